@@ -1,0 +1,34 @@
+# The two set-up commands: `make run` and `make test`. Both install what is
+# missing first, then build.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: run test deps build test-core test-web test-app bench clean
+
+deps:
+	@scripts/install-deps
+
+$(BUILD)/build.ninja: CMakeLists.txt
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "VELMO is a desktop program and needs a graphical session: no DISPLAY or WAYLAND_DISPLAY is set."; \
+	  echo "Start it from a desktop session (or under xvfb-run for a headless check)."; \
+	  exit 1; \
+	fi
+	$(BUILD)/velmo
+
+# Every test layer: C++ core, front-end logic, pages in a browser, and the
+# program itself under Xvfb.
+test: build
+	scripts/run-tests $(BUILD)
+
+bench: build
+	cmake --build $(BUILD) --target benchmarks
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,55 @@
+#include "main/app_config.hpp"
+
+namespace velmo::main {
+
+namespace {
+
+constexpr Identity kIdentity{
+    .product_name = "VELMO",
+    .version = "0.1.20",
+    .identifier = "com.velmo.player",
+    .description = "VELMO music player",
+    .package_name = "velmo",
+    .authors = "The VELMO developers",
+};
+
+// "main" is the player: frameless, its page draws its own title bar. It is
+// created hidden and shown when the page reports ready. "splash" is shown at
+// once, centred above other windows. "lyrics" and "manual" are made on demand.
+constexpr WindowConfig kWindows[] = {
+    {"main", "index.html", "VELMO Media Player", 1280, 760, 300, 160, false, true, false, false, false,
+     {0, 0, 0, 255}, true, false},
+    {"splash", "splash.html", "VELMO Media Player", 460, 280, std::nullopt, std::nullopt, true, false, true, false,
+     true, {13, 13, 18, 255}, true, false},
+    {"lyrics", "lyrics.html", "Lyrics", 420, 560, 260, 200, true, true, true, true, false, {10, 12, 16, 255}, true,
+     false},
+    {"manual", "manual/index.html", "VELMO - User manual", 900, 700, 400, 300, true, true, true, true, false,
+     {255, 255, 255, 255}, true, false},
+};
+
+// The updater's manifest address and key are build settings; test builds point
+// them at loopback.
+#ifndef VELMO_UPDATE_ENDPOINT
+#define VELMO_UPDATE_ENDPOINT "https://velmo.app/updates/velmo.json"
+#endif
+#ifndef VELMO_UPDATE_PUBKEY
+#define VELMO_UPDATE_PUBKEY ""
+#endif
+
+constexpr UpdaterSettings kUpdater{VELMO_UPDATE_ENDPOINT, VELMO_UPDATE_PUBKEY, "passive"};
+
+}  // namespace
+
+const Identity& identity() { return kIdentity; }
+
+std::span<const WindowConfig> start_windows() { return std::span(kWindows, 2); }
+
+const WindowConfig* window_config(std::string_view label) {
+  for (const auto& w : kWindows)
+    if (w.label == label) return &w;
+  return nullptr;
+}
+
+const UpdaterSettings& updater_settings() { return kUpdater; }
+
+}  // namespace velmo::main

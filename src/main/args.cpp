@@ -1,0 +1,140 @@
+#include <fmt/format.h>
+
+#include <limits>
+
+#include "main/command.hpp"
+#include "main/scan_item_keys.hpp"
+
+namespace velmo::main {
+
+namespace {
+
+using nlohmann::json;
+
+// How a value that has the wrong type is described, in the JSON reader's words.
+std::string describe(const json& v) {
+  switch (v.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return fmt::format("boolean `{}`", v.get<bool>());
+    case json::value_t::number_unsigned: return fmt::format("integer `{}`", v.get<uint64_t>());
+    case json::value_t::number_integer: return fmt::format("integer `{}`", v.get<int64_t>());
+    case json::value_t::number_float: return fmt::format("floating point `{}`", v.dump());
+    case json::value_t::string: return fmt::format("string {}", v.dump());
+    case json::value_t::array: return "sequence";
+    case json::value_t::object: return "map";
+    default: return "value";
+  }
+}
+
+std::string mismatch(const json& v, std::string_view expected) {
+  return fmt::format("invalid type: {}, expected {}", describe(v), expected);
+}
+
+// "" when `v` has the argument's type, else the reason.
+std::string check_type(const json& v, ArgType type) {
+  switch (type) {
+    case ArgType::Text: return v.is_string() ? "" : mismatch(v, "a string");
+    case ArgType::Bool: return v.is_boolean() ? "" : mismatch(v, "a boolean");
+    case ArgType::Number: return v.is_number() ? "" : mismatch(v, "f64");
+    case ArgType::Unsigned:
+      if (v.is_number_unsigned()) return "";
+      if (v.is_number_integer()) return fmt::format("invalid value: {}, expected u64", describe(v));
+      return mismatch(v, "u64");
+    case ArgType::Port:
+      if (v.is_number_unsigned() && v.get<uint64_t>() <= 65535) return "";
+      if (v.is_number_integer()) return fmt::format("invalid value: {}, expected u16", describe(v));
+      return mismatch(v, "u16");
+    case ArgType::TextList:
+      if (!v.is_array()) return mismatch(v, "a sequence");
+      for (const auto& e : v)
+        if (!e.is_string()) return mismatch(e, "a string");
+      return "";
+    case ArgType::TagChange: return v.is_object() ? "" : mismatch(v, "struct TagChange");
+    case ArgType::ScanItems: return v.is_array() ? "" : mismatch(v, "a sequence");
+    case ArgType::StoreState:
+    case ArgType::OwnLibState: return "";
+  }
+  return "";
+}
+
+Result<std::vector<ScanItem>> take_scan_items(const json& items, std::string_view args_text) {
+  if (auto dup = first_duplicate_scan_item_key(args_text); !dup.empty())
+    return fail(fmt::format("duplicate field `{}`", dup));
+  std::vector<ScanItem> out;
+  out.reserve(items.size());
+  for (const auto& item : items) {
+    if (!item.is_object()) return fail(mismatch(item, "struct ScanItem"));
+    ScanItem s;
+    auto text_field = [&](const char* key, std::string& into) -> std::string {
+      auto it = item.find(key);
+      if (it == item.end()) return "";
+      if (!it->is_string()) return mismatch(*it, "a string");
+      into = it->get<std::string>();
+      return "";
+    };
+    if (!item.contains("p")) return fail("missing field `p`");
+    for (auto [key, into] : {std::pair{"p", &s.path}, {"a", &s.artist}, {"t", &s.title}, {"al", &s.album}})
+      if (auto why = text_field(key, *into); !why.empty()) return fail(why);
+    if (auto it = item.find("d"); it != item.end()) {
+      if (!it->is_number()) return fail(mismatch(*it, "f64"));
+      s.duration = it->get<double>();
+    }
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+}  // namespace
+
+Result<Args> take_arguments(std::string_view command, std::span<const Param> params, const json* args,
+                            std::string_view args_text, const AppServices& app) {
+  Args taken;
+  auto reject = [&](std::string_view key, std::string_view reason) {
+    return fail(fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason));
+  };
+  for (const Param& p : params) {
+    if (p.type == ArgType::StoreState || p.type == ArgType::OwnLibState) {
+      const bool is_store = p.type == ArgType::StoreState;
+      if ((is_store && !app.store) || (!is_store && !app.own))
+        return fail(fmt::format(
+            "state not managed for field `{}` on command `{}`. You must call `.manage()` before using this command",
+            p.key, command));
+      if (is_store) taken.store_ = app.store;
+      else taken.own_ = app.own;
+      continue;
+    }
+    if (args == nullptr)
+      return reject(p.key, fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload",
+                                       command, p.key));
+    auto it = args->is_object() ? args->find(p.key) : args->end();
+    if (!args->is_object() || it == args->end())
+      return reject(p.key, fmt::format("command {} missing required key {}", command, p.key));
+    if (auto why = check_type(*it, p.type); !why.empty()) return reject(p.key, why);
+    if (p.type == ArgType::ScanItems) {
+      auto items = take_scan_items(*it, args_text);
+      if (!items) return reject(p.key, items.error());
+      taken.scan_items_ = std::move(*items);
+    }
+    taken.values_.emplace_back(p.key, *it);
+  }
+  return taken;
+}
+
+const nlohmann::json& Args::value(std::string_view key) const {
+  for (const auto& [k, v] : values_)
+    if (k == key) return v;
+  static const nlohmann::json kNull;
+  return kNull;  // only reachable by a body asking for a key it did not declare
+}
+
+const std::string& Args::text(std::string_view key) const { return value(key).get_ref<const std::string&>(); }
+bool Args::boolean(std::string_view key) const { return value(key).get<bool>(); }
+double Args::number(std::string_view key) const { return value(key).get<double>(); }
+uint64_t Args::unsigned_integer(std::string_view key) const { return value(key).get<uint64_t>(); }
+uint16_t Args::port(std::string_view key) const { return static_cast<uint16_t>(value(key).get<uint64_t>()); }
+std::vector<std::string> Args::text_list(std::string_view key) const {
+  return value(key).get<std::vector<std::string>>();
+}
+const nlohmann::json& Args::json(std::string_view key) const { return value(key); }
+
+}  // namespace velmo::main

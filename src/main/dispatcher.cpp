@@ -1,0 +1,62 @@
+#include "main/dispatcher.hpp"
+
+#include <boost/asio/post.hpp>
+
+namespace velmo::main {
+
+Dispatcher::Dispatcher(AppServices& app, std::span<const CommandSpec> table, unsigned task_threads,
+                       unsigned blocking_threads)
+    : app_(app), table_(table), tasks_(task_threads), blocking_(blocking_threads) {}
+
+Dispatcher::~Dispatcher() {
+  tasks_.join();
+  blocking_.join();
+}
+
+const CommandSpec* Dispatcher::find(std::string_view name) const {
+  for (const CommandSpec& spec : table_)
+    if (spec.name == name) return &spec;
+  return nullptr;
+}
+
+void Dispatcher::run(const CommandSpec& spec, const Call& call, const Responder& respond) {
+  nlohmann::json parsed;
+  const nlohmann::json* args = nullptr;
+  if (!call.bytes_body) {
+    parsed = nlohmann::json::parse(call.args_text, nullptr, false);
+    args = &parsed;  // text that is not JSON has no keys: every argument is missing
+  }
+  auto taken = take_arguments(spec.name, spec.params, args, call.args_text, app_);
+  if (!taken) return respond(std::unexpected(taken.error()));
+  CommandContext ctx{spec.name, call.window, *taken, app_};
+  CommandResult result;
+  try {
+    result = spec.handler(ctx);
+  } catch (const std::exception& e) {
+    // Bodies return failures as values; this only keeps a stray library
+    // exception from leaving the page's promise unsettled.
+    result = fail(e.what());
+  }
+  respond(std::move(result));
+}
+
+bool Dispatcher::dispatch(Call call, Responder respond) {
+  const CommandSpec* spec = find(call.name);
+  if (!spec) return false;
+  switch (spec->kind) {
+    case Kind::Immediate: run(*spec, call, respond); break;
+    case Kind::Task:
+      boost::asio::post(tasks_, [this, spec, call = std::move(call), respond = std::move(respond)] {
+        run(*spec, call, respond);
+      });
+      break;
+    case Kind::BlockingTask:
+      boost::asio::post(blocking_, [this, spec, call = std::move(call), respond = std::move(respond)] {
+        run(*spec, call, respond);
+      });
+      break;
+  }
+  return true;
+}
+
+}  // namespace velmo::main

@@ -1,0 +1,58 @@
+#pragma once
+// Routes each call of a page to its command: exact name match, arguments taken
+// strictly before the body runs, immediate bodies on the caller's (main)
+// thread, tasks on the task pool, blocking work on the blocking pool.
+#include <boost/asio/thread_pool.hpp>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <span>
+#include <string>
+
+#include "main/command.hpp"
+
+namespace velmo::main {
+
+struct Call {
+  std::string name;
+  std::string args_text;     // the JSON text of the arguments object
+  bool bytes_body = false;   // the page sent raw bytes instead of JSON
+  std::string window;        // label of the calling window
+};
+
+// Completes the page's promise; called exactly once per handled call, from
+// whichever thread the body ended on.
+using Responder = std::function<void(CommandResult)>;
+
+class Dispatcher {
+ public:
+  Dispatcher(AppServices& app, std::span<const CommandSpec> table, unsigned task_threads = 4,
+             unsigned blocking_threads = 8);
+  ~Dispatcher();
+
+  // false when the name is none of the commands (the caller then rejects with
+  // "Command {} not found"); otherwise the responder will be called once.
+  bool dispatch(Call call, Responder respond);
+
+  const CommandSpec* find(std::string_view name) const;
+
+ private:
+  void run(const CommandSpec& spec, const Call& call, const Responder& respond);
+
+  AppServices& app_;
+  std::span<const CommandSpec> table_;
+  boost::asio::thread_pool tasks_;
+  boost::asio::thread_pool blocking_;
+};
+
+// The program's 66 commands.
+std::span<const CommandSpec> command_table();
+
+}  // namespace velmo::main
+
+namespace velmo::main {
+
+// false while the command still answers "{name} is not available yet".
+bool is_available(const CommandSpec& spec);
+
+}  // namespace velmo::main

@@ -1,0 +1,30 @@
+#pragma once
+// The setup that runs once on the main thread when windows "main" and
+// "splash" exist. The order carries weight: the log banner is the run's first
+// line; the data folder is created and the former product's data taken over
+// before anything opens its files in it; the splash fallback is armed before
+// the slower steps.
+#include <filesystem>
+
+#include "main/app_services.hpp"
+#include "util/result.hpp"
+
+namespace velmo::main {
+
+// The desktop side of setup, implemented by the GTK program (and by a
+// recording stand-in in tests).
+class SetupHost {
+ public:
+  virtual ~SetupHost() = default;
+  virtual void start_watchdog() = 0;
+  // The only step whose failure ends setup.
+  virtual Status build_tray() = 0;
+  virtual void install_thumb_buttons() = 0;
+  virtual void start_splash_fallback() = 0;
+  virtual void set_window_icons() = 0;
+};
+
+// Runs setup in order; fails only when the tray cannot be built.
+Status setup_app(SetupHost& host, AppServices& app);
+
+}  // namespace velmo::main

@@ -1,0 +1,164 @@
+#include "platform/gtk/bridge.hpp"
+
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+
+#include "main/app_config.hpp"
+#include "main/permissions.hpp"
+#include "util/json.hpp"
+
+namespace velmo::platform::gtk {
+
+namespace {
+
+const char* const kShimTemplate =
+#include "platform/gtk/shim.js.inc"
+    ;
+
+std::string shim_source() {
+  std::string s = kShimTemplate;
+  auto put = [&](std::string_view marker, std::string_view value) {
+    s.replace(s.find(marker), marker.size(), nlohmann::json(std::string(value)).dump());
+  };
+  put("@VERSION@", main::identity().version);
+  put("@IDENTIFIER@", main::identity().identifier);
+  return s;
+}
+
+bool served_by_us(WebKitWebView* view) {
+  const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+  if (!uri) return false;
+  std::string_view u(uri);
+  return u.starts_with(main::kPageOrigin) && u.size() > main::kPageOrigin.size() &&
+         u[main::kPageOrigin.size()] == '/';
+}
+
+// A pending reply, completed once on the main thread.
+struct Pending {
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+  main::CommandResult result;
+};
+
+gboolean complete_on_main(gpointer data) {
+  auto* p = static_cast<Pending*>(data);
+  std::string envelope = p->result ? "{\"ok\":" + *p->result + "}"
+                                   : "{\"err\":" + to_json_text(Json(p->result.error())) + "}";
+  JSCValue* value = jsc_value_new_string(p->context, envelope.c_str());
+  webkit_script_message_reply_return_value(p->reply, value);
+  g_object_unref(value);
+  webkit_script_message_reply_unref(p->reply);
+  g_object_unref(p->context);
+  delete p;
+  return G_SOURCE_REMOVE;
+}
+
+main::Responder responder_for(WebKitScriptMessageReply* reply, JSCValue* message) {
+  webkit_script_message_reply_ref(reply);
+  JSCContext* context = jsc_value_get_context(message);
+  g_object_ref(context);
+  // Completes exactly once: the first call consumes the reply.
+  auto state = std::make_shared<std::pair<WebKitScriptMessageReply*, JSCContext*>>(reply, context);
+  return [state](main::CommandResult result) {
+    if (!state->first) return;
+    auto* pending = new Pending{std::exchange(state->first, nullptr), std::exchange(state->second, nullptr),
+                                std::move(result)};
+    g_main_context_invoke(nullptr, complete_on_main, pending);
+  };
+}
+
+std::string property_text(JSCValue* array, guint index) {
+  JSCValue* v = jsc_value_object_get_property_at_index(array, index);
+  std::string out;
+  if (jsc_value_is_string(v)) {
+    char* s = jsc_value_to_string(v);
+    out = s;
+    g_free(s);
+  }
+  g_object_unref(v);
+  return out;
+}
+
+bool property_bool(JSCValue* array, guint index) {
+  JSCValue* v = jsc_value_object_get_property_at_index(array, index);
+  bool b = jsc_value_is_boolean(v) && jsc_value_to_boolean(v);
+  g_object_unref(v);
+  return b;
+}
+
+}  // namespace
+
+struct Bridge::Sender {
+  Bridge* bridge;
+  std::string label;
+  WebKitWebView* view;  // weak: the sender lives as long as the view's content manager
+};
+
+void Bridge::install(WebKitWebView* view, const std::string& label) {
+  WebKitUserContentManager* ucm = webkit_web_view_get_user_content_manager(view);
+  std::vector<std::string> all{shim_source()};
+  all.insert(all.end(), scripts_.begin(), scripts_.end());
+  for (const std::string& source : all) {
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(ucm, script);
+    webkit_user_script_unref(script);
+  }
+  webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "vel", nullptr);
+  auto* sender = new Sender{this, label, view};
+  g_signal_connect_data(ucm, "script-message-with-reply-received::vel", G_CALLBACK(on_message), sender,
+                        [](gpointer p, GClosure*) { delete static_cast<Sender*>(p); }, GConnectFlags(0));
+}
+
+gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                            gpointer data) {
+  auto* sender = static_cast<Sender*>(data);
+  sender->bridge->handle(*sender, message, reply);
+  return TRUE;
+}
+
+void Bridge::handle(const Sender& sender, JSCValue* message, WebKitScriptMessageReply* reply) {
+  auto respond = responder_for(reply, message);
+  if (!jsc_value_is_array(message)) return respond(fail("invalid command message"));
+  main::Call call{property_text(message, 0), property_text(message, 1), property_bool(message, 2), sender.label};
+
+  // Pages from anywhere but our own asset table get nothing.
+  if (!served_by_us(sender.view)) return respond(fail(fmt::format("Command {} not allowed by ACL", call.name)));
+
+  if (main::is_framework_command(call.name)) {
+    if (!main::framework_command_allowed(call.name, sender.label, true))
+      return respond(fail(fmt::format("Command {} not allowed by ACL", call.name)));
+    return respond(framework_command(call.name, call.args_text));
+  }
+  const std::string name = call.name;
+  if (!dispatcher_.dispatch(std::move(call), respond)) respond(fail(fmt::format("Command {} not found", name)));
+}
+
+main::CommandResult Bridge::framework_command(const std::string& name, const std::string& args_text) {
+  auto args = nlohmann::json::parse(args_text, nullptr, false);
+  auto text_arg = [&](const char* key) -> std::string {
+    auto it = args.is_object() ? args.find(key) : args.end();
+    return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  if (name == "plugin:event|listen" || name == "plugin:event|unlisten") return main::answer_null();
+  if (name == "plugin:event|emit" || name == "plugin:event|emit_to") {
+    const std::string event = text_arg("event");
+    if (event.empty()) return fail("invalid args `event` for command `emit`: missing event name");
+    auto payload = args.is_object() && args.contains("payload") ? args["payload"] : nlohmann::json();
+    events_.emit_to_all(event, payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    return main::answer_null();
+  }
+  if (name == "plugin:app|version") return main::answer(Json(main::identity().version));
+  if (name == "plugin:app|identifier") return main::answer(Json(main::identity().identifier));
+  if (name == "plugin:app|name") return main::answer(Json(main::identity().product_name));
+  return fail(fmt::format("Command {} not found", name));
+}
+
+std::string Bridge::event_script(std::string_view event, std::string_view payload_json) {
+  return fmt::format("window.__vel && window.__vel.deliver({}, {});", to_json_text(Json(std::string(event))),
+                     payload_json);
+}
+
+}  // namespace velmo::platform::gtk

@@ -1,0 +1,91 @@
+#include "platform/gtk/page_scheme.hpp"
+
+#include <memory>
+#include <string>
+
+namespace velmo::platform::gtk {
+
+namespace {
+
+// Files at least this big are decompressed off the main thread.
+constexpr size_t kDecodeInThreadFrom = 128 * 1024;
+
+struct Served {
+  std::shared_ptr<const Bytes> bytes;
+  std::string content_type;
+};
+
+void finish(WebKitURISchemeRequest* request, const Served& served) {
+  auto* keep = new std::shared_ptr<const Bytes>(served.bytes);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      (*keep)->data(), (*keep)->size(), [](gpointer p) { delete static_cast<std::shared_ptr<const Bytes>*>(p); },
+      keep);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_content_type(response, served.content_type.c_str());
+  webkit_uri_scheme_response_set_status(response, 200, "OK");
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+void finish_error(WebKitURISchemeRequest* request, const std::string& why) {
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, why.c_str());
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+struct Job {
+  const PageAssets* assets;
+  const AssetEntry* entry;
+};
+
+void on_request(WebKitURISchemeRequest* request, gpointer user_data) {
+  const auto* assets = static_cast<const PageAssets*>(user_data);
+  const AssetEntry* entry = assets->resolve(webkit_uri_scheme_request_get_path(request));
+  if (!entry) return finish_error(request, "the page is missing from the program");
+  if (entry->raw_size < kDecodeInThreadFrom) {
+    auto bytes = assets->contents(*entry);
+    if (!bytes) return finish_error(request, bytes.error());
+    return finish(request, {*bytes, std::string(content_type_for(entry->path))});
+  }
+  // The player's bundle takes tens of milliseconds to decompress: do it on a
+  // worker and answer from the main loop when it is done.
+  GTask* task = g_task_new(request, nullptr, [](GObject* source, GAsyncResult* result, gpointer) {
+    auto* req = WEBKIT_URI_SCHEME_REQUEST(source);
+    GError* error = nullptr;
+    auto* served = static_cast<Served*>(g_task_propagate_pointer(G_TASK(result), &error));
+    if (served) {
+      finish(req, *served);
+      delete served;
+    } else {
+      finish_error(req, error ? error->message : "the page could not be read");
+      g_clear_error(&error);
+    }
+  }, nullptr);
+  g_task_set_task_data(task, new Job{assets, entry}, [](gpointer p) { delete static_cast<Job*>(p); });
+  g_task_run_in_thread(task, [](GTask* t, gpointer, gpointer data, GCancellable*) {
+    auto* job = static_cast<Job*>(data);
+    auto bytes = job->assets->contents(*job->entry);
+    if (!bytes) {
+      g_task_return_new_error(t, G_IO_ERROR, G_IO_ERROR_FAILED, "%s", bytes.error().c_str());
+      return;
+    }
+    g_task_return_pointer(t, new Served{*bytes, std::string(content_type_for(job->entry->path))},
+                          [](gpointer p) { delete static_cast<Served*>(p); });
+  });
+  g_object_unref(task);
+}
+
+}  // namespace
+
+void register_page_scheme(WebKitWebContext* context, const PageAssets& assets) {
+  webkit_web_context_register_uri_scheme(context, "vel", on_request, const_cast<PageAssets*>(&assets), nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "vel");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "vel");
+}
+
+}  // namespace velmo::platform::gtk

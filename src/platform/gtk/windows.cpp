@@ -1,0 +1,167 @@
+#include "platform/gtk/windows.hpp"
+
+#include <fmt/format.h>
+
+namespace velmo::platform::gtk {
+
+namespace {
+
+constexpr const char* kHiddenStartKey = "vel-hidden-start";
+
+gboolean refuse_outside_navigation(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  std::string_view u(uri ? uri : "");
+  const std::string ours = std::string(main::kPageOrigin) + "/";
+  if (u.starts_with(ours) || u == "about:blank") return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+}  // namespace
+
+WebKitWebView* Windows::make_view(const main::WindowConfig& config) {
+  WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+  WebKitUserContentManager* ucm = webkit_user_content_manager_new();
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", ucm,
+                                            "website-policies", policies, nullptr));
+  g_object_unref(ucm);
+  g_object_unref(policies);
+
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_enable_webgl(settings, TRUE);
+  webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  if (g_getenv("VELMO_PAGE_CONSOLE")) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+
+  const GdkRGBA bg{config.background.r / 255.0, config.background.g / 255.0, config.background.b / 255.0,
+                   config.background.a / 255.0};
+  webkit_web_view_set_background_color(view, &bg);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(refuse_outside_navigation), nullptr);
+  // Links that would open a new window go nowhere; outside pages open through open_url.
+  g_signal_connect(view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
+                     return nullptr;
+                   }),
+                   nullptr);
+  if (bridge_) bridge_->install(view, std::string(config.label));
+  return view;
+}
+
+GtkWindow* Windows::create(const main::WindowConfig& config) {
+  auto* window = GTK_WINDOW(gtk_application_window_new(app_));
+  gtk_window_set_title(window, std::string(config.title).c_str());
+  gtk_window_set_default_size(window, config.width, config.height);
+  gtk_window_set_decorated(window, config.decorations);
+  gtk_window_set_keep_above(window, config.always_on_top);
+  gtk_window_set_skip_taskbar_hint(window, config.skip_taskbar);
+  if (config.min_width && config.min_height) {
+    GdkGeometry hints{};
+    hints.min_width = *config.min_width;
+    hints.min_height = *config.min_height;
+    gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  if (!config.resizable) {
+    gtk_window_set_resizable(window, FALSE);
+    gtk_widget_set_size_request(GTK_WIDGET(window), config.width, config.height);
+  }
+  if (config.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+
+  WebKitWebView* view = make_view(config);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  const std::string label(config.label);
+  windows_[label] = {window, view};
+  auto* self = this;
+  g_object_set_data_full(G_OBJECT(window), "vel-label", g_strdup(label.c_str()), g_free);
+  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget* w, gpointer data) {
+                     auto* windows = static_cast<Windows*>(data);
+                     auto* l = static_cast<const char*>(g_object_get_data(G_OBJECT(w), "vel-label"));
+                     if (l) windows->windows_.erase(l);
+                   }),
+                   self);
+
+  webkit_web_view_load_uri(view, fmt::format("{}/{}", main::kPageOrigin, config.page).c_str());
+  gtk_widget_show_all(GTK_WIDGET(view));
+  if (config.visible) {
+    gtk_widget_show(GTK_WIDGET(window));
+  } else {
+    prepare_hidden_start(window);
+  }
+  return window;
+}
+
+// A web view in a window that was never mapped has a 0x0 viewport, throttled
+// timers and no animation frames, yet the player page must start and lay out
+// before it reports ready. So "main" is mapped at once, but kept out of sight
+// and out of reach: fully transparent (on a compositing desktop), below other
+// windows, off the taskbar, unfocusable and letting every click through. The
+// always-on-top splash covers it where there is no compositor.
+void Windows::prepare_hidden_start(GtkWindow* window) {
+  g_object_set_data(G_OBJECT(window), kHiddenStartKey, GINT_TO_POINTER(1));
+  gtk_widget_set_opacity(GTK_WIDGET(window), 0.0);
+  gtk_window_set_keep_below(window, TRUE);
+  gtk_window_set_skip_taskbar_hint(window, TRUE);
+  gtk_window_set_skip_pager_hint(window, TRUE);
+  gtk_window_set_accept_focus(window, FALSE);
+  gtk_window_set_focus_on_map(window, FALSE);
+  g_signal_connect(window, "realize", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+                     cairo_region_t* nothing = cairo_region_create();
+                     gdk_window_input_shape_combine_region(gtk_widget_get_window(w), nothing, 0, 0);
+                     cairo_region_destroy(nothing);
+                   }),
+                   nullptr);
+  gtk_widget_show(GTK_WIDGET(window));
+}
+
+void Windows::reveal(GtkWindow* window) {
+  if (!g_object_get_data(G_OBJECT(window), kHiddenStartKey)) {
+    gtk_window_present(window);
+    return;
+  }
+  g_object_set_data(G_OBJECT(window), kHiddenStartKey, nullptr);
+  if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window))) gdk_window_input_shape_combine_region(gdk, nullptr, 0, 0);
+  gtk_window_set_keep_below(window, FALSE);
+  gtk_window_set_skip_taskbar_hint(window, FALSE);
+  gtk_window_set_skip_pager_hint(window, FALSE);
+  gtk_window_set_accept_focus(window, TRUE);
+  gtk_widget_set_opacity(GTK_WIDGET(window), 1.0);
+  gtk_window_present(window);
+}
+
+GtkWindow* Windows::find(std::string_view label) const {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second.window;
+}
+
+WebKitWebView* Windows::view(std::string_view label) const {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second.view;
+}
+
+void Windows::hand_over_to_main() {
+  if (GtkWindow* main = find("main")) reveal(main);
+  if (GtkWindow* splash = find("splash")) gtk_widget_destroy(GTK_WIDGET(splash));
+}
+
+void Windows::emit_to_all(std::string_view event, std::string_view payload_json) {
+  const std::string script = Bridge::event_script(event, payload_json);
+  auto send = [](gpointer data) -> gboolean {
+    auto* job = static_cast<std::pair<Windows*, std::string>*>(data);
+    for (auto& [label, entry] : job->first->windows_)
+      webkit_web_view_evaluate_javascript(entry.view, job->second.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                          nullptr);
+    delete job;
+    return G_SOURCE_REMOVE;
+  };
+  // Events may be sent from any thread; pages are only touched on the main loop.
+  g_main_context_invoke(nullptr, send, new std::pair<Windows*, std::string>(this, script));
+}
+
+}  // namespace velmo::platform::gtk

@@ -1,0 +1,63 @@
+#include "util/atomic_file.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+
+#include "util/os_error.hpp"
+
+namespace velmo {
+
+namespace {
+
+std::filesystem::path hidden_temp_beside(const std::filesystem::path& target) {
+  std::random_device rd;
+  auto name = "." + target.filename().string() + "." + std::to_string(rd()) + ".tmp";
+  return target.parent_path() / name;
+}
+
+Status write_all_and_sync(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(os_error_text(errno));
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  if (::fsync(fd) != 0) return fail(os_error_text(errno));
+  return {};
+}
+
+void sync_folder(const std::filesystem::path& folder) {
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
+                             const std::filesystem::path& temp) {
+  const auto tmp = temp.empty() ? hidden_temp_beside(target) : temp;
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return fail(os_error_text(errno));
+  auto written = write_all_and_sync(fd, bytes);
+  ::close(fd);
+  if (!written) {
+    ::unlink(tmp.c_str());
+    return written;
+  }
+  if (::rename(tmp.c_str(), target.c_str()) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    return fail(os_error_text(err));
+  }
+  sync_folder(target.parent_path());
+  return {};
+}
+
+}  // namespace velmo

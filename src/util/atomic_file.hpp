@@ -1,0 +1,16 @@
+#pragma once
+#include <filesystem>
+#include <string_view>
+
+#include "util/result.hpp"
+
+namespace velmo {
+
+// Writes `bytes` to `target` so that a crash or power cut leaves either the old
+// file or the new one, never a half-written one: the bytes go to `temp` in the
+// same folder, are flushed to disk, and the temp file is renamed over the
+// target. When `temp` is empty a hidden name beside the target is used.
+Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
+                             const std::filesystem::path& temp = {});
+
+}  // namespace velmo

@@ -1,0 +1,27 @@
+#pragma once
+// Where the player keeps its files: "<base>/com.velmo.player", the base being
+// $XDG_DATA_HOME when set and absolute, else $HOME/.local/share. Read at every
+// call so tests can point it at a temporary folder.
+#include <filesystem>
+
+#include "util/result.hpp"
+
+namespace velmo {
+
+inline constexpr const char* kAppIdentifier = "com.velmo.player";
+
+// The roaming data base itself (without the identifier); "unknown path" when
+// neither variable gives an absolute folder.
+Result<std::filesystem::path> data_base_dir();
+
+// The base joined with the identifier.
+Result<std::filesystem::path> app_data_dir();
+
+// The data folder, or "." when it does not resolve.
+std::filesystem::path app_data_dir_or_cwd();
+
+// A folder beside ours under the same base (the server edition's, the former
+// product's, the DJ program's).
+Result<std::filesystem::path> sibling_data_dir(const char* identifier);
+
+}  // namespace velmo

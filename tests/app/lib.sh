@@ -1,0 +1,56 @@
+# Shared by the program tests: a private display, session bus and data folder.
+# Usage: source lib.sh; then start_velmo <velmo> [args...]; the inner test runs
+# inside `xvfb-run -a dbus-run-session`.
+
+# Re-runs the calling script inside a fresh X server and session bus.
+in_desktop() {
+  if [[ -z "${VELMO_IN_DESKTOP:-}" ]]; then
+    export VELMO_IN_DESKTOP=1
+    exec xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bash "$0" "$@"
+  fi
+}
+
+fresh_data_home() {
+  export NO_AT_BRIDGE=1
+  DATA_HOME="$(mktemp -d /tmp/velmo-app-test.XXXXXX)"
+  export XDG_DATA_HOME="$DATA_HOME"
+  trap 'kill_velmo; rm -rf "$DATA_HOME"' EXIT
+}
+
+start_velmo() {
+  "$@" >"$DATA_HOME/stdout.txt" 2>"$DATA_HOME/stderr.txt" &
+  VELMO_PID=$!
+}
+
+kill_velmo() {
+  [[ -n "${VELMO_PID:-}" ]] && kill "$VELMO_PID" 2>/dev/null && wait "$VELMO_PID" 2>/dev/null
+  VELMO_PID=
+}
+
+log_file() { ls "$XDG_DATA_HOME"/com.velmo.player/logs/log-*.txt 2>/dev/null | head -1; }
+
+# Waits up to $2 seconds for a log line matching regex $1.
+wait_for_log() {
+  local deadline=$((SECONDS + $2))
+  while ((SECONDS < deadline)); do
+    local f; f="$(log_file)"
+    if [[ -n "$f" ]] && grep -Eq "$1" "$f"; then return 0; fi
+    sleep 0.2
+  done
+  echo "FAIL: no log line matching '$1' within $2 s"; show_output; return 1
+}
+
+# Waits up to $2 seconds for a visible window titled $1.
+wait_for_window() {
+  local deadline=$((SECONDS + $2))
+  while ((SECONDS < deadline)); do
+    if xwininfo -root -tree 2>/dev/null | grep -q "\"$1\""; then return 0; fi
+    sleep 0.2
+  done
+  echo "FAIL: no window '$1' within $2 s"; show_output; return 1
+}
+
+show_output() {
+  echo "--- log"; cat "$(log_file)" 2>/dev/null
+  echo "--- stderr"; tail -30 "$DATA_HOME/stderr.txt" 2>/dev/null
+}

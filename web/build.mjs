@@ -1,0 +1,89 @@
+// Bundles the pages with esbuild and writes the finished front end into one
+// folder (default ../build/web), which tools/embed.mjs turns into the asset table.
+// Page templates name their bundles as {{entry.js}} / {{entry.css}} and list the
+// chunks an entry imports with {{preload:entry}}; this script fills in the
+// content-hashed names.
+import * as esbuild from 'esbuild';
+import { cpSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { dirname, join, relative, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const outArg = process.argv.indexOf('--out');
+const out = resolve(outArg > 0 ? process.argv[outArg + 1] : join(here, '..', 'build', 'web'));
+
+// One bundle per page; code two pages share goes into a chunk of its own.
+const entries = {
+  main: 'src/main.js',
+  lyrics: 'src/lyrics-page.js',
+  splash: 'src/splash.js',
+  manual: 'src/manual.js',
+};
+
+rmSync(out, { recursive: true, force: true });
+mkdirSync(join(out, 'assets'), { recursive: true });
+
+const result = await esbuild.build({
+  absWorkingDir: here,
+  entryPoints: entries,
+  bundle: true,
+  splitting: true,
+  format: 'esm',
+  target: ['safari16'],
+  minify: true,
+  sourcemap: false,
+  outdir: join(out, 'assets'),
+  entryNames: '[name]-[hash]',
+  chunkNames: '[name]-[hash]',
+  assetNames: '[name]-[hash]',
+  publicPath: '/assets',
+  loader: { '.png': 'file', '.wsz': 'file', '.woff2': 'file', '.svg': 'file' },
+  metafile: true,
+  logLevel: 'warning',
+});
+
+// entry name -> { js, css, preloads }
+const built = {};
+for (const [file, info] of Object.entries(result.metafile.outputs)) {
+  if (!info.entryPoint) continue;
+  const name = Object.keys(entries).find((k) => resolve(here, entries[k]) === resolve(here, info.entryPoint));
+  if (!name) continue;
+  const url = (p) => '/' + relative(out, resolve(here, p)).split('\\').join('/');
+  built[name] = {
+    js: url(file),
+    css: info.cssBundle ? url(info.cssBundle) : null,
+    preloads: info.imports.filter((i) => i.kind === 'import-statement').map((i) => url(i.path)),
+  };
+}
+
+function fillTemplate(text, page) {
+  return text
+    .replace(/\{\{(\w+)\.js\}\}/g, (_, n) => need(n, page).js)
+    .replace(/\{\{(\w+)\.css\}\}/g, (_, n) => need(n, page).css ?? '')
+    .replace(/\{\{preload:(\w+)\}\}/g, (_, n) =>
+      need(n, page).preloads.map((p) => `<link rel="modulepreload" crossorigin href="${p}">`).join('\n    '));
+}
+
+function need(name, page) {
+  if (!built[name]) throw new Error(`${page}: no bundle named ${name}`);
+  return built[name];
+}
+
+function copyPages(from, to) {
+  for (const entry of readdirSync(from)) {
+    const src = join(from, entry);
+    const dst = join(to, entry);
+    if (statSync(src).isDirectory()) {
+      mkdirSync(dst, { recursive: true });
+      copyPages(src, dst);
+    } else if (entry.endsWith('.html')) {
+      writeFileSync(dst, fillTemplate(readFileSync(src, 'utf8'), relative(here, src)));
+    } else {
+      cpSync(src, dst);
+    }
+  }
+}
+
+copyPages(join(here, 'pages'), out);
+if (existsSync(join(here, 'assets'))) cpSync(join(here, 'assets'), join(out, 'assets'), { recursive: true });
+writeFileSync(join(out, '.built'), new Date().toISOString() + '\n');

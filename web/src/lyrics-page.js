@@ -1,0 +1,1 @@
+// The pop-out lyrics window; its panel comes with the lyrics module.
