@@ -10,6 +10,8 @@ class OwnLib;
 }
 namespace velmo::platform {
 class EventSink;
+class Opener;
+class Dialogs;
 }
 
 namespace velmo::main {
@@ -20,6 +22,10 @@ struct AppServices {
   ownlib::OwnLib* own = nullptr;
   // Sends an event to every page.
   platform::EventSink* events = nullptr;
+  // The desktop's opener for folders and https addresses.
+  platform::Opener* opener = nullptr;
+  // The native file and folder pickers.
+  platform::Dialogs* dialogs = nullptr;
 };
 
 }  // namespace velmo::main

@@ -13,6 +13,7 @@
 #include "main/dispatcher.hpp"
 #include "main/setup.hpp"
 #include "platform/gtk/bridge.hpp"
+#include "platform/gtk/desktop_opener.hpp"
 #include "platform/gtk/page_scheme.hpp"
 #include "platform/gtk/windows.hpp"
 #include "platform/page_assets.hpp"
@@ -27,6 +28,7 @@ struct Program {
   std::unique_ptr<PageAssets> assets;
   WebKitWebContext* web = nullptr;
   std::unique_ptr<gtk::Windows> windows;
+  gtk::DesktopOpener opener;
   main::AppServices services;
   std::unique_ptr<main::Dispatcher> dispatcher;
   std::unique_ptr<gtk::Bridge> bridge;
@@ -95,6 +97,7 @@ void on_startup(GApplication* gapp, gpointer data) {
   p.web = make_web_context(*p.assets);
   p.windows = std::make_unique<gtk::Windows>(GTK_APPLICATION(gapp), p.web);
   p.services.events = p.windows.get();
+  p.services.opener = &p.opener;
   p.dispatcher = std::make_unique<main::Dispatcher>(p.services, main::command_table());
   p.bridge = std::make_unique<gtk::Bridge>(*p.dispatcher, *p.windows);
   p.windows->set_bridge(p.bridge.get());

@@ -1,0 +1,12 @@
+#pragma once
+#include "platform/opener.hpp"
+
+namespace velmo::platform::gtk {
+
+// GIO's default-handler launch: the desktop picks the file manager or browser.
+class DesktopOpener : public Opener {
+ public:
+  Status open_uri(std::string_view uri) override;
+};
+
+}  // namespace velmo::platform::gtk
