@@ -23,11 +23,14 @@ start_velmo() {
 }
 
 kill_velmo() {
-  [[ -n "${VELMO_PID:-}" ]] && kill "$VELMO_PID" 2>/dev/null && wait "$VELMO_PID" 2>/dev/null
+  if [[ -n "${VELMO_PID:-}" ]]; then
+    kill "$VELMO_PID" 2>/dev/null || true
+    wait "$VELMO_PID" 2>/dev/null || true
+  fi
   VELMO_PID=
 }
 
-log_file() { ls "$XDG_DATA_HOME"/com.velmo.player/logs/log-*.txt 2>/dev/null | head -1; }
+log_file() { ls "$XDG_DATA_HOME"/com.velmo.player/logs/log-*.txt 2>/dev/null | head -1 || true; }
 
 # Waits up to $2 seconds for a log line matching regex $1.
 wait_for_log() {

@@ -92,6 +92,17 @@ WebKitWebContext* make_web_context(const PageAssets& assets) {
   return context;
 }
 
+// Program tests drive the real pages through a script of their own, named by
+// VELMO_TEST_USER_SCRIPT and run in every page after the bridge's shim.
+void add_test_user_script(gtk::Bridge& bridge) {
+  const char* file = g_getenv("VELMO_TEST_USER_SCRIPT");
+  gchar* source = nullptr;
+  if (file && g_file_get_contents(file, &source, nullptr, nullptr)) {
+    bridge.add_user_script(source);
+    g_free(source);
+  }
+}
+
 void on_startup(GApplication* gapp, gpointer data) {
   auto& p = *static_cast<Program*>(data);
   p.web = make_web_context(*p.assets);
@@ -101,6 +112,7 @@ void on_startup(GApplication* gapp, gpointer data) {
   p.dispatcher = std::make_unique<main::Dispatcher>(p.services, main::command_table());
   p.bridge = std::make_unique<gtk::Bridge>(*p.dispatcher, *p.windows);
   p.windows->set_bridge(p.bridge.get());
+  add_test_user_script(*p.bridge);
   for (const auto& config : main::start_windows()) p.windows->create(config);
 
   GtkSetupHost host(p);

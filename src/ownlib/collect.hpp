@@ -1,0 +1,34 @@
+#pragma once
+// The one folder walk shared by the library scan, the command-line files and
+// the folder picker: a folder becomes the ordered list of audio files beneath
+// it. It reads the file system only, keeps no state and reports no errors.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmo::ownlib {
+
+// Folders deeper than this below the caller's folder are not read; a link
+// that leads back up therefore ends here.
+inline constexpr unsigned kCollectDepthLimit = 12;
+// A folder is not entered once the list holds more paths than this.
+inline constexpr std::size_t kCollectLimit = 50000;
+
+// Whether the last component of `path` has one of the audio extensions (mp3,
+// wav, ogg, m4a, aac, flac, opus, webm; ASCII letters in any case). Looks at
+// the name only, never at the disk.
+bool is_audio_file(std::string_view path);
+
+// Appends the audio files below `folder`, depth first, each folder's entries
+// sorted by name without regard to case, files and folders together. Names
+// beginning with "." and the folders "_duplicates" and "__macosx" (any case)
+// are skipped below the caller's folder. Paths are the caller's text joined
+// with "/"; names that are not valid UTF-8 carry U+FFFD. Callers pass depth 0.
+void collect_audio_files(const std::string& folder, std::vector<std::string>& list, unsigned depth = 0);
+
+// True when `a` sorts before `b`: both lower-cased with the full Unicode
+// mapping, then compared byte by byte; a prefix sorts first.
+bool cmp_path_lowercase(std::string_view a, std::string_view b);
+
+}  // namespace velmo::ownlib

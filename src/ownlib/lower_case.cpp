@@ -1,0 +1,54 @@
+#include "ownlib/lower_case.hpp"
+
+#include <unicode/ucasemap.h>
+
+#include <memory>
+
+#include "util/utf8.hpp"
+
+namespace velmo::ownlib {
+
+namespace {
+
+struct CaseMapCloser {
+  void operator()(UCaseMap* map) const { ucasemap_close(map); }
+};
+
+bool is_ascii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string lower_case(std::string_view text) {
+  if (is_ascii(text)) {
+    std::string out(text);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  }
+  const std::string valid = to_valid_utf8(text);
+  // The root locale: no Turkish or Lithuanian special forms, but the context
+  // rules (a capital sigma ending a word) apply to the whole text.
+  UErrorCode status = U_ZERO_ERROR;
+  thread_local std::unique_ptr<UCaseMap, CaseMapCloser> map(ucasemap_open("", 0, &status));
+  if (!map) return valid;
+  std::string out(valid.size() + 16, '\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    status = U_ZERO_ERROR;
+    const int32_t length = ucasemap_utf8ToLower(map.get(), out.data(), static_cast<int32_t>(out.size()),
+                                                valid.data(), static_cast<int32_t>(valid.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+      out.resize(static_cast<size_t>(length));
+      continue;
+    }
+    if (U_FAILURE(status)) return valid;
+    out.resize(static_cast<size_t>(length));
+    return out;
+  }
+  return valid;
+}
+
+}  // namespace velmo::ownlib

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "main/command.hpp"
+
+using velmo::main::AppServices;
+using velmo::main::ArgType;
+using velmo::main::Param;
+using velmo::main::take_arguments;
+
+namespace {
+
+struct Case {
+  const char* what;
+  std::vector<Param> params;
+  const char* args;      // JSON text; nullptr for a raw byte body
+  const char* rejection; // nullptr when the arguments are taken
+};
+
+TEST(Arguments, TakenStrictlyBeforeTheBody) {
+  const Case cases[] = {
+      // each JSON type
+      {"text", {{"path", ArgType::Text}}, R"({"path":"/a"})", nullptr},
+      {"text refuses null", {{"path", ArgType::Text}}, R"({"path":null})",
+       "invalid args `path` for command `cmd`: invalid type: null, expected a string"},
+      {"text refuses a number", {{"path", ArgType::Text}}, R"({"path":5})",
+       "invalid args `path` for command `cmd`: invalid type: integer `5`, expected a string"},
+      {"bool", {{"on", ArgType::Bool}}, R"({"on":false})", nullptr},
+      {"bool refuses 0", {{"on", ArgType::Bool}}, R"({"on":0})",
+       "invalid args `on` for command `cmd`: invalid type: integer `0`, expected a boolean"},
+      {"number takes an integer", {{"k", ArgType::Number}}, R"({"k":1})", nullptr},
+      {"number takes a float", {{"k", ArgType::Number}}, R"({"k":1.25})", nullptr},
+      {"number refuses a string", {{"width", ArgType::Number}}, R"({"width":"300"})",
+       "invalid args `width` for command `cmd`: invalid type: string \"300\", expected f64"},
+      {"unsigned", {{"mb", ArgType::Unsigned}}, R"({"mb":18446744073709551615})", nullptr},
+      {"unsigned refuses a sign", {{"mb", ArgType::Unsigned}}, R"({"mb":-1})",
+       "invalid args `mb` for command `cmd`: invalid value: integer `-1`, expected u64"},
+      {"unsigned refuses a fraction", {{"mb", ArgType::Unsigned}}, R"({"mb":1.5})",
+       "invalid args `mb` for command `cmd`: invalid type: floating point `1.5`, expected u64"},
+      {"port", {{"port", ArgType::Port}}, R"({"port":65535})", nullptr},
+      {"port 70000", {{"port", ArgType::Port}}, R"({"port":70000})",
+       "invalid args `port` for command `cmd`: invalid value: integer `70000`, expected u16"},
+      {"port -1", {{"port", ArgType::Port}}, R"({"port":-1})",
+       "invalid args `port` for command `cmd`: invalid value: integer `-1`, expected u16"},
+      {"port as float", {{"port", ArgType::Port}}, R"({"port":80.0})",
+       "invalid args `port` for command `cmd`: invalid type: floating point `80.0`, expected u16"},
+      {"list of text", {{"paths", ArgType::TextList}}, R"({"paths":["a","b"]})", nullptr},
+      {"list with a number", {{"paths", ArgType::TextList}}, R"({"paths":["a",1]})",
+       "invalid args `paths` for command `cmd`: invalid type: integer `1`, expected a string"},
+      {"TagChange", {{"change", ArgType::TagChange}}, R"({"change":{}})", nullptr},
+      {"TagChange refuses a list", {{"change", ArgType::TagChange}}, R"({"change":[]})",
+       "invalid args `change` for command `cmd`: invalid type: sequence, expected struct TagChange"},
+      // keys
+      {"missing key", {{"text", ArgType::Text}}, R"({})",
+       "invalid args `text` for command `cmd`: command cmd missing required key text"},
+      {"arguments not an object", {{"text", ArgType::Text}}, R"([1])",
+       "invalid args `text` for command `cmd`: command cmd missing required key text"},
+      {"extra keys are ignored", {{"on", ArgType::Bool}}, R"({"on":true,"other":1})", nullptr},
+      {"byte body", {{"text", ArgType::Text}}, nullptr,
+       "invalid args `text` for command `cmd`: command cmd expected a value for key text but the IPC call used a "
+       "bytes payload"},
+      {"no arguments, byte body", {}, nullptr, nullptr},
+      // the first failing argument rejects; later ones are not examined
+      {"first failure wins", {{"on", ArgType::Bool}, {"width", ArgType::Number}, {"height", ArgType::Number}},
+       R"({"on":true,"width":"x"})",
+       "invalid args `width` for command `cmd`: invalid type: string \"x\", expected f64"},
+      // scan items
+      {"scan items", {{"items", ArgType::ScanItems}}, R"({"items":[{"p":"/a.mp3","t":"T","d":12.5,"x":1}]})",
+       nullptr},
+      {"scan items may be empty", {{"items", ArgType::ScanItems}}, R"({"items":[]})", nullptr},
+      {"scan item without p", {{"items", ArgType::ScanItems}}, R"({"items":[{"a":"A"}]})",
+       "invalid args `items` for command `cmd`: missing field `p`"},
+      {"scan item with p twice", {{"items", ArgType::ScanItems}}, R"({"items":[{"p":"/a","p":"/b"}]})",
+       "invalid args `items` for command `cmd`: duplicate field `p`"},
+      {"equal keys in two items are fine", {{"items", ArgType::ScanItems}},
+       R"({"items":[{"p":"/a"},{"p":"/b"}],"p":1})", nullptr},
+      {"scan item with a numeric title", {{"items", ArgType::ScanItems}}, R"({"items":[{"p":"/a","t":3}]})",
+       "invalid args `items` for command `cmd`: invalid type: integer `3`, expected a string"},
+  };
+  AppServices app;
+  for (const Case& c : cases) {
+    nlohmann::json parsed;
+    const nlohmann::json* args = nullptr;
+    if (c.args) {
+      parsed = nlohmann::json::parse(c.args);
+      args = &parsed;
+    }
+    auto taken = take_arguments("cmd", c.params, args, c.args ? c.args : "", app);
+    if (c.rejection) {
+      ASSERT_FALSE(taken) << c.what;
+      EXPECT_EQ(taken.error(), c.rejection) << c.what;
+    } else {
+      EXPECT_TRUE(taken) << c.what << ": " << (taken ? "" : taken.error());
+    }
+  }
+}
+
+TEST(Arguments, ValuesReadBackWithTheirTypes) {
+  AppServices app;
+  auto json = nlohmann::json::parse(
+      R"({"items":[{"p":"/x.mp3","a":"Ar","t":"Ti","al":"Al","d":61}],"k":1,"port":8080,"paths":["a"]})");
+  const std::vector<Param> params = {
+      {"items", ArgType::ScanItems}, {"k", ArgType::Number}, {"port", ArgType::Port}, {"paths", ArgType::TextList}};
+  auto taken = take_arguments("cmd", params, &json, json.dump(), app);
+  ASSERT_TRUE(taken);
+  ASSERT_EQ(taken->scan_items().size(), 1u);
+  const auto& item = taken->scan_items()[0];
+  EXPECT_EQ(item.path, "/x.mp3");
+  EXPECT_EQ(item.artist, "Ar");
+  EXPECT_EQ(item.title, "Ti");
+  EXPECT_EQ(item.album, "Al");
+  EXPECT_EQ(item.duration, 61.0);
+  EXPECT_EQ(taken->number("k"), 1.0);
+  EXPECT_EQ(taken->port("port"), 8080);
+  EXPECT_EQ(taken->text_list("paths"), std::vector<std::string>{"a"});
+}
+
+TEST(Arguments, UnregisteredStateIsNamed) {
+  AppServices app;  // no Store registered
+  auto json = nlohmann::json::object();
+  const std::vector<Param> params = {{"st", ArgType::StoreState}};
+  auto taken = take_arguments("list_skins", params, &json, "{}", app);
+  ASSERT_FALSE(taken);
+  EXPECT_EQ(taken.error(),
+            "state not managed for field `st` on command `list_skins`. You must call `.manage()` before using this "
+            "command");
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "main/dispatcher.hpp"
+
+using namespace velmo::main;
+using velmo::Json;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Collects answers in the order they arrive.
+class Answers {
+ public:
+  Responder responder(std::string tag) {
+    return [this, tag](CommandResult r) {
+      std::lock_guard lock(mutex_);
+      order_.push_back(tag);
+      results_.emplace_back(tag, std::move(r));
+      cv_.notify_all();
+    };
+  }
+  void wait_for(size_t n) {
+    std::unique_lock lock(mutex_);
+    ASSERT_TRUE(cv_.wait_for(lock, 10s, [&] { return order_.size() >= n; }));
+  }
+  std::vector<std::string> order() {
+    std::lock_guard lock(mutex_);
+    return order_;
+  }
+  CommandResult result(const std::string& tag) {
+    std::lock_guard lock(mutex_);
+    for (auto& [t, r] : results_)
+      if (t == tag) return r;
+    return velmo::fail("no answer");
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::vector<std::string> order_;
+  std::vector<std::pair<std::string, CommandResult>> results_;
+};
+
+// A gate the slow task waits on, so timing never decides the test.
+std::promise<void> g_release;
+std::shared_future<void> g_released;
+
+CommandResult slow(CommandContext&) {
+  g_released.wait();
+  return answer(Json("slow"));
+}
+CommandResult fast(CommandContext&) { return answer(Json("fast")); }
+CommandResult echo(CommandContext& c) { return answer(Json(c.args.text("text"))); }
+CommandResult boom(CommandContext&) { throw std::runtime_error("library failure"); }
+
+const std::vector<CommandSpec> kTestTable = {
+    {"slow_task", {}, Kind::Task, slow},
+    {"fast_task", {}, Kind::Task, fast},
+    {"immediate", {{"text", ArgType::Text}}, Kind::Immediate, echo},
+    {"throws", {}, Kind::Immediate, boom},
+};
+
+TEST(Dispatcher, UnknownNamesAreNotHandled) {
+  AppServices app;
+  Dispatcher d(app, kTestTable);
+  Answers answers;
+  for (const char* name : {"Immediate", "immediate ", "immed", ""})
+    EXPECT_FALSE(d.dispatch({name, "{}", false, "main"}, answers.responder(name))) << name;
+  EXPECT_TRUE(answers.order().empty());
+}
+
+TEST(Dispatcher, KindsAndAnswerOrder) {
+  g_release = {};
+  g_released = g_release.get_future().share();
+  AppServices app;
+  Dispatcher d(app, kTestTable);
+  Answers answers;
+  ASSERT_TRUE(d.dispatch({"slow_task", "{}", false, "main"}, answers.responder("slow")));
+  // A slow task does not hold up an immediate command: it answers inside the call.
+  ASSERT_TRUE(d.dispatch({"immediate", R"({"text":"hi"})", false, "main"}, answers.responder("immediate")));
+  EXPECT_EQ(answers.order(), std::vector<std::string>{"immediate"});
+  // Tasks answer in the order they end, not the order they were called.
+  ASSERT_TRUE(d.dispatch({"fast_task", "{}", false, "main"}, answers.responder("fast")));
+  answers.wait_for(2);
+  g_release.set_value();
+  answers.wait_for(3);
+  EXPECT_EQ(answers.order(), (std::vector<std::string>{"immediate", "fast", "slow"}));
+  EXPECT_EQ(*answers.result("immediate"), "\"hi\"");
+  EXPECT_EQ(*answers.result("slow"), "\"slow\"");
+}
+
+TEST(Dispatcher, RejectionsAndStrayExceptionsAnswerOnce) {
+  AppServices app;
+  Dispatcher d(app, kTestTable);
+  Answers answers;
+  ASSERT_TRUE(d.dispatch({"immediate", R"({"text":1})", false, "main"}, answers.responder("bad")));
+  ASSERT_TRUE(d.dispatch({"immediate", "not json", false, "main"}, answers.responder("garbage")));
+  ASSERT_TRUE(d.dispatch({"throws", "{}", false, "main"}, answers.responder("throws")));
+  EXPECT_EQ(answers.result("bad").error(),
+            "invalid args `text` for command `immediate`: invalid type: integer `1`, expected a string");
+  EXPECT_EQ(answers.result("garbage").error(),
+            "invalid args `text` for command `immediate`: command immediate missing required key text");
+  EXPECT_EQ(answers.result("throws").error(), "library failure");
+  EXPECT_EQ(answers.order().size(), 3u);
+}
+
+TEST(CommandTable, HoldsTheSixtySixCommandsOnce) {
+  auto table = command_table();
+  EXPECT_EQ(table.size(), 66u);
+  std::set<std::string_view> names;
+  size_t tasks = 0, blocking = 0;
+  for (const auto& spec : table) {
+    EXPECT_TRUE(names.insert(spec.name).second) << spec.name;
+    tasks += spec.kind == Kind::Task;
+    blocking += spec.kind == Kind::BlockingTask;
+  }
+  EXPECT_EQ(tasks, 10u);
+  EXPECT_EQ(blocking, 4u);
+}
+
+// Every command not built yet answers with one exact sentence.
+TEST(CommandTable, CommandsNotBuiltYetSaySo) {
+  AppServices app;
+  Dispatcher d(app, command_table());
+  for (const auto& spec : command_table()) {
+    if (is_available(spec)) continue;
+    bool takes_state = false;
+    for (const auto& p : spec.params)
+      takes_state |= p.type == ArgType::StoreState || p.type == ArgType::OwnLibState;
+    if (takes_state || !spec.params.empty()) continue;  // their arguments are checked first
+    std::promise<CommandResult> done;
+    ASSERT_TRUE(d.dispatch({std::string(spec.name), "{}", false, "main"},
+                           [&](CommandResult r) { done.set_value(std::move(r)); }));
+    auto r = done.get_future().get();
+    ASSERT_FALSE(r) << spec.name;
+    EXPECT_EQ(r.error(), std::string(spec.name) + " is not available yet");
+  }
+}
+
+}  // namespace

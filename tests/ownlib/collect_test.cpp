@@ -1,0 +1,155 @@
+#include "ownlib/collect.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "temp_dir.hpp"
+
+namespace fs = std::filesystem;
+using velmo::ownlib::collect_audio_files;
+using velmo::ownlib::is_audio_file;
+using velmo::ownlib::testing::TempDir;
+
+namespace {
+
+std::vector<std::string> collect(const std::string& folder) {
+  std::vector<std::string> list;
+  collect_audio_files(folder, list);
+  return list;
+}
+
+TEST(IsAudioFile, JudgesTheLastComponentOnly) {
+  struct Case {
+    const char* path;
+    bool audio;
+  };
+  const Case cases[] = {
+      {"/m/song.mp3", true},        {"song.MP3", true},          {"song.Mp3", true},
+      {"a.wav", true},              {"a.ogg", true},             {"a.m4a", true},
+      {"a.aac", true},              {"a.flac", true},            {"a.opus", true},
+      {"a.webm", true},             {".hidden.mp3", true},       {"/m/song.mp3/", true},
+      {"/m/song.mp3/.", true},      {"song.mp3.part", false},    {"song.", false},
+      {"song.mp4", false},          {"song", false},             {".mp3", false},
+      {"/m.mp3/song", false},       {"..", false},               {"/", false},
+      {"", false},                  {"a.\xffmp3", false},        {"a.mp\xc3", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_audio_file(c.path), c.audio) << c.path;
+}
+
+TEST(CollectAudioFiles, SortsByNameWithoutCaseFoldersInPlace) {
+  TempDir dir;
+  dir.touch("b.mp3");
+  dir.touch("A.flac");
+  dir.touch("c/x.wav");
+  dir.touch("D.MP3");
+  dir.touch("cover.jpg");
+  const std::string root = dir.str();
+  EXPECT_EQ(collect(root), (std::vector<std::string>{root + "/A.flac", root + "/b.mp3", root + "/c/x.wav",
+                                                     root + "/D.MP3"}));
+}
+
+TEST(CollectAudioFiles, SortsNonAsciiNamesByTheirLowerCase) {
+  TempDir dir;
+  dir.touch("Éa.mp3");
+  dir.touch("éb.mp3");
+  dir.touch("z.mp3");
+  const std::string root = dir.str();
+  EXPECT_EQ(collect(root), (std::vector<std::string>{root + "/z.mp3", root + "/Éa.mp3", root + "/éb.mp3"}));
+}
+
+TEST(CollectAudioFiles, SkipsHiddenAndDuplicateFoldersBelowTheRootOnly) {
+  TempDir dir;
+  for (const char* skipped : {".git/a.mp3", "_Duplicates/a.mp3", "__MACOSX/a.mp3", ".hidden.mp3", ".mp3"})
+    dir.touch(skipped);
+  dir.touch("_duplicates2/a.mp3");
+  dir.touch("macosx/a.mp3");
+  const std::string root = dir.str();
+  EXPECT_EQ(collect(root), (std::vector<std::string>{root + "/_duplicates2/a.mp3", root + "/macosx/a.mp3"}));
+
+  // The caller's own folder is read whatever its name.
+  dir.touch(".music/x.mp3");
+  dir.touch("_duplicates/y.mp3");
+  EXPECT_EQ(collect(root + "/.music"), std::vector<std::string>{root + "/.music/x.mp3"});
+  EXPECT_EQ(collect(root + "/_duplicates"), std::vector<std::string>{root + "/_duplicates/y.mp3"});
+}
+
+TEST(CollectAudioFiles, ReadsTwelveLevelsBelowTheFolder) {
+  TempDir dir;
+  std::string rel;
+  for (int depth = 1; depth <= 13; ++depth) {
+    rel += "d" + std::to_string(depth) + "/";
+    dir.touch(rel + "song.mp3");
+  }
+  const auto list = collect(dir.str());
+  ASSERT_EQ(list.size(), 12u);
+  // Depth first: the deepest file read comes first.
+  EXPECT_TRUE(list.front().ends_with("/d12/song.mp3"));
+}
+
+TEST(CollectAudioFiles, CollectionLimitIsTestedWhenAFolderIsEntered) {
+  TempDir dir;
+  dir.touch("a/1.mp3");
+  dir.touch("a/2.mp3");
+  dir.touch("b/3.mp3");
+  dir.touch("c.mp3");
+  const std::string root = dir.str();
+
+  // At the limit the caller's folder and "a" are still entered; "a" fills the
+  // list past it, so "b" is left out while the root's own remaining file is
+  // still appended.
+  std::vector<std::string> at_limit(velmo::ownlib::kCollectLimit, "x");
+  collect_audio_files(root, at_limit);
+  EXPECT_EQ(std::vector<std::string>(at_limit.begin() + velmo::ownlib::kCollectLimit, at_limit.end()),
+            (std::vector<std::string>{root + "/a/1.mp3", root + "/a/2.mp3", root + "/c.mp3"}));
+
+  // Over the limit no folder is entered, not even the caller's.
+  std::vector<std::string> over(velmo::ownlib::kCollectLimit + 1, "x");
+  collect_audio_files(root, over);
+  EXPECT_EQ(over.size(), velmo::ownlib::kCollectLimit + 1);
+}
+
+TEST(CollectAudioFiles, JoinsWithOneSlashAndKeepsTheCallersText) {
+  TempDir dir;
+  dir.touch("sub/a.mp3");
+  const std::string root = dir.str();
+  EXPECT_EQ(collect(root + "/"), std::vector<std::string>{root + "/sub/a.mp3"});
+  EXPECT_EQ(collect(root + "//sub/../sub"), std::vector<std::string>{root + "//sub/../sub/a.mp3"});
+}
+
+TEST(CollectAudioFiles, FollowsLinksToFoldersAndListsBrokenLinksAsFiles) {
+  TempDir dir;
+  dir.touch("real/a.mp3");
+  fs::create_directory_symlink(dir.path() / "real", dir.path() / "link");
+  fs::create_symlink(dir.path() / "missing.mp3", dir.path() / "broken.mp3");
+  // A link back up ends at the depth limit instead of looping.
+  fs::create_directory_symlink(dir.path(), dir.path() / "real" / "up");
+  const auto list = collect(dir.str());
+  ASSERT_GE(list.size(), 3u);
+  EXPECT_EQ(list[0], dir.str() + "/broken.mp3");
+  EXPECT_EQ(list[1], dir.str() + "/link/a.mp3");
+  EXPECT_LT(list.size(), 1000u);
+}
+
+TEST(CollectAudioFiles, ReplacesInvalidNameBytes) {
+  TempDir dir;
+  dir.touch("bad\xff.mp3");
+  EXPECT_EQ(collect(dir.str()), std::vector<std::string>{dir.str() + "/bad\xef\xbf\xbd.mp3"});
+}
+
+TEST(CollectAudioFiles, UnreadableFoldersContributeNothing) {
+  TempDir dir;
+  EXPECT_TRUE(collect(dir.str() + "/missing").empty());
+  dir.touch("file.mp3");
+  EXPECT_TRUE(collect(dir.str() + "/file.mp3").empty());
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  dir.touch("locked/x.mp3");
+  dir.touch("open/y.mp3");
+  fs::permissions(dir.path() / "locked", fs::perms::none);
+  const auto list = collect(dir.str());
+  fs::permissions(dir.path() / "locked", fs::perms::owner_all);
+  EXPECT_EQ(list, (std::vector<std::string>{dir.str() + "/file.mp3", dir.str() + "/open/y.mp3"}));
+}
+
+}  // namespace
