@@ -25,6 +25,10 @@ cat >"$script" <<'JS'
       await log(`badargs ${await outcome(vel.invoke('set_mini', { on: true, width: 'x', height: 1 }))}`);
       await log(`acl ${await outcome(vel.invoke('plugin:window|set_size', {}))}`);
       await log(`version ${await outcome(vel.invoke('plugin:app|version', {}))}`);
+      // Pages never leave our scheme and open no windows (a refused loopback port: nothing leaves the machine).
+      const opened = window.open('http://127.0.0.1:9/', '_blank');
+      location.href = 'http://127.0.0.1:9/';
+      setTimeout(() => log(`still ${location.protocol}//${location.host} opened=${opened === null ? 'none' : 'window'}`), 1000);
     } else {
       // Wait until the main page listens, then emit from the splash page.
       const wait = () => new Promise((r) => setTimeout(r, 200));
@@ -45,5 +49,6 @@ wait_for_log '\[probe:main\] unknown err\(string\) Command no_such_command not f
 wait_for_log '\[probe:main\] badargs err\(string\) invalid args `width` for command `set_mini`: invalid type: string "x", expected f64' 5
 wait_for_log '\[probe:main\] acl err\(string\) Command plugin:window\|set_size not allowed by ACL' 5
 wait_for_log '\[probe:main\] version ok "0.1.20"' 5
+wait_for_log '\[probe:main\] still vel://localhost opened=none' 10
 wait_for_log '\[probe:main\] event \{"from":"splash","n":[0-9]+\}' 10
 echo "PASS"
