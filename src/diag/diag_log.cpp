@@ -1,6 +1,5 @@
 #include "diag/diag_log.hpp"
 
-#include <fmt/chrono.h>
 #include <fmt/format.h>
 
 #include <condition_variable>
@@ -29,6 +28,20 @@ size_t prefix_bytes(std::string_view s, size_t max_chars) {
     }
   }
   return s.size();
+}
+
+Clock::time_point not_before_1970(Clock::time_point t) { return t < Clock::time_point{} ? Clock::time_point{} : t; }
+
+// Calendar arithmetic by hand: fmt's time-point formatting uses local time.
+struct UtcParts {
+  std::chrono::year_month_day date;
+  std::chrono::hh_mm_ss<std::chrono::milliseconds> time;
+};
+
+UtcParts utc_parts(Clock::time_point t) {
+  const auto ms = std::chrono::floor<std::chrono::milliseconds>(not_before_1970(t));
+  const auto day = std::chrono::floor<std::chrono::days>(ms);
+  return {std::chrono::year_month_day(day), std::chrono::hh_mm_ss(ms - day)};
 }
 
 // One writer thread for the `diag_log` command, so a flood of lines never
@@ -64,9 +77,9 @@ class AsyncWriter {
 
 }  // namespace
 
-void set_log_dir(const std::filesystem::path& dir) {
+void set_log_dir(std::optional<std::filesystem::path> dir) {
   std::lock_guard lock(g_dir_mutex);
-  if (!g_log_dir) g_log_dir = dir;
+  g_log_dir = std::move(dir);
 }
 
 std::optional<std::filesystem::path> log_dir() {
@@ -86,31 +99,35 @@ std::string format_log_line(std::string_view text, Clock::time_point now) {
     if (c == '\n') body += " | ";
     else body.push_back(c);
   }
-  const auto secs = std::chrono::floor<std::chrono::seconds>(now);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - secs).count();
-  return fmt::format("{:%H:%M:%S}.{:03} {}\n", secs, ms, body);
+  const auto t = utc_parts(now).time;
+  return fmt::format("{:02}:{:02}:{:02}.{:03} {}\n", t.hours().count(), t.minutes().count(), t.seconds().count(),
+                     t.subseconds().count(), body);
 }
 
 std::string log_file_name(Clock::time_point now) {
-  return fmt::format("log-{:%Y-%m-%d}.txt", std::chrono::time_point_cast<std::chrono::seconds>(now));
+  const auto d = utc_parts(now).date;
+  return fmt::format("log-{:04}-{:02}-{:02}.txt", static_cast<int>(d.year()), static_cast<unsigned>(d.month()),
+                     static_cast<unsigned>(d.day()));
 }
 
-void write_diag_line_at(std::string_view text, Clock::time_point now) {
-  auto dir = log_dir();
-  if (!dir) return;
-  std::string line = format_log_line(text, now);
+void append_log_line(const std::filesystem::path& dir, std::string_view text, Clock::time_point now) {
+  const std::string line = format_log_line(text, now);
+  const auto file = dir / log_file_name(now);
   std::lock_guard lock(g_write_mutex);
-  if (FILE* f = std::fopen((*dir / log_file_name(now)).c_str(), "ab")) {
+  if (FILE* f = std::fopen(file.c_str(), "ab")) {
     std::fwrite(line.data(), 1, line.size(), f);
     std::fclose(f);
   }
 }
 
-void write_diag_line(std::string_view text) { write_diag_line_at(text, Clock::now()); }
+void write_diag_line(std::string_view text) {
+  if (auto dir = log_dir()) append_log_line(*dir, text, Clock::now());
+}
 
 void log_line_async(std::string text) {
-  static AsyncWriter writer;
-  writer.push(std::move(text));
+  // Never destroyed: its thread outlives every static destructor.
+  static auto* writer = new AsyncWriter;
+  writer->push(std::move(text));
 }
 
 }  // namespace velmo::diag

@@ -15,15 +15,16 @@ constexpr Identity kIdentity{
 
 // "main" is the player: frameless, its page draws its own title bar. It is
 // created hidden and shown when the page reports ready. "splash" is shown at
-// once, centred above other windows. "lyrics" and "manual" are made on demand.
+// once, centred above other windows. "lyrics" and "manual" are made on demand
+// with the system's frame, placed by the window manager.
 constexpr WindowConfig kWindows[] = {
     {"main", "index.html", "VELMO Media Player", 1280, 760, 300, 160, false, true, false, false, false,
      {0, 0, 0, 255}, true, false},
     {"splash", "splash.html", "VELMO Media Player", 460, 280, std::nullopt, std::nullopt, true, false, true, false,
      true, {13, 13, 18, 255}, true, false},
-    {"lyrics", "lyrics.html", "Lyrics", 420, 560, 260, 200, true, true, true, true, false, {10, 12, 16, 255}, true,
+    {"lyrics", "lyrics.html", "Lyrics", 440, 680, 260, 200, false, true, true, true, false, {10, 12, 16, 255}, true,
      false},
-    {"manual", "manual/index.html", "VELMO - User manual", 900, 700, 400, 300, true, true, true, true, false,
+    {"manual", "manual/index.html", "VELMO - User Manual", 1240, 900, 420, 320, false, true, true, true, false,
      {255, 255, 255, 255}, true, false},
 };
 

@@ -8,24 +8,36 @@ class Store;
 namespace velmo::ownlib {
 class OwnLib;
 }
+namespace velmo::netlib {
+class ServerClient;
+}
 namespace velmo::platform {
 class EventSink;
 class Opener;
 class Dialogs;
+class KeepAwake;
 }
 
 namespace velmo::main {
+
+class WindowCommands;
 
 struct AppServices {
   // Managed states; null until setup registers them.
   store::Store* store = nullptr;
   ownlib::OwnLib* own = nullptr;
+  // The music-server client; null means never joined.
+  netlib::ServerClient* server = nullptr;
   // Sends an event to every page.
   platform::EventSink* events = nullptr;
   // The desktop's opener for folders and https addresses.
   platform::Opener* opener = nullptr;
   // The native file and folder pickers.
   platform::Dialogs* dialogs = nullptr;
+  // The program's windows as the window commands see them.
+  WindowCommands* windows = nullptr;
+  // The request that the system stays awake.
+  platform::KeepAwake* keep_awake = nullptr;
 };
 
 }  // namespace velmo::main

@@ -1,9 +1,9 @@
 #pragma once
 // The setup that runs once on the main thread when windows "main" and
 // "splash" exist. The order carries weight: the log banner is the run's first
-// line; the data folder is created and the former product's data taken over
-// before anything opens its files in it; the splash fallback is armed before
-// the slower steps.
+// line, written after the week-old logs are gone; the data folder is created
+// and the former product's data taken over before anything opens its files in
+// it; the splash fallback is armed before the slower steps.
 #include <filesystem>
 
 #include "main/app_services.hpp"
@@ -16,6 +16,7 @@ namespace velmo::main {
 class SetupHost {
  public:
   virtual ~SetupHost() = default;
+  // Keeps the heartbeat stamped from the event loop and starts the watchdog.
   virtual void start_watchdog() = 0;
   // The only step whose failure ends setup.
   virtual Status build_tray() = 0;
@@ -24,7 +25,8 @@ class SetupHost {
   virtual void set_window_icons() = 0;
 };
 
-// Runs setup in order; fails only when the tray cannot be built.
+// Runs setup in order; fails only when the tray cannot be built, with the
+// tray's error. Every other step goes on after its own failure.
 Status setup_app(SetupHost& host, AppServices& app);
 
 }  // namespace velmo::main

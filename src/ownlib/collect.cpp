@@ -7,7 +7,7 @@
 #include <array>
 #include <memory>
 
-#include "ownlib/lower_case.hpp"
+#include "ownlib/text.hpp"
 #include "util/utf8.hpp"
 
 namespace velmo::ownlib {

@@ -71,8 +71,12 @@ class MediaServer {
   struct Impl;
 
  private:
-  explicit MediaServer(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
-  std::shared_ptr<Impl> impl_;
+  explicit MediaServer(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
 };
+
+// The page script that gives every page the base as the read-only global
+// `__velMediaBase`, read by the front end's bridge module.
+std::string media_base_script(std::string_view base);
 
 }  // namespace velmo::platform

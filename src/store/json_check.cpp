@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -48,13 +49,12 @@ class Checker final : public nlohmann::json_sax<json> {
   }
 };
 
-// Line and column (both from 1) of the character at byte `position`, the
-// column counted in bytes as the reader counts it.
+// Line and column (both from 1) of the reader's byte `position`, counted as
+// the reader counts them (the end of the input counts as one more byte).
 std::string at_position(std::string_view text, std::size_t position) {
-  position = std::min(position, text.size());
   std::size_t line = 1;
   std::size_t line_start = 0;
-  for (std::size_t i = 0; i < position; ++i)
+  for (std::size_t i = 0; i < std::min(position, text.size()); ++i)
     if (text[i] == '\n') {
       ++line;
       line_start = i + 1;

@@ -1,17 +1,8 @@
 import './main.css';
-import { invoke } from './ipc.js';
+import { listen } from './ipc.js';
+import { report_page_problems } from './messages.js';
+import { start_page } from './startup.js';
 
-// Two animation frames, or a short timeout when frames are held back.
-function frames_or_timeout(ms) {
-  return new Promise((resolve) => {
-    const timer = setTimeout(resolve, ms);
-    requestAnimationFrame(() => requestAnimationFrame(() => { clearTimeout(timer); resolve(); }));
-  });
-}
-
-async function start_page() {
-  await frames_or_timeout(500);
-  await invoke('diag_log', { text: `[main] page started ${innerWidth}x${innerHeight}` });
-}
-
-start_page();
+report_page_problems();
+// Browser tests of the page hand in a stand-in media class before any script runs.
+start_page({ listen, ...(globalThis.__velTestMedia ? { media_factory: globalThis.__velTestMedia } : {}) });

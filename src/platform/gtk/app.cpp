@@ -1,5 +1,6 @@
 #include "platform/gtk/app.hpp"
 
+#include <fmt/format.h>
 #include <gtk/gtk.h>
 #include <pthread.h>
 #include <webkit2/webkit2.h>
@@ -8,15 +9,26 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "diag/diag_log.hpp"
+#include "diag/watchdog.hpp"
 #include "main/app_config.hpp"
 #include "main/dispatcher.hpp"
 #include "main/setup.hpp"
+#include "main/window_commands.hpp"
+#include "platform/asset_route.hpp"
 #include "platform/gtk/bridge.hpp"
 #include "platform/gtk/desktop_opener.hpp"
+#include "platform/gtk/file_dialogs.hpp"
+#include "platform/gtk/keep_awake.hpp"
+#include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/page_scheme.hpp"
+#include "platform/gtk/tray.hpp"
 #include "platform/gtk/windows.hpp"
+#include "platform/media_server.hpp"
 #include "platform/page_assets.hpp"
+#include "shell/cmdline_files.hpp"
 #include "util/data_dir.hpp"
 
 namespace velmo::platform {
@@ -29,25 +41,35 @@ struct Program {
   WebKitWebContext* web = nullptr;
   std::unique_ptr<gtk::Windows> windows;
   gtk::DesktopOpener opener;
+  gtk::FileDialogs dialogs;
+  std::unique_ptr<gtk::GtkKeepAwake> keep_awake;
+  main::MiniRestore mini;
+  std::unique_ptr<main::WindowEvents> window_events;
+  std::unique_ptr<main::WindowCommands> window_commands;
   main::AppServices services;
   std::unique_ptr<main::Dispatcher> dispatcher;
   std::unique_ptr<gtk::Bridge> bridge;
+  std::unique_ptr<MediaServer> media;  // songs, covers and skins for the pages
+  std::vector<std::string> args;  // this start's command line, program path first
 };
 
-constexpr unsigned kSplashFallbackSeconds = 12;
+constexpr unsigned kHeartbeatMs = 500;
 
 class GtkSetupHost : public main::SetupHost {
  public:
   explicit GtkSetupHost(Program& p) : p_(p) {}
-  void start_watchdog() override {}
-  Status build_tray() override { return {}; }
-  void install_thumb_buttons() override {}
-  void start_splash_fallback() override {
-    g_timeout_add_seconds(kSplashFallbackSeconds, [](gpointer data) -> gboolean {
-      static_cast<Program*>(data)->windows->hand_over_to_main();
-      return G_SOURCE_REMOVE;
-    }, &p_);
+  // The heartbeat is a timeout of the main loop itself: while the loop is
+  // blocked it does not run, and the watchdog sees the heartbeat age.
+  void start_watchdog() override {
+    g_timeout_add(kHeartbeatMs, [](gpointer) -> gboolean {
+      diag::watchdog_heartbeat();
+      return G_SOURCE_CONTINUE;
+    }, nullptr);
+    diag::start_ui_watchdog();
   }
+  Status build_tray() override { return gtk::build_tray(*p_.window_events); }
+  void install_thumb_buttons() override {}
+  void start_splash_fallback() override { p_.window_events->arm_splash_fallback(); }
   void set_window_icons() override {}
 
  private:
@@ -92,6 +114,20 @@ WebKitWebContext* make_web_context(const PageAssets& assets) {
   return context;
 }
 
+// The pages' media elements cannot play from the page scheme: songs and
+// pictures come from the loopback media server, whose base address every page
+// gets before its own scripts run. Without it the program runs on, mute.
+void start_media_server(Program& p) {
+  auto server = MediaServer::start({.allowed_origin = std::string(main::kPageOrigin)});
+  if (!server) {
+    std::fprintf(stderr, "%s\n", server.error().c_str());
+    return;
+  }
+  p.media = std::move(*server);
+  p.media->add_route(std::string(kAssetRoute), serve_asset);
+  p.bridge->add_user_script(media_base_script(p.media->base()));
+}
+
 // Program tests drive the real pages through a script of their own, named by
 // VELMO_TEST_USER_SCRIPT and run in every page after the bridge's shim.
 void add_test_user_script(gtk::Bridge& bridge) {
@@ -105,13 +141,24 @@ void add_test_user_script(gtk::Bridge& bridge) {
 
 void on_startup(GApplication* gapp, gpointer data) {
   auto& p = *static_cast<Program*>(data);
+  // Only the running instance gets here; its own files wait for the front
+  // end's first poll, before any window exists.
+  shell::collect_cmdline_files(p.args);
   p.web = make_web_context(*p.assets);
   p.windows = std::make_unique<gtk::Windows>(GTK_APPLICATION(gapp), p.web);
   p.services.events = p.windows.get();
+  p.keep_awake = std::make_unique<gtk::GtkKeepAwake>(GTK_APPLICATION(gapp));
+  p.window_events = std::make_unique<main::WindowEvents>(*p.windows, *p.windows, p.mini, p.keep_awake.get());
+  p.window_commands = std::make_unique<main::WindowCommands>(*p.windows, *p.window_events, p.mini);
+  p.windows->set_events(p.window_events.get());
+  p.services.windows = p.window_commands.get();
+  p.services.keep_awake = p.keep_awake.get();
+  p.services.dialogs = &p.dialogs;
   p.services.opener = &p.opener;
   p.dispatcher = std::make_unique<main::Dispatcher>(p.services, main::command_table());
   p.bridge = std::make_unique<gtk::Bridge>(*p.dispatcher, *p.windows);
   p.windows->set_bridge(p.bridge.get());
+  start_media_server(p);
   add_test_user_script(*p.bridge);
   for (const auto& config : main::start_windows()) p.windows->create(config);
 
@@ -122,7 +169,29 @@ void on_startup(GApplication* gapp, gpointer data) {
   }
 }
 
-int on_command_line(GApplication*, GApplicationCommandLine*, gpointer) { return 0; }
+// Restores a minimised window; a window that is only hidden or behind others
+// stays as it is (un-minimising raises, so it is done only when minimised).
+void unminimise(GtkWindow* window) {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+  if (gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED)) gtk_window_deiconify(window);
+}
+
+// A later start of the program: its files join the pending list, and the
+// second process ends with this handler's 0. Its own start was handled in
+// on_startup, so only handed-over command lines count here.
+int on_command_line(GApplication*, GApplicationCommandLine* cmdline, gpointer data) {
+  if (!g_application_command_line_get_is_remote(cmdline)) return 0;
+  auto& p = *static_cast<Program*>(data);
+  gchar** argv = g_application_command_line_get_arguments(cmdline, nullptr);
+  std::vector<std::string> args;
+  for (gchar** a = argv; a && *a; ++a) args.emplace_back(*a);
+  g_strfreev(argv);
+  const char* cwd = g_application_command_line_get_cwd(cmdline);
+  const size_t added = shell::collect_cmdline_files(args, cwd ? cwd : "");
+  diag::write_diag_line(fmt::format("a second start handed over {} file(s)", added));
+  if (GtkWindow* main_window = p.windows ? p.windows->find("main") : nullptr) unminimise(main_window);
+  return 0;
+}
 
 }  // namespace
 
@@ -133,7 +202,9 @@ int run_app(int argc, char** argv) {
     std::fprintf(stderr, "VELMO needs a graphical desktop session: no display could be opened.\n");
     return 1;
   }
+  gtk::note_main_thread();
   auto* program = new Program;  // lives until the process ends
+  program->args.assign(argv, argv + argc);
   program->assets = build_assets_on_context_thread();
 
   GtkApplication* app = gtk_application_new(

@@ -6,7 +6,10 @@ namespace velmo::platform::gtk {
 
 namespace {
 
-constexpr const char* kHiddenStartKey = "vel-hidden-start";
+std::string label_of(gpointer object) {
+  auto* label = static_cast<const char*>(g_object_get_data(G_OBJECT(object), kLabelKey));
+  return label ? label : "";
+}
 
 gboolean refuse_outside_navigation(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer) {
@@ -77,15 +80,14 @@ GtkWindow* Windows::create(const main::WindowConfig& config) {
   WebKitWebView* view = make_view(config);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   const std::string label(config.label);
-  windows_[label] = {window, view};
-  auto* self = this;
-  g_object_set_data_full(G_OBJECT(window), "vel-label", g_strdup(label.c_str()), g_free);
-  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget* w, gpointer data) {
-                     auto* windows = static_cast<Windows*>(data);
-                     auto* l = static_cast<const char*>(g_object_get_data(G_OBJECT(w), "vel-label"));
-                     if (l) windows->windows_.erase(l);
-                   }),
-                   self);
+  auto entry = std::make_unique<Entry>(Entry{window, view});
+  entry->resizable = config.resizable;
+  entry->edge_band = config.resizable && !config.decorations;
+  windows_[label] = std::move(entry);
+  g_object_set_data_full(G_OBJECT(window), kLabelKey, g_strdup(label.c_str()), g_free);
+  g_object_set_data_full(G_OBJECT(view), kLabelKey, g_strdup(label.c_str()), g_free);
+  watch(window);
+  if (config.resizable && !config.decorations) install_edge_band(view);
 
   webkit_web_view_load_uri(view, fmt::format("{}/{}", main::kPageOrigin, config.page).c_str());
   gtk_widget_show_all(GTK_WIDGET(view));
@@ -121,7 +123,7 @@ void Windows::prepare_hidden_start(GtkWindow* window) {
 }
 
 void Windows::reveal(GtkWindow* window) {
-  if (!g_object_get_data(G_OBJECT(window), kHiddenStartKey)) {
+  if (!in_hidden_start(window)) {
     gtk_window_present(window);
     return;
   }
@@ -137,17 +139,71 @@ void Windows::reveal(GtkWindow* window) {
 
 GtkWindow* Windows::find(std::string_view label) const {
   auto it = windows_.find(label);
-  return it == windows_.end() ? nullptr : it->second.window;
+  return it == windows_.end() ? nullptr : it->second->window;
 }
 
 WebKitWebView* Windows::view(std::string_view label) const {
   auto it = windows_.find(label);
-  return it == windows_.end() ? nullptr : it->second.view;
+  return it == windows_.end() ? nullptr : it->second->view;
 }
 
-void Windows::hand_over_to_main() {
-  if (GtkWindow* main = find("main")) reveal(main);
-  if (GtkWindow* splash = find("splash")) gtk_widget_destroy(GTK_WIDGET(splash));
+Windows::Entry* Windows::entry(std::string_view label) {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+bool Windows::maximized_or_fullscreen(GtkWindow* window) {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+  const GdkWindowState state = gdk ? gdk_window_get_state(gdk) : GdkWindowState(0);
+  return state & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_TILED);
+}
+
+// What happens to a window: its destruction leaves the registry; the moves,
+// resizes and state changes of "main" start a settle check, and its close
+// request is held back and handed to the pages. Every window's plain place
+// and size is kept for a restore from maximized that is still on its way.
+void Windows::watch(GtkWindow* window) {
+  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget* w, gpointer data) {
+                     auto* self = static_cast<Windows*>(data);
+                     auto it = self->windows_.find(label_of(w));
+                     if (it == self->windows_.end()) return;
+                     if (it->second->page_cursor) g_object_unref(it->second->page_cursor);
+                     self->windows_.erase(it);
+                   }),
+                   this);
+  g_signal_connect_after(window, "configure-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer data) -> gboolean {
+                           auto* self = static_cast<Windows*>(data);
+                           const std::string label = label_of(w);
+                           Entry* e = self->entry(label);
+                           if (e && !maximized_or_fullscreen(e->window)) {
+                             gtk_window_get_position(e->window, &e->normal.x, &e->normal.y);
+                             gtk_window_get_size(e->window, &e->normal.width, &e->normal.height);
+                             e->has_normal = true;
+                           }
+                           if (label == main::kMainWindow && self->events_) self->events_->on_main_moved_or_resized();
+                           return FALSE;
+                         }),
+                         this);
+  g_signal_connect(window, "window-state-event",
+                   G_CALLBACK(+[](GtkWidget* w, GdkEventWindowState* event, gpointer data) -> gboolean {
+                     auto* self = static_cast<Windows*>(data);
+                     const std::string label = label_of(w);
+                     Entry* e = self->entry(label);
+                     if (e && !(event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED)) e->restoring = false;
+                     const auto sizing = GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN;
+                     if (label == main::kMainWindow && (event->changed_mask & sizing) && self->events_)
+                       self->events_->on_main_moved_or_resized();
+                     return FALSE;
+                   }),
+                   this);
+  g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer data) -> gboolean {
+                     auto* self = static_cast<Windows*>(data);
+                     if (label_of(w) != main::kMainWindow) return FALSE;
+                     // "main" never closes by itself: the page saves and quits.
+                     if (self->events_) self->events_->on_main_close_requested();
+                     return TRUE;
+                   }),
+                   this);
 }
 
 void Windows::emit_to_all(std::string_view event, std::string_view payload_json) {
@@ -155,7 +211,7 @@ void Windows::emit_to_all(std::string_view event, std::string_view payload_json)
   auto send = [](gpointer data) -> gboolean {
     auto* job = static_cast<std::pair<Windows*, std::string>*>(data);
     for (auto& [label, entry] : job->first->windows_)
-      webkit_web_view_evaluate_javascript(entry.view, job->second.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      webkit_web_view_evaluate_javascript(entry->view, job->second.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
                                           nullptr);
     delete job;
     return G_SOURCE_REMOVE;

@@ -1,22 +1,34 @@
 #pragma once
 // The program's windows: one GtkWindow holding one WebKitWebView each, found
-// by label. Every call here happens on the main thread.
+// by label, and the window requests of the shell's logic carried out on them.
+// GTK is only touched on the main thread; requests from other threads wait
+// for the main loop.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "main/app_config.hpp"
+#include "main/window_events.hpp"
 #include "platform/event_sink.hpp"
 #include "platform/gtk/bridge.hpp"
+#include "platform/window_host.hpp"
 
 namespace velmo::platform::gtk {
 
-class Windows : public EventSink {
+// Object data: every window and web view carries its window's label; "main"
+// carries the hidden-start mark until it is first shown.
+inline constexpr const char* kLabelKey = "vel-label";
+inline constexpr const char* kHiddenStartKey = "vel-hidden-start";
+
+class Windows : public EventSink, public WindowHost {
  public:
   Windows(GtkApplication* app, WebKitWebContext* context) : app_(app), context_(context) {}
   void set_bridge(Bridge* bridge) { bridge_ = bridge; }
+  // Where the moves, resizes and close requests of "main" go.
+  void set_events(main::WindowEvents* events) { events_ = events; }
 
   // Creates the window of `config` with its page loading. A window that is
   // not visible at start is still mapped (see prepare_hidden_start).
@@ -25,24 +37,83 @@ class Windows : public EventSink {
   GtkWindow* find(std::string_view label) const;
   WebKitWebView* view(std::string_view label) const;
 
-  // Shows and focuses "main" and destroys "splash".
-  void hand_over_to_main();
-
   void emit_to_all(std::string_view event, std::string_view payload_json) override;
+
+  bool exists(std::string_view label) override;
+  Result<bool> is_visible(std::string_view label) override;
+  Result<bool> is_maximized(std::string_view label) override;
+  Result<bool> is_fullscreen(std::string_view label) override;
+  Result<bool> is_resizable(std::string_view label) override;
+  Result<Point> outer_position(std::string_view label) override;
+  Result<Size> outer_size(std::string_view label) override;
+  Result<Size> inner_size(std::string_view label) override;
+  Result<Rect> work_area(std::string_view label) override;
+  Status show(std::string_view label) override;
+  Status unminimize(std::string_view label) override;
+  Status focus(std::string_view label) override;
+  Status minimize(std::string_view label) override;
+  Status maximize(std::string_view label) override;
+  Status unmaximize(std::string_view label) override;
+  Status set_fullscreen(std::string_view label, bool on) override;
+  Status set_always_on_top(std::string_view label, bool on) override;
+  Status start_move_drag(std::string_view label) override;
+  Status request_close(std::string_view label) override;
+  Status destroy(std::string_view label) override;
+  Status set_resizable(std::string_view label, bool on) override;
+  Status set_decorations(std::string_view label, bool on) override;
+  Status set_min_inner_size(std::string_view label, std::optional<Size> size) override;
+  Status set_inner_size(std::string_view label, Size size, Unit unit) override;
+  Status set_outer_position(std::string_view label, Point physical) override;
+  Status set_zoom(std::string_view label, double factor) override;
+  Status create(std::string_view label) override;
+  void exit(int code) override;
+  void after(std::chrono::milliseconds delay, std::function<void()> work) override;
+  void run_off_main(std::function<void()> work) override;
 
  private:
   struct Entry {
     GtkWindow* window;
     WebKitWebView* view;
+    // A frameless window the user may resize gets its own edge band.
+    bool edge_band = false;
+    // The user may resize it (by the band or the system's frame).
+    bool resizable = true;
+    // Not resizable and held at the size it was last given.
+    bool pinned = false;
+    // Its place and size (logical) while neither maximized nor full screen,
+    // answered while a restore from maximized is on its way.
+    GdkRectangle normal{};
+    bool has_normal = false;
+    bool restoring = false;
+    // The edge under the pointer and the page's cursor it replaced.
+    int edge = -1;
+    GdkCursor* page_cursor = nullptr;
   };
+
   static void prepare_hidden_start(GtkWindow* window);
+  static bool in_hidden_start(GtkWindow* window) { return g_object_get_data(G_OBJECT(window), kHiddenStartKey); }
   static void reveal(GtkWindow* window);
   WebKitWebView* make_view(const main::WindowConfig& config);
+  Entry* entry(std::string_view label);
+  // Runs `body` with the window's entry on the main thread; fails when the
+  // window does not exist.
+  template <class R, class F>
+  R with_entry(std::string_view label, F&& body);
+  void watch(GtkWindow* window);
+  void install_edge_band(WebKitWebView* view);
+  // The edge band's pieces (edge_band.cpp).
+  Entry* band_owner(GtkWidget* view);
+  static void show_edge(GtkWidget* view, Entry& e, int edge);
+  static gboolean on_band_motion(GtkWidget* view, GdkEventMotion* event, gpointer self);
+  static gboolean on_band_leave(GtkWidget* view, GdkEventCrossing* event, gpointer self);
+  static gboolean on_band_press(GtkWidget* view, GdkEventButton* event, gpointer self);
+  static bool maximized_or_fullscreen(GtkWindow* window);
 
   GtkApplication* app_;
   WebKitWebContext* context_;
   Bridge* bridge_ = nullptr;
-  std::map<std::string, Entry, std::less<>> windows_;
+  main::WindowEvents* events_ = nullptr;
+  std::map<std::string, std::unique_ptr<Entry>, std::less<>> windows_;
 };
 
 }  // namespace velmo::platform::gtk

@@ -1,0 +1,31 @@
+#pragma once
+// The own-library scan: brings the `tracks` table in line with the audio
+// files under the roots. It runs on a thread of its own, at most one at a
+// time, and reports only through the OwnLib's progress values.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ownlib/own_lib.hpp"
+#include "util/result.hpp"
+
+namespace velmo::ownlib {
+
+// Starts `body` on a new detached thread, or says why it could not.
+using ThreadStarter = std::function<Status(std::function<void()> body)>;
+
+// Starts a scan unless one is running (the request is then dropped). The
+// roots are read here, so the scan works from the roots as they are now. When
+// they cannot be read, or the thread cannot start, no scan runs and `last`
+// says why ("scan failed: ...").
+void start_own_scan(OwnLib& own);
+void start_own_scan(OwnLib& own, const ThreadStarter& start_thread);
+
+// One scan on the calling thread: the summary "{} songs - {} new, {} changed,
+// {} gone", or the database error that ended it. Resets nothing: `done` and
+// `total` are advanced from where they stand.
+Result<std::string> scan_own_library(const std::filesystem::path& db, const std::vector<std::string>& roots,
+                                     ScanProgress& progress);
+
+}  // namespace velmo::ownlib

@@ -1,0 +1,38 @@
+#pragma once
+// GTK and WebKit may only be touched on the main thread. Work asked for on
+// another thread (a command task) is queued to the main loop and waited for.
+#include <glib.h>
+
+#include <future>
+#include <thread>
+#include <type_traits>
+
+namespace velmo::platform::gtk {
+
+// Notes the calling thread as the main thread; called once at start.
+void note_main_thread();
+bool on_main_thread_now();
+
+template <class F>
+auto on_main_thread(F&& work) -> std::invoke_result_t<F&> {
+  using R = std::invoke_result_t<F&>;
+  if (on_main_thread_now()) return work();
+  std::packaged_task<R()> task(std::forward<F>(work));
+  auto done = task.get_future();
+  // Always queued, never run here: GLib would otherwise run it on this
+  // thread whenever the main loop is not running.
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(
+      source,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::packaged_task<R()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      &task, nullptr);
+  g_source_attach(source, g_main_context_default());
+  g_source_unref(source);
+  return done.get();
+}
+
+}  // namespace velmo::platform::gtk

@@ -1,0 +1,57 @@
+#include "platform/gtk/tray.hpp"
+
+#include <libayatana-appindicator/app-indicator.h>
+
+#include <array>
+
+namespace velmo::platform::gtk {
+
+namespace {
+
+struct Item {
+  const char* id;
+  const char* text;
+};
+
+constexpr std::array<Item, 4> kItems = {{
+    {"pp", "Play / Pause"},
+    {"next", "Next song"},
+    {"show", "Show VELMO"},
+    {"quit", "Quit"},
+}};
+
+}  // namespace
+
+Status build_tray(main::WindowEvents& events) {
+  GtkWidget* menu = gtk_menu_new();
+  if (!menu) return fail("the tray menu could not be created");
+  GtkWidget* show_item = nullptr;
+  for (const Item& item : kItems) {
+    GtkWidget* entry = gtk_menu_item_new_with_label(item.text);
+    if (!entry) return fail("a tray menu item could not be created");
+    g_object_set_data(G_OBJECT(entry), "vel-tray-id", const_cast<char*>(item.id));
+    g_signal_connect(entry, "activate", G_CALLBACK(+[](GtkMenuItem* chosen, gpointer data) {
+                       auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(chosen), "vel-tray-id"));
+                       static_cast<main::WindowEvents*>(data)->on_tray_menu(id);
+                     }),
+                     &events);
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), entry);
+    if (std::string_view(item.id) == "show") show_item = entry;
+  }
+  gtk_widget_show_all(menu);
+
+  // The program has no picture of its own yet, so the icon uses the desktop's
+  // themed music-player icon.
+  AppIndicator* indicator =
+      app_indicator_new("com.velmo.player", "multimedia-audio-player", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+  if (!indicator) return fail("the tray icon could not be created");
+  app_indicator_set_title(indicator, "VELMO");
+  app_indicator_set_menu(indicator, GTK_MENU(menu));
+  // The desktop opens the menu on a click of its own; the icon's other click
+  // does what "Show VELMO" does.
+  app_indicator_set_secondary_activate_target(indicator, show_item);
+  app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
+  return {};
+}
+
+}  // namespace velmo::platform::gtk

@@ -1,0 +1,13 @@
+#pragma once
+// The tray icon and its menu: "Play / Pause", "Next song", "Show VELMO" and
+// "Quit". The icon lives for the rest of the process.
+#include "main/window_events.hpp"
+#include "util/result.hpp"
+
+namespace velmo::platform::gtk {
+
+// Fails only when the icon or its menu cannot be made; a desktop without a
+// tray to show it in is no failure.
+Status build_tray(main::WindowEvents& events);
+
+}  // namespace velmo::platform::gtk

@@ -1,0 +1,61 @@
+#include "shell/cmdline_files.hpp"
+
+#include <algorithm>
+#include <mutex>
+#include <system_error>
+#include <utility>
+
+#include "ownlib/collect.hpp"
+
+namespace velmo::shell {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kEnqueue = "--enqueue";
+
+std::mutex g_pending_mutex;
+std::vector<std::string> g_pending;
+
+std::string resolve(const std::string& arg, const fs::path& cwd) {
+  if (cwd.empty() || fs::path(arg).is_absolute()) return arg;
+  return (cwd / arg).native();
+}
+
+}  // namespace
+
+size_t collect_cmdline_files(std::span<const std::string> args, const fs::path& cwd) {
+  const bool queue_mode = std::find(args.begin(), args.end(), kEnqueue) != args.end();
+  // In queue mode nothing counts until the first "--enqueue".
+  bool taking = !queue_mode;
+  std::vector<std::string> found;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!taking) {
+      taking = arg == kEnqueue;
+      continue;
+    }
+    if (arg.starts_with("--")) continue;
+    const std::string path = resolve(arg, cwd);
+    std::error_code ec;
+    const auto status = fs::status(path, ec);
+    if (ec) continue;
+    if (fs::is_directory(status)) {
+      if (queue_mode) ownlib::collect_audio_files(path, found, 0);
+    } else if (fs::is_regular_file(status) && ownlib::is_audio_file(path)) {
+      found.push_back(path);
+    }
+  }
+  if (found.empty()) return 0;
+  std::lock_guard lock(g_pending_mutex);
+  g_pending.insert(g_pending.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+  return found.size();
+}
+
+std::vector<std::string> take_enqueued() {
+  std::lock_guard lock(g_pending_mutex);
+  return std::exchange(g_pending, {});
+}
+
+}  // namespace velmo::shell

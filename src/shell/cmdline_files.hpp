@@ -1,0 +1,28 @@
+#pragma once
+// Audio files handed to the player on its command line, by its own start and
+// by every later start: they wait in one process-wide pending list until the
+// front end takes them.
+#include <cstddef>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace velmo::shell {
+
+// Appends the audio files of a start's argument list (program path first) to
+// the pending list. Folders count only in queue mode, that is when "--enqueue"
+// is among the arguments; then every argument before the first "--enqueue" is
+// ignored. Other "--" options, missing paths and other files are dropped
+// silently. `cwd` is the working folder of the start that gave the list: a
+// relative path is looked up there and added joined to it, so a later start's
+// files are found where that start was run. With an empty `cwd` paths are
+// taken as given. The list is appended to once, after every argument was
+// examined, so two starts' lists never interleave. Answers how many paths
+// were added.
+size_t collect_cmdline_files(std::span<const std::string> args, const std::filesystem::path& cwd = {});
+
+// Moves the whole pending list out, oldest first; each path is taken once.
+std::vector<std::string> take_enqueued();
+
+}  // namespace velmo::shell

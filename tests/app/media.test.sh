@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Songs reach the real main page through the media server: every page knows
+# the server's base before its own scripts run; an <audio> element plays a
+# generated song of each playable type from it, seeks to 90 % and plays to the
+# end; a fetch from the page reads a byte range with its Content-Range.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+in_desktop "$@"
+velmo="$1"
+fresh_data_home
+
+songs="$DATA_HOME/songs with space & ü"
+mkdir -p "$songs"
+formats=(mp3:libmp3lame flac:flac ogg:libvorbis opus:libopus wav:pcm_s16le m4a:aac)
+paths=()
+for f in "${formats[@]}"; do
+  ext="${f%%:*}" codec="${f#*:}"
+  ffmpeg -hide_banner -loglevel error -y -f lavfi -i "sine=frequency=440:duration=6" -c:a "$codec" "$songs/tone #1.$ext"
+  paths+=("$songs/tone #1.$ext")
+done
+paths_json="$(printf '%s\n' "${paths[@]}" | node -e 'let s="";process.stdin.on("data",d=>s+=d).on("end",()=>console.log(JSON.stringify(s.trim().split("\n"))))')"
+
+script="$DATA_HOME/probe.js"
+cat >"$script" <<JS
+const probeSongs = ${paths_json};
+JS
+cat >>"$script" <<'JS'
+(() => {
+  const page = location.pathname === '/' || location.pathname === '/index.html' ? 'main' : location.pathname.slice(1);
+  const base = window.__velMediaBase;
+  const log = (text) => window.__vel.invoke('diag_log', { text: `[probe:${page}] ${text}` });
+  log(`base ${typeof base === 'string' && /^http:\/\/127\.0\.0\.1:[0-9]+\/[0-9a-f]{32}$/.test(base) ? 'ok' : 'missing'}`);
+  if (page !== 'main') return;
+
+  const when = (el, event, ms) => new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`no ${event} within ${ms} ms`)), ms);
+    el.addEventListener(event, () => { clearTimeout(timer); resolve(); }, { once: true });
+    el.addEventListener('error', () => { clearTimeout(timer); reject(new Error(`media error ${el.error && el.error.code}`)); }, { once: true });
+  });
+  const until = (test, ms) => new Promise((resolve, reject) => {
+    const start = Date.now();
+    const check = () => (test() ? resolve() : Date.now() - start > ms ? reject(new Error('timed out')) : setTimeout(check, 50));
+    check();
+  });
+
+  async function play(path) {
+    const audio = new Audio();
+    audio.crossOrigin = 'anonymous';
+    audio.src = `${base}/asset/${encodeURIComponent(path)}`;
+    const ext = path.slice(path.lastIndexOf('.') + 1);
+    try {
+      await audio.play();
+      await until(() => audio.currentTime > 0.3, 10000);
+      const duration = audio.duration;
+      const seeked = when(audio, 'seeked', 10000);
+      audio.currentTime = duration * 0.9;
+      await seeked;
+      const at = audio.currentTime;
+      await when(audio, 'ended', 10000);
+      log(`${ext} played, duration ${duration.toFixed(1)}, seeked to ${(at / duration).toFixed(2)}, ended`);
+    } catch (e) {
+      log(`${ext} failed: ${e.message}`);
+    } finally {
+      audio.removeAttribute('src');
+      audio.load();
+    }
+  }
+
+  async function ranged(path) {
+    try {
+      const res = await fetch(`${base}/asset/${encodeURIComponent(path)}`, { headers: { Range: 'bytes=0-3' } });
+      const bytes = new Uint8Array(await res.arrayBuffer());
+      log(`range ${res.status} ${res.headers.get('Content-Range')} ${String.fromCharCode(...bytes)}`);
+    } catch (e) {
+      log(`range failed: ${e.message}`);
+    }
+  }
+
+  addEventListener('load', async () => {
+    await ranged(probeSongs.find((p) => p.endsWith('.flac')));
+    for (const path of probeSongs) await play(path);
+    log('done');
+  });
+})();
+JS
+export VELMO_TEST_USER_SCRIPT="$script"
+
+start_velmo "$velmo"
+wait_for_log '\[probe:main\] base ok' 20
+wait_for_log '\[probe:splash.html\] base ok' 5
+wait_for_log '\[probe:main\] done' 120
+log="$(log_file)"
+status=0
+grep -Eq '\[probe:main\] range 206 bytes 0-3/[0-9]+ fLaC' "$log" || { echo "FAIL: ranged fetch"; status=1; }
+for f in "${formats[@]}"; do
+  ext="${f%%:*}"
+  grep -Eq "\[probe:main\] $ext played, duration 6\.0, seeked to 0\.(89|9[0-9]), ended" "$log" || { echo "FAIL: $ext"; status=1; }
+done
+if grep -Eq '[0-9a-f]{32}' "$log" "$DATA_HOME/stdout.txt" "$DATA_HOME/stderr.txt"; then
+  echo "FAIL: the media token reached a log"; status=1
+fi
+cat "$log"
+((status == 0)) || { show_output; exit 1; }
+echo "PASS"

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Command-line files: the first start's files wait for the main page before
+# any window exists; a second start hands its files and "--enqueue" folders,
+# relative ones resolved where it was run, to the running instance and ends
+# with exit code 0 without opening a window of its own.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+in_desktop "$@"
+velmo="$(realpath "$1")"
+fresh_data_home
+
+songs="$DATA_HOME/songs"
+mkdir -p "$songs/elsewhere/album"
+touch "$songs/first.mp3" "$songs/notes.txt" "$songs/elsewhere/rel.flac" "$songs/abs.ogg" \
+  "$songs/elsewhere/album/1.mp3" "$songs/elsewhere/album/2.mp3"
+
+# Asked at document start, before any page script of its own could ask.
+script="$DATA_HOME/probe.js"
+cat >"$script" <<'JS'
+if (location.pathname === '/' || location.pathname === '/index.html') {
+  window.__vel.invoke('take_enqueued', {}).then((paths) =>
+    window.__vel.invoke('diag_log', { text: `[probe] first start ${JSON.stringify(paths)}` }));
+}
+JS
+export VELMO_TEST_USER_SCRIPT="$script"
+
+start_velmo "$velmo" "$songs/first.mp3" "$songs/notes.txt"
+wait_for_window "VELMO Media Player" 20
+wait_for_log "\[probe\] first start \[\"$songs/first.mp3\"\]" 20
+
+windows_before="$(xwininfo -root -tree | grep -c '"VELMO' || true)"
+rc=0
+(cd "$songs/elsewhere" && timeout 30 "$velmo" --enqueue rel.flac album ../notes.txt "$songs/abs.ogg") || rc=$?
+if [[ $rc -ne 0 ]]; then echo "FAIL: second start ended with $rc"; show_output; exit 1; fi
+wait_for_log "a second start handed over 4 file\(s\)" 10
+windows_after="$(xwininfo -root -tree | grep -c '"VELMO' || true)"
+if [[ "$windows_after" != "$windows_before" ]]; then
+  echo "FAIL: windows went from $windows_before to $windows_after"; show_output; exit 1
+fi
+kill -0 "$VELMO_PID" || { echo "FAIL: the first instance ended"; exit 1; }
+cat "$(log_file)"; echo "PASS"

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The main window shows the skinned player with the playlist saved in
+# settings.json; the first song plays through the audio engine (its analyser
+# sees the signal), crossfades into the second with the saved crossfade
+# length, and the changed player state is saved back within seconds.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+in_desktop "$@"
+velmo="$1"
+fresh_data_home
+
+songs="$DATA_HOME/songs"
+mkdir -p "$songs"
+ffmpeg -hide_banner -loglevel error -y -f lavfi -i "sine=frequency=440:duration=14" -ac 2 "$songs/first song.wav"
+ffmpeg -hide_banner -loglevel error -y -f lavfi -i "sine=frequency=880:duration=14" -ac 2 "$songs/second song.wav"
+
+data="$DATA_HOME/com.velmo.player"
+mkdir -p "$data"
+SONGS="$songs" node -e '
+  const dir = process.env.SONGS;
+  process.stdout.write(JSON.stringify({
+    v: 4, xfade: 2, autoLevel: false,
+    playlist: [{ p: `${dir}/first song.wav`, t: "First" }, { p: `${dir}/second song.wav`, t: "Second" }],
+    current: 0,
+  }));' >"$data/settings.json"
+
+# Watches the engine from outside: the analysers the page creates, and every
+# media element that starts playing.
+script="$DATA_HOME/probe.js"
+cat >"$script" <<'JS'
+(() => {
+  if (location.pathname !== '/' && location.pathname !== '/index.html') return;
+  const log = (text) => window.__vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const analysers = [];
+  const create = AudioContext.prototype.createAnalyser;
+  AudioContext.prototype.createAnalyser = function () {
+    const a = create.call(this);
+    analysers.push(a);
+    return a;
+  };
+  const playing = [];
+  const play = HTMLMediaElement.prototype.play;
+  HTMLMediaElement.prototype.play = function () {
+    const name = decodeURIComponent(this.src.slice(this.src.lastIndexOf('%2F') + 3));
+    const other = playing.find((p) => p.el !== this && !p.el.paused && !p.el.ended);
+    if (other) {
+      const left = other.el.duration - other.el.currentTime;
+      log(`${name} started while ${other.name} plays, ${left.toFixed(1)} s left`);
+    } else {
+      log(`${name} started`);
+    }
+    playing.push({ el: this, name });
+    return play.call(this);
+  };
+  const until = (test, ms) => new Promise((resolve, reject) => {
+    const start = Date.now();
+    const check = () => (test() ? resolve() : Date.now() - start > ms ? reject(new Error('timed out')) : setTimeout(check, 50));
+    check();
+  });
+  addEventListener('load', async () => {
+    try {
+      await until(() => document.querySelectorAll('#webamp #playlist-window .track-cell').length > 1, 20000);
+      const rows = document.querySelectorAll('#webamp #playlist-window .track-cell').length;
+      const box = document.querySelector('#webamp #main-window').getBoundingClientRect();
+      log(`player shown ${Math.round(box.width)}x${Math.round(box.height)} with ${rows} songs`);
+      log('ctx ' + analysers.map(a => a.context.state + ' ' + a.context.sampleRate).join());
+      const data = new Float32Array(2048);
+      await until(() => analysers.some((a) => {
+        a.getFloatTimeDomainData(data);
+        return Math.max(...data.map(Math.abs)) > 0.05;
+      }), 10000);
+      log('analyser sees signal');
+    } catch (e) {
+      log(`failed: ${e.message}`);
+    }
+  });
+})();
+JS
+export VELMO_TEST_USER_SCRIPT="$script"
+
+start_velmo "$velmo" "$songs/first song.wav" "$songs/second song.wav"; sleep 25; cat "$(log_file)"; exit 0
+wait_for_log '\[probe\] player shown [1-9][0-9]*x[1-9][0-9]* with 2 songs' 30
+wait_for_log '\[probe\] first song\.wav started' 10
+wait_for_log '\[probe\] analyser sees signal' 10
+# A 7 s song with a 2 s crossfade hands over 2 s before its end.
+wait_for_log '\[probe\] second song\.wav started while first song\.wav plays, (1\.[5-9]|2\.0) s left' 15
+# Playing changed the player's state: it is folded into settings.json.
+deadline=$((SECONDS + 5))
+until grep -q '"volume"' "$data/settings.json" && grep -q '"current":1' "$data/settings.json"; do
+  ((SECONDS < deadline)) || { echo "FAIL: settings.json was not saved"; cat "$data/settings.json"; show_output; exit 1; }
+  sleep 0.2
+done
+if grep -q '\[probe\] failed' "$(log_file)"; then show_output; exit 1; fi
+cat "$(log_file)"; echo "PASS"

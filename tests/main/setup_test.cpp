@@ -1,0 +1,153 @@
+#include "main/setup.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "diag/diag_log.hpp"
+#include "diag/watchdog.hpp"
+
+namespace velmo::main {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records the desktop steps in order and lets a test look at the files at
+// each of them.
+class RecordingHost : public SetupHost {
+ public:
+  void start_watchdog() override { step("start_watchdog"); }
+  Status build_tray() override {
+    step("build_tray");
+    if (tray_error) return fail(*tray_error);
+    return {};
+  }
+  void install_thumb_buttons() override { step("install_thumb_buttons"); }
+  void start_splash_fallback() override { step("start_splash_fallback"); }
+  void set_window_icons() override { step("set_window_icons"); }
+
+  std::vector<std::string> steps;
+  std::optional<std::string> tray_error;
+  std::function<void(const std::string&)> on_step = [](const std::string&) {};
+
+ private:
+  void step(const std::string& name) {
+    steps.push_back(name);
+    on_step(name);
+  }
+};
+
+std::string read_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+fs::perms mode(const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; }
+
+class SetupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static std::atomic<int> counter{0};
+    base_ = fs::temp_directory_path() / ("velmo-setup-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(base_);
+    fs::create_directories(base_);
+    save("XDG_DATA_HOME");
+    save("HOME");
+    setenv("XDG_DATA_HOME", base_.c_str(), 1);
+    diag::set_log_dir(std::nullopt);
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+    diag::set_log_dir(std::nullopt);
+    fs::remove_all(base_);
+  }
+  void save(const std::string& name) {
+    const char* v = std::getenv(name.c_str());
+    saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+  }
+  fs::path data() const { return base_ / "com.velmo.player"; }
+  fs::path todays_log() const { return data() / "logs" / diag::log_file_name(diag::Clock::now()); }
+
+  fs::path base_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  AppServices app;
+};
+
+TEST_F(SetupTest, StepsRunInOrderAfterTheLogIsReady) {
+  // A week-old log is gone before the banner, which is the run's first line.
+  const auto logs = data() / "logs";
+  fs::create_directories(logs / "old-folder");
+  std::ofstream(logs / "log-2000-01-01.txt") << "old\n";
+  fs::last_write_time(logs / "log-2000-01-01.txt", fs::file_time_type::clock::now() - std::chrono::days(8));
+  fs::last_write_time(logs / "old-folder", fs::file_time_type::clock::now() - std::chrono::days(30));
+
+  RecordingHost host;
+  bool checked_watchdog = false, checked_splash = false;
+  host.on_step = [&](const std::string& step) {
+    if (step == "start_watchdog") {
+      const std::string log = read_file(todays_log());
+      EXPECT_EQ(log.substr(13), "=== velmo 0.1.20 started\n");
+      EXPECT_FALSE(fs::exists(logs / "log-2000-01-01.txt"));
+      EXPECT_GT(diag::heartbeat_ms() + 5000, diag::unix_ms_now());  // stamped just before
+      checked_watchdog = true;
+    }
+    if (step == "start_splash_fallback") {
+      EXPECT_EQ(mode(data()), fs::perms::owner_all);  // the data folder is ready first
+      checked_splash = true;
+    }
+  };
+
+  ASSERT_TRUE(setup_app(host, app));
+  EXPECT_EQ(host.steps, (std::vector<std::string>{"start_watchdog", "build_tray", "install_thumb_buttons",
+                                                  "start_splash_fallback", "set_window_icons"}));
+  EXPECT_TRUE(checked_watchdog && checked_splash);
+  EXPECT_TRUE(fs::is_directory(logs / "old-folder"));
+  EXPECT_EQ(diag::log_dir(), logs);
+}
+
+TEST_F(SetupTest, ATrayFailureEndsSetupBeforeTheDataFolderIsPrepared) {
+  RecordingHost host;
+  host.tray_error = "no tray host";
+  const auto result = setup_app(host, app);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "no tray host");
+  EXPECT_EQ(host.steps, (std::vector<std::string>{"start_watchdog", "build_tray"}));
+  // Only the log folder and its banner exist: the data folder was never
+  // made private, so step 5 did not run.
+  EXPECT_NE(read_file(todays_log()).find("=== velmo 0.1.20 started"), std::string::npos);
+  EXPECT_NE(mode(data()), fs::perms::owner_all);
+}
+
+// Without a data folder there is no log for the run, the desktop steps still
+// run, and the working folder that stands in is left as it was.
+TEST_F(SetupTest, WithoutADataFolderThereIsNoLogAndTheWorkingFolderIsUntouched) {
+  setenv("XDG_DATA_HOME", "relative", 1);
+  unsetenv("HOME");
+  const fs::path before = fs::current_path();
+  fs::create_directories(base_ / "cwd");
+  fs::permissions(base_ / "cwd", fs::perms(0755));
+  fs::current_path(base_ / "cwd");
+
+  RecordingHost host;
+  const auto result = setup_app(host, app);
+  fs::current_path(before);
+
+  ASSERT_TRUE(result);
+  EXPECT_EQ(host.steps.size(), 5u);
+  EXPECT_FALSE(diag::log_dir());
+  EXPECT_FALSE(fs::exists(base_ / "cwd" / "logs"));
+  EXPECT_EQ(mode(base_ / "cwd"), fs::perms(0755));
+}
+
+}  // namespace
+}  // namespace velmo::main

@@ -1,0 +1,197 @@
+#include "ownlib/scan.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "make_audio.hpp"
+#include "scan_helpers.hpp"
+
+namespace fs = std::filesystem;
+using namespace velmo::ownlib;
+using velmo::ownlib::testing::Library;
+using velmo::ownlib::testing::make_audio;
+
+namespace {
+
+// Audio files need not be valid to be scanned: an unreadable one is stored
+// with its name's title, which keeps these tests fast.
+std::string scan(Library& lib) {
+  start_own_scan(lib.own());
+  return lib.wait_for_scan();
+}
+
+TEST(OwnScan, AddsKeepsChangesAndRemovesFiles) {
+  Library lib;
+  const auto& music = lib.music();
+  music.touch("a.mp3", "a");
+  music.touch("b.flac", "b");
+  music.touch("sub/Band - c.ogg", "c");
+  music.touch("cover.jpg");
+  lib.add_root(music.str());
+
+  const auto before = std::chrono::system_clock::now();
+  EXPECT_EQ(scan(lib), "3 songs - 3 new, 0 changed, 0 gone");
+  auto tracks = lib.tracks();
+  ASSERT_EQ(tracks.size(), 3u);
+  const int64_t added = tracks.begin()->second.added;
+  EXPECT_GE(added, std::chrono::floor<std::chrono::seconds>(before.time_since_epoch()).count());
+  for (const auto& [path, t] : tracks) EXPECT_EQ(t.added, added) << path;
+  EXPECT_EQ(tracks[music.str() + "/sub/Band - c.ogg"].title, "c");
+  EXPECT_EQ(lib.own().progress().done, 3u);
+  EXPECT_EQ(lib.own().progress().total, 3u);
+
+  // Unchanged files are not read again: a title changed behind the scan's
+  // back stays.
+  lib.exec("UPDATE tracks SET title='kept', added=5");
+  EXPECT_EQ(scan(lib), "3 songs - 0 new, 0 changed, 0 gone");
+  EXPECT_EQ(lib.tracks()[music.str() + "/a.mp3"].title, "kept");
+
+  // A new size is a change: the row is read again and keeps its `added`.
+  music.touch("a.mp3", "longer");
+  EXPECT_EQ(scan(lib), "3 songs - 0 new, 1 changed, 0 gone");
+  tracks = lib.tracks();
+  EXPECT_EQ(tracks[music.str() + "/a.mp3"].title, "a");
+  EXPECT_EQ(tracks[music.str() + "/a.mp3"].added, 5);
+
+  // So is a new modification time alone.
+  const auto b = music.path() / "b.flac";
+  fs::last_write_time(b, fs::last_write_time(b) - std::chrono::hours(24));
+  EXPECT_EQ(scan(lib), "3 songs - 0 new, 1 changed, 0 gone");
+
+  fs::remove(b);
+  EXPECT_EQ(scan(lib), "2 songs - 0 new, 0 changed, 1 gone");
+  EXPECT_FALSE(lib.tracks().contains(b.string()));
+}
+
+TEST(OwnScan, WithoutRootsEveryRowGoes) {
+  Library lib;
+  lib.add_track("/elsewhere/a.mp3");
+  lib.add_track("/elsewhere/b.mp3");
+  EXPECT_EQ(scan(lib), "0 songs - 0 new, 0 changed, 2 gone");
+  EXPECT_TRUE(lib.tracks().empty());
+}
+
+TEST(OwnScan, AnEmptyRootRemovesItsSongsButAnUnreachableOneKeepsThem) {
+  Library lib;
+  const auto empty = lib.music().path() / "empty";
+  fs::create_directory(empty);
+  const auto unmounted = lib.music().str() + "/unmounted";
+  lib.add_root(empty.string());
+  lib.add_root(unmounted + "/");
+  lib.add_track(empty.string() + "/gone.mp3");
+  lib.add_track(unmounted + "/kept.mp3");
+  lib.add_track(unmounted + "/deep/kept.mp3");
+  lib.add_track(unmounted + "2/outside.mp3");
+  EXPECT_EQ(scan(lib), "0 songs - 0 new, 0 changed, 2 gone");
+  const auto tracks = lib.tracks();
+  EXPECT_EQ(tracks.size(), 2u);
+  EXPECT_TRUE(tracks.contains(unmounted + "/kept.mp3"));
+  EXPECT_TRUE(tracks.contains(unmounted + "/deep/kept.mp3"));
+}
+
+TEST(OwnScan, RootsThatCannotBeReadAreNotTakenForNoRoots) {
+  Library lib;
+  lib.add_track("/m/a.mp3");
+  // A roots "table" whose reading fails after the file opened fine.
+  lib.exec("CREATE TABLE other (path TEXT); DROP TABLE roots; CREATE VIEW roots AS SELECT path FROM other;"
+           " DROP TABLE other;");
+  start_own_scan(lib.own());
+  EXPECT_FALSE(lib.own().progress().running);
+  EXPECT_EQ(lib.own().progress().last(), "scan failed: no such table: main.other");
+  EXPECT_EQ(lib.tracks().size(), 1u);
+}
+
+TEST(OwnScan, ADatabaseThatCannotBeOpenedEndsTheScanAfterTheWalk) {
+  Library lib;
+  lib.music().touch("a.mp3");
+  lib.music().touch("b.mp3");
+  const std::vector<std::string> roots = {lib.music().str()};
+  const auto blocked = lib.music().path() / "blocked";
+  fs::create_directories(blocked / "library.db");
+  ScanProgress progress;
+  const auto result = scan_own_library(blocked / "library.db", roots, progress);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "unable to open database file");
+  EXPECT_EQ(progress.total, 2u);
+  EXPECT_EQ(progress.done, 0u);
+}
+
+TEST(OwnScan, CountsEveryCollectedPath) {
+  Library lib;
+  // A root inside another root lists its files twice, and a file whose
+  // metadata cannot be read is counted but neither stored nor removed.
+  lib.music().touch("inner/a.mp3");
+  fs::create_symlink(lib.music().path() / "missing", lib.music().path() / "broken.mp3");
+  lib.add_root(lib.music().str());
+  lib.add_root(lib.music().str() + "/inner");
+  lib.add_track(lib.music().str() + "/broken.mp3", "stays");
+  EXPECT_EQ(scan(lib), "3 songs - 2 new, 0 changed, 0 gone");
+  EXPECT_EQ(lib.own().progress().done, 3u);
+  EXPECT_EQ(lib.tracks()[lib.music().str() + "/broken.mp3"].title, "stays");
+}
+
+TEST(OwnScan, ManyFilesGoInBatchesAndAllCount) {
+  Library lib;
+  for (int i = 0; i < 450; ++i) lib.music().touch("f" + std::to_string(i) + ".mp3", "x");
+  lib.add_root(lib.music().str());
+  EXPECT_EQ(scan(lib), "450 songs - 450 new, 0 changed, 0 gone");
+  EXPECT_EQ(lib.own().progress().done, 450u);
+  EXPECT_EQ(lib.tracks().size(), 450u);
+}
+
+TEST(OwnScan, TheMigrationMakesEveryFileChanged) {
+  Library lib;
+  lib.music().touch("a.mp3");
+  lib.music().touch("b.mp3");
+  lib.add_root(lib.music().str());
+  scan(lib);
+  lib.exec("PRAGMA user_version=1");
+  EXPECT_EQ(scan(lib), "2 songs - 0 new, 2 changed, 0 gone");
+}
+
+TEST(OwnScan, NotFiniteTempoIsStoredAsZero) {
+  Library lib;
+  ASSERT_TRUE(make_audio(lib.music().path() / "nan.ogg", 0.5, {"BPM=nan"}));
+  ASSERT_TRUE(make_audio(lib.music().path() / "inf.flac", 0.5, {"BPM=inf"}));
+  lib.add_root(lib.music().str());
+  EXPECT_EQ(scan(lib), "2 songs - 2 new, 0 changed, 0 gone");
+  const auto tracks = lib.tracks();
+  ASSERT_EQ(tracks.size(), 2u);
+  for (const auto& [path, t] : tracks) EXPECT_EQ(t.bpm, 0) << path;
+  // Stored once, so the next scan leaves them alone.
+  EXPECT_EQ(scan(lib), "2 songs - 0 new, 0 changed, 0 gone");
+}
+
+TEST(OwnScan, StartsOnlyOneScanAtATime) {
+  Library lib;
+  lib.music().touch("a.mp3");
+  lib.add_root(lib.music().str());
+  std::vector<std::function<void()>> started;
+  const ThreadStarter hold = [&](std::function<void()> body) {
+    started.push_back(std::move(body));
+    return velmo::Status{};
+  };
+  start_own_scan(lib.own(), hold);
+  start_own_scan(lib.own(), hold);
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_TRUE(lib.own().progress().running);
+  started[0]();
+  EXPECT_FALSE(lib.own().progress().running);
+  EXPECT_EQ(lib.own().progress().last(), "1 songs - 1 new, 0 changed, 0 gone");
+}
+
+TEST(OwnScan, AThreadThatCannotStartLeavesNoScanRunning) {
+  Library lib;
+  const ThreadStarter refuse = [](std::function<void()>) -> velmo::Status {
+    return velmo::fail("Resource temporarily unavailable (os error 11)");
+  };
+  start_own_scan(lib.own(), refuse);
+  EXPECT_FALSE(lib.own().progress().running);
+  EXPECT_EQ(lib.own().progress().last(), "scan failed: Resource temporarily unavailable (os error 11)");
+  // The next request starts normally.
+  EXPECT_EQ(scan(lib), "0 songs - 0 new, 0 changed, 0 gone");
+}
+
+}  // namespace

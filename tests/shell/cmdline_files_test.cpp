@@ -1,0 +1,78 @@
+#include "shell/cmdline_files.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+
+namespace velmo::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using Paths = std::vector<std::string>;
+
+class CmdlineFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static std::atomic<int> counter{0};
+    root_ = fs::temp_directory_path() / ("velmo-shell-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(root_);
+    for (const char* f : {"a.mp3", "b.txt", "x.MP3", "y.wav", "F/z.flac", "F/A.mp3", "F/.hidden.mp3",
+                          "F/_Duplicates/d.mp3", "F/__MACOSX/m.mp3", "F/sub/s.ogg", "F/notes.txt"}) {
+      fs::create_directories((root_ / f).parent_path());
+      std::ofstream(root_ / f) << "x";
+    }
+    take_enqueued();  // the list is process-wide: start each test empty
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  std::string p(const std::string& relative) const { return (root_ / relative).native(); }
+
+  // The program path comes first, as in every start.
+  Paths run(Paths args, const fs::path& cwd = {}) {
+    args.insert(args.begin(), p("a.mp3"));
+    collect_cmdline_files(args, cwd);
+    return take_enqueued();
+  }
+
+  fs::path root_;
+};
+
+TEST_F(CmdlineFiles, ArgumentListsAsAStartGivesThem) {
+  struct Case {
+    const char* what;
+    Paths args;
+    Paths added;
+  } cases[] = {
+      {"only the program path", {}, {}},
+      {"audio file kept, text file and folder dropped", {p("a.mp3"), p("b.txt"), p("F")}, {p("a.mp3")}},
+      {"queue mode walks folders in place",
+       {"--enqueue", p("F"), p("x.MP3")},
+       {p("F/A.mp3"), p("F/sub/s.ogg"), p("F/z.flac"), p("x.MP3")}},
+      {"queue mode ignores what comes before --enqueue", {p("x.MP3"), "--enqueue", p("y.wav")}, {p("y.wav")}},
+      {"other options are ignored", {"--enqueue", "--verbose", "--enqueue", p("x.MP3")}, {p("x.MP3")}},
+      {"the same path twice is added twice", {p("x.MP3"), p("x.MP3")}, {p("x.MP3"), p("x.MP3")}},
+      {"the option in capitals is just another option", {"--ENQUEUE", p("F"), p("x.MP3")}, {p("x.MP3")}},
+      {"missing paths, single hyphens and other files", {p("gone.mp3"), "-", "-x", p("b.txt")}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run(c.args), c.added) << c.what;
+}
+
+// A later start's relative paths name files where that start was run, and
+// reach the running instance joined to that folder.
+TEST_F(CmdlineFiles, RelativePathsResolveAgainstTheStartsOwnFolder) {
+  EXPECT_EQ(run({"x.MP3", "b.txt", "F"}, root_), Paths{p("x.MP3")});
+  EXPECT_EQ(run({"--enqueue", "sub"}, root_ / "F"), Paths{p("F/sub/s.ogg")});
+  EXPECT_EQ(run({p("y.wav")}, "/nonexistent"), Paths{p("y.wav")});  // absolute paths stay as given
+}
+
+TEST_F(CmdlineFiles, EachPathIsTakenOnceInTheOrderOfTheStarts) {
+  EXPECT_EQ(collect_cmdline_files(Paths{"velmo", p("x.MP3")}), 1u);
+  EXPECT_EQ(collect_cmdline_files(Paths{"velmo", "--enqueue", p("F/sub"), p("y.wav")}), 2u);
+  EXPECT_EQ(take_enqueued(), (Paths{p("x.MP3"), p("F/sub/s.ogg"), p("y.wav")}));
+  EXPECT_EQ(take_enqueued(), Paths{});
+}
+
+}  // namespace
+}  // namespace velmo::shell

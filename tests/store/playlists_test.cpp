@@ -1,0 +1,142 @@
+#include "store/playlists.hpp"
+#include "support.hpp"
+
+namespace velmo::store {
+namespace {
+
+using testing::names_in;
+using testing::read_file;
+using testing::write_file;
+using Playlists = testing::DataHome;
+
+TEST(PlaylistName, SanitisingKeepsLettersAndNumbersOfEveryScript) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"  Friday mix!  ", "Friday mix_"},
+      {"a/b\\c:d", "a_b_c_d"},  // no name reaches another folder
+      {"../..", "_____"},
+      {"   ", ""},
+      {"\t", "_"},  // replaced before the trim
+      {"É ß 日 ٣ ½ Ⅻ", "É ß 日 ٣ ½ Ⅻ"},
+      {"a\u00a0b", "a_b"},  // a no-break space is not the blank
+      {"rock 🎸-set_2", "rock _-set_2"},
+      {"  inner  runs  ", "inner  runs"},
+  };
+  for (const auto& [typed, stored] : cases) EXPECT_EQ(sanitize_playlist_name(typed), stored) << typed;
+}
+
+TEST(PlaylistName, SortOrderIgnoresCaseWithFullLowerCasing) {
+  EXPECT_TRUE(cmp_lowercase("_mix", "alpha"));  // the underscore sorts before letters
+  EXPECT_TRUE(cmp_lowercase("alpha", "Zed"));
+  EXPECT_TRUE(cmp_lowercase("ab", "ABC"));  // a prefix sorts first
+  // Equal lower-case forms: neither sorts first (final sigma, capital sharp s).
+  for (const auto& [a, b] : {std::pair{"ΟΔΟΣ", "οδος"}, {"STRASSE", "strasse"}}) {
+    EXPECT_FALSE(cmp_lowercase(a, b)) << a;
+    EXPECT_FALSE(cmp_lowercase(b, a)) << a;
+  }
+  EXPECT_TRUE(cmp_lowercase("i", "İ"));  // İ lower-cases to i plus a combining dot
+}
+
+TEST_F(Playlists, ListShowsJsonEntriesSortedAndOpensNoFile) {
+  for (const char* name : {"b.json", "A.json", "c.JSON", ".json", "x.y.json", "notes.txt", "Zed.json", "_mix.json"})
+    write_file(playlists() / name, "not even JSON");
+  std::filesystem::create_directories(playlists() / "d.json");
+  EXPECT_EQ(pl_list(), (std::vector<std::string>{"_mix", "A", "b", "d", "x.y", "Zed"}));
+}
+
+TEST_F(Playlists, ListCreatesAMissingFolder) {
+  EXPECT_TRUE(pl_list().empty());
+  EXPECT_TRUE(std::filesystem::is_directory(playlists()));
+}
+
+TEST_F(Playlists, SaveStoresUnderTheSanitisedNameAndLoadReturnsTheSameBytes) {
+  const std::string seventy_five(75, 'x');
+  const struct {
+    std::string name;
+    std::string data;
+    std::string stored;
+  } cases[] = {
+      {"  Friday mix!  ", R"([{"p":"/m/a.mp3"}])", "Friday mix_"},
+      {"a/b\\c:d", "  []  ", "a_b_c_d"},
+      {"\t", "null", "_"},
+      {seventy_five, "\r\n{\"a\": [1, 2.5, \"é\"]}\t", std::string(60, 'x')},
+  };
+  for (const auto& c : cases) {
+    auto stored = pl_save(c.name, c.data);
+    ASSERT_TRUE(stored) << stored.error();
+    EXPECT_EQ(*stored, c.stored);
+    EXPECT_EQ(read_file(playlists() / (c.stored + ".json")), c.data);
+    EXPECT_EQ(pl_load(*stored), c.data);
+  }
+  // Saving again replaces the playlist whole and leaves no temporary behind.
+  ASSERT_TRUE(pl_save("a/b\\c:d", "[1]"));
+  EXPECT_EQ(pl_load("a_b_c_d"), "[1]");
+  EXPECT_EQ(names_in(playlists()).size(), 4u);
+}
+
+TEST_F(Playlists, SaveRefusesWhatItCannotStore) {
+  write_file(playlists() / "Keep.json", "[\"old\"]");
+  const std::pair<std::string, std::string> cases[] = {
+      {"[1,2", "syntax error while parsing array - unexpected end of input; expected ']' at line 1 column 5"},
+      {"", "syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal at line 1 "
+           "column 1"},
+      {"[1]\n x", "syntax error while parsing value - invalid literal; last read: '1]<U+000A> x'; expected end of input "
+                 "at line 2 column 2"},
+      {"\xEF\xBB\xBF[]", "syntax error while parsing value - unexpected byte-order mark at line 1 column 1"},
+      {"\f[]", "syntax error while parsing value - invalid literal; last read: '<U+000C>' at line 1 column 1"},
+  };
+  for (const auto& [data, why] : cases) {
+    auto saved = pl_save("Keep", data);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error(), why);
+  }
+  auto empty = pl_save("   ", "[]");
+  ASSERT_FALSE(empty);
+  EXPECT_EQ(empty.error(), "type a name first");
+  EXPECT_EQ(read_file(playlists() / "Keep.json"), "[\"old\"]");
+}
+
+TEST_F(Playlists, LoadLooksUpTheSanitisedNameWithoutTheCut) {
+  write_file(playlists() / "Rock & Roll.json", "[\"dj\"]");
+  auto amp = pl_load("Rock & Roll");  // looks up "Rock _ Roll.json"
+  ASSERT_FALSE(amp);
+  EXPECT_EQ(amp.error(), "that playlist isn't there any more");
+  write_file(playlists() / "Rock _ Roll.json", "[\"ours\"]");
+  EXPECT_EQ(pl_load("Rock & Roll"), "[\"ours\"]");
+
+  const std::string long_name(75, 'L');
+  write_file(playlists() / (long_name + ".json"), "[]");
+  EXPECT_EQ(pl_load(long_name), "[]");
+}
+
+TEST_F(Playlists, LoadFailuresNameTheirCause) {
+  write_file(playlists() / "bad.json", "[\"\xC3\"]");
+  std::filesystem::create_directories(playlists() / "dir.json");
+  const std::pair<const char*, const char*> cases[] = {
+      {"missing", "that playlist isn't there any more"},
+      {"bad", "stream did not contain valid UTF-8"},
+      {"dir", "Is a directory (os error 21)"},
+  };
+  for (const auto& [name, why] : cases) {
+    auto loaded = pl_load(name);
+    ASSERT_FALSE(loaded) << name;
+    EXPECT_EQ(loaded.error(), why);
+  }
+}
+
+TEST_F(Playlists, UnknownDataBase) {
+  testing::EnvGuard home("HOME");
+  ::setenv("XDG_DATA_HOME", "relative/dir", 1);
+  ::unsetenv("HOME");
+  EXPECT_TRUE(pl_list().empty());
+  EXPECT_EQ(pl_save("Mix", "[]").error(), "unknown path");
+  EXPECT_EQ(pl_load("Mix").error(), "unknown path");
+}
+
+TEST_F(Playlists, FolderThatCannotBeCreated) {
+  write_file(base() / "com.dravik.dj", "a file where the folder should be");
+  EXPECT_TRUE(pl_list().empty());
+  EXPECT_EQ(pl_save("Mix", "[]").error(), "Not a directory (os error 20)");
+}
+
+}  // namespace
+}  // namespace velmo::store

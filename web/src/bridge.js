@@ -1,0 +1,463 @@
+// The pages' one way to the back end: every command goes through
+// `invoke_logged`, which logs slow and stuck commands and remembers a stuck
+// one across a crash or a hang; button feedback and toasts show what a click
+// started; the media addresses lead the player to songs and covers and back.
+// The main page and the lyrics page each load this module once and get their
+// own logger, tracker and feedback. It reaches the back end only through ipc.js.
+import { invoke } from './ipc.js';
+
+const SLOW_MS = 1500;
+const STUCK_MS = 3000;
+const TRACK_EVERY_MS = 1000;
+const PRESS_COUNTS_MS = 1500;
+const BUSY_AFTER_MS = 350;
+const PRESS_LOOK_MS = 140;
+const OK_RING_MS = 700;
+const BAD_RING_MS = 1600;
+const TOAST_AFTER_PRESS_MS = 8000;
+const TOAST_SHOWN_MS = 4000;
+const TOAST_FADE_MS = 250;
+const MAX_TOASTS = 3;
+const UNHANDLED_MAX = 400;
+const BUTTONS = 'button, [role=button], input[type=button], input[type=submit], .btn';
+const BAD_WORDS = /fail|error|can't|cannot|couldn't|not found|refused|denied|wrong/i;
+
+// ---------------------------------------------------------------------------
+// Logging of commands
+
+// The page's "view" query parameter; "main" when it has none or the address
+// cannot be read.
+export function view_name(href) {
+  try {
+    return new URL(href).searchParams.get('view') || 'main';
+  } catch {
+    return 'main';
+  }
+}
+
+function seconds(ms, decimals) {
+  return (ms / 1000).toFixed(decimals);
+}
+
+// The logger of one page. `send(cmd, args, options)` is the bridge's invoke,
+// `now()` the wall clock in ms, `storage()` the page's local storage (or a
+// stand-in), `time_text(ms)` the local time of day, `on_send(cmd, promise)`
+// the button feedback.
+export function create_logger({
+  send,
+  now = Date.now,
+  storage = () => globalThis.localStorage,
+  view = 'main',
+  time_text = (ms) => new Date(ms).toLocaleTimeString(),
+  on_send = () => {},
+}) {
+  const in_flight = new Map();
+  const stuck_key = `diag.stuck.${view}`;
+  let next_call = 1;
+
+  function call(cmd, args, options) {
+    try {
+      return Promise.resolve(send(cmd, args, options));
+    } catch (e) {
+      return Promise.reject(e);
+    }
+  }
+
+  function diag_line(text) {
+    call('diag_log', { text: `[${view}] ${text}` }).catch(() => {});
+  }
+
+  function invoke_logged(cmd, args = {}, options) {
+    if (cmd === 'diag_log') return call(cmd, args, options);
+    const id = next_call++;
+    const started = now();
+    in_flight.set(id, { cmd, t: started });
+    const promise = call(cmd, args, options);
+    const settled = () => {
+      in_flight.delete(id);
+      const took = now() - started;
+      if (took > SLOW_MS) diag_line(`slow: ${cmd} took ${seconds(took, 1)} s`);
+    };
+    promise.then(settled, settled);
+    try {
+      on_send(cmd, promise);
+    } catch {
+      // Feedback never affects the command.
+    }
+    return promise;
+  }
+
+  // Runs every second: keeps the stuck record while a command waits too long,
+  // and reports the recovery once nothing is stuck.
+  function track_stuck() {
+    try {
+      const t = now();
+      let oldest = null;
+      for (const entry of in_flight.values()) {
+        if (t - entry.t > STUCK_MS && (!oldest || entry.t < oldest.t)) oldest = entry;
+      }
+      const store = storage();
+      if (oldest) {
+        store.setItem(stuck_key, JSON.stringify({ cmd: oldest.cmd, since: oldest.t, at: t, n: in_flight.size }));
+        return;
+      }
+      const text = store.getItem(stuck_key);
+      if (text === null || text === undefined) return;
+      store.removeItem(stuck_key);
+      const r = JSON.parse(text);
+      diag_line(`recovered: ${r.cmd} was waiting ${seconds(r.at - r.since, 1)} s (${r.n} command(s) waiting at once)`);
+    } catch {
+      // Storage unavailable or a record that does not parse: skip this turn.
+    }
+  }
+
+  // Once at page load: the previous run of this page ended while stuck.
+  function report_last_run() {
+    try {
+      const store = storage();
+      const text = store.getItem(stuck_key);
+      if (text === null || text === undefined) return;
+      store.removeItem(stuck_key);
+      const r = JSON.parse(text);
+      diag_line(
+        `LAST RUN ENDED WHILE STUCK: waiting on "${r.cmd}" for ${seconds(r.at - r.since, 0)} s, ` +
+          `last noted ${time_text(r.at)} (${r.n} command(s) waiting)`,
+      );
+    } catch {
+      // Nothing to report.
+    }
+  }
+
+  return { invoke_logged, diag_line, track_stuck, report_last_run, in_flight };
+}
+
+export function error_line(event) {
+  const file = typeof event?.filename === 'string' ? event.filename.slice(event.filename.lastIndexOf('/') + 1) : '';
+  return `error: ${event?.message} @ ${file}:${event?.lineno}`;
+}
+
+export function rejection_line(reason) {
+  let text;
+  try {
+    text = reason !== null && typeof reason === 'object' && 'message' in reason ? String(reason.message) : String(reason);
+  } catch {
+    text = '(unprintable)';
+  }
+  return `unhandled: ${text}`.slice(0, UNHANDLED_MAX);
+}
+
+// ---------------------------------------------------------------------------
+// Button feedback and toasts
+
+// What the last pressed button shows while the command it started runs.
+// `mono_now()` is a monotonic clock in ms; `timers` has set(fn, ms) and clear(id).
+export function create_feedback({ mono_now, timers }) {
+  let last = null;
+  let last_at = mono_now();  // before any press, the page's load counts
+  const busy = new WeakMap();
+  const rings = new WeakMap();
+
+  function flash(el, cls, ms) {
+    el.classList.add(cls);
+    timers.set(() => el.classList.remove(cls), ms);
+  }
+
+  function ring(el, ok) {
+    const previous = rings.get(el);
+    if (previous) timers.clear(previous);
+    el.classList.remove('fbx-ok', 'fbx-bad');
+    const cls = ok ? 'fbx-ok' : 'fbx-bad';
+    el.classList.add(cls);
+    rings.set(el, timers.set(() => {
+      el.classList.remove(cls);
+      rings.delete(el);
+    }, ok ? OK_RING_MS : BAD_RING_MS));
+  }
+
+  function press(el, pointer_down) {
+    last = el;
+    last_at = mono_now();
+    if (pointer_down) flash(el, 'fbx-press', PRESS_LOOK_MS);
+  }
+
+  function track(cmd, promise) {
+    if (String(cmd).startsWith('plugin:event')) return;
+    const el = last;
+    if (!el || mono_now() - last_at >= PRESS_COUNTS_MS || !el.isConnected) return;
+    let made_busy = false;
+    const timer = timers.set(() => {
+      made_busy = true;
+      busy.set(el, (busy.get(el) || 0) + 1);
+      el.classList.add('fbx-busy');
+      el.setAttribute('aria-busy', 'true');
+    }, BUSY_AFTER_MS);
+    const settled = (ok) => {
+      try {
+        timers.clear(timer);
+        if (!made_busy) {
+          if (!ok) ring(el, false);
+          return;
+        }
+        const left = Math.max(0, (busy.get(el) || 0) - 1);
+        busy.set(el, left);
+        if (left > 0) return;
+        el.classList.remove('fbx-busy');
+        el.removeAttribute('aria-busy');
+        ring(el, ok);
+      } catch {
+        // Feedback never affects the command.
+      }
+    };
+    promise.then(() => settled(true), () => settled(false));
+  }
+
+  const since_press = () => mono_now() - last_at;
+  return { press, track, since_press };
+}
+
+// The text a toast would show, or null when it shows none: empty, no press
+// within 8 s, or a text still in progress ("...").
+export function toast_text(text, since_press_ms) {
+  const t = String(text ?? '').trim();
+  if (!t || since_press_ms >= TOAST_AFTER_PRESS_MS || t.endsWith('...') || t.endsWith('\u2026')) return null;
+  return t;
+}
+
+export function toast_is_bad(text) {
+  return BAD_WORDS.test(text);
+}
+
+// Shows toasts at the bottom of the page. `doc` is the document, `timers`
+// as above, `next_frame(fn)` runs fn on the next animation frame.
+export function create_toaster({ doc, timers, next_frame }) {
+  function box() {
+    let b = doc.getElementById('fbx-toasts');
+    if (!b) {
+      b = doc.createElement('div');
+      b.id = 'fbx-toasts';
+      doc.body.appendChild(b);
+    }
+    return b;
+  }
+
+  return function show_toast(text, bad) {
+    const b = box();
+    for (const old of [...b.children]) if (old.textContent === text) old.remove();
+    const toast = doc.createElement('div');
+    toast.className = bad ? 'fbx-toast bad' : 'fbx-toast';
+    toast.textContent = text;  // outside text stays text
+    toast.addEventListener('click', () => toast.remove());
+    b.appendChild(toast);
+    while (b.children.length > MAX_TOASTS) b.children[0].remove();
+    next_frame(() => toast.classList.add('on'));
+    timers.set(() => {
+      toast.classList.remove('on');
+      timers.set(() => toast.remove(), TOAST_FADE_MS);
+    }, TOAST_SHOWN_MS);
+  };
+}
+
+const FEEDBACK_STYLE = `
+.fbx-press { filter: brightness(1.35); transform: scale(0.96); }
+.fbx-busy { position: relative; animation: fbx-pulse 0.9s ease-in-out infinite; padding-right: 1.6em; }
+.fbx-busy::after {
+  content: ''; position: absolute; right: 0.4em; top: 50%; width: 0.8em; height: 0.8em; margin-top: -0.4em;
+  border: 2px solid currentColor; border-right-color: transparent; border-radius: 50%;
+  animation: fbx-spin 0.7s linear infinite;
+}
+.fbx-ok { box-shadow: 0 0 0 2px #3ecf6e; }
+.fbx-bad { box-shadow: 0 0 0 2px #e5484d; }
+@keyframes fbx-pulse { 50% { opacity: 0.6; } }
+@keyframes fbx-spin { to { transform: rotate(360deg); } }
+#fbx-toasts {
+  position: fixed; left: 50%; bottom: 24px; transform: translateX(-50%); z-index: 2147483647;
+  display: flex; flex-direction: column; align-items: center; gap: 6px; pointer-events: none;
+}
+.fbx-toast {
+  pointer-events: auto; cursor: pointer; max-width: 80vw; padding: 8px 14px; border-radius: 6px;
+  font: 13px/1.35 sans-serif; color: #fff; background: #1d7a45; box-shadow: 0 4px 14px rgba(0, 0, 0, 0.45);
+  opacity: 0; transform: translateY(8px); transition: opacity 0.2s, transform 0.2s;
+}
+.fbx-toast.bad { background: #a8262b; }
+.fbx-toast.on { opacity: 1; transform: none; }
+`;
+
+// ---------------------------------------------------------------------------
+// This page's instances
+
+const in_page = typeof window !== 'undefined' && typeof document !== 'undefined';
+const page_timers = {
+  set: (fn, ms) => setTimeout(fn, ms),
+  clear: (id) => clearTimeout(id),
+};
+const mono_now = () => (typeof performance !== 'undefined' ? performance.now() : Date.now());
+const feedback = create_feedback({ mono_now, timers: page_timers });
+const logger = create_logger({
+  send: invoke,
+  view: view_name(globalThis.location?.href),
+  on_send: feedback.track,
+});
+let show_toast = null;
+
+export const invoke_logged = logger.invoke_logged;
+export const diag_line = logger.diag_line;
+
+export function toast_if_recent(text) {
+  const t = toast_text(text, feedback.since_press());
+  if (t === null || !show_toast) return;
+  try {
+    show_toast(t, toast_is_bad(t));
+  } catch {
+    // A toast that cannot be shown is no reason to fail the caller.
+  }
+}
+
+function install_feedback() {
+  if (window.__velFeedbackInstalled) return;
+  Object.defineProperty(window, '__velFeedbackInstalled', { value: true });
+  if (!document.getElementById('fbx-style')) {
+    const style = document.createElement('style');
+    style.id = 'fbx-style';
+    style.textContent = FEEDBACK_STYLE;
+    (document.head || document.documentElement).appendChild(style);
+  }
+  const on_press = (event) => {
+    const target = event.target instanceof Element ? event.target : event.target?.parentElement;
+    const el = target?.closest(BUTTONS);
+    if (el && !el.disabled) feedback.press(el, event.type === 'pointerdown');
+  };
+  window.addEventListener('pointerdown', on_press, true);
+  window.addEventListener('click', on_press, true);
+  show_toast = create_toaster({ doc: document, timers: page_timers, next_frame: requestAnimationFrame });
+}
+
+function install_page() {
+  logger.report_last_run();
+  setInterval(logger.track_stuck, TRACK_EVERY_MS);
+  window.addEventListener('error', (event) => diag_line(error_line(event)));
+  window.addEventListener('unhandledrejection', (event) => diag_line(rejection_line(event.reason)));
+  if (document.body) install_feedback();
+  else document.addEventListener('DOMContentLoaded', install_feedback, { once: true });
+}
+
+if (in_page) install_page();
+
+// ---------------------------------------------------------------------------
+// Command wrappers of the main page
+
+export const library = (source) => invoke_logged('library', { source });
+export const ownRoots = () => invoke_logged('own_roots');
+export const ownAddRoot = () => invoke_logged('own_add_root');
+export const ownRemoveRoot = (path) => invoke_logged('own_remove_root', { path });
+export const ownScan = () => invoke_logged('own_scan');
+export const ownState = () => invoke_logged('own_state');
+export const plays = () => invoke_logged('plays');
+export const recordPlay = (path) => invoke_logged('record_play', { path });
+export const exists = (paths) => invoke_logged('exists', { paths });
+export const loadSettings = () => invoke_logged('load_settings');
+export const saveSettings = (data) => invoke_logged('save_settings', { data });
+export const listSkins = () => invoke_logged('list_skins');
+export const openSkinsFolder = () => invoke_logged('open_skins_folder');
+export const pickFolder = () => invoke_logged('pick_folder');
+export const pickFiles = () => invoke_logged('pick_files');
+export const takeEnqueued = () => invoke_logged('take_enqueued');
+export const setOnTop = (on) => invoke_logged('set_on_top', { on });
+export const setFullscreen = (on) => invoke_logged('set_fullscreen', { on });
+export const isFullscreen = () => invoke_logged('is_fullscreen');
+export const idleSeconds = () => invoke_logged('idle_seconds');
+export const keepAwake = (on) => invoke_logged('keep_awake', { on });
+export const quit = () => invoke_logged('quit');
+export const minimize = () => invoke_logged('minimize');
+export const textZoom = (k) => invoke_logged('text_zoom', { k });
+export const toggleMax = () => invoke_logged('toggle_max');
+export const closeMain = () => invoke_logged('close_main');
+export const setMini = (on, width, height) => invoke_logged('set_mini', { on, width, height });
+export const startDrag = () => invoke_logged('start_drag');
+export const openUrl = (url) => invoke_logged('open_url', { url });
+export const reveal = (path) => invoke_logged('reveal', { path });
+export const shellStatus = () => invoke_logged('shell_status');
+export const plList = () => invoke_logged('pl_list');
+export const plSave = (name, data) => invoke_logged('pl_save', { name, data });
+export const plLoad = (name) => invoke_logged('pl_load', { name });
+
+// ---------------------------------------------------------------------------
+// Media addresses
+
+// The media server's base for this run ("http://127.0.0.1:{port}/{token}"),
+// given to every page by the program before the page's own scripts run.
+function media_base() {
+  return globalThis.__velMediaBase ?? '';
+}
+
+let server_mode = false;
+const made_here = new Map();  // address -> path, for the life of the page
+
+// Asks the music server client whether the player is joined; a failed
+// question counts as not joined.
+export async function refresh_server_mode(send = invoke_logged) {
+  try {
+    const state = await send('net_state', {});
+    server_mode = state?.mode === 'server' && state.parent !== null && state.parent !== undefined;
+  } catch {
+    server_mode = false;
+  }
+  return server_mode;
+}
+
+export function is_server_mode() {
+  return server_mode;
+}
+
+export function song_url(path) {
+  const encoded = encodeURIComponent(path);
+  const url = server_mode ? `${media_base()}/s?p=${encoded}` : `${media_base()}/asset/${encoded}`;
+  made_here.set(url, path);
+  return url;
+}
+
+export function cover_url(path) {
+  return `${media_base()}/c?p=${encodeURIComponent(path)}`;
+}
+
+function decoded(text) {
+  try {
+    return decodeURIComponent(text);
+  } catch {
+    return null;
+  }
+}
+
+// The path a media address stands for, or null. Addresses made in earlier
+// runs are read too: any port and token of the media server, and the forms
+// "srv://localhost/s?p=", "http://srv.localhost/...", "asset://localhost/...".
+export function path_of_url(url) {
+  const known = made_here.get(url);
+  if (known !== undefined) return known;
+  let u;
+  try {
+    u = new URL(url);
+  } catch {
+    return null;
+  }
+  if (u.hostname === 'srv.localhost' || u.protocol === 'srv:') return u.searchParams.get('p');
+  if (u.hostname === 'asset.localhost' || u.protocol === 'asset:') return decoded(u.pathname.slice(1)) || null;
+  if (u.protocol === 'http:' && u.hostname === '127.0.0.1') {
+    const m = /^\/[^/]+\/(asset\/(.+)|[sc])$/.exec(u.pathname);
+    if (!m) return null;
+    if (m[2] !== undefined) return decoded(m[2]) || null;
+    return u.searchParams.get('p');
+  }
+  return null;
+}
+
+// The text after the last "/" or "\"; the whole text when that is empty.
+export function file_name(path) {
+  const s = String(path);
+  const tail = s.slice(Math.max(s.lastIndexOf('/'), s.lastIndexOf('\\')) + 1);
+  return tail || s;
+}
+
+// Drops a final "." and 2 to 5 letters or digits.
+export function strip_extension(name) {
+  return String(name).replace(/\.[A-Za-z0-9]{2,5}$/, '');
+}

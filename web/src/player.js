@@ -1,0 +1,60 @@
+// Creating the classic-skin player and the few store actions the page sends it.
+
+import Webamp from 'webamp/butterchurn';
+import { BANDS } from './audio-engine.js';
+
+// WebKitGTK offers OffscreenCanvas but no WebGL on it; the visualizer would
+// pick it and fail, and a failing visualizer takes the whole player down.
+// So the visualizer is created with OffscreenCanvas hidden, and when WebGL
+// is missing altogether it gets an inert stand-in instead of an exception.
+function without_offscreen_canvas(f) {
+  const desc = Object.getOwnPropertyDescriptor(globalThis, 'OffscreenCanvas');
+  if (desc) delete globalThis.OffscreenCanvas;
+  try {
+    return f();
+  } finally {
+    if (desc) Object.defineProperty(globalThis, 'OffscreenCanvas', desc);
+  }
+}
+
+const inert_visualizer = new Proxy({}, { get: () => () => {} });
+
+function guarded_butterchurn(butterchurn) {
+  return {
+    createVisualizer(...args) {
+      try {
+        return without_offscreen_canvas(() => butterchurn.createVisualizer(...args));
+      } catch (e) {
+        console.error('visuals unavailable:', e);
+        return inert_visualizer;
+      }
+    },
+  };
+}
+
+const guard_visualizer = () => (next) => (action) =>
+  next(action.type === 'GOT_BUTTERCHURN' && action.butterchurn
+    ? { ...action, butterchurn: guarded_butterchurn(action.butterchurn) }
+    : action);
+
+export function create_player(options) {
+  return new Webamp({
+    ...options,
+    __customMiddlewares: [guard_visualizer, ...(options.__customMiddlewares ?? [])],
+  });
+}
+
+// The controls that restoring the saved settings uses.
+export function player_controls(webamp) {
+  const dispatch = (a) => webamp.store.dispatch(a);
+  return {
+    set_volume: (v) => webamp.setVolume(v),
+    set_balance: (b) => dispatch({ type: 'SET_BALANCE', balance: b }),
+    set_band: (name, value) => {
+      const band = name === 'preamp' ? 'preamp' : Number(name);
+      if (band === 'preamp' || BANDS.includes(band)) dispatch({ type: 'SET_BAND_VALUE', band, value });
+    },
+    set_eq_on: (on) => dispatch({ type: on ? 'SET_EQ_ON' : 'SET_EQ_OFF' }),
+    toggle_time_mode: () => dispatch({ type: 'TOGGLE_TIME_MODE' }),
+  };
+}

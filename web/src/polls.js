@@ -1,0 +1,69 @@
+// The main page asks the back end rather than being told: these are the
+// turns of its polls, as plain functions of what they read and call.
+
+const FIRST_FOLLOW_MS = 3000;
+const SECOND_FOLLOW_MS = 15000;
+
+async function answer_or_empty(ask) {
+  try {
+    return (await ask()) || '';
+  } catch {
+    return '';
+  }
+}
+
+// Library watcher (every 1.5 s): a change of the watcher's text makes the
+// library follow it 3 s later and again 15 s later, each until it reloads;
+// a later change moves both follow-ups.
+export function make_watch_poll({ lib_watch, has_listing, is_server_mode, follow_change, now }) {
+  let last = null;
+  let first = null;
+  let second = null;
+
+  return async function turn() {
+    if (!has_listing() || is_server_mode()) return;
+    const text = await answer_or_empty(lib_watch);
+    if (!text) return;
+    if (last !== null && text !== last) {
+      first = now() + FIRST_FOLLOW_MS;
+      second = now() + SECOND_FOLLOW_MS;
+    }
+    last = text;
+    if (first != null && now() >= first) {
+      if (await follow_change()) first = null;
+    } else if (first == null && second != null && now() >= second) {
+      if (await follow_change()) second = null;
+    }
+  };
+}
+
+// Music-server revision (every 30 s while joined): reload the listing when
+// the server's library changed, or when the listing was only the offline copy.
+export function make_revision_poll({ net_rev, is_server_mode, has_library, is_offline, reload, show_status }) {
+  let last = '';
+
+  return async function turn() {
+    if (!is_server_mode() || !has_library()) return;
+    const rev = await answer_or_empty(net_rev);
+    if (!rev) return;
+    const changed = last !== '' && rev !== last;
+    last = rev;
+    if (!changed && !is_offline()) return;
+    await reload();
+    show_status(changed ? 'Library updated from the music server' : 'Music server back - full library', 5000);
+  };
+}
+
+// Pending command-line files (every second): added to the playlist, the
+// first one played when nothing is playing.
+export function make_enqueued_poll({ take_enqueued, is_playing, add_paths }) {
+  return async function turn() {
+    let paths;
+    try {
+      paths = await take_enqueued();
+    } catch {
+      return;
+    }
+    if (Array.isArray(paths) && paths.length) add_paths(paths, !is_playing());
+  };
+}

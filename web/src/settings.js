@@ -1,0 +1,250 @@
+// The main page's settings object: its defaults and version migration, the
+// debounced save, and how the player's state is folded into it and restored
+// from it. The back end stores the JSON text without reading it.
+
+export const SETTINGS_VERSION = 4;
+export const SAVE_DELAY_MS = 2000;
+export const MAX_SAVED_TRACKS = 5000;
+
+const DEFAULT_SMART_VIEWS = [
+  { id: 'party', name: 'Party 120-128 BPM', bpmMin: 120, bpmMax: 128, order: 'random' },
+  { id: 'fresh', name: 'Fresh this month', addedDays: 30, order: 'added' },
+  { id: 'rediscover', name: 'Rediscover (not played 90 days)', notPlayedDays: 90, order: 'random', limit: 300 },
+];
+
+export function default_settings() {
+  return {
+    v: SETTINGS_VERSION,
+    skin: '',
+    hd: true,
+    backdrop: 'aurora',
+    visMode: 'milkdrop',
+    clearText: true,
+    miniLib: false,
+    miniLibH: 300,
+    size: 0,
+    rndHours: 12,
+    xfade: 5,
+    onTop: false,
+    saverMin: 10,
+    libOpen: true,
+    libWidth: 560,
+    onlyDv: false,
+    smartViews: structuredClone(DEFAULT_SMART_VIEWS),
+  };
+}
+
+// The stored text laid over the defaults, then migrated. Text that is empty,
+// does not parse or is not an object gives the defaults.
+export function settings_from_text(text) {
+  let saved = null;
+  if (typeof text === 'string' && text !== '') {
+    try {
+      saved = JSON.parse(text);
+    } catch {
+      // Unreadable settings: start from the defaults; the next save replaces them.
+    }
+  }
+  if (!saved || typeof saved !== 'object' || Array.isArray(saved)) return default_settings();
+  const s = { ...default_settings(), ...saved };
+  if (!Array.isArray(s.smartViews)) s.smartViews = structuredClone(DEFAULT_SMART_VIEWS);
+  // A file without a version is from the first one.
+  const version = typeof saved.v === 'number' ? saved.v : 1;
+  if (version < SETTINGS_VERSION) {
+    s.v = SETTINGS_VERSION;
+    s.size = 0;
+    s.clearText = s.clearText !== false;
+  }
+  return s;
+}
+
+export async function load_ui_settings(load_settings) {
+  try {
+    return settings_from_text(await load_settings());
+  } catch {
+    return default_settings();
+  }
+}
+
+// The page's single settings object. Every part of the page changes it in
+// place and asks for a save; start-up replaces it once with the loaded one.
+export let UiSettings = default_settings();
+
+export function set_ui_settings(s) {
+  UiSettings = s;
+}
+
+// Coalesces saves: one pending timer, and no write when the text has not
+// changed since the last save. `collect` folds the player's state in first.
+export function make_settings_saver({ get_settings, collect, save, timers, warn = console.warn }) {
+  let pending = null;
+  let last_text = null;
+
+  function now() {
+    if (pending != null) timers.clearTimeout(pending);
+    pending = null;
+    const settings = get_settings();
+    collect?.(settings);
+    const text = JSON.stringify(settings);
+    if (text === last_text) return Promise.resolve();
+    last_text = text;
+    let sent;
+    try {
+      sent = Promise.resolve(save(text));
+    } catch (e) {
+      sent = Promise.reject(e);
+    }
+    return sent.then(
+        () => undefined,
+        (e) => {
+          warn('save failed', e);
+          // Forget the failed text so the next timer or the quit tries again.
+          if (last_text === text) last_text = null;
+        },
+      );
+  }
+
+  function soon() {
+    if (pending != null) return;
+    pending = timers.setTimeout(() => {
+      pending = null;
+      now();
+    }, SAVE_DELAY_MS);
+  }
+
+  return { save_settings_soon: soon, save_settings_now: now };
+}
+
+// Until start-up has loaded the settings there is nothing of the user's to
+// save, and saving the defaults would overwrite the stored file.
+let saver = null;
+
+export function install_saver(s) {
+  saver = s;
+}
+
+export function save_settings_soon() {
+  saver?.save_settings_soon();
+}
+
+export function save_settings_now() {
+  return saver ? saver.save_settings_now() : Promise.resolve();
+}
+
+const LAYOUT_WINDOWS = ['main', 'equalizer', 'playlist', 'milkdrop'];
+
+function is_stopped(status) {
+  return status !== 'PLAYING' && status !== 'PAUSED';
+}
+
+// Folds the player's state (its store state) into the settings object.
+// `path_of_url` maps a song's address back to its local path.
+export function collect_player_state(settings, state, path_of_url) {
+  const { media, equalizer, windows, playlist, tracks } = state;
+  settings.volume = media.volume;
+  settings.balance = media.balance;
+  settings.eq = { on: equalizer.on, sliders: { ...equalizer.sliders } };
+
+  const layout = {};
+  for (const id of LAYOUT_WINDOWS) {
+    const w = windows.genWindows?.[id];
+    if (!w) continue;
+    const entry = {
+      position: { top: Math.round(w.position?.y ?? 0), left: Math.round(w.position?.x ?? 0) },
+      closed: !w.open,
+    };
+    if (id !== 'milkdrop') entry.shadeMode = !!w.shade;
+    if ((id === 'playlist' || id === 'milkdrop') && w.size) {
+      entry.size = { extraWidth: w.size[0] ?? 0, extraHeight: w.size[1] ?? 0 };
+    }
+    layout[id] = entry;
+  }
+  settings.layout = layout;
+
+  const saved = [];
+  let current = -1;
+  for (const id of playlist.trackOrder) {
+    if (saved.length >= MAX_SAVED_TRACKS) break;
+    const track = tracks[id];
+    const p = track ? path_of_url(track.url) : null;
+    if (!p) continue;
+    if (id === playlist.currentTrack) current = saved.length;
+    saved.push(saved_track(p, track));
+  }
+  settings.playlist = saved;
+  settings.current = Math.max(0, current);
+  // A position belongs to the saved current song only: a song that left the
+  // playlist, or was not saved, must not lend its position to another.
+  settings.pos = current < 0 || is_stopped(media.status) ? 0 : Math.floor(media.timeElapsed || 0);
+  settings.timeMode = media.timeMode;
+}
+
+function saved_track(p, track) {
+  const entry = { p };
+  if (track.title) entry.t = track.title;
+  if (track.artist) entry.a = track.artist;
+  if (track.album) entry.al = track.album;
+  if (track.duration > 0) entry.d = track.duration;
+  return entry;
+}
+
+// The start-up playlist from the saved one: songs that no longer exist are
+// left out and the current index moves with them. `exists` answers one bool
+// per path; when it fails every song counts as present.
+export async function restore_playlist(settings, { exists, song_from_path }) {
+  const entries = (Array.isArray(settings.playlist) ? settings.playlist : []).filter(
+    (e) => e && typeof e === 'object' && typeof e.p === 'string' && e.p !== '',
+  );
+  if (!entries.length) return { tracks: [], current: 0, current_kept: false };
+  let present = null;
+  try {
+    present = await exists(entries.map((e) => e.p));
+  } catch {
+    present = null;
+  }
+  const saved_current = Number.isInteger(settings.current) ? settings.current : 0;
+  const kept = [];
+  let before = 0;
+  let current_kept = false;
+  entries.forEach((e, i) => {
+    if (Array.isArray(present) && present[i] === false) return;
+    if (i < saved_current) before++;
+    if (i === saved_current) current_kept = true;
+    kept.push(e);
+  });
+  // `current_kept`: whether the saved position still belongs to the current song.
+  return {
+    tracks: kept.map((e) => song_from_path(e.p, e)),
+    current: Math.min(Math.max(0, before), Math.max(0, kept.length - 1)),
+    current_kept,
+  };
+}
+
+// Puts the saved volume, balance and equalizer back into the player.
+// `player` offers set_volume, set_balance, set_band (slider name, value) and set_eq_on.
+export function apply_player_settings(settings, player) {
+  if (typeof settings.volume === 'number') player.set_volume(settings.volume);
+  if (typeof settings.balance === 'number') player.set_balance(settings.balance);
+  const eq = settings.eq;
+  if (eq && typeof eq === 'object' && eq.sliders && typeof eq.sliders === 'object') {
+    for (const [name, value] of Object.entries(eq.sliders)) {
+      if (typeof value === 'number') player.set_band(name, value);
+    }
+    player.set_eq_on(eq.on !== false);
+  }
+}
+
+// Seeks the restored song to its saved position, asking again every 150 ms
+// until the player reports it (the song may still be loading), 41 tries at most.
+export function seek_after_restore(pos, { seek, elapsed, timers }) {
+  let tries = 0;
+  const timer = timers.setInterval(() => {
+    if (elapsed() >= pos - 1 || tries >= 41) {
+      timers.clearInterval(timer);
+      return;
+    }
+    tries++;
+    seek(pos);
+  }, 150);
+  return () => timers.clearInterval(timer);
+}

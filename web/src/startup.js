@@ -1,0 +1,397 @@
+// The main page's spine: the start-up sequence that reports to the splash and
+// builds the page in a fixed order, the back end's events, the reaction to
+// every change of the player's state, and the page's timers and polls.
+
+import {
+  diag_line,
+  exists,
+  invoke_logged,
+  is_server_mode,
+  loadSettings,
+  minimize,
+  path_of_url,
+  pickFiles,
+  pickFolder,
+  quit,
+  refresh_server_mode,
+  reveal,
+  saveSettings,
+  setOnTop,
+  shellStatus,
+  takeEnqueued,
+} from './bridge.js';
+import { make_audio_engine, prepare_level, set_auto_level } from './audio-engine.js';
+import { show_notice, show_status } from './messages.js';
+import * as parts from './page-parts.js';
+import { create_player, player_controls } from './player.js';
+import { add_paths, can_advance, current_index, played_ids, select_index, song_from_path } from './playlist.js';
+import { make_enqueued_poll, make_revision_poll, make_watch_poll } from './polls.js';
+import {
+  UiSettings,
+  apply_player_settings,
+  collect_player_state,
+  install_saver,
+  load_ui_settings,
+  make_settings_saver,
+  restore_playlist,
+  save_settings_now,
+  save_settings_soon,
+  seek_after_restore,
+  set_ui_settings,
+} from './settings.js';
+
+const SIX_HOURS = 6 * 60 * 60 * 1000;
+
+export function set_splash_text(text) {
+  invoke_logged('splash_set', { text }).catch(() => {});
+}
+
+export function signal_app_ready() {
+  invoke_logged('app_ready', {}).catch(() => {});
+}
+
+// Two animation frames, or a short timeout: a hidden window may hold its
+// frames back, and the window is only shown once the page says it is ready.
+function frames_or_timeout(ms = 300) {
+  return new Promise((resolve) => {
+    const timer = setTimeout(resolve, ms);
+    requestAnimationFrame(() => requestAnimationFrame(() => {
+      clearTimeout(timer);
+      resolve();
+    }));
+  });
+}
+
+function show_fatal(error) {
+  const box = document.createElement('div');
+  box.className = 'fatal';
+  box.append('VELMO failed to start:', document.createElement('br'), error instanceof Error ? error.message : String(error));
+  document.body.appendChild(box);
+}
+
+function is_playing(webamp) {
+  return webamp.store.getState().media.status === 'PLAYING';
+}
+
+function current_path(webamp) {
+  const { playlist, tracks } = webamp.store.getState();
+  const track = playlist.currentTrack == null ? null : tracks[playlist.currentTrack];
+  return (track && path_of_url(track.url)) || '';
+}
+
+function plural(n, word) {
+  return `${n} ${n === 1 ? word : `${word}s`}`;
+}
+
+// The callbacks the library browser works through.
+function library_host(page) {
+  const songs = (rows) => rows.map((r) => song_from_path(r.p, r));
+  const keep = (key, value) => {
+    UiSettings[key] = value;
+    save_settings_soon();
+  };
+  return {
+    play(rows) {
+      page.webamp.setTracksToPlay(songs(rows));
+      show_status(`Playing ${rows.length} tracks`);
+    },
+    enqueue(rows, play_first) {
+      const first = page.webamp.store.getState().playlist.trackOrder.length;
+      page.webamp.appendTracks(songs(rows));
+      if (play_first) select_index(page.webamp, first, true);
+      show_status(`Enqueued ${plural(rows.length, 'track')}`);
+    },
+    playNext: (rows) => parts.play_next(rows),
+    dropTarget: (x, y) => parts.drop_target(x, y),
+    drop: (rows, x, y) => parts.drop_rows(rows, x, y),
+    reveal: (path) => reveal(path).catch((e) => show_status(String(e))),
+    editTags: (rows) => parts.edit_tags(rows),
+    picard: (rows) => parts.send_to_picard(rows),
+    recycle: (rows) => parts.recycle_songs(rows),
+    addToNamed: (rows, name) => parts.append_to_saved(rows, name),
+    addToList: (rows) => parts.open_add_to_list(rows),
+    playlistPaths() {
+      const { playlist, tracks } = page.webamp.store.getState();
+      return playlist.trackOrder.map((id) => path_of_url(tracks[id]?.url ?? '')).filter(Boolean);
+    },
+    nowPlaying: () => current_path(page.webamp),
+    rndHours: () => UiSettings.rndHours ?? 12,
+    setRndHours: (h) => keep('rndHours', h),
+    smartViews: () => UiSettings.smartViews,
+    saveSmartViews: (list) => keep('smartViews', list),
+    onlyDvFolders: () => UiSettings.onlyDv === true,
+    setOnlyDvFolders: (on) => keep('onlyDv', on),
+    libSource: () => UiSettings.libSource ?? 'own',
+    setLibSource: (source) => keep('libSource', source),
+    status: show_status,
+    notice: show_notice,
+  };
+}
+
+// The callbacks the lyrics panel works through.
+function lyrics_host(page) {
+  const defaults = { on: false, viz: false, auto: false, site: '' };
+  return {
+    now() {
+      const { playlist, tracks, media } = page.webamp.store.getState();
+      const track = playlist.currentTrack == null ? null : tracks[playlist.currentTrack];
+      if (!track) return null;
+      return {
+        path: path_of_url(track.url) || '',
+        artist: track.artist || '',
+        title: track.title || track.defaultName || '',
+        album: track.album || '',
+        duration: track.duration || 0,
+        position: media.timeElapsed || 0,
+      };
+    },
+    notice: show_notice,
+    openUrl: (url) => invoke_logged('open_url', { url }),
+    get: () => ({ ...defaults, ...(UiSettings.lyr ?? {}) }),
+    set(change) {
+      UiSettings.lyr = { ...(UiSettings.lyr ?? {}), ...change };
+      save_settings_soon();
+    },
+    popout() {
+      invoke_logged('lyrics_popout', {}).catch((e) =>
+        show_notice(`Couldn't open the lyrics window: ${e}`, 'warn'));
+    },
+    scanItems: () => parts.library_scan_items(),
+  };
+}
+
+// Step 22: every change of the player's state. Changes outside the compared
+// values (the elapsed time, for one) cost a few reference comparisons.
+function follow_player_state(page) {
+  const { webamp } = page;
+  const pick = (s) => [
+    s.windows.genWindows, s.equalizer, s.media.volume, s.media.balance,
+    s.playlist.trackOrder, s.playlist.currentTrack, s.tracks, s.media.timeMode,
+  ];
+  let prev = pick(webamp.store.getState());
+  webamp.store.subscribe(() => {
+    const state = webamp.store.getState();
+    parts.auto_select(webamp);
+    if (parts.playlist_style_changed(state)) parts.apply_playlist_colours();
+    const next = pick(state);
+    if (next.every((v, i) => v === prev[i])) return;
+    if (next[5] !== prev[5]) {
+      if (prev[5] != null) played_ids.add(prev[5]);
+      parts.refresh_cover_well();
+      const after = state.playlist.trackOrder[current_index(state.playlist) + 1];
+      if (after != null) prepare_level(state.tracks[after]?.url);
+    }
+    if (next[0] !== prev[0]) {
+      parts.refresh_playlist_strip();
+      parts.refresh_window_toggles();
+      parts.refit_layout();
+    }
+    prev = next;
+    save_settings_soon();
+  });
+}
+
+function every(ms, turn) {
+  return setInterval(() => {
+    Promise.resolve().then(turn).catch(() => {});
+  }, ms);
+}
+
+async function run_start(page, listen) {
+  set_splash_text('Loading settings...');
+  await refresh_server_mode();
+  every(30000, make_revision_poll({
+    net_rev: () => invoke_logged('net_rev', {}),
+    is_server_mode,
+    has_library: () => page.library != null,
+    is_offline: () => !!page.library?.listing?.offline,
+    reload: () => page.library.load(),
+    show_status,
+  }));
+
+  set_ui_settings(await load_ui_settings(() => loadSettings()));
+  install_saver(make_settings_saver({
+    get_settings: () => UiSettings,
+    collect: (s) => page.webamp && collect_player_state(s, page.webamp.store.getState(), path_of_url),
+    save: (text) => saveSettings(text),
+    timers: { setTimeout: (f, ms) => setTimeout(f, ms), clearTimeout: (t) => clearTimeout(t) },
+  }));
+
+  parts.build_top_bar();
+  page.library = parts.create_library_browser(document.getElementById('lib'), library_host(page));
+  parts.init_library_panel();
+
+  set_splash_text('Loading skins, visuals and your playlist...');
+  const [skins, presets, restored] = await Promise.all([
+    parts.list_user_skins(),
+    parts.load_visual_presets(),
+    restore_playlist(UiSettings, { exists: (paths) => exists(paths), song_from_path }),
+  ]);
+
+  set_auto_level(UiSettings.autoLevel !== false);
+  const media_class = page.media_factory({
+    get seconds() {
+      const x = Number(UiSettings.xfade);
+      return x > 0 ? x : 0;
+    },
+    get canAdvance() {
+      return page.webamp ? can_advance(page.webamp.store.getState()) : false;
+    },
+  });
+
+  const paths_to_songs = (pick) => async () => (await pick()).map((p) => song_from_path(p));
+  const options = {
+    initialTracks: restored.tracks,
+    availableSkins: skins,
+    enableHotkeys: true,
+    enableMediaSession: true,
+    __customMediaClass: media_class,
+    filePickers: [
+      { contextMenuName: 'Folder...', filePicker: paths_to_songs(() => pickFolder()), requiresNetwork: false },
+      { contextMenuName: 'Files (keep path)...', filePicker: paths_to_songs(() => pickFiles()), requiresNetwork: false },
+    ],
+  };
+  const skin = parts.initial_skin(UiSettings.skin, skins);
+  if (skin) options.initialSkin = skin;
+  if (presets) options.requireButterchurnPresets = async () => presets;
+  if (UiSettings.layout && typeof UiSettings.layout === 'object' && UiSettings.layout.main) {
+    options.windowLayout = UiSettings.layout;
+  }
+
+  set_splash_text('Starting the player...');
+  const webamp = create_player(options);
+  page.webamp = webamp;
+  await webamp.renderInto(document.getElementById('stage'));
+
+  await frames_or_timeout();
+  diag_line(`page started ${innerWidth}x${innerHeight}`);
+  signal_app_ready();
+
+  parts.create_backdrop(['aurora', 'stars', 'clouds', 'water'].includes(UiSettings.backdrop) ? UiSettings.backdrop : 'off');
+  parts.apply_skin_look();
+  parts.apply_zoom_and_layout();
+
+  const controls = player_controls(webamp);
+  apply_player_settings(UiSettings, controls);
+  if (typeof UiSettings.timeMode === 'string' && webamp.store.getState().media.timeMode !== UiSettings.timeMode) {
+    controls.toggle_time_mode();
+  }
+
+  const pos = Number.isFinite(UiSettings.pos) ? UiSettings.pos : 0;
+  if (restored.tracks.length && (restored.current > 0 || pos > 0)) {
+    select_index(webamp, restored.current);
+    if (pos > 2 && restored.current_kept) {
+      seek_after_restore(pos, {
+        seek: (t) => webamp.seekToTime(t),
+        elapsed: () => webamp.store.getState().media.timeElapsed,
+        timers: { setInterval: (f, ms) => setInterval(f, ms), clearInterval: (t) => clearInterval(t) },
+      });
+    }
+  }
+
+  parts.fill_skin_menu();
+  if (UiSettings.onTop === true) setOnTop(true).catch(() => {});
+  parts.build_mini_strip();
+  parts.apply_clear_text();
+  const gen_missing = await parts.probe_gen_bmp();
+  parts.start_hd_engine({ hd: UiSettings.hd !== false, genMissing: gen_missing });
+
+  parts.mark_mini_top(UiSettings.onTop === true);
+  if (UiSettings.mini === true) {
+    UiSettings.mini = false;
+    parts.enter_mini_mode();
+  }
+  parts.refresh_window_toggles();
+  parts.refresh_playlist_strip();
+
+  setTimeout(async () => {
+    try {
+      const text = await shellStatus();
+      if (text) {
+        show_status(`Explorer right-click menu ${text} - details in explorer-menu.log in VELMO's data folder`, 60000);
+      }
+    } catch {
+      // The registration status is only informative.
+    }
+  }, 10000);
+
+  follow_player_state(page);
+  addEventListener('beforeunload', () => { save_settings_now(); });
+
+  const save_then_quit = () => save_settings_now().finally(() => quit().catch(() => {}));
+  await listen('vel-close', save_then_quit);
+
+  parts.create_lyrics_panel(lyrics_host(page));
+
+  await listen('vel-tray', (what) => {
+    if (what === 'full') parts.leave_mini_mode();
+    else if (what === 'next') webamp.nextTrack();
+    else if (what === 'prev') webamp.previousTrack();
+    else if (is_playing(webamp)) webamp.pause();
+    else webamp.play();
+  });
+
+  setInterval(() => parts.endless_check(), 4000);
+  setTimeout(() => {
+    parts.check_for_update();
+    setInterval(() => parts.check_for_update(), SIX_HOURS);
+  }, 15000);
+
+  webamp.onWillClose((cancel) => {
+    cancel();
+    save_then_quit();
+  });
+  webamp.onMinimize(() => { minimize().catch(() => {}); });
+  parts.follow_plays(webamp);
+
+  const enqueued = make_enqueued_poll({
+    take_enqueued: () => takeEnqueued(),
+    is_playing: () => is_playing(webamp),
+    add_paths: (paths, play) => add_paths(webamp, paths, play),
+  });
+  every(1000, () => {
+    parts.refresh_playlist_strip();
+    parts.refresh_thumb_marks();
+    return enqueued();
+  });
+  every(5000, () => {
+    parts.keep_awake_check();
+    if (is_playing(webamp)) save_settings_soon();
+  });
+  every(1500, make_watch_poll({
+    lib_watch: () => invoke_logged('lib_watch', {}),
+    has_listing: () => !!page.library?.listing,
+    is_server_mode,
+    follow_change: () => page.library.followChange(),
+    now: () => Date.now(),
+  }));
+
+  let resize_timer = null;
+  addEventListener('resize', () => {
+    clearTimeout(resize_timer);
+    resize_timer = setTimeout(() => parts.refit_layout(), 250);
+  });
+  addEventListener('focus', () => parts.reread_picard_songs());
+  addEventListener('keydown', (e) => {
+    if (!e.altKey || e.ctrlKey || e.metaKey) return;
+    const key = e.key.toLowerCase();
+    if (key === 'l') parts.toggle_library();
+    else if (key === 'm') parts.toggle_mini_mode();
+  });
+
+  parts.load_library(page.library);
+}
+
+// Runs once when the main page's script loads. `media_factory` builds the
+// player's media class from the live crossfade settings.
+export async function start_page({ listen, media_factory = make_audio_engine }) {
+  const page = { webamp: null, library: null, media_factory };
+  try {
+    await run_start(page, listen);
+  } catch (e) {
+    console.error(e);
+    signal_app_ready();
+    show_fatal(e);
+  }
+  return page;
+}

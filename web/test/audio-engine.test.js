@@ -1,0 +1,394 @@
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+
+import { fade_in_curve, fade_out_curve, make_audio_engine, prepare_level, set_auto_level } from '../src/audio-engine.js';
+import { make_level_store } from '../src/levels.js';
+import { FakeAudio, FakeClock, fake_audio_context_class, memory_storage } from './fakes/web-audio.js';
+
+const RATE = 8000;
+
+function rig({ xfade = 5, can_advance = true, durations = {}, auto_level = false, level_env = {} } = {}) {
+  const clock = new FakeClock();
+  const live = { seconds: xfade, canAdvance: can_advance };
+  const levels = make_level_store({
+    storage: memory_storage(),
+    fetch: async () => { throw new Error('offline'); },
+    decode: async () => { throw new Error('no decoder'); },
+    probe_duration: async () => NaN,
+    ...clock.timers_env(),
+    ...level_env,
+  });
+  levels.set_auto(auto_level);
+  const Engine = make_audio_engine(live, {
+    AudioContext: fake_audio_context_class(clock, RATE),
+    create_audio: () => new FakeAudio(clock, durations),
+    ...clock.timers_env(),
+    levels,
+  });
+  const engine = new Engine();
+  const events = [];
+  for (const name of ['timeupdate', 'fileLoaded', 'playing', 'ended', 'waiting', 'stopWaiting']) {
+    engine.on(name, () => events.push([name, clock.now]));
+  }
+  const ended_at = () => events.filter((e) => e[0] === 'ended').map((e) => e[1]);
+  return { clock, live, engine, levels, ended_at };
+}
+
+// Answers "ended" as the player does while it is still playing: it loads the
+// next song with autoPlay.
+function play_through(engine, urls) {
+  const queue = [...urls];
+  engine.on('ended', () => {
+    if (queue.length) engine.loadFromUrl(queue.shift(), true);
+  });
+}
+
+const deck_of = (engine, url) => engine._decks.find((d) => d.url === url);
+const near = (actual, expected, tol, what) =>
+  assert.ok(Math.abs(actual - expected) <= tol, `${what}: ${actual} is not within ${tol} of ${expected}`);
+
+describe('crossfade', () => {
+  it('a song longer than twice the fade plus one second hands over with equal-power curves', async () => {
+    const { clock, engine, ended_at } = rig({ durations: { a: 11.5, b: 60 } });
+    play_through(engine, ['b']);
+    await engine.loadFromUrl('a', true);
+    const a = deck_of(engine, 'a');
+    clock.advance(6400);
+    assert.deepEqual(ended_at(), []);
+    clock.advance(200);
+    assert.equal(ended_at().length, 1);
+    near(ended_at()[0], 6500, 100, 'announced 5 s before the end');
+
+    const b = deck_of(engine, 'b');
+    assert.notEqual(a, b, 'the next song starts on the other deck');
+    const [, out, out_t0, out_len] = a.gain.gain.curve();
+    const [, inn, in_t0, in_len] = b.gain.gain.curve();
+    assert.equal(out_t0, in_t0, 'both fades start at the same audio time');
+    near(out_len, 5, 0.1, 'fade-out length');
+    assert.equal(in_len, 5);
+    assert.deepEqual(out, Array.from(fade_out_curve(1)));
+    assert.deepEqual(inn, Array.from(fade_in_curve()));
+    near(inn[0], 0, 1e-9, 'fade-in start');
+    near(out[63], 0, 1e-7, 'fade-out end');
+    near(inn[31] ** 2 + out[31] ** 2, 1, 1e-6, 'equal power in the middle');
+    assert.equal(b.audio.plays.length, 1);
+
+    clock.advance(5300);
+    assert.equal(a.url, '', 'the faded deck is dropped');
+    assert.equal(a.audio.src, '');
+    assert.equal(engine._old, null);
+    assert.equal(ended_at().length, 1, 'the old song ends without a second announcement');
+  });
+
+  it('a song of at most twice the fade plus one second ends normally without a fade', async () => {
+    const { clock, engine, ended_at } = rig({ durations: { a: 10, b: 60 } });
+    play_through(engine, ['b']);
+    await engine.loadFromUrl('a', true);
+    const a = deck_of(engine, 'a');
+    clock.advance(9900);
+    assert.deepEqual(ended_at(), []);
+    clock.advance(200);
+    assert.equal(ended_at().length, 1);
+    near(ended_at()[0], 10000, 2, 'natural end');
+    const b = deck_of(engine, 'b');
+    assert.equal(b, a, 'a plain load reuses the deck');
+    assert.equal(b.gain.gain.value, 1);
+    assert.equal(b.gain.gain.curve(), undefined);
+  });
+
+  it('a seek to 3 s before the end fades out over the 3 s left and fades in over the full length', async () => {
+    const { clock, engine } = rig({ durations: { a: 30, b: 60 } });
+    play_through(engine, ['b']);
+    await engine.loadFromUrl('a', true);
+    clock.advance(1000);
+    engine.seekToTime(27);
+    clock.advance(150);
+    const [, , , out_len] = deck_of(engine, 'a').gain.gain.curve();
+    const [, , , in_len] = deck_of(engine, 'b').gain.gain.curve();
+    near(out_len, 3, 0.11, 'fade-out length');
+    assert.equal(in_len, 5);
+  });
+
+  it('next pressed during a crossfade drops the fading deck and loads without a fade', async () => {
+    const { clock, engine } = rig({ durations: { a: 11.5, b: 60, c: 60 } });
+    play_through(engine, ['b']);
+    await engine.loadFromUrl('a', true);
+    clock.advance(7000);
+    const a = deck_of(engine, 'a');
+    const b = deck_of(engine, 'b');
+    assert.ok(engine._fading);
+    await engine.loadFromUrl('c', true);
+    assert.equal(a.url, '');
+    assert.equal(a.audio.paused, true);
+    assert.equal(engine._fading, false);
+    assert.equal(deck_of(engine, 'c'), b, 'the current deck is reused');
+    assert.equal(b.gain.gain.value, 1);
+    assert.equal(b.gain.gain.curve(), undefined);
+  });
+});
+
+describe('gapless hand-over', () => {
+  it('announces within the last 1.2 s and starts the next song 15 ms before the old one ends', async () => {
+    const { clock, engine, ended_at } = rig({ xfade: 0, durations: { a: 10, b: 60 } });
+    play_through(engine, ['b']);
+    await engine.loadFromUrl('a', true);
+    const a = deck_of(engine, 'a');
+    clock.advance(8750);
+    assert.deepEqual(ended_at(), []);
+    clock.advance(200);
+    assert.equal(ended_at().length, 1);
+    const left = 10 - ended_at()[0] / 1000;
+    assert.ok(left > 0.08 && left <= 1.2, `announced with ${left} s left`);
+
+    const b = deck_of(engine, 'b');
+    assert.notEqual(b, a);
+    assert.equal(b.audio.plays.length, 0, 'the next deck waits');
+    assert.equal(a.audio.paused, false, 'the old deck plays out');
+    clock.advance(1200);
+    assert.equal(b.audio.plays.length, 1);
+    near(b.audio.plays[0].at, 10000 - 15, 1, 'next song start');
+    assert.equal(a.url, '', 'the old deck is dropped at its own end');
+    assert.equal(ended_at().length, 1);
+    assert.equal(b.gain.gain.value, 1);
+  });
+
+  // Short songs and the last song of the list end normally.
+  for (const [what, opts] of [
+    ['a song of 3.9 s', { durations: { a: 3.9, b: 60 } }],
+    ['the last song', { durations: { a: 10, b: 60 }, can_advance: false }],
+  ]) {
+    it(`${what} is not handed over early`, async () => {
+      const { clock, engine, ended_at } = rig({ xfade: 0, ...opts });
+      await engine.loadFromUrl('a', true);
+      const end = opts.durations.a * 1000;
+      clock.advance(end - 5);
+      assert.deepEqual(ended_at(), []);
+      clock.advance(10);
+      assert.equal(ended_at().length, 1);
+      near(ended_at()[0], end, 2, 'natural end');
+    });
+  }
+
+  it('pause during the wait drops the old tail, and play starts the new song from 0', async () => {
+    const { clock, engine } = rig({ xfade: 0, durations: { a: 10, b: 60 } });
+    play_through(engine, ['b']);
+    await engine.loadFromUrl('a', true);
+    clock.advance(9500);
+    const a = deck_of(engine, 'a');
+    const b = deck_of(engine, 'b');
+    engine.pause();
+    assert.equal(a.url, '');
+    assert.equal(a.audio.paused, true);
+    clock.advance(1000);
+    assert.equal(b.audio.plays.length, 0, 'the pending start was cancelled');
+    await engine.play();
+    assert.deepEqual(b.audio.plays.map((p) => p.from), [0]);
+  });
+
+  it('a seek back through the seek bar re-arms the early end', async () => {
+    const { clock, engine, ended_at } = rig({ xfade: 0, durations: { a: 10 } });
+    await engine.loadFromUrl('a', true);
+    clock.advance(9000);
+    assert.equal(ended_at().length, 1);
+    engine.seekToPercentComplete(50);
+    clock.advance(3000);
+    assert.equal(ended_at().length, 1);
+    clock.advance(1000);
+    assert.equal(ended_at().length, 2);
+  });
+});
+
+describe('player contract', () => {
+  it('maps volume, balance, preamp and bands; ignores unknown bands; bypasses the equalizer', () => {
+    const { engine } = rig();
+    engine.setVolume(40);
+    engine.setBalance(-100);
+    engine.setPreamp(100);
+    engine.setEqBand(60, 0);
+    engine.setEqBand(61, 100);
+    assert.equal(engine._volume.gain.value, 0.4);
+    assert.equal(engine._balance.pan.value, -1);
+    near(engine._preamp.gain.value, 10 ** (12 / 20), 1e-9, 'preamp +12 dB');
+    assert.equal(engine._bands[60].gain.value, -12);
+    engine.disableEq();
+    assert.deepEqual([...engine._dry.outputs], [engine._balance]);
+    engine.enableEq();
+    assert.deepEqual([...engine._dry.outputs], [engine._preamp]);
+  });
+
+  it('a load without autoPlay selects the song and stops; a media error of the current song moves on', async () => {
+    const { engine, ended_at, clock } = rig({ durations: { a: 60, b: 60 } });
+    await engine.loadFromUrl('a', true);
+    assert.equal(engine._status, 'PLAYING');
+    await engine.loadFromUrl('b', false);
+    assert.equal(engine._status, 'STOPPED');
+    deck_of(engine, 'b').audio.fire('error');
+    assert.deepEqual(ended_at(), [clock.now]);
+  });
+});
+
+// Builds a fake decoded song from one channel of samples.
+function decoded(samples, duration = samples.length / 44100) {
+  const data = Float32Array.from(samples);
+  return { duration, numberOfChannels: 1, getChannelData: () => data };
+}
+
+function level_rig(songs, extra = {}) {
+  const fetched = [];
+  const env = {
+    fetch: async (url) => {
+      fetched.push(url);
+      if (!(url in songs)) return { ok: false, status: 404 };
+      return { ok: true, headers: { get: () => null }, arrayBuffer: async () => ({ byteLength: 10, url }) };
+    },
+    decode: async (data) => songs[data.url],
+    probe_duration: async () => NaN,
+    ...extra,
+  };
+  return { env, fetched };
+}
+
+describe('automatic level', () => {
+  // rms and peak of a signal with one loud sample among quiet ones.
+  const with_peak = (rms, peak, n = 1000) => {
+    const rest = Math.sqrt((rms * rms * n - peak * peak) / (n - 1));
+    return [peak, ...Array(n - 1).fill(rest)];
+  };
+
+  for (const [what, samples, gain] of [
+    ['rms 0.06 and peak 0.5 is limited by the peak', with_peak(0.06, 0.5), 1.98],
+    ['silence stays at 1', Array(100).fill(0), 1],
+    ['a very quiet song is limited to 5', Array(100).fill(0.01), 5],
+    ['a quiet song with a loud peak stays below clipping', with_peak(0.01, 0.5, 10000), 1.98],
+    ['a loud song is turned down to 0.2 at most', Array(100).fill(0.9), 0.2],
+  ]) {
+    it(what, async () => {
+      const { env } = level_rig({ 'song%20A': decoded(samples) });
+      const clock = new FakeClock();
+      const store = make_level_store({ storage: memory_storage(), ...clock.timers_env(), ...env });
+      near(await store.analyse('song%20A'), gain, 1e-6, 'gain');
+    });
+  }
+
+  it('caches by decoded lower-case address, shares a running analysis and saves 2 s after the last gain', async () => {
+    const clock = new FakeClock();
+    const storage = memory_storage();
+    const { env, fetched } = level_rig({ 'A%20b': decoded(Array(10).fill(0.06)), c: decoded(Array(10).fill(0.24)) });
+    const store = make_level_store({ storage, ...clock.timers_env(), ...env });
+    const [g1, g2] = await Promise.all([store.analyse('A%20b'), store.analyse('A%20b')]);
+    assert.equal(g1, g2);
+    assert.deepEqual(fetched, ['A%20b']);
+    assert.equal(store.cached('a b'), g1);
+    await store.analyse('c');
+    clock.advance(1999);
+    assert.equal(storage.getItem('vel.levels'), null);
+    clock.advance(1);
+    const saved = JSON.parse(storage.getItem('vel.levels'));
+    assert.deepEqual(Object.keys(saved), ['a b', 'c']);
+    near(saved.c, 0.5, 1e-6, 'saved gain');
+
+    const reloaded = make_level_store({ storage, ...clock.timers_env(), ...env });
+    assert.equal(reloaded.cached('A%20B'), g1);
+  });
+
+  it('failed, too long and too large songs play at 1 and are not cached', async () => {
+    const clock = new FakeClock();
+    const big = { ok: true, headers: { get: () => String(301 * 1024 * 1024) }, arrayBuffer: async () => assert.fail('read') };
+    const cases = {
+      missing: level_rig({}).env,
+      long_by_header: level_rig({ x: decoded([0.5]) }, { probe_duration: async () => 31 * 60 }).env,
+      long_after_decode: level_rig({ x: decoded([0.5], 31 * 60) }).env,
+      large: { ...level_rig({}).env, fetch: async () => big },
+    };
+    for (const [what, env] of Object.entries(cases)) {
+      const store = make_level_store({ storage: memory_storage(), ...clock.timers_env(), ...env });
+      assert.equal(await store.analyse('x'), 1, what);
+      assert.equal(store.cached('x'), undefined, what);
+    }
+  });
+
+  it('a store that does not parse starts empty; only numbers are taken', () => {
+    const clock = new FakeClock();
+    for (const text of ['{nope', '[1,2]', '{"a":"x","b":2}']) {
+      const store = make_level_store({ storage: memory_storage({ 'vel.levels': text }), ...clock.timers_env() });
+      assert.equal(store.cached('a'), undefined);
+    }
+    const store = make_level_store({ storage: memory_storage({ 'vel.levels': '{"b":2}' }), ...clock.timers_env() });
+    assert.equal(store.cached('b'), 2);
+  });
+
+  it('the engine applies a cached gain at once, ramps to a new one, and sets 1 when levelling is off', async () => {
+    const { env } = level_rig({ new: decoded(Array(10).fill(0.24)) });
+    const { engine, levels, clock } = rig({
+      auto_level: true,
+      durations: { old: 60, new: 60 },
+      level_env: { ...env, storage: memory_storage({ 'vel.levels': '{"old":2}' }) },
+    });
+    await engine.loadFromUrl('old', true);
+    const deck = deck_of(engine, 'old');
+    assert.equal(deck.level.gain.value, 2);
+    assert.deepEqual(deck.level.gain.events, []);
+
+    await engine.loadFromUrl('new', true);
+    assert.equal(deck.level.gain.value, 1, 'uncached songs start at 1');
+    await new Promise((r) => setImmediate(r));
+    const now = clock.now / 1000;
+    const [set, ramp] = deck.level.gain.events;
+    assert.deepEqual(set, ['set', 1, now]);
+    assert.equal(ramp[0], 'ramp');
+    near(ramp[1], 0.5, 1e-6, 'new gain');
+    assert.equal(ramp[2], now + 1.5);
+
+    set_auto_level(false, levels);
+    assert.equal(deck.level.gain.value, 1);
+    assert.deepEqual(deck.level.gain.events, []);
+    set_auto_level(true, levels);
+    near(deck.level.gain.value, 0.5, 1e-6, 'turned on again: the cached gain at once');
+    prepare_level('other', levels);
+  });
+});
+
+describe('NO NO', () => {
+  const playing_rig = () => rig({ durations: { a: 60 } });
+
+  it('is refused while not playing and with less than 0.2 s captured', async () => {
+    const { engine } = playing_rig();
+    engine._ctx.feed(new Float32Array(1000));
+    assert.equal(engine.nono(), false, 'not playing');
+    await engine.loadFromUrl('a', true);
+    assert.equal(engine.nono(), false, '0.125 s captured');
+    engine._ctx.feed(new Float32Array(1000));
+    assert.equal(engine.nono(), true, '0.25 s captured');
+    assert.equal(engine._ctx.sources.at(-1).buffer.length, 2000);
+  });
+
+  it('plays the last second heard backwards over the muted song, once at a time', async () => {
+    const { engine, clock } = playing_rig();
+    await engine.loadFromUrl('a', true);
+    // 3 s of a rising ramp fill the ring; the last second is samples 16000..23999.
+    const total = 3 * RATE;
+    for (let start = 0; start < total; start += 2000) {
+      engine._ctx.feed(Float32Array.from({ length: 2000 }, (_, i) => start + i), Float32Array.from({ length: 2000 }, (_, i) => -(start + i)));
+    }
+    clock.advance(5000);
+    assert.equal(engine.nono(), true);
+    const src = engine._ctx.sources.at(-1);
+    const clip = src.buffer;
+    assert.equal(clip.length, RATE);
+    assert.equal(clip.getChannelData(0)[0], total - 1, 'newest sample first');
+    assert.equal(clip.getChannelData(0)[RATE - 1], total - RATE);
+    assert.equal(clip.getChannelData(1)[0], -(total - 1));
+
+    const t = 5.01;
+    near(src.started, t, 1e-9, 'clip start');
+    const dry = engine._dry.gain.events.map(([kind, v, at]) => [kind, v, Math.round(at * 1000)]);
+    assert.deepEqual(dry, [['set', 1, 5010], ['ramp', 0, 5022], ['set', 0, 5998], ['ramp', 1, 6010]]);
+    assert.equal(deck_of(engine, 'a').audio.paused, false, 'the song runs on underneath');
+
+    assert.equal(engine.nono(), false, 'refused during the effect');
+    assert.equal(engine.nonoOn(), true);
+    clock.advance(1100);
+    assert.equal(engine.nonoOn(), false);
+    assert.equal(engine.nono(), true, 'allowed again once it ended');
+  });
+});

@@ -1,0 +1,270 @@
+// Drives the built pages in Debian's Chromium: a static server on loopback
+// serves the build output (and songs, in the media server's address form),
+// a stand-in back end in this process answers the pages' commands and relays
+// events, and any request that would leave loopback fails the test.
+
+import { readFile } from 'node:fs/promises';
+import { createServer } from 'node:http';
+import { extname, join, normalize, resolve, sep } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { chromium } from 'playwright-core';
+
+const here = fileURLToPath(new URL('.', import.meta.url));
+export const WEB_OUT = resolve(process.env.VELMO_WEB_OUT ?? join(here, '..', '..', '..', 'build', 'web'));
+const MEDIA_TOKEN = 'standin-token';
+
+const CHROMIUM_ARGS = [
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--no-first-run',
+  '--autoplay-policy=no-user-gesture-required',
+];
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.json': 'application/json',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+  '.woff2': 'font/woff2',
+  '.wsz': 'application/octet-stream',
+  '.wav': 'audio/wav',
+};
+
+// One browser per test process, shared by its tests; each page gets a fresh
+// context (launch() already runs on a temporary profile).
+let browser_promise = null;
+
+export function shared_browser() {
+  browser_promise ??= chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
+  return browser_promise;
+}
+
+export async function close_browser() {
+  if (browser_promise) await (await browser_promise).close();
+  browser_promise = null;
+}
+
+function send_bytes(req, res, bytes, type) {
+  const range = /^bytes=(\d*)-(\d*)$/.exec(req.headers.range ?? '');
+  let start = 0;
+  let end = bytes.length - 1;
+  if (range) {
+    start = range[1] ? Number(range[1]) : bytes.length - Number(range[2]);
+    end = range[1] && range[2] ? Math.min(Number(range[2]), end) : end;
+    if (start > end) {
+      res.writeHead(416, { 'Content-Range': `bytes */${bytes.length}` });
+      res.end();
+      return;
+    }
+  }
+  const headers = { 'Content-Type': type, 'Accept-Ranges': 'bytes', 'Content-Length': end - start + 1 };
+  if (range) headers['Content-Range'] = `bytes ${start}-${end}/${bytes.length}`;
+  res.writeHead(range ? 206 : 200, headers);
+  res.end(req.method === 'HEAD' ? undefined : bytes.subarray(start, end + 1));
+}
+
+// Serves the build output, and the back end's songs under
+// /{token}/asset/{encoded path} as the program's media server does.
+async function start_server(backend) {
+  const server = createServer(async (req, res) => {
+    try {
+      const url = new URL(req.url, 'http://127.0.0.1');
+      const asset = `/${MEDIA_TOKEN}/asset/`;
+      if (url.pathname.startsWith(asset)) {
+        const song = backend.files.get(decodeURIComponent(url.pathname.slice(asset.length)));
+        if (!song) {
+          res.writeHead(404).end();
+          return;
+        }
+        send_bytes(req, res, song, 'audio/wav');
+        return;
+      }
+      const rel = normalize(decodeURIComponent(url.pathname === '/' ? '/index.html' : url.pathname));
+      const file = join(WEB_OUT, rel);
+      if (!file.startsWith(WEB_OUT + sep)) {
+        res.writeHead(403).end();
+        return;
+      }
+      send_bytes(req, res, await readFile(file), TYPES[extname(file)] ?? 'application/octet-stream');
+    } catch {
+      res.writeHead(404).end();
+    }
+  });
+  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+  return server;
+}
+
+// The page side of the stand-in, shaped as the program's own user script.
+function shim_source(media_base) {
+  return `(() => {
+    const listeners = new Map();
+    let next_id = 1;
+    const call = (cmd, args) => window.__velStandIn(String(cmd), JSON.stringify(args === undefined ? {} : args))
+      .then((reply) => {
+        const envelope = JSON.parse(reply);
+        if (Object.prototype.hasOwnProperty.call(envelope, 'err')) throw envelope.err;
+        return envelope.ok;
+      });
+    async function listen(event, fn) {
+      const id = next_id++;
+      await call('plugin:event|listen', { event, handler: id });
+      if (!listeners.has(event)) listeners.set(event, new Map());
+      listeners.get(event).set(id, fn);
+      return () => listeners.get(event)?.delete(id);
+    }
+    function deliver(event, payload) {
+      for (const fn of [...(listeners.get(event)?.values() ?? [])]) {
+        try { fn(payload); } catch (e) { setTimeout(() => { throw e; }); }
+      }
+    }
+    Object.defineProperty(window, '__vel', { value: Object.freeze({
+      invoke: call, listen, deliver,
+      emit: (event, payload = null) => call('plugin:event|emit', { event, payload }),
+      version: '0.1.20', identifier: 'com.velmo.player',
+    }) });
+    window.__velMediaBase = ${JSON.stringify(media_base)};
+  })();`;
+}
+
+// Answers the pages' commands from fixture state and records every call.
+// A command without an answer here is refused the way the program refuses a
+// command it does not have yet.
+export class StandInBackEnd {
+  constructor({ settings = '', files = {}, answers = {} } = {}) {
+    this.settings = settings;
+    this.files = new Map(Object.entries(files));
+    this.calls = [];
+    this.pages = new Set();
+    this.waiters = [];
+    this.answers = {
+      load_settings: () => this.settings,
+      save_settings: ({ data }) => {
+        this.settings = data;
+        return null;
+      },
+      exists: ({ paths }) => paths.map((p) => this.files.has(p)),
+      net_state: () => ({ mode: 'own', parent: null }),
+      splash_set: () => null,
+      app_ready: () => null,
+      diag_log: () => null,
+      take_enqueued: () => [],
+      quit: () => null,
+      'plugin:event|listen': () => null,
+      'plugin:event|emit': ({ event, payload }) => {
+        this.emit(event, payload);
+        return null;
+      },
+      ...answers,
+    };
+  }
+
+  async handle(page, cmd, args_text) {
+    const args = JSON.parse(args_text);
+    const call = { cmd, args, at: Date.now(), page };
+    this.calls.push(call);
+    for (const w of [...this.waiters]) {
+      if (w.match(call)) {
+        this.waiters.splice(this.waiters.indexOf(w), 1);
+        w.resolve(call);
+      }
+    }
+    const answer = this.answers[cmd];
+    if (!answer) return JSON.stringify({ err: `${cmd} is not available yet` });
+    try {
+      return JSON.stringify({ ok: (await answer(args)) ?? null });
+    } catch (e) {
+      return JSON.stringify({ err: String(e?.message ?? e) });
+    }
+  }
+
+  // Resolves with the first call (past or future) of `cmd` for which `pred` holds.
+  wait_for(cmd, pred = () => true, ms = 10000) {
+    const match = (c) => c.cmd === cmd && pred(c.args);
+    const seen = this.calls.find(match);
+    if (seen) return Promise.resolve(seen);
+    return new Promise((resolve, reject) => {
+      const w = { match, resolve };
+      this.waiters.push(w);
+      setTimeout(() => {
+        this.waiters.splice(this.waiters.indexOf(w), 1);
+        reject(new Error(`no ${cmd} call within ${ms} ms; calls: ${this.names().join(', ')}`));
+      }, ms);
+    });
+  }
+
+  names() {
+    return this.calls.map((c) => c.cmd);
+  }
+
+  // Sends a back-end event to every page, as the program does.
+  async emit(event, payload = null) {
+    await Promise.all([...this.pages].map((p) =>
+      p.evaluate(([e, d]) => window.__vel.deliver(e, d), [event, payload]).catch(() => {})));
+  }
+}
+
+// Opens a built page with the stand-in back end. `init` is script run before
+// the page's own (for example a stand-in media class). Returns the page, the
+// requests that tried to leave loopback, and a close function.
+export async function open_page(backend, { path = '/index.html', init = [] } = {}) {
+  const server = await start_server(backend);
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  const browser = await shared_browser();
+  const context = await browser.newContext({ viewport: { width: 1280, height: 760 } });
+  const outside = [];
+  await context.route('**/*', (route) => {
+    const host = new URL(route.request().url()).hostname;
+    if (host === '127.0.0.1' || host === '[::1]') return route.continue();
+    outside.push(route.request().url());
+    return route.abort();
+  });
+  await context.exposeBinding('__velStandIn', ({ page }, cmd, args) => backend.handle(page, cmd, args));
+  await context.addInitScript(shim_source(`${origin}/${MEDIA_TOKEN}`));
+  for (const script of init) await context.addInitScript(script);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e));
+  backend.pages.add(page);
+  await page.goto(origin + path);
+  return {
+    page,
+    origin,
+    outside,
+    errors,
+    async close() {
+      backend.pages.delete(page);
+      await context.close();
+      await new Promise((ok) => server.close(ok));
+    },
+  };
+}
+
+// A short stereo WAV of a tone, for songs the page plays.
+export function tone_wav(seconds, { rate = 22050, hz = 440, level = 0.3 } = {}) {
+  const n = Math.round(seconds * rate);
+  const data = Buffer.alloc(44 + n * 4);
+  data.write('RIFF', 0);
+  data.writeUInt32LE(36 + n * 4, 4);
+  data.write('WAVEfmt ', 8);
+  data.writeUInt32LE(16, 16);
+  data.writeUInt16LE(1, 20);
+  data.writeUInt16LE(2, 22);
+  data.writeUInt32LE(rate, 24);
+  data.writeUInt32LE(rate * 4, 28);
+  data.writeUInt16LE(4, 32);
+  data.writeUInt16LE(16, 34);
+  data.write('data', 36);
+  data.writeUInt32LE(n * 4, 40);
+  for (let i = 0; i < n; i++) {
+    const v = Math.round(Math.sin((2 * Math.PI * hz * i) / rate) * level * 32767);
+    data.writeInt16LE(v, 44 + i * 4);
+    data.writeInt16LE(v, 46 + i * 4);
+  }
+  return data;
+}

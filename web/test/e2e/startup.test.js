@@ -1,0 +1,131 @@
+import assert from 'node:assert/strict';
+import { after, describe, it } from 'node:test';
+
+import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
+import { StandInBackEnd, close_browser, open_page } from './harness.js';
+
+after(close_browser);
+
+const splash_texts = (backend) => backend.calls.filter((c) => c.cmd === 'splash_set').map((c) => c.args.text);
+const fake_calls = (page, name) => page.evaluate((n) => window.__fakeMedia.calls.filter((c) => c[0] === n), name);
+
+async function started(backend, opts) {
+  const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT], ...opts });
+  await backend.wait_for('app_ready');
+  return view;
+}
+
+describe('page start-up', () => {
+  it('a first start with no settings shows the player with the defaults and saves them after a change', async () => {
+    const backend = new StandInBackEnd();
+    const view = await started(backend);
+    try {
+      const { page } = view;
+      await page.locator('#webamp #main-window').waitFor();
+      const names = backend.names();
+      const order = ['net_state', 'load_settings', 'exists', 'app_ready'].map((n) => names.indexOf(n));
+      assert.deepEqual(order.slice(0, 2).map((i) => i >= 0), [true, true]);
+      assert.equal(names.indexOf('exists'), -1, 'an empty saved playlist needs no check');
+      assert.ok(order[0] < order[1] && order[1] < order[3], names.join(', '));
+      assert.deepEqual(splash_texts(backend), [
+        'Loading settings...', 'Loading skins, visuals and your playlist...', 'Starting the player...',
+      ]);
+      const line = await backend.wait_for('diag_log', (a) => a.text.startsWith('[main] page started'));
+      assert.match(line.args.text, /^\[main\] page started 1280x760$/);
+
+      await page.keyboard.press('ArrowUp');
+      const save = await backend.wait_for('save_settings', () => true, 4000);
+      const saved = JSON.parse(save.args.data);
+      assert.equal(saved.v, 4);
+      assert.equal(saved.xfade, 5);
+      assert.equal(saved.libOpen, true);
+      assert.deepEqual(saved.smartViews.map((v) => v.id), ['party', 'fresh', 'rediscover']);
+      assert.deepEqual(saved.playlist, []);
+      assert.ok(save.at - backend.calls.find((c) => c.cmd === 'app_ready').at < 4000);
+      assert.deepEqual(view.outside, []);
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('restores the saved playlist, player settings and position, and hands the crossfade length to the engine', async () => {
+    const settings = {
+      v: 4,
+      xfade: 8,
+      volume: 30,
+      balance: -50,
+      timeMode: 'REMAINING',
+      eq: { on: false, sliders: { preamp: 60, 60: 80 } },
+      playlist: [{ p: '/music/gone.wav' }, { p: '/music/one.wav', t: 'One', a: 'Artist' }, { p: '/music/two.wav', t: 'Two' }],
+      current: 2,
+      pos: 40,
+    };
+    const backend = new StandInBackEnd({
+      settings: JSON.stringify(settings),
+      files: { '/music/one.wav': Buffer.alloc(0), '/music/two.wav': Buffer.alloc(0) },
+    });
+    const view = await started(backend);
+    try {
+      const { page } = view;
+      const exists = await backend.wait_for('exists');
+      assert.deepEqual(exists.args.paths, ['/music/gone.wav', '/music/one.wav', '/music/two.wav']);
+      await page.locator('#webamp #playlist-window').waitFor();
+      await page.waitForFunction(() => window.__fakeMedia.calls.some((c) => c[0] === 'seekToTime'));
+
+      const loads = await fake_calls(page, 'loadFromUrl');
+      assert.match(loads.at(-1)[1], /\/asset\/%2Fmusic%2Ftwo\.wav$/);
+      assert.equal(loads.at(-1)[2], false, 'the current song is selected, not played');
+      assert.deepEqual((await fake_calls(page, 'seekToTime'))[0], ['seekToTime', 40]);
+      assert.deepEqual((await fake_calls(page, 'setVolume')).at(-1), ['setVolume', 30]);
+      assert.deepEqual((await fake_calls(page, 'setBalance')).at(-1), ['setBalance', -50]);
+      assert.deepEqual((await fake_calls(page, 'setEqBand')).find((c) => c[1] === 60), ['setEqBand', 60, 80]);
+      assert.ok((await fake_calls(page, 'disableEq')).length > 0);
+      assert.equal(await page.evaluate(() => window.__fakeMedia.settings.seconds), 8);
+      assert.equal(await page.evaluate(() => window.__fakeMedia.settings.canAdvance), false, 'the last song has none after it');
+      const rows = await page.locator('#playlist-window .track-cell').allTextContents();
+      assert.equal(rows.length, 2);
+      assert.match(rows[0], /Artist - One/);
+
+      await backend.emit('vel-tray', 'toggle');
+      await page.waitForFunction(() => window.__fakeMedia.calls.some((c) => c[0] === 'play'));
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('"vel-close" with a save pending saves at once, then quits', async () => {
+    const backend = new StandInBackEnd();
+    const view = await started(backend);
+    try {
+      const { page } = view;
+      await page.locator('#webamp #main-window').waitFor();
+      await page.keyboard.press('ArrowUp');
+      const asked = Date.now();
+      await backend.emit('vel-close');
+      const quit = await backend.wait_for('quit');
+      const saves = backend.calls.filter((c) => c.cmd === 'save_settings');
+      assert.equal(saves.length, 1);
+      assert.ok(saves[0].at <= quit.at, 'saved before quitting');
+      assert.ok(quit.at - asked < 1500, 'the pending timer was not waited for');
+      assert.equal(JSON.parse(saves[0].args.data).volume, 79);
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('a failing start shows the fatal box and still tells the back end it is ready', async () => {
+    const backend = new StandInBackEnd();
+    const broken = `window.__velTestMedia = () => class { constructor() { throw new Error('no audio output'); } };`;
+    const view = await open_page(backend, { init: [broken] });
+    try {
+      await backend.wait_for('app_ready');
+      const box = view.page.locator('.fatal');
+      await box.waitFor();
+      assert.equal(await box.innerText(), 'VELMO failed to start:\nno audio output');
+    } finally {
+      await view.close();
+    }
+  });
+});
