@@ -4,6 +4,7 @@
 // chunks an entry imports with {{preload:entry}}; this script fills in the
 // content-hashed names.
 import * as esbuild from 'esbuild';
+import { spawnSync } from 'node:child_process';
 import { cpSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -19,6 +20,16 @@ const entries = {
   splash: 'src/splash.js',
   manual: 'src/manual.js',
 };
+
+// Our changes to webamp live in patches/ (patch-package, run at install).
+// Checking them again here makes a patch that no longer applies stop the
+// build instead of shipping the player without it.
+const patches = join(here, 'patches');
+if (existsSync(patches) && readdirSync(patches).some((f) => f.endsWith('.patch'))) {
+  const run = spawnSync(process.execPath, [join(here, 'node_modules', 'patch-package', 'index.js'), '--error-on-fail'],
+    { cwd: here, stdio: 'inherit' });
+  if (run.status !== 0) throw new Error('a patch in web/patches no longer applies');
+}
 
 rmSync(out, { recursive: true, force: true });
 mkdirSync(join(out, 'assets'), { recursive: true });

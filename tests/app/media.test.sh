@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Songs reach the real main page through the media server: every page knows
-# the server's base before its own scripts run; an <audio> element plays a
-# generated song of each playable type from it, seeks to 90 % and plays to the
-# end; a fetch from the page reads a byte range with its Content-Range.
+# Songs reach the real main page through the media server. Every page knows
+# the server's base before its own scripts run. A song given on the command
+# line is played by the player from its song_url address and seeks to 90 %;
+# then an <audio> element of the page plays a generated song of each playable
+# type from the server, seeks to 90 % and plays to the end, and a fetch from
+# the page reads a byte range with its Content-Range. The token never reaches
+# a log.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 in_desktop "$@"
@@ -32,6 +35,8 @@ cat >>"$script" <<'JS'
   log(`base ${typeof base === 'string' && /^http:\/\/127\.0\.0\.1:[0-9]+\/[0-9a-f]{32}$/.test(base) ? 'ok' : 'missing'}`);
   if (page !== 'main') return;
 
+  const ext_of = (path) => path.slice(path.lastIndexOf('.') + 1);
+  const asset = (path) => `${base}/asset/${encodeURIComponent(path)}`;
   const when = (el, event, ms) => new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error(`no ${event} within ${ms} ms`)), ms);
     el.addEventListener(event, () => { clearTimeout(timer); resolve(); }, { once: true });
@@ -43,11 +48,39 @@ cat >>"$script" <<'JS'
     check();
   });
 
-  async function play(path) {
+  // The player's own element, seen through play(): the command-line song
+  // arrives as its song_url address; once it has played a little, seek to 90 %.
+  let player_done;
+  const player_finished = new Promise((resolve) => { player_done = resolve; });
+  const watched = new WeakSet();
+  const play = HTMLMediaElement.prototype.play;
+  HTMLMediaElement.prototype.play = function (...args) {
+    const el = this;
+    if (!watched.has(el)) {
+      watched.add(el);
+      let first = null;
+      let sought = false;
+      el.addEventListener('playing', () => {
+        const song = probeSongs.find((p) => asset(p) === el.src);
+        if (first === null) log(`player plays ${song ? ext_of(song) + ' from its song_url' : 'something else'}`);
+        if (first === null) first = el.currentTime;
+      });
+      el.addEventListener('timeupdate', () => {
+        if (first === null || sought || el.currentTime < first + 0.5) return;
+        sought = true;
+        el.currentTime = el.duration * 0.9;
+        log(`player seeks to ${(el.currentTime / el.duration).toFixed(2)}`);
+        when(el, 'seeked', 10000).then(() => log('player seeked'), (e) => log(`player seek failed: ${e.message}`)).finally(player_done);
+      });
+      el.addEventListener('error', () => { log(`player error ${el.error && el.error.code}`); player_done(); });
+    }
+    return play.apply(this, args);
+  };
+
+  async function play_and_seek(path) {
     const audio = new Audio();
     audio.crossOrigin = 'anonymous';
-    audio.src = `${base}/asset/${encodeURIComponent(path)}`;
-    const ext = path.slice(path.lastIndexOf('.') + 1);
+    audio.src = asset(path);
     try {
       await audio.play();
       await until(() => audio.currentTime > 0.3, 10000);
@@ -57,9 +90,9 @@ cat >>"$script" <<'JS'
       await seeked;
       const at = audio.currentTime;
       await when(audio, 'ended', 10000);
-      log(`${ext} played, duration ${duration.toFixed(1)}, seeked to ${(at / duration).toFixed(2)}, ended`);
+      log(`${ext_of(path)} played, duration ${duration.toFixed(1)}, seeked to ${(at / duration).toFixed(2)}, ended`);
     } catch (e) {
-      log(`${ext} failed: ${e.message}`);
+      log(`${ext_of(path)} failed: ${e.message}`);
     } finally {
       audio.removeAttribute('src');
       audio.load();
@@ -68,7 +101,7 @@ cat >>"$script" <<'JS'
 
   async function ranged(path) {
     try {
-      const res = await fetch(`${base}/asset/${encodeURIComponent(path)}`, { headers: { Range: 'bytes=0-3' } });
+      const res = await fetch(asset(path), { headers: { Range: 'bytes=0-3' } });
       const bytes = new Uint8Array(await res.arrayBuffer());
       log(`range ${res.status} ${res.headers.get('Content-Range')} ${String.fromCharCode(...bytes)}`);
     } catch (e) {
@@ -77,17 +110,22 @@ cat >>"$script" <<'JS'
   }
 
   addEventListener('load', async () => {
+    await Promise.race([player_finished, new Promise((r) => setTimeout(r, 30000))]);
+    HTMLMediaElement.prototype.play = play;
     await ranged(probeSongs.find((p) => p.endsWith('.flac')));
-    for (const path of probeSongs) await play(path);
+    for (const path of probeSongs) await play_and_seek(path);
     log('done');
   });
 })();
 JS
 export VELMO_TEST_USER_SCRIPT="$script"
 
-start_velmo "$velmo"
+start_velmo "$velmo" "${paths[1]}"
 wait_for_log '\[probe:main\] base ok' 20
 wait_for_log '\[probe:splash.html\] base ok' 5
+wait_for_log '\[probe:main\] player plays flac from its song_url' 30
+wait_for_log '\[probe:main\] player seeks to 0\.90' 10
+wait_for_log '\[probe:main\] player seeked' 10
 wait_for_log '\[probe:main\] done' 120
 log="$(log_file)"
 status=0

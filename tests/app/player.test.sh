@@ -2,7 +2,8 @@
 # The main window shows the skinned player with the playlist saved in
 # settings.json; the first song plays through the audio engine (its analyser
 # sees the signal), crossfades into the second with the saved crossfade
-# length, and the changed player state is saved back within seconds.
+# length, its loudness gain is measured and kept by song, and the changed
+# player state is saved back within seconds.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 in_desktop "$@"
@@ -19,7 +20,7 @@ mkdir -p "$data"
 SONGS="$songs" node -e '
   const dir = process.env.SONGS;
   process.stdout.write(JSON.stringify({
-    v: 4, xfade: 2, autoLevel: false,
+    v: 4, xfade: 2,
     playlist: [{ p: `${dir}/first song.wav`, t: "First" }, { p: `${dir}/second song.wav`, t: "Second" }],
     current: 0,
   }));' >"$data/settings.json"
@@ -59,8 +60,8 @@ cat >"$script" <<'JS'
   });
   addEventListener('load', async () => {
     try {
-      await until(() => document.querySelectorAll('#webamp #playlist-window .track-cell').length > 0, 20000);
-      const rows = document.querySelectorAll('#webamp #playlist-window .track-cell').length;
+      await until(() => document.querySelectorAll('#webamp #playlist-window .playlist-track-titles .track-cell').length > 0, 20000);
+      const rows = document.querySelectorAll('#webamp #playlist-window .playlist-track-titles .track-cell').length;
       const box = document.querySelector('#webamp #main-window').getBoundingClientRect();
       log(`player shown ${Math.round(box.width)}x${Math.round(box.height)} with ${rows} songs`);
       document.querySelector('#webamp #main-window #play').click();
@@ -70,6 +71,8 @@ cat >"$script" <<'JS'
         return Math.max(...data.map(Math.abs)) > 0.05;
       }), 10000);
       log('analyser sees signal');
+      await until(() => (localStorage.getItem('vel.levels') ?? '').includes('first song'), 10000);
+      log(`levels ${localStorage.getItem('vel.levels')}`);
     } catch (e) {
       log(`failed: ${e.message}`);
     }
@@ -84,6 +87,8 @@ wait_for_log '\[probe\] first song\.wav started' 10
 wait_for_log '\[probe\] analyser sees signal' 10
 # A 7 s song with a 2 s crossfade hands over 2 s before its end.
 wait_for_log '\[probe\] second song\.wav started while first song\.wav plays, (1\.[5-9]|2\.0) s left' 15
+# A tone of peak 0.088 (rms 0.0625) is levelled to 0.12 / 0.0625 = 1.92.
+wait_for_log '\[probe\] levels \{"[^"]*/songs/first song\.wav":1\.9[0-9]*' 10
 # Playing changed the player's state: it is folded into settings.json.
 deadline=$((SECONDS + 5))
 until grep -q '"volume"' "$data/settings.json" && grep -q '"current":1' "$data/settings.json"; do

@@ -1,6 +1,8 @@
 // Automatic levelling: each song gets a gain from its loudness, computed once
-// by decoding the whole file, cached by address and kept in local storage
+// by decoding the whole file, cached by song and kept in local storage
 // between runs. Shared by the audio engine and the page.
+
+import { path_of_url } from './bridge.js';
 
 export const LEVELS_STORAGE_KEY = 'vel.levels';
 const TARGET_RMS = 0.12;
@@ -14,7 +16,12 @@ const SAVE_DELAY_MS = 2000;
 export const MAX_LEVEL_SECONDS = 30 * 60;
 export const MAX_LEVEL_BYTES = 300 * 1024 * 1024;
 
-export function level_key(url) {
+// A song's key: its path when the address leads back to one (the media
+// server's address changes with every run, the path does not), else the
+// decoded address; lower-cased.
+export function level_key(url, path_of_url = () => null) {
+  const path = path_of_url(url);
+  if (path) return path.toLowerCase();
   try {
     return decodeURIComponent(url).toLowerCase();
   } catch {
@@ -54,8 +61,10 @@ function load_gains(storage) {
 }
 
 // env: storage (getItem/setItem), fetch, decode (ArrayBuffer -> AudioBuffer),
-// probe_duration (url -> seconds, NaN when unknown), set_timeout, clear_timeout.
+// probe_duration (url -> seconds, NaN when unknown), set_timeout, clear_timeout,
+// and optionally path_of_url (address -> song path or null).
 export function make_level_store(env) {
+  const key_of = (url) => level_key(url, env.path_of_url);
   const gains = load_gains(env.storage);
   const inflight = new Map();
   let tail = Promise.resolve();
@@ -118,11 +127,11 @@ export function make_level_store(env) {
       reapply = fn;
     },
     cached(url) {
-      return gains.get(level_key(url));
+      return gains.get(key_of(url));
     },
     // One analysis at a time; a second request for the same song shares the first.
     analyse(url) {
-      const key = level_key(url);
+      const key = key_of(url);
       if (gains.has(key)) return Promise.resolve(gains.get(key));
       if (inflight.has(key)) return inflight.get(key);
       const p = tail.then(() => run(url, key));
@@ -170,6 +179,7 @@ export function browser_level_env() {
       return offline.decodeAudioData(data);
     },
     probe_duration,
+    path_of_url,
     set_timeout: (f, ms) => setTimeout(f, ms),
     clear_timeout: (t) => clearTimeout(t),
   };

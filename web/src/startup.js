@@ -160,28 +160,35 @@ function lyrics_host(page) {
   };
 }
 
-// Step 22: every change of the player's state. Changes outside the compared
-// values (the elapsed time, for one) cost a few reference comparisons.
+// Every change of the player's state: the values compared here are the ones
+// the settings keep (changes of the elapsed time alone cost a few reference
+// comparisons), plus the current song, whose follower is prepared ahead.
 function follow_player_state(page) {
   const { webamp } = page;
-  const pick = (s) => [
-    s.windows.genWindows, s.equalizer, s.media.volume, s.media.balance,
-    s.playlist.trackOrder, s.playlist.currentTrack, s.tracks, s.media.timeMode,
-  ];
-  let prev = pick(webamp.store.getState());
+  const watched = (s) => ({
+    windows: s.windows.genWindows,
+    equalizer: s.equalizer,
+    volume: s.media.volume,
+    balance: s.media.balance,
+    order: s.playlist.trackOrder,
+    current: s.playlist.currentTrack,
+    tracks: s.tracks,
+    time_mode: s.media.timeMode,
+  });
+  let prev = watched(webamp.store.getState());
   webamp.store.subscribe(() => {
     const state = webamp.store.getState();
     parts.auto_select(webamp);
     if (parts.playlist_style_changed(state)) parts.apply_playlist_colours();
-    const next = pick(state);
-    if (next.every((v, i) => v === prev[i])) return;
-    if (next[5] !== prev[5]) {
-      if (prev[5] != null) played_ids.add(prev[5]);
+    const next = watched(state);
+    if (Object.keys(next).every((k) => next[k] === prev[k])) return;
+    if (next.current !== prev.current) {
+      if (prev.current != null) played_ids.add(prev.current);
       parts.refresh_cover_well();
       const after = state.playlist.trackOrder[current_index(state.playlist) + 1];
       if (after != null) prepare_level(state.tracks[after]?.url);
     }
-    if (next[0] !== prev[0]) {
+    if (next.windows !== prev.windows) {
       parts.refresh_playlist_strip();
       parts.refresh_window_toggles();
       parts.refit_layout();
@@ -308,7 +315,7 @@ async function run_start(page, listen) {
     try {
       const text = await shellStatus();
       if (text) {
-        show_status(`Explorer right-click menu ${text} - details in explorer-menu.log in VELMO's data folder`, 60000);
+        show_status(`File manager right-click menu ${text} - details in explorer-menu.log in VELMO's data folder`, 60000);
       }
     } catch {
       // The registration status is only informative.

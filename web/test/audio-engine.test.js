@@ -291,6 +291,20 @@ describe('automatic level', () => {
     assert.equal(reloaded.cached('A%20B'), g1);
   });
 
+  it('a song keeps its gain across runs, whose media addresses differ', async () => {
+    const clock = new FakeClock();
+    const storage = memory_storage();
+    const path_of_url = (url) => decodeURIComponent(url.split('/asset/')[1] ?? '') || null;
+    const { env, fetched } = level_rig({ 'http://127.0.0.1:1/run1/asset/%2FMusic%2FSong.wav': decoded(Array(10).fill(0.24)) });
+    const first = make_level_store({ storage, path_of_url, ...clock.timers_env(), ...env });
+    await first.analyse('http://127.0.0.1:1/run1/asset/%2FMusic%2FSong.wav');
+    clock.advance(2000);
+    assert.deepEqual(Object.keys(JSON.parse(storage.getItem('vel.levels'))), ['/music/song.wav']);
+    const next_run = make_level_store({ storage, path_of_url, ...clock.timers_env(), ...env });
+    near(await next_run.analyse('http://127.0.0.1:2/run2/asset/%2FMusic%2FSong.wav'), 0.5, 1e-6, 'cached gain');
+    assert.equal(fetched.length, 1);
+  });
+
   it('failed, too long and too large songs play at 1 and are not cached', async () => {
     const clock = new FakeClock();
     const big = { ok: true, headers: { get: () => String(301 * 1024 * 1024) }, arrayBuffer: async () => assert.fail('read') };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/windows.hpp"
@@ -145,7 +146,11 @@ Status Windows::minimize(std::string_view label) {
 Status Windows::maximize(std::string_view label) {
   return with_entry<Status>(label, [](Entry& e) {
     e.restoring = false;
-    gtk_window_maximize(e.window);
+    if (e.awaiting_configure) {
+      e.deferred_maximize = true;
+    } else {
+      gtk_window_maximize(e.window);
+    }
     return done();
   });
 }
@@ -228,21 +233,33 @@ Status Windows::set_decorations(std::string_view label, bool on) {
 }
 
 Status Windows::set_min_inner_size(std::string_view label, std::optional<Size> size) {
-  return with_entry<Status>(label, [size](Entry& e) {
+  return with_entry<Status>(label, [this, label, size](Entry& e) {
     GdkGeometry hints{};
-    if (size) {
-      hints.min_width = to_logical(size->width, 1);
-      hints.min_height = to_logical(size->height, 1);
+    e.deferred_min.reset();
+    if (!size) {
+      gtk_window_set_geometry_hints(e.window, nullptr, &hints, GdkWindowHints(0));
+      return done();
     }
-    gtk_window_set_geometry_hints(e.window, nullptr, &hints, size ? GDK_HINT_MIN_SIZE : GdkWindowHints(0));
+    hints.min_width = to_logical(size->width, 1);
+    hints.min_height = to_logical(size->height, 1);
+    int width = 0, height = 0;
+    gtk_window_get_size(e.window, &width, &height);
+    if (width >= hints.min_width && height >= hints.min_height) {
+      gtk_window_set_geometry_hints(e.window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    } else {
+      e.deferred_min = hints;
+      expect_configure(label, e);
+    }
     return done();
   });
 }
 
 Status Windows::set_inner_size(std::string_view label, Size size, Unit unit) {
-  return with_entry<Status>(label, [size, unit](Entry& e) {
+  return with_entry<Status>(label, [this, label, size, unit](Entry& e) {
+    expect_configure(label, e);
     const int scale = unit == Unit::Physical ? scale_of(e.window) : 1;
     const int width = to_logical(size.width, scale), height = to_logical(size.height, scale);
+    e.wanted_size = std::pair(width, height);
     if (!e.resizable) {
       // A window the user may not resize keeps exactly the size it is given.
       e.pinned = true;
@@ -255,11 +272,30 @@ Status Windows::set_inner_size(std::string_view label, Size size, Unit unit) {
 }
 
 Status Windows::set_outer_position(std::string_view label, Point physical) {
-  return with_entry<Status>(label, [physical](Entry& e) {
+  return with_entry<Status>(label, [this, label, physical](Entry& e) {
+    expect_configure(label, e);
     const int scale = scale_of(e.window);
     gtk_window_move(e.window, physical.x / scale, physical.y / scale);
     return done();
   });
+}
+
+void Windows::expect_configure(std::string_view label, Entry& e) {
+  if (e.awaiting_configure) return;
+  e.awaiting_configure = true;
+  after(std::chrono::milliseconds(500), [this, name = std::string(label)] {
+    if (Entry* late = entry(name); late && late->awaiting_configure) apply_deferred(*late);
+  });
+}
+
+void Windows::apply_deferred(Entry& e) {
+  e.awaiting_configure = false;
+  e.wanted_size.reset();
+  if (e.deferred_min) {
+    gtk_window_set_geometry_hints(e.window, nullptr, &*e.deferred_min, GDK_HINT_MIN_SIZE);
+    e.deferred_min.reset();
+  }
+  if (std::exchange(e.deferred_maximize, false)) gtk_window_maximize(e.window);
 }
 
 Status Windows::set_zoom(std::string_view label, double factor) {

@@ -163,47 +163,57 @@ bool Windows::maximized_or_fullscreen(GtkWindow* window) {
 // request is held back and handed to the pages. Every window's plain place
 // and size is kept for a restore from maximized that is still on its way.
 void Windows::watch(GtkWindow* window) {
-  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget* w, gpointer data) {
-                     auto* self = static_cast<Windows*>(data);
-                     auto it = self->windows_.find(label_of(w));
-                     if (it == self->windows_.end()) return;
-                     if (it->second->page_cursor) g_object_unref(it->second->page_cursor);
-                     self->windows_.erase(it);
-                   }),
-                   this);
-  g_signal_connect_after(window, "configure-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer data) -> gboolean {
-                           auto* self = static_cast<Windows*>(data);
-                           const std::string label = label_of(w);
-                           Entry* e = self->entry(label);
-                           if (e && !maximized_or_fullscreen(e->window)) {
-                             gtk_window_get_position(e->window, &e->normal.x, &e->normal.y);
-                             gtk_window_get_size(e->window, &e->normal.width, &e->normal.height);
-                             e->has_normal = true;
-                           }
-                           if (label == main::kMainWindow && self->events_) self->events_->on_main_moved_or_resized();
-                           return FALSE;
-                         }),
-                         this);
-  g_signal_connect(window, "window-state-event",
-                   G_CALLBACK(+[](GtkWidget* w, GdkEventWindowState* event, gpointer data) -> gboolean {
-                     auto* self = static_cast<Windows*>(data);
-                     const std::string label = label_of(w);
-                     Entry* e = self->entry(label);
-                     if (e && !(event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED)) e->restoring = false;
-                     const auto sizing = GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN;
-                     if (label == main::kMainWindow && (event->changed_mask & sizing) && self->events_)
-                       self->events_->on_main_moved_or_resized();
-                     return FALSE;
-                   }),
-                   this);
-  g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer data) -> gboolean {
-                     auto* self = static_cast<Windows*>(data);
-                     if (label_of(w) != main::kMainWindow) return FALSE;
-                     // "main" never closes by itself: the page saves and quits.
-                     if (self->events_) self->events_->on_main_close_requested();
-                     return TRUE;
-                   }),
-                   this);
+  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
+  // Before GTK's own handler, which ends the signal's emission.
+  g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), this);
+  g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), this);
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), this);
+}
+
+void Windows::on_destroy(GtkWidget* window, gpointer self) {
+  auto& registry = static_cast<Windows*>(self)->windows_;
+  auto it = registry.find(label_of(window));
+  if (it == registry.end()) return;
+  if (it->second->page_cursor) g_object_unref(it->second->page_cursor);
+  registry.erase(it);
+}
+
+gboolean Windows::on_configure(GtkWidget* window, GdkEventConfigure* event, gpointer self) {
+  auto* windows = static_cast<Windows*>(self);
+  const std::string label = label_of(window);
+  Entry* e = windows->entry(label);
+  if (!e) return FALSE;
+  // An answer that was on its way before the request does not count.
+  const bool answered =
+      !e->wanted_size || (e->wanted_size->first == event->width && e->wanted_size->second == event->height);
+  if (e->awaiting_configure && answered) apply_deferred(*e);
+  if (!maximized_or_fullscreen(e->window)) {
+    gtk_window_get_position(e->window, &e->normal.x, &e->normal.y);
+    gtk_window_get_size(e->window, &e->normal.width, &e->normal.height);
+    e->has_normal = true;
+  }
+  if (label == main::kMainWindow && windows->events_) windows->events_->on_main_moved_or_resized();
+  return FALSE;
+}
+
+gboolean Windows::on_window_state(GtkWidget* window, GdkEventWindowState* event, gpointer self) {
+  auto* windows = static_cast<Windows*>(self);
+  const std::string label = label_of(window);
+  Entry* e = windows->entry(label);
+  if (e && !(event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED)) e->restoring = false;
+  // Maximizing may leave the size as it was, yet the settle check must run.
+  const auto sizing = GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN;
+  if (label == main::kMainWindow && (event->changed_mask & sizing) && windows->events_)
+    windows->events_->on_main_moved_or_resized();
+  return FALSE;
+}
+
+gboolean Windows::on_delete(GtkWidget* window, GdkEvent*, gpointer self) {
+  if (label_of(window) != main::kMainWindow) return FALSE;
+  // "main" never closes by itself: the page saves and quits.
+  auto* windows = static_cast<Windows*>(self);
+  if (windows->events_) windows->events_->on_main_close_requested();
+  return TRUE;
 }
 
 void Windows::emit_to_all(std::string_view event, std::string_view payload_json) {

@@ -8,7 +8,9 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "main/app_config.hpp"
 #include "main/window_events.hpp"
@@ -85,6 +87,14 @@ class Windows : public EventSink, public WindowHost {
     GdkRectangle normal{};
     bool has_normal = false;
     bool restoring = false;
+    // Geometry asked of the desktop and not yet answered. A minimum size the
+    // window does not meet yet, or a maximize, sent in the same breath as a
+    // move and resize makes some window managers drop the move and resize,
+    // so those wait for the answer (or a short while).
+    bool awaiting_configure = false;
+    std::optional<std::pair<int, int>> wanted_size;  // logical
+    std::optional<GdkGeometry> deferred_min;
+    bool deferred_maximize = false;
     // The edge under the pointer and the page's cursor it replaced.
     int edge = -1;
     GdkCursor* page_cursor = nullptr;
@@ -100,6 +110,14 @@ class Windows : public EventSink, public WindowHost {
   template <class R, class F>
   R with_entry(std::string_view label, F&& body);
   void watch(GtkWindow* window);
+  static void on_destroy(GtkWidget* window, gpointer self);
+  static gboolean on_configure(GtkWidget* window, GdkEventConfigure* event, gpointer self);
+  static gboolean on_window_state(GtkWidget* window, GdkEventWindowState* event, gpointer self);
+  static gboolean on_delete(GtkWidget* window, GdkEvent* event, gpointer self);
+  // Notes that geometry was asked for; the deferred requests follow the
+  // desktop's answer, or half a second.
+  void expect_configure(std::string_view label, Entry& e);
+  static void apply_deferred(Entry& e);
   void install_edge_band(WebKitWebView* view);
   // The edge band's pieces (edge_band.cpp).
   Entry* band_owner(GtkWidget* view);

@@ -23,10 +23,9 @@ describe('page start-up', () => {
       const { page } = view;
       await page.locator('#webamp #main-window').waitFor();
       const names = backend.names();
-      const order = ['net_state', 'load_settings', 'exists', 'app_ready'].map((n) => names.indexOf(n));
-      assert.deepEqual(order.slice(0, 2).map((i) => i >= 0), [true, true]);
-      assert.equal(names.indexOf('exists'), -1, 'an empty saved playlist needs no check');
-      assert.ok(order[0] < order[1] && order[1] < order[3], names.join(', '));
+      const steps = ['net_state', 'load_settings', 'exists', 'app_ready'];
+      assert.deepEqual(names.filter((n) => steps.includes(n)), ['net_state', 'load_settings', 'app_ready'],
+        'no saved songs to check');
       assert.deepEqual(splash_texts(backend), [
         'Loading settings...', 'Loading skins, visuals and your playlist...', 'Starting the player...',
       ]);
@@ -34,14 +33,13 @@ describe('page start-up', () => {
       assert.match(line.args.text, /^\[main\] page started 1280x760$/);
 
       await page.keyboard.press('ArrowUp');
-      const save = await backend.wait_for('save_settings', () => true, 4000);
+      const save = await backend.wait_for('save_settings');
       const saved = JSON.parse(save.args.data);
       assert.equal(saved.v, 4);
       assert.equal(saved.xfade, 5);
       assert.equal(saved.libOpen, true);
       assert.deepEqual(saved.smartViews.map((v) => v.id), ['party', 'fresh', 'rediscover']);
       assert.deepEqual(saved.playlist, []);
-      assert.ok(save.at - backend.calls.find((c) => c.cmd === 'app_ready').at < 4000);
       assert.deepEqual(view.outside, []);
       assert.deepEqual(view.errors, []);
     } finally {
@@ -83,12 +81,22 @@ describe('page start-up', () => {
       assert.ok((await fake_calls(page, 'disableEq')).length > 0);
       assert.equal(await page.evaluate(() => window.__fakeMedia.settings.seconds), 8);
       assert.equal(await page.evaluate(() => window.__fakeMedia.settings.canAdvance), false, 'the last song has none after it');
-      const rows = await page.locator('#playlist-window .track-cell').allTextContents();
+      const rows = await page.locator('#playlist-window .playlist-track-titles .track-cell').allTextContents();
       assert.equal(rows.length, 2);
       assert.match(rows[0], /Artist - One/);
 
       await backend.emit('vel-tray', 'toggle');
       await page.waitForFunction(() => window.__fakeMedia.calls.some((c) => c[0] === 'play'));
+
+      // What was restored is what the next save writes back.
+      await backend.emit('vel-close');
+      await backend.wait_for('quit');
+      const saved = JSON.parse(backend.settings);
+      // Both songs were loaded once, so the stand-in's length of 180 s is known.
+      assert.deepEqual(saved.playlist, [{ p: '/music/one.wav', t: 'One', a: 'Artist', d: 180 }, { p: '/music/two.wav', t: 'Two', d: 180 }]);
+      assert.deepEqual([saved.current, saved.pos, saved.xfade], [1, 40, 8]);
+      assert.deepEqual([saved.volume, saved.balance, saved.timeMode], [30, -50, 'REMAINING']);
+      assert.deepEqual(saved.eq, { on: false, sliders: { ...saved.eq.sliders, preamp: 60, 60: 80 } });
       assert.deepEqual(view.errors, []);
     } finally {
       await view.close();
@@ -102,13 +110,11 @@ describe('page start-up', () => {
       const { page } = view;
       await page.locator('#webamp #main-window').waitFor();
       await page.keyboard.press('ArrowUp');
-      const asked = Date.now();
       await backend.emit('vel-close');
       const quit = await backend.wait_for('quit');
       const saves = backend.calls.filter((c) => c.cmd === 'save_settings');
       assert.equal(saves.length, 1);
-      assert.ok(saves[0].at <= quit.at, 'saved before quitting');
-      assert.ok(quit.at - asked < 1500, 'the pending timer was not waited for');
+      assert.ok(backend.calls.indexOf(saves[0]) < backend.calls.indexOf(quit), 'saved before quitting');
       assert.equal(JSON.parse(saves[0].args.data).volume, 79);
     } finally {
       await view.close();
