@@ -15,13 +15,10 @@ CommandResult with_windows(CommandContext& c, Body body) {
   return answer_null();
 }
 
-Status from_status(CommandContext& c, Status (WindowCommands::*open)()) {
-  if (!c.app.windows) return {};
-  return (c.app.windows->*open)();
-}
-
-CommandResult null_or_failure(const Status& status) {
-  if (!status) return fail(status.error());
+// A pop-out window's command: null, or the failure to create or show it.
+CommandResult pop_out(CommandContext& c, Status (WindowCommands::*open)()) {
+  if (!c.app.windows) return answer_null();
+  if (auto opened = (c.app.windows->*open)(); !opened) return fail(opened.error());
   return answer_null();
 }
 
@@ -92,11 +89,11 @@ CommandResult cmd_splash_text(CommandContext& c) {
 }
 
 CommandResult cmd_lyrics_popout(CommandContext& c) {
-  return null_or_failure(from_status(c, &WindowCommands::lyrics_popout));
+  return pop_out(c, &WindowCommands::lyrics_popout);
 }
 
 CommandResult cmd_manual_open(CommandContext& c) {
-  return null_or_failure(from_status(c, &WindowCommands::manual_open));
+  return pop_out(c, &WindowCommands::manual_open);
 }
 
 CommandResult cmd_open_url(CommandContext& c) {

@@ -57,3 +57,27 @@ show_output() {
   echo "--- log"; cat "$(log_file)" 2>/dev/null
   echo "--- stderr"; tail -30 "$DATA_HOME/stderr.txt" 2>/dev/null
 }
+
+# Starts a window manager on the test display: closing, maximizing, dragging
+# and resizing windows go through it, as on a desktop.
+start_window_manager() {
+  openbox --sm-disable >/dev/null 2>&1 &
+  local deadline=$((SECONDS + 10))
+  until wmctrl -m >/dev/null 2>&1; do
+    ((SECONDS < deadline)) || { echo "FAIL: the window manager did not start"; return 1; }
+    sleep 0.1
+  done
+}
+
+# Waits up to $1 seconds for the program to end and sets VELMO_EXIT to its
+# exit code; fails when it is still running.
+wait_for_exit() {
+  local deadline=$((SECONDS + $1))
+  while kill -0 "$VELMO_PID" 2>/dev/null; do
+    ((SECONDS < deadline)) || { echo "FAIL: still running after $1 s"; show_output; return 1; }
+    sleep 0.1
+  done
+  VELMO_EXIT=0
+  wait "$VELMO_PID" || VELMO_EXIT=$?
+  VELMO_PID=
+}

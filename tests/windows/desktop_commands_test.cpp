@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../ownlib/temp_dir.hpp"
+#include "ownlib/temp_dir.hpp"
 #include "fake_host.hpp"
 #include "main/desktop_commands.hpp"
 

@@ -28,8 +28,8 @@ std::string any_case_pattern(std::string_view extension) {
 std::vector<std::filesystem::path> run_chooser(std::string_view title, GtkFileChooserAction action, bool several,
                                                const std::vector<FileFilter>& filters) {
   const std::string owned_title(title);
-  GtkFileChooserNative* chooser =
-      gtk_file_chooser_native_new(owned_title.empty() ? nullptr : owned_title.c_str(), nullptr, action, nullptr, nullptr);
+  const char* shown_title = owned_title.empty() ? nullptr : owned_title.c_str();
+  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(shown_title, nullptr, action, nullptr, nullptr);
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), several);
   for (const FileFilter& filter : filters) {
     GtkFileFilter* f = gtk_file_filter_new();

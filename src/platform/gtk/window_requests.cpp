@@ -283,8 +283,10 @@ Status Windows::set_outer_position(std::string_view label, Point physical) {
 void Windows::expect_configure(std::string_view label, Entry& e) {
   if (e.awaiting_configure) return;
   e.awaiting_configure = true;
-  after(std::chrono::milliseconds(500), [this, name = std::string(label)] {
-    if (Entry* late = entry(name); late && late->awaiting_configure) apply_deferred(*late);
+  const unsigned round = ++e.geometry_round;
+  after(std::chrono::milliseconds(500), [this, name = std::string(label), round] {
+    Entry* late = entry(name);
+    if (late && late->awaiting_configure && late->geometry_round == round) apply_deferred(*late);
   });
 }
 

@@ -83,11 +83,11 @@ GtkWindow* Windows::create(const main::WindowConfig& config) {
   auto entry = std::make_unique<Entry>(Entry{window, view});
   entry->resizable = config.resizable;
   entry->edge_band = config.resizable && !config.decorations;
+  if (entry->edge_band) install_edge_band(view);
   windows_[label] = std::move(entry);
   g_object_set_data_full(G_OBJECT(window), kLabelKey, g_strdup(label.c_str()), g_free);
   g_object_set_data_full(G_OBJECT(view), kLabelKey, g_strdup(label.c_str()), g_free);
   watch(window);
-  if (config.resizable && !config.decorations) install_edge_band(view);
 
   webkit_web_view_load_uri(view, fmt::format("{}/{}", main::kPageOrigin, config.page).c_str());
   gtk_widget_show_all(GTK_WIDGET(view));
@@ -123,10 +123,6 @@ void Windows::prepare_hidden_start(GtkWindow* window) {
 }
 
 void Windows::reveal(GtkWindow* window) {
-  if (!in_hidden_start(window)) {
-    gtk_window_present(window);
-    return;
-  }
   g_object_set_data(G_OBJECT(window), kHiddenStartKey, nullptr);
   if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window))) gdk_window_input_shape_combine_region(gdk, nullptr, 0, 0);
   gtk_window_set_keep_below(window, FALSE);
@@ -134,7 +130,6 @@ void Windows::reveal(GtkWindow* window) {
   gtk_window_set_skip_pager_hint(window, FALSE);
   gtk_window_set_accept_focus(window, TRUE);
   gtk_widget_set_opacity(GTK_WIDGET(window), 1.0);
-  gtk_window_present(window);
 }
 
 GtkWindow* Windows::find(std::string_view label) const {

@@ -92,6 +92,7 @@ class Windows : public EventSink, public WindowHost {
     // move and resize makes some window managers drop the move and resize,
     // so those wait for the answer (or a short while).
     bool awaiting_configure = false;
+    unsigned geometry_round = 0;
     std::optional<std::pair<int, int>> wanted_size;  // logical
     std::optional<GdkGeometry> deferred_min;
     bool deferred_maximize = false;
@@ -102,6 +103,7 @@ class Windows : public EventSink, public WindowHost {
 
   static void prepare_hidden_start(GtkWindow* window);
   static bool in_hidden_start(GtkWindow* window) { return g_object_get_data(G_OBJECT(window), kHiddenStartKey); }
+  // Ends the hidden start: "main" becomes visible, reachable and focusable.
   static void reveal(GtkWindow* window);
   WebKitWebView* make_view(const main::WindowConfig& config);
   Entry* entry(std::string_view label);
@@ -119,7 +121,7 @@ class Windows : public EventSink, public WindowHost {
   void expect_configure(std::string_view label, Entry& e);
   static void apply_deferred(Entry& e);
   void install_edge_band(WebKitWebView* view);
-  // The edge band's pieces (edge_band.cpp).
+  // The edge band (edge_band.cpp).
   Entry* band_owner(GtkWidget* view);
   static void show_edge(GtkWidget* view, Entry& e, int edge);
   static gboolean on_band_motion(GtkWidget* view, GdkEventMotion* event, gpointer self);

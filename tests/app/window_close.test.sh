@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The splash hands over to "main" and closing "main" ends the program with
+# exit code 0: a page that answers "vel-close" with quit ends it at once; a
+# page that never reports ready nor answers gets the 12 s hand-over and the
+# 3 s close fallback.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+in_desktop "$@"
+velmo="$1"
+fresh_data_home
+start_window_manager
+
+# $1: "answers" or "hung". The hung page's ready report and quit never reach
+# the program.
+write_probe() {
+  cat >"$DATA_HOME/probe.js" <<JS
+(() => {
+  if (!['/', '/index.html'].includes(location.pathname)) return;
+  const mode = '$1';
+  const handler = window.webkit.messageHandlers.vel;
+  if (mode === 'hung') {
+    const post = handler.postMessage.bind(handler);
+    handler.postMessage = (m) => (m[0] === 'app_ready' || m[0] === 'quit') ? new Promise(() => {}) : post(m);
+  }
+  const vel = window.__vel;
+  vel.listen('vel-close', (payload) => {
+    vel.invoke('diag_log', { text: '[probe] vel-close ' + JSON.stringify(payload) });
+    if (mode === 'answers') vel.invoke('quit', {});
+  });
+  if (mode === 'answers') vel.invoke('app_ready', {});
+})();
+JS
+  export VELMO_TEST_USER_SCRIPT="$DATA_HOME/probe.js"
+}
+
+player_windows() { xdotool search --name '^VELMO Media Player$' 2>/dev/null | wc -l; }
+
+# Waits up to $1 seconds for the splash to be gone, leaving "main" alone.
+wait_for_hand_over() {
+  local deadline=$((SECONDS + $1))
+  until [[ "$(player_windows)" == 1 ]]; do
+    ((SECONDS < deadline)) || { echo "FAIL: the splash is still there after $1 s"; show_output; return 1; }
+    sleep 0.2
+  done
+}
+
+# "main" is on show: no longer kept off the taskbar and below other windows.
+expect_main_shown() {
+  local state
+  state="$(xprop -id "$(xdotool search --name '^VELMO Media Player$' | head -1)" _NET_WM_STATE)"
+  if [[ "$state" == *SKIP_TASKBAR* || "$state" == *BELOW* ]]; then echo "FAIL: main still hidden: $state"; return 1; fi
+}
+
+echo "-- a page that answers"
+write_probe answers
+start_velmo "$velmo"
+started=$SECONDS
+wait_for_window "VELMO Media Player" 20
+wait_for_hand_over 10
+((SECONDS - started < 12)) || { echo "FAIL: hand-over waited for the fallback"; exit 1; }
+expect_main_shown
+wmctrl -c "VELMO Media Player"
+closed=$SECONDS
+wait_for_log '\[probe\] vel-close null' 5
+wait_for_exit 5
+[[ "$VELMO_EXIT" == 0 ]] || { echo "FAIL: exit code $VELMO_EXIT"; exit 1; }
+((SECONDS - closed < 3)) || { echo "FAIL: quit did not end the program before the fallback"; exit 1; }
+
+echo "-- a page that never answers"
+rm -rf "$XDG_DATA_HOME/com.velmo.player"
+write_probe hung
+start_velmo "$velmo"
+started=$SECONDS
+wait_for_window "VELMO Media Player" 20
+sleep 6
+[[ "$(player_windows)" == 2 ]] || { echo "FAIL: the splash left before the fallback"; exit 1; }
+wait_for_hand_over 20
+((SECONDS - started >= 11)) || { echo "FAIL: hand-over came before the 12 s fallback"; exit 1; }
+expect_main_shown
+wmctrl -c "VELMO Media Player"
+closed=$SECONDS
+wait_for_log '\[probe\] vel-close null' 5
+sleep 1.5
+kill -0 "$VELMO_PID" || { echo "FAIL: the program ended before the close fallback"; exit 1; }
+wait_for_exit 6
+[[ "$VELMO_EXIT" == 0 ]] || { echo "FAIL: exit code $VELMO_EXIT"; exit 1; }
+((SECONDS - closed >= 2)) || { echo "FAIL: ended too early"; exit 1; }
+echo "PASS"
