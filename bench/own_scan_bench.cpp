@@ -5,10 +5,7 @@
 // the peak memory of the process.
 //
 //   bench_own_scan [N]      (N defaults to 10000)
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -22,26 +19,15 @@
 #include "ownlib/own_commands.hpp"
 #include "ownlib/own_lib.hpp"
 #include "ownlib/scan.hpp"
-
-extern char** environ;
+#include "support/make_audio.hpp"
+#include "support/temp_folder.hpp"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace velmo::ownlib;
+using velmo::test_support::make_audio;
 
 namespace {
-
-bool make_audio(const fs::path& out, const std::vector<std::string>& tags) {
-  std::vector<std::string> args = {VELMO_MAKE_AUDIO, out.string(), "3"};
-  args.insert(args.end(), tags.begin(), tags.end());
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -73,16 +59,17 @@ double longest_root_write(const OwnLib& own, const std::atomic<bool>& stop, int&
 
 int main(int argc, char** argv) {
   const int count = argc > 1 ? std::stoi(argv[1]) : 10000;
-  const fs::path base = fs::temp_directory_path() / ("velmo-bench-scan-" + std::to_string(getpid()));
+  const velmo::test_support::TempFolder temp;
+  const fs::path& base = temp.path();
   const fs::path music = base / "music";
   fs::create_directories(music);
 
   const std::vector<std::string> types = {"mp3", "flac", "ogg", "m4a"};
   for (const auto& type : types) {
-    if (!make_audio(base / ("template." + type), {"title=Song", "artist=Band", "album=Record", "genre=Rock",
-                                                  "date=2004", "BPM=128.5", "TKEY=8A", "INITIALKEY=8A"})) {
+    if (!make_audio(base / ("template." + type), 3,
+                    {"title=Song", "artist=Band", "album=Record", "genre=Rock", "date=2004", "BPM=128.5", "TKEY=8A",
+                     "INITIALKEY=8A"})) {
       std::fprintf(stderr, "could not make the %s template (is ffmpeg installed?)\n", type.c_str());
-      fs::remove_all(base);
       return 1;
     }
   }
@@ -127,6 +114,5 @@ int main(int argc, char** argv) {
               write_failures);
   std::printf("peak memory:  %.1f MiB\n", peak_memory_kib() / 1024.0);
   std::printf("reader threads: %u cores seen\n", std::thread::hardware_concurrency());
-  fs::remove_all(base);
   return first && again ? 0 : 1;
 }

@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "ownlib/adts.hpp"
+#include "ownlib/text.hpp"
 
 namespace velmo::ownlib {
 
@@ -31,12 +32,6 @@ std::string utf8(const TagLib::String& s) { return s.to8Bit(true); }
 
 bool all_digits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool equals_nocase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
 }
 
 // ID3v2 ------------------------------------------------------------------
@@ -64,7 +59,7 @@ std::optional<std::string> id3v2_genre(const TagLib::ID3v2::Tag& tag) {
 std::optional<std::string> id3v2_user_text(const TagLib::ID3v2::Tag& tag, std::string_view description) {
   for (const auto* f : tag.frameList("TXXX")) {
     const auto* frame = dynamic_cast<const TagLib::ID3v2::UserTextIdentificationFrame*>(f);
-    if (!frame || !equals_nocase(utf8(frame->description()), description)) continue;
+    if (!frame || !equals_ascii_nocase(utf8(frame->description()), description)) continue;
     // The field list starts with the description.
     const auto fields = frame->fieldList();
     return fields.size() < 2 ? std::string() : utf8(fields[1]);
@@ -165,8 +160,8 @@ TagTexts from_mp4(const TagLib::MP4::Tag& tag) {
     if (key == "gnre") genre_number = item.toInt();
     if (key == "\251day") texts.recording_date = mp4_text(item);
     const std::string name = utf8(key);
-    if (equals_nocase(name, "----:com.apple.iTunes:BPM") && !texts.bpm) texts.bpm = mp4_text(item);
-    if (equals_nocase(name, "----:com.apple.iTunes:initialkey") && !texts.initial_key)
+    if (equals_ascii_nocase(name, "----:com.apple.iTunes:BPM") && !texts.bpm) texts.bpm = mp4_text(item);
+    if (equals_ascii_nocase(name, "----:com.apple.iTunes:initialkey") && !texts.initial_key)
       texts.initial_key = mp4_text(item);
   }
   // "gnre" holds an ID3v1 genre number plus one.

@@ -17,16 +17,6 @@ namespace {
 constexpr std::array<std::string_view, 8> kAudioExtensions = {"mp3", "wav",  "ogg",  "m4a",
                                                               "aac", "flac", "opus", "webm"};
 
-bool equals_ascii_nocase(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
-
 bool is_skipped_name(std::string_view name) {
   return (!name.empty() && name.front() == '.') || equals_ascii_nocase(name, "_duplicates") ||
          equals_ascii_nocase(name, "__macosx");

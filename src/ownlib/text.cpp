@@ -16,6 +16,8 @@ struct CaseMapCloser {
   void operator()(UCaseMap* map) const { ucasemap_close(map); }
 };
 
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool is_ascii(std::string_view text) {
   for (const char c : text)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
@@ -27,8 +29,7 @@ bool is_ascii(std::string_view text) {
 std::string lower_case(std::string_view text) {
   if (is_ascii(text)) {
     std::string out(text);
-    for (char& c : out)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : out) c = ascii_lower(c);
     return out;
   }
   const std::string valid = to_valid_utf8(text);
@@ -73,6 +74,13 @@ std::string_view trim_white_space(std::string_view text) {
     end = previous;
   }
   return text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+}
+
+bool equals_ascii_nocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  return true;
 }
 
 }  // namespace velmo::ownlib

@@ -13,22 +13,13 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool equals_nocase(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
-
 // The grammar of a decimal number: sign, digits with an optional fraction (at
 // least one digit in all), optional exponent. The words inf, infinity and nan
 // are numbers too, and end up as 0 like every value that is not finite.
 bool is_decimal_number(std::string_view s) {
   if (!s.empty() && (s.front() == '+' || s.front() == '-')) s.remove_prefix(1);
-  if (equals_nocase(s, "inf") || equals_nocase(s, "infinity") || equals_nocase(s, "nan")) return true;
+  if (equals_ascii_nocase(s, "inf") || equals_ascii_nocase(s, "infinity") || equals_ascii_nocase(s, "nan"))
+    return true;
   size_t i = 0;
   size_t digits = 0;
   while (i < s.size() && is_digit(s[i])) ++i, ++digits;

@@ -4,12 +4,9 @@
 # and an event another page emits reaches every page.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-in_desktop "$@"
-velmo="$1"
-fresh_data_home
+begin_program_test "$@"
 
-script="$DATA_HOME/probe.js"
-cat >"$script" <<'JS'
+use_probe <<'JS'
 (() => {
   const page = location.pathname === '/splash.html' ? 'splash' : location.pathname === '/' || location.pathname === '/index.html' ? 'main' : '';
   if (!page) return;
@@ -41,7 +38,6 @@ cat >"$script" <<'JS'
   document.readyState === 'loading' ? addEventListener('DOMContentLoaded', run) : run();
 })();
 JS
-export VELMO_TEST_USER_SCRIPT="$script"
 
 start_velmo "$velmo"
 wait_for_log '\[probe:main\] answer ok null' 20

@@ -1,6 +1,6 @@
 # Shared by the program tests: a private display, session bus and data folder.
-# Usage: source lib.sh; then start_velmo <velmo> [args...]; the inner test runs
-# inside `xvfb-run -a dbus-run-session`.
+# Usage: source lib.sh; begin_program_test "$@"; then start_velmo "$velmo"
+# [args...]; the inner test runs inside `xvfb-run -a dbus-run-session`.
 
 # Re-runs the calling script inside a fresh X server and session bus.
 in_desktop() {
@@ -15,6 +15,23 @@ fresh_data_home() {
   DATA_HOME="$(mktemp -d /tmp/velmo-app-test.XXXXXX)"
   export XDG_DATA_HOME="$DATA_HOME"
   trap 'kill_velmo; rm -rf "$DATA_HOME"' EXIT
+}
+
+# The start of a program test: re-runs the script in a fresh desktop, makes a
+# fresh data folder, and sets $velmo to the program under test (the script's
+# first argument).
+begin_program_test() {
+  in_desktop "$@"
+  velmo="$(realpath "$1")"
+  fresh_data_home
+}
+
+# Has every page run a probe as it loads, after the bridge's shim and before
+# the page's own scripts: the arguments as lines first (values the test
+# worked out), then the script read from standard input.
+use_probe() {
+  { (($# == 0)) || printf '%s\n' "$@"; cat; } >"$DATA_HOME/probe.js"
+  export VELMO_TEST_USER_SCRIPT="$DATA_HOME/probe.js"
 }
 
 start_velmo() {

@@ -8,9 +8,7 @@
 # a log.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-in_desktop "$@"
-velmo="$1"
-fresh_data_home
+begin_program_test "$@"
 
 songs="$DATA_HOME/songs with space & ü"
 mkdir -p "$songs"
@@ -23,11 +21,7 @@ for f in "${formats[@]}"; do
 done
 paths_json="$(printf '%s\n' "${paths[@]}" | node -e 'let s="";process.stdin.on("data",d=>s+=d).on("end",()=>console.log(JSON.stringify(s.trim().split("\n"))))')"
 
-script="$DATA_HOME/probe.js"
-cat >"$script" <<JS
-const probeSongs = ${paths_json};
-JS
-cat >>"$script" <<'JS'
+use_probe "const probeSongs = ${paths_json};" <<'JS'
 (() => {
   const page = location.pathname === '/' || location.pathname === '/index.html' ? 'main' : location.pathname.slice(1);
   const base = window.__velMediaBase;
@@ -118,7 +112,6 @@ cat >>"$script" <<'JS'
   });
 })();
 JS
-export VELMO_TEST_USER_SCRIPT="$script"
 
 start_velmo "$velmo" "${paths[1]}"
 wait_for_log '\[probe:main\] base ok' 20

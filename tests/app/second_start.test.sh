@@ -5,9 +5,7 @@
 # with exit code 0 without opening a window of its own.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-in_desktop "$@"
-velmo="$(realpath "$1")"
-fresh_data_home
+begin_program_test "$@"
 
 songs="$DATA_HOME/songs"
 mkdir -p "$songs/elsewhere/album"
@@ -15,14 +13,12 @@ touch "$songs/first.mp3" "$songs/notes.txt" "$songs/elsewhere/rel.flac" "$songs/
   "$songs/elsewhere/album/1.mp3" "$songs/elsewhere/album/2.mp3"
 
 # Asked at document start, before any page script of its own could ask.
-script="$DATA_HOME/probe.js"
-cat >"$script" <<'JS'
+use_probe <<'JS'
 if (location.pathname === '/' || location.pathname === '/index.html') {
   window.__vel.invoke('take_enqueued', {}).then((paths) =>
     window.__vel.invoke('diag_log', { text: `[probe] first start ${JSON.stringify(paths)}` }));
 }
 JS
-export VELMO_TEST_USER_SCRIPT="$script"
 
 start_velmo "$velmo" "$songs/first.mp3" "$songs/notes.txt"
 wait_for_window "VELMO Media Player" 20

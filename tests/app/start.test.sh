@@ -4,9 +4,7 @@
 # back end's log.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-in_desktop "$@"
-velmo="$1"
-fresh_data_home
+begin_program_test "$@"
 
 start_velmo "$velmo"
 wait_for_window "VELMO Media Player" 20

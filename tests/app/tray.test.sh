@@ -5,13 +5,11 @@
 # "main" to close, and the page's quit ends the program with exit code 0.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-in_desktop "$@"
-velmo="$1"
-fresh_data_home
+begin_program_test "$@"
 start_window_manager
 
 # The page never reports ready, so "main" stays hidden until the tray shows it.
-cat >"$DATA_HOME/probe.js" <<'JS'
+use_probe <<'JS'
 (() => {
   if (!['/', '/index.html'].includes(location.pathname)) return;
   const handler = window.webkit.messageHandlers.vel;
@@ -24,7 +22,6 @@ cat >"$DATA_HOME/probe.js" <<'JS'
   log('listening');
 })();
 JS
-export VELMO_TEST_USER_SCRIPT="$DATA_HOME/probe.js"
 start_velmo "$velmo"
 wait_for_log '\[probe\] listening' 20
 

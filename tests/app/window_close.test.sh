@@ -5,15 +5,13 @@
 # 3 s close fallback.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-in_desktop "$@"
-velmo="$1"
-fresh_data_home
+begin_program_test "$@"
 start_window_manager
 
 # $1: "answers" or "hung". The hung page's ready report and quit never reach
 # the program.
 write_probe() {
-  cat >"$DATA_HOME/probe.js" <<JS
+  use_probe <<JS
 (() => {
   if (!['/', '/index.html'].includes(location.pathname)) return;
   const mode = '$1';
@@ -30,7 +28,6 @@ write_probe() {
   if (mode === 'answers') vel.invoke('app_ready', {});
 })();
 JS
-  export VELMO_TEST_USER_SCRIPT="$DATA_HOME/probe.js"
 }
 
 player_windows() { xdotool search --name '^VELMO Media Player$' 2>/dev/null | wc -l; }

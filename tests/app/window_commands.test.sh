@@ -6,12 +6,10 @@
 # goes away while the window covers the work area.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-in_desktop "$@"
-velmo="$1"
-fresh_data_home
+begin_program_test "$@"
 start_window_manager
 
-cat >"$DATA_HOME/probe.js" <<'JS'
+use_probe <<'JS'
 (() => {
   if (!['/', '/index.html'].includes(location.pathname)) return;
   const vel = window.__vel;
@@ -53,7 +51,6 @@ cat >"$DATA_HOME/probe.js" <<'JS'
   });
 })();
 JS
-export VELMO_TEST_USER_SCRIPT="$DATA_HOME/probe.js"
 start_velmo "$velmo"
 wait_for_log '\[probe\] done' 60
 

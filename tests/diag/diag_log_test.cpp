@@ -4,19 +4,19 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <thread>
 
-#include "diag/temp_folder.hpp"
+#include "support/env_var.hpp"
+#include "support/temp_folder.hpp"
 
 namespace velmo::diag {
 namespace {
 
 using namespace std::chrono;
-using testing::read_file;
-using testing::TempFolder;
+using test_support::read_file;
+using test_support::TempFolder;
 
 Clock::time_point at(int y, unsigned mo, unsigned d, int h, int mi, int s, int ms) {
   return Clock::time_point(sys_days(year(y) / mo / d)) + hours(h) + minutes(mi) + seconds(s) + milliseconds(ms);
@@ -32,18 +32,15 @@ std::string repeat(std::string_view piece, size_t n) {
 class DiagLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    saved_tz_ = tz ? std::optional<std::string>(tz) : std::nullopt;
-    setenv("TZ", "Pacific/Kiritimati", 1);  // UTC+14: every UTC hour lands on another date
+    tz_.set("Pacific/Kiritimati");  // UTC+14: every UTC hour lands on another date
     tzset();
   }
   void TearDown() override {
-    if (saved_tz_) setenv("TZ", saved_tz_->c_str(), 1);
-    else unsetenv("TZ");
+    tz_.restore();
     tzset();
     set_log_dir(std::nullopt);
   }
-  std::optional<std::string> saved_tz_;
+  test_support::EnvVar tz_{"TZ"};
 };
 
 TEST_F(DiagLogTest, LineRules) {

@@ -6,14 +6,16 @@
 
 #include "diag/diag_log.hpp"
 #include "diag/log_commands.hpp"
-#include "diag/temp_folder.hpp"
+#include "support/recording_opener.hpp"
+#include "support/temp_folder.hpp"
 
 namespace velmo::diag {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
-using testing::TempFolder;
+using test_support::RecordingOpener;
+using test_support::TempFolder;
 
 TEST(LogFolder, StartRemovesOnlyFilesOlderThanAWeek) {
   TempFolder root;
@@ -91,15 +93,6 @@ TEST(LogTail, UnreadableFolderGivesEmptyText) {
   EXPECT_EQ(read_log_tail(dir.path() / "missing"), "");
 }
 
-class RecordingOpener : public platform::Opener {
- public:
-  Status open_uri(std::string_view uri) override {
-    uris.emplace_back(uri);
-    return fail("no file manager here");
-  }
-  std::vector<std::string> uris;
-};
-
 TEST(LogCommands, WithoutALogFolderOpenRefusesAndReadIsEmpty) {
   set_log_dir(std::nullopt);
   RecordingOpener opener;
@@ -117,7 +110,7 @@ TEST(LogCommands, OpenHandsTheFolderToTheOpenerAsAFileUri) {
   root.write("my logs#1/log-2026-03-09.txt", "line\n");
   set_log_dir(logs);
 
-  RecordingOpener opener;  // its failure is not the caller's concern
+  RecordingOpener opener(fail("no file manager here"));  // its failure is not the caller's concern
   const auto opened = diag_open(&opener);
   ASSERT_TRUE(opened) << opened.error();
   EXPECT_EQ(*opened, logs.native());

@@ -6,7 +6,7 @@
 
 #include "main/dispatcher.hpp"
 #include "ownlib/own_lib.hpp"
-#include "ownlib/temp_dir.hpp"
+#include "support/temp_folder.hpp"
 
 using namespace velmo::main;
 
@@ -15,7 +15,7 @@ namespace {
 // The own-library rows reach their bodies with the managed state; answers are
 // taken straight from the dispatcher, as the bridge gets them.
 TEST(OwnLibraryCommands, AnswerThroughTheDispatcher) {
-  velmo::ownlib::testing::TempDir data;
+  velmo::test_support::TempFolder data;
   std::filesystem::create_directory(data.path() / "library.db");  // every database step fails
   const auto own = velmo::ownlib::new_own_lib(data.path());
   AppServices app;

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -13,6 +11,8 @@
 
 #include "diag/diag_log.hpp"
 #include "diag/watchdog.hpp"
+#include "support/env_var.hpp"
+#include "support/temp_folder.hpp"
 
 namespace velmo::main {
 namespace {
@@ -44,42 +44,20 @@ class RecordingHost : public SetupHost {
   }
 };
 
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::read_file;
 
 fs::perms mode(const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; }
 
 class SetupTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    static std::atomic<int> counter{0};
-    base_ = fs::temp_directory_path() / ("velmo-setup-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(base_);
-    fs::create_directories(base_);
-    save("XDG_DATA_HOME");
-    save("HOME");
-    setenv("XDG_DATA_HOME", base_.c_str(), 1);
-    diag::set_log_dir(std::nullopt);
-  }
-  void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
-    }
-    diag::set_log_dir(std::nullopt);
-    fs::remove_all(base_);
-  }
-  void save(const std::string& name) {
-    const char* v = std::getenv(name.c_str());
-    saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
-  }
-  fs::path data() const { return base_ / "com.velmo.player"; }
+  void SetUp() override { diag::set_log_dir(std::nullopt); }
+  void TearDown() override { diag::set_log_dir(std::nullopt); }
+  fs::path data() const { return base_.path() / "com.velmo.player"; }
   fs::path todays_log() const { return data() / "logs" / diag::log_file_name(diag::Clock::now()); }
 
-  fs::path base_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  test_support::TempFolder base_;
+  test_support::EnvVar xdg_{"XDG_DATA_HOME", base_.path().c_str()};
+  test_support::EnvVar home_{"HOME"};
   AppServices app;
 };
 
@@ -134,9 +112,9 @@ TEST_F(SetupTest, WithoutADataFolderThereIsNoLogAndTheWorkingFolderIsUntouched) 
   setenv("XDG_DATA_HOME", "relative", 1);
   unsetenv("HOME");
   const fs::path before = fs::current_path();
-  fs::create_directories(base_ / "cwd");
-  fs::permissions(base_ / "cwd", fs::perms(0755));
-  fs::current_path(base_ / "cwd");
+  fs::create_directories(base_.path() / "cwd");
+  fs::permissions(base_.path() / "cwd", fs::perms(0755));
+  fs::current_path(base_.path() / "cwd");
 
   RecordingHost host;
   const auto result = setup_app(host, app);
@@ -145,8 +123,8 @@ TEST_F(SetupTest, WithoutADataFolderThereIsNoLogAndTheWorkingFolderIsUntouched) 
   ASSERT_TRUE(result);
   EXPECT_EQ(host.steps.size(), 5u);
   EXPECT_FALSE(diag::log_dir());
-  EXPECT_FALSE(fs::exists(base_ / "cwd" / "logs"));
-  EXPECT_EQ(mode(base_ / "cwd"), fs::perms(0755));
+  EXPECT_FALSE(fs::exists(base_.path() / "cwd" / "logs"));
+  EXPECT_EQ(mode(base_.path() / "cwd"), fs::perms(0755));
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 
 #include <filesystem>
 
-#include "temp_dir.hpp"
+#include "support/temp_folder.hpp"
 
 namespace fs = std::filesystem;
 using velmo::ownlib::collect_audio_files;
 using velmo::ownlib::is_audio_file;
-using velmo::ownlib::testing::TempDir;
+using velmo::test_support::TempFolder;
 
 namespace {
 
@@ -39,48 +39,48 @@ TEST(IsAudioFile, JudgesTheLastComponentOnly) {
 }
 
 TEST(CollectAudioFiles, SortsByNameWithoutCaseFoldersInPlace) {
-  TempDir dir;
-  dir.touch("b.mp3");
-  dir.touch("A.flac");
-  dir.touch("c/x.wav");
-  dir.touch("D.MP3");
-  dir.touch("cover.jpg");
+  TempFolder dir;
+  dir.write("b.mp3");
+  dir.write("A.flac");
+  dir.write("c/x.wav");
+  dir.write("D.MP3");
+  dir.write("cover.jpg");
   const std::string root = dir.str();
   EXPECT_EQ(collect(root), (std::vector<std::string>{root + "/A.flac", root + "/b.mp3", root + "/c/x.wav",
                                                      root + "/D.MP3"}));
 }
 
 TEST(CollectAudioFiles, SortsNonAsciiNamesByTheirLowerCase) {
-  TempDir dir;
-  dir.touch("Éa.mp3");
-  dir.touch("éb.mp3");
-  dir.touch("z.mp3");
+  TempFolder dir;
+  dir.write("Éa.mp3");
+  dir.write("éb.mp3");
+  dir.write("z.mp3");
   const std::string root = dir.str();
   EXPECT_EQ(collect(root), (std::vector<std::string>{root + "/z.mp3", root + "/Éa.mp3", root + "/éb.mp3"}));
 }
 
 TEST(CollectAudioFiles, SkipsHiddenAndDuplicateFoldersBelowTheRootOnly) {
-  TempDir dir;
+  TempFolder dir;
   for (const char* skipped : {".git/a.mp3", "_Duplicates/a.mp3", "__MACOSX/a.mp3", ".hidden.mp3", ".mp3"})
-    dir.touch(skipped);
-  dir.touch("_duplicates2/a.mp3");
-  dir.touch("macosx/a.mp3");
+    dir.write(skipped);
+  dir.write("_duplicates2/a.mp3");
+  dir.write("macosx/a.mp3");
   const std::string root = dir.str();
   EXPECT_EQ(collect(root), (std::vector<std::string>{root + "/_duplicates2/a.mp3", root + "/macosx/a.mp3"}));
 
   // The caller's own folder is read whatever its name.
-  dir.touch(".music/x.mp3");
-  dir.touch("_duplicates/y.mp3");
+  dir.write(".music/x.mp3");
+  dir.write("_duplicates/y.mp3");
   EXPECT_EQ(collect(root + "/.music"), std::vector<std::string>{root + "/.music/x.mp3"});
   EXPECT_EQ(collect(root + "/_duplicates"), std::vector<std::string>{root + "/_duplicates/y.mp3"});
 }
 
 TEST(CollectAudioFiles, ReadsTwelveLevelsBelowTheFolder) {
-  TempDir dir;
+  TempFolder dir;
   std::string rel;
   for (int depth = 1; depth <= 13; ++depth) {
     rel += "d" + std::to_string(depth) + "/";
-    dir.touch(rel + "song.mp3");
+    dir.write(rel + "song.mp3");
   }
   const auto list = collect(dir.str());
   ASSERT_EQ(list.size(), 12u);
@@ -89,11 +89,11 @@ TEST(CollectAudioFiles, ReadsTwelveLevelsBelowTheFolder) {
 }
 
 TEST(CollectAudioFiles, CollectionLimitIsTestedWhenAFolderIsEntered) {
-  TempDir dir;
-  dir.touch("a/1.mp3");
-  dir.touch("a/2.mp3");
-  dir.touch("b/3.mp3");
-  dir.touch("c.mp3");
+  TempFolder dir;
+  dir.write("a/1.mp3");
+  dir.write("a/2.mp3");
+  dir.write("b/3.mp3");
+  dir.write("c.mp3");
   const std::string root = dir.str();
 
   // At the limit the caller's folder and "a" are still entered; "a" fills the
@@ -111,16 +111,16 @@ TEST(CollectAudioFiles, CollectionLimitIsTestedWhenAFolderIsEntered) {
 }
 
 TEST(CollectAudioFiles, JoinsWithOneSlashAndKeepsTheCallersText) {
-  TempDir dir;
-  dir.touch("sub/a.mp3");
+  TempFolder dir;
+  dir.write("sub/a.mp3");
   const std::string root = dir.str();
   EXPECT_EQ(collect(root + "/"), std::vector<std::string>{root + "/sub/a.mp3"});
   EXPECT_EQ(collect(root + "//sub/../sub"), std::vector<std::string>{root + "//sub/../sub/a.mp3"});
 }
 
 TEST(CollectAudioFiles, FollowsLinksToFoldersAndListsBrokenLinksAsFiles) {
-  TempDir dir;
-  dir.touch("real/a.mp3");
+  TempFolder dir;
+  dir.write("real/a.mp3");
   fs::create_directory_symlink(dir.path() / "real", dir.path() / "link");
   fs::create_symlink(dir.path() / "missing.mp3", dir.path() / "broken.mp3");
   // A link back up ends at the depth limit instead of looping.
@@ -133,19 +133,19 @@ TEST(CollectAudioFiles, FollowsLinksToFoldersAndListsBrokenLinksAsFiles) {
 }
 
 TEST(CollectAudioFiles, ReplacesInvalidNameBytes) {
-  TempDir dir;
-  dir.touch("bad\xff.mp3");
+  TempFolder dir;
+  dir.write("bad\xff.mp3");
   EXPECT_EQ(collect(dir.str()), std::vector<std::string>{dir.str() + "/bad\xef\xbf\xbd.mp3"});
 }
 
 TEST(CollectAudioFiles, UnreadableFoldersContributeNothing) {
-  TempDir dir;
+  TempFolder dir;
   EXPECT_TRUE(collect(dir.str() + "/missing").empty());
-  dir.touch("file.mp3");
+  dir.write("file.mp3");
   EXPECT_TRUE(collect(dir.str() + "/file.mp3").empty());
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-  dir.touch("locked/x.mp3");
-  dir.touch("open/y.mp3");
+  dir.write("locked/x.mp3");
+  dir.write("open/y.mp3");
   fs::permissions(dir.path() / "locked", fs::perms::none);
   const auto list = collect(dir.str());
   fs::permissions(dir.path() / "locked", fs::perms::owner_all);

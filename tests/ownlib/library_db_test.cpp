@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "ownlib/own_lib.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_folder.hpp"
 
 namespace fs = std::filesystem;
 using namespace velmo::ownlib;
-using velmo::ownlib::testing::TempDir;
+using velmo::test_support::TempFolder;
 using velmo::sqlite::Database;
 
 namespace {
@@ -44,7 +44,7 @@ constexpr const char* kOldTracks =
     "INSERT INTO tracks (path, title, mtime, size) VALUES ('/m/a.mp3', 'A', 111, 5), ('/m/b.mp3', 'B', 222, 6);";
 
 TEST(LibraryDb, NewFileHasBothTablesYearLastAndVersionTwo) {
-  TempDir dir;
+  TempFolder dir;
   const auto own = new_own_lib(dir.path());
   ASSERT_EQ(own->db(), dir.path() / "library.db");
   ASSERT_TRUE(fs::exists(own->db()));
@@ -73,7 +73,7 @@ TEST(LibraryDb, MigratesOlderFilesOnceAndLeavesCurrentOnesAlone) {
       {"a newer version", 5, true, "/m/a.mp3|111|A|7;/m/b.mp3|222|B|7;", 5},
   };
   for (const Case& c : cases) {
-    TempDir dir;
+    TempFolder dir;
     const auto file = dir.path() / "library.db";
     {
       auto db = raw(file);
@@ -91,7 +91,7 @@ TEST(LibraryDb, MigratesOlderFilesOnceAndLeavesCurrentOnesAlone) {
 }
 
 TEST(LibraryDb, RootsSortByAsciiLowerCaseOnly) {
-  TempDir dir;
+  TempFolder dir;
   const auto file = dir.path() / "library.db";
   {
     auto db = *open_library_db(file);
@@ -110,7 +110,7 @@ TEST(LibraryDb, RootsSortByAsciiLowerCaseOnly) {
 }
 
 TEST(LibraryDb, ReadsTracksAsRowsAndSkipsRowsOfTheWrongType) {
-  TempDir dir;
+  TempFolder dir;
   const auto file = dir.path() / "library.db";
   {
     auto db = *open_library_db(file);
@@ -143,7 +143,7 @@ TEST(LibraryDb, ReadsTracksAsRowsAndSkipsRowsOfTheWrongType) {
 }
 
 TEST(LibraryDb, AFileThatCannotBeOpenedReadsAsEmpty) {
-  TempDir dir;
+  TempFolder dir;
   fs::create_directory(dir.path() / "library.db");
   const auto own = new_own_lib(dir.path());
   EXPECT_FALSE(open_library_db(own->db()));

@@ -45,7 +45,7 @@ TEST(OwnCommands, CancelledDialogAnswersEmptyAndChangesNothing) {
 
 TEST(OwnCommands, AddingARootStoresItOnceAndScans) {
   Library lib;
-  lib.music().touch("a.mp3");
+  lib.music().write("a.mp3");
   FakeDialogs dialogs;
   dialogs.folder = lib.music().path();
   EXPECT_EQ(own_add_root(lib.own(), dialogs), lib.music().str());

@@ -9,7 +9,7 @@
 
 #include "ownlib/library_db.hpp"
 #include "ownlib/own_lib.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_folder.hpp"
 
 namespace velmo::ownlib::testing {
 
@@ -25,7 +25,7 @@ class Library {
   Library() : own_(new_own_lib(data_.path())) {}
 
   OwnLib& own() { return *own_; }
-  const TempDir& music() const { return music_; }
+  const test_support::TempFolder& music() const { return music_; }
 
   void exec(const std::string& sql) {
     auto db = open_library_db(own_->db());
@@ -68,8 +68,8 @@ class Library {
   }
 
  private:
-  TempDir data_;
-  TempDir music_;
+  test_support::TempFolder data_;
+  test_support::TempFolder music_;
   std::unique_ptr<OwnLib> own_;
 };
 

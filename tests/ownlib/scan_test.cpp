@@ -5,13 +5,13 @@
 
 #include <filesystem>
 
-#include "make_audio.hpp"
 #include "scan_helpers.hpp"
+#include "support/make_audio.hpp"
 
 namespace fs = std::filesystem;
 using namespace velmo::ownlib;
 using velmo::ownlib::testing::Library;
-using velmo::ownlib::testing::make_audio;
+using velmo::test_support::make_audio;
 
 namespace {
 
@@ -25,10 +25,10 @@ std::string scan(Library& lib) {
 TEST(OwnScan, AddsKeepsChangesAndRemovesFiles) {
   Library lib;
   const auto& music = lib.music();
-  music.touch("a.mp3", "a");
-  music.touch("b.flac", "b");
-  music.touch("sub/Band - c.ogg", "c");
-  music.touch("cover.jpg");
+  music.write("a.mp3", "a");
+  music.write("b.flac", "b");
+  music.write("sub/Band - c.ogg", "c");
+  music.write("cover.jpg");
   lib.add_root(music.str());
 
   const auto before = std::chrono::system_clock::now();
@@ -49,7 +49,7 @@ TEST(OwnScan, AddsKeepsChangesAndRemovesFiles) {
   EXPECT_EQ(lib.tracks()[music.str() + "/a.mp3"].title, "kept");
 
   // A new size is a change: the row is read again and keeps its `added`.
-  music.touch("a.mp3", "longer");
+  music.write("a.mp3", "longer");
   EXPECT_EQ(scan(lib), "3 songs - 0 new, 1 changed, 0 gone");
   tracks = lib.tracks();
   EXPECT_EQ(tracks[music.str() + "/a.mp3"].title, "a");
@@ -105,8 +105,8 @@ TEST(OwnScan, RootsThatCannotBeReadAreNotTakenForNoRoots) {
 
 TEST(OwnScan, ADatabaseThatCannotBeOpenedEndsTheScanAfterTheWalk) {
   Library lib;
-  lib.music().touch("a.mp3");
-  lib.music().touch("b.mp3");
+  lib.music().write("a.mp3");
+  lib.music().write("b.mp3");
   const std::vector<std::string> roots = {lib.music().str()};
   const auto blocked = lib.music().path() / "blocked";
   fs::create_directories(blocked / "library.db");
@@ -122,7 +122,7 @@ TEST(OwnScan, CountsEveryCollectedPath) {
   Library lib;
   // A root inside another root lists its files twice, and a file whose
   // metadata cannot be read is counted but neither stored nor removed.
-  lib.music().touch("inner/a.mp3");
+  lib.music().write("inner/a.mp3");
   fs::create_symlink(lib.music().path() / "missing", lib.music().path() / "broken.mp3");
   lib.add_root(lib.music().str());
   lib.add_root(lib.music().str() + "/inner");
@@ -134,7 +134,7 @@ TEST(OwnScan, CountsEveryCollectedPath) {
 
 TEST(OwnScan, ManyFilesGoInBatchesAndAllCount) {
   Library lib;
-  for (int i = 0; i < 450; ++i) lib.music().touch("f" + std::to_string(i) + ".mp3", "x");
+  for (int i = 0; i < 450; ++i) lib.music().write("f" + std::to_string(i) + ".mp3", "x");
   lib.add_root(lib.music().str());
   EXPECT_EQ(scan(lib), "450 songs - 450 new, 0 changed, 0 gone");
   EXPECT_EQ(lib.own().progress().done, 450u);
@@ -143,8 +143,8 @@ TEST(OwnScan, ManyFilesGoInBatchesAndAllCount) {
 
 TEST(OwnScan, TheMigrationMakesEveryFileChanged) {
   Library lib;
-  lib.music().touch("a.mp3");
-  lib.music().touch("b.mp3");
+  lib.music().write("a.mp3");
+  lib.music().write("b.mp3");
   lib.add_root(lib.music().str());
   scan(lib);
   lib.exec("PRAGMA user_version=1");
@@ -166,7 +166,7 @@ TEST(OwnScan, NotFiniteTempoIsStoredAsZero) {
 
 TEST(OwnScan, StartsOnlyOneScanAtATime) {
   Library lib;
-  lib.music().touch("a.mp3");
+  lib.music().write("a.mp3");
   lib.add_root(lib.music().str());
   std::vector<std::function<void()>> started;
   const ThreadStarter hold = [&](std::function<void()> body) {

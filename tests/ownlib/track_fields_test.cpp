@@ -7,12 +7,12 @@
 
 #include <cmath>
 
-#include "make_audio.hpp"
-#include "temp_dir.hpp"
+#include "support/make_audio.hpp"
+#include "support/temp_folder.hpp"
 
 using namespace velmo::ownlib;
-using velmo::ownlib::testing::make_audio;
-using velmo::ownlib::testing::TempDir;
+using velmo::test_support::make_audio;
+using velmo::test_support::TempFolder;
 
 namespace {
 
@@ -88,7 +88,7 @@ void expect_fields(const TrackFields& f, const Expected& e, const std::string& w
 }
 
 TEST(ReadTrackFields, ReadsEachTypeThroughItsOwnTag) {
-  TempDir dir;
+  TempFolder dir;
   struct Case {
     const char* name;
     std::vector<std::string> tags;
@@ -135,7 +135,7 @@ TEST(ReadTrackFields, ReadsEachTypeThroughItsOwnTag) {
 
 // ffmpeg writes no free-form MP4 items, so the tag library adds them.
 TEST(ReadTrackFields, M4aKeyAndDecimalBpmComeFromFreeFormItems) {
-  TempDir dir;
+  TempFolder dir;
   const auto file = dir.path() / "song.m4a";
   ASSERT_TRUE(make_audio(file, 1, {"title=Song"}));
   {
@@ -153,8 +153,8 @@ TEST(ReadTrackFields, M4aKeyAndDecimalBpmComeFromFreeFormItems) {
 }
 
 TEST(ReadTrackFields, UnreadableFilesTakeTheirNameAndFolder) {
-  TempDir dir;
-  const auto garbage = dir.touch("Rock/Band - Song.ogg", "not an ogg file");
+  TempFolder dir;
+  const auto garbage = dir.write("Rock/Band - Song.ogg", "not an ogg file");
   const auto fields = read_track_fields(garbage.string());
   expect_fields(fields, {"Song", "Band", "", "", "", 0, 0, 0}, "garbage");
   EXPECT_EQ(fields.folder, "Rock");

@@ -1,10 +1,8 @@
 #include "shell/cmdline_files.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <fstream>
+#include "support/temp_folder.hpp"
 
 namespace velmo::shell {
 namespace {
@@ -15,19 +13,13 @@ using Paths = std::vector<std::string>;
 class CmdlineFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    static std::atomic<int> counter{0};
-    root_ = fs::temp_directory_path() / ("velmo-shell-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(root_);
     for (const char* f : {"a.mp3", "b.txt", "x.MP3", "y.wav", "F/z.flac", "F/A.mp3", "F/.hidden.mp3",
-                          "F/_Duplicates/d.mp3", "F/__MACOSX/m.mp3", "F/sub/s.ogg", "F/notes.txt"}) {
-      fs::create_directories((root_ / f).parent_path());
-      std::ofstream(root_ / f) << "x";
-    }
+                          "F/_Duplicates/d.mp3", "F/__MACOSX/m.mp3", "F/sub/s.ogg", "F/notes.txt"})
+      root_.write(f, "x");
     take_enqueued();  // the list is process-wide: start each test empty
   }
-  void TearDown() override { fs::remove_all(root_); }
 
-  std::string p(const std::string& relative) const { return (root_ / relative).native(); }
+  std::string p(const std::string& relative) const { return (root_.path() / relative).native(); }
 
   // The program path comes first, as in every start.
   Paths run(Paths args, const fs::path& cwd = {}) {
@@ -36,7 +28,7 @@ class CmdlineFiles : public ::testing::Test {
     return take_enqueued();
   }
 
-  fs::path root_;
+  test_support::TempFolder root_;
 };
 
 TEST_F(CmdlineFiles, ArgumentListsAsAStartGivesThem) {
@@ -62,8 +54,8 @@ TEST_F(CmdlineFiles, ArgumentListsAsAStartGivesThem) {
 // A later start's relative paths name files where that start was run, and
 // reach the running instance joined to that folder.
 TEST_F(CmdlineFiles, RelativePathsResolveAgainstTheStartsOwnFolder) {
-  EXPECT_EQ(run({"x.MP3", "b.txt", "F"}, root_), Paths{p("x.MP3")});
-  EXPECT_EQ(run({"--enqueue", "sub"}, root_ / "F"), Paths{p("F/sub/s.ogg")});
+  EXPECT_EQ(run({"x.MP3", "b.txt", "F"}, root_.path()), Paths{p("x.MP3")});
+  EXPECT_EQ(run({"--enqueue", "sub"}, root_.path() / "F"), Paths{p("F/sub/s.ogg")});
   EXPECT_EQ(run({p("y.wav")}, "/nonexistent"), Paths{p("y.wav")});  // absolute paths stay as given
 }
 

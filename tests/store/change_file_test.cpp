@@ -5,8 +5,8 @@
 namespace velmo::djlib {
 namespace {
 
-using store::testing::read_file;
-using store::testing::write_file;
+using test_support::read_file;
+using test_support::write_file;
 using ChangeFile = store::testing::DataHome;
 
 TEST_F(ChangeFile, AppendsOneLinePerPathAndNeverShortens) {

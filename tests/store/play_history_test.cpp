@@ -14,7 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::DataHome;
 using testing::FakeServerClient;
-using testing::write_file;
+using test_support::write_file;
 using Clock = std::chrono::system_clock;
 
 Clock::time_point at(int64_t seconds) { return Clock::time_point(std::chrono::seconds(seconds)); }
@@ -112,7 +112,7 @@ TEST_F(PlayHistory, AnUnusableDatabaseRecordsNothingAndIsLeftAsItWas) {
     EXPECT_TRUE(store->play_stats().empty());
     EXPECT_EQ(server.queued, (std::vector<std::string>{"/srv/a.mp3"}));  // the server branch still runs
     if (!c.folder) {
-      EXPECT_EQ(testing::read_file(data() / "velmo.db"), "these are someone's notes");
+      EXPECT_EQ(test_support::read_file(data() / "velmo.db"), "these are someone's notes");
     }
   }
 }

@@ -5,8 +5,8 @@ namespace velmo::store {
 namespace {
 
 using testing::names_in;
-using testing::read_file;
-using testing::write_file;
+using test_support::read_file;
+using test_support::write_file;
 using Playlists = testing::DataHome;
 
 TEST(PlaylistName, SanitisingKeepsLettersAndNumbersOfEveryScript) {
@@ -124,7 +124,7 @@ TEST_F(Playlists, LoadFailuresNameTheirCause) {
 }
 
 TEST_F(Playlists, UnknownDataBase) {
-  testing::EnvGuard home("HOME");
+  test_support::EnvVar home("HOME");
   ::setenv("XDG_DATA_HOME", "relative/dir", 1);
   ::unsetenv("HOME");
   EXPECT_TRUE(pl_list().empty());

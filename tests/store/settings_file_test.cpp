@@ -4,8 +4,8 @@
 namespace velmo::store {
 namespace {
 
-using testing::read_file;
-using testing::write_file;
+using test_support::read_file;
+using test_support::write_file;
 using SettingsFile = testing::DataHome;
 
 TEST_F(SettingsFile, TextIsStoredAndHandedBackUnchanged) {

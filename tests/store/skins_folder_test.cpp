@@ -1,13 +1,14 @@
 #include <unistd.h>
 
-#include "platform/opener.hpp"
 #include "store/skins_folder.hpp"
 #include "support.hpp"
+#include "support/recording_opener.hpp"
 
 namespace velmo::store {
 namespace {
 
-using testing::write_file;
+using test_support::RecordingOpener;
+using test_support::write_file;
 using SkinsFolder = testing::DataHome;
 
 TEST_F(SkinsFolder, ListsSkinFilesOfBothFoldersServerEditionFirst) {
@@ -41,17 +42,8 @@ TEST_F(SkinsFolder, RelativeDataFolderGivesRelativePaths) {
   EXPECT_EQ(skins, (std::vector<std::string>{"./Skins/a.wsz", "com.velmo.orba/Skins/b.zip"}));
 }
 
-class RecordingOpener final : public platform::Opener {
- public:
-  Status open_uri(std::string_view uri) override {
-    uris.emplace_back(uri);
-    return fail("no desktop");
-  }
-  std::vector<std::string> uris;
-};
-
 TEST_F(SkinsFolder, OpensTheSkinsFolderAsAFileAddressEvenWhenMissing) {
-  RecordingOpener opener;
+  RecordingOpener opener(fail("no desktop"));
   const auto odd = base() / "my data é#%";
   open_skins_folder(odd, &opener);
   ASSERT_EQ(opener.uris.size(), 1u);

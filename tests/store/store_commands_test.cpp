@@ -2,24 +2,15 @@
 #include <future>
 
 #include "main/dispatcher.hpp"
-#include "platform/opener.hpp"
 #include "store/store.hpp"
 #include "support.hpp"
+#include "support/recording_opener.hpp"
 
 namespace velmo::store {
 namespace {
 
 using main::CommandResult;
-using testing::write_file;
-
-class RecordingOpener final : public platform::Opener {
- public:
-  Status open_uri(std::string_view uri) override {
-    uris.emplace_back(uri);
-    return {};
-  }
-  std::vector<std::string> uris;
-};
+using test_support::write_file;
 
 class StoreCommands : public testing::DataHome {
  protected:
@@ -43,7 +34,7 @@ class StoreCommands : public testing::DataHome {
   }
 
   testing::FakeServerClient server_;
-  RecordingOpener opener_;
+  test_support::RecordingOpener opener_;
   std::unique_ptr<Store> store_;
   main::AppServices app_;
   std::unique_ptr<main::Dispatcher> dispatcher_;

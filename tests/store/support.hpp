@@ -1,37 +1,20 @@
 #pragma once
 // Shared pieces of the storage tests: a temporary data base that $XDG_DATA_HOME
-// points at for the test's length, file helpers, and a music-server client
-// stand-in.
+// points at for the test's length, and a music-server client stand-in.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "netlib/server_client.hpp"
+#include "support/env_var.hpp"
+#include "support/temp_folder.hpp"
 
 namespace velmo::store::testing {
 
 namespace fs = std::filesystem;
-
-inline void write_file(const fs::path& file, const std::string& bytes) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << bytes;
-}
-
-inline std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 inline std::set<std::string> names_in(const fs::path& folder) {
   std::set<std::string> out;
@@ -39,44 +22,16 @@ inline std::set<std::string> names_in(const fs::path& folder) {
   return out;
 }
 
-// Keeps an environment variable's value and puts it back afterwards.
-class EnvGuard {
- public:
-  explicit EnvGuard(const char* name) : name_(name) {
-    if (const char* v = std::getenv(name)) old_ = v;
-  }
-  ~EnvGuard() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 // A fresh $XDG_DATA_HOME; `data()` is the player's data folder inside it.
 class DataHome : public ::testing::Test {
  protected:
-  void SetUp() override {
-    static std::atomic<int> counter{0};
-    base_ = fs::temp_directory_path() /
-            ("velmo-store-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(base_);
-    fs::create_directories(base_);
-    ::setenv("XDG_DATA_HOME", base_.c_str(), 1);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(base_, ec);
-  }
-  const fs::path& base() const { return base_; }
-  fs::path data() const { return base_ / "com.velmo.player"; }
-  fs::path playlists() const { return base_ / "com.dravik.dj" / "playlists"; }
+  const fs::path& base() const { return base_.path(); }
+  fs::path data() const { return base() / "com.velmo.player"; }
+  fs::path playlists() const { return base() / "com.dravik.dj" / "playlists"; }
 
  private:
-  EnvGuard xdg_{"XDG_DATA_HOME"};
-  fs::path base_;
+  test_support::TempFolder base_;
+  test_support::EnvVar xdg_{"XDG_DATA_HOME", base_.path().c_str()};
 };
 
 // Answers as a joined or unjoined client would and records what it was asked.

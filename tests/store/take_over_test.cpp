@@ -9,8 +9,8 @@ namespace velmo::store {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::read_file;
-using testing::write_file;
+using test_support::read_file;
+using test_support::write_file;
 using TakeOver = testing::DataHome;
 
 // Every file below `root` with its content, folders as "/" entries.

@@ -9,8 +9,8 @@
 #include "main/window_commands.hpp"
 
 using namespace velmo::main;
-using velmo::testing::FakeEvents;
-using velmo::testing::FakeHost;
+using velmo::test_support::FakeEvents;
+using velmo::test_support::FakeHost;
 using Calls = std::vector<std::string>;
 
 namespace {

@@ -1,23 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "ownlib/temp_dir.hpp"
 #include "fake_host.hpp"
 #include "main/desktop_commands.hpp"
+#include "support/recording_opener.hpp"
+#include "support/temp_folder.hpp"
 
 using namespace velmo::main;
-using velmo::testing::FakeHost;
+using velmo::test_support::FakeHost;
+using velmo::test_support::RecordingOpener;
+using velmo::test_support::TempFolder;
 namespace fs = std::filesystem;
 
 namespace {
-
-class RecordingOpener : public velmo::platform::Opener {
- public:
-  std::vector<std::string> opened;
-  velmo::Status open_uri(std::string_view uri) override {
-    opened.emplace_back(uri);
-    return velmo::fail("no browser");  // a browser that does not start changes nothing
-  }
-};
 
 class ScriptedDialogs : public velmo::platform::Dialogs {
  public:
@@ -51,9 +45,9 @@ TEST(OpenUrl, OnlyAddressesBeginningWithHttpsReachTheBrowser) {
       {"", false},
   };
   for (const auto& c : cases) {
-    RecordingOpener opener;
+    RecordingOpener opener(velmo::fail("no browser"));  // a browser that does not start changes nothing
     EXPECT_EQ(open_url(opener, c.url), c.opened) << c.url;
-    EXPECT_EQ(opener.opened, c.opened ? std::vector<std::string>{c.url} : std::vector<std::string>{}) << c.url;
+    EXPECT_EQ(opener.uris, c.opened ? std::vector<std::string>{c.url} : std::vector<std::string>{}) << c.url;
   }
 }
 
@@ -71,10 +65,10 @@ TEST(PickFiles, OffersTheAudioFilterAndAnswersThePathsInOrder) {
 }
 
 TEST(PickFolder, AnswersTheAudioFilesBelowTheChosenFolder) {
-  velmo::ownlib::testing::TempDir dir;
-  dir.touch("b.MP3");
-  dir.touch("cover.jpg");
-  dir.touch("sub/a.flac");
+  TempFolder dir;
+  dir.write("b.MP3");
+  dir.write("cover.jpg");
+  dir.write("sub/a.flac");
   FakeHost host;
   ScriptedDialogs dialogs;
   dialogs.folder = dir.path();
@@ -84,9 +78,9 @@ TEST(PickFolder, AnswersTheAudioFilesBelowTheChosenFolder) {
 }
 
 TEST(PickFolder, PicturesOnlyOrCancelAnswerEmpty) {
-  velmo::ownlib::testing::TempDir dir;
-  dir.touch("front.jpg");
-  dir.touch("back.png");
+  TempFolder dir;
+  dir.write("front.jpg");
+  dir.write("back.png");
   FakeHost host;
   ScriptedDialogs dialogs;
   dialogs.folder = dir.path();

@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "main/window_commands.hpp"
+#include "main/window_events.hpp"
 #include "platform/event_sink.hpp"
 #include "platform/keep_awake.hpp"
 #include "platform/window_host.hpp"
 
-namespace velmo::testing {
+namespace velmo::test_support {
 
 using namespace velmo::platform;
 
@@ -139,4 +141,14 @@ class FakeKeepAwake : public KeepAwake {
   FakeHost& host_;
 };
 
-}  // namespace velmo::testing
+// The window logic wired to the stand-ins, as the program wires it.
+struct Shell {
+  FakeHost host;
+  FakeEvents events;
+  FakeKeepAwake keep_awake{host};
+  main::MiniRestore mini;
+  main::WindowEvents win{host, events, mini, &keep_awake};
+  main::WindowCommands commands{host, win, mini};
+};
+
+}  // namespace velmo::test_support

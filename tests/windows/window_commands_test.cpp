@@ -6,23 +6,12 @@
 
 using namespace velmo::main;
 using velmo::fail;
-using velmo::testing::FakeEvents;
-using velmo::testing::FakeHost;
-using velmo::testing::FakeKeepAwake;
+using velmo::test_support::Shell;
 using velmo::platform::Point;
 using velmo::platform::Size;
 using Calls = std::vector<std::string>;
 
 namespace {
-
-struct Shell {
-  FakeHost host;
-  FakeEvents events;
-  FakeKeepAwake keep_awake{host};
-  MiniRestore mini;
-  WindowEvents win{host, events, mini, &keep_awake};
-  WindowCommands commands{host, win, mini};
-};
 
 TEST(SetMini, FromMaximizedKeepsTheRestoredStateAndGivesItBack) {
   Shell s;

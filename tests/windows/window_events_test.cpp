@@ -6,24 +6,13 @@
 
 using namespace velmo::main;
 using velmo::fail;
-using velmo::testing::FakeEvents;
-using velmo::testing::FakeHost;
-using velmo::testing::FakeKeepAwake;
+using velmo::test_support::Shell;
 using velmo::platform::Point;
 using velmo::platform::Rect;
 using velmo::platform::Size;
 using Calls = std::vector<std::string>;
 
 namespace {
-
-struct Shell {
-  FakeHost host;
-  FakeEvents events;
-  FakeKeepAwake keep_awake{host};
-  MiniRestore mini;
-  WindowEvents win{host, events, mini, &keep_awake};
-  WindowCommands commands{host, win, mini};
-};
 
 TEST(FillsWorkArea, ToleratesTwentyFourPixelsOfSizeAndSixteenOfTop) {
   const Rect area{{0, 30}, {1600, 970}};  // a panel above

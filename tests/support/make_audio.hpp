@@ -1,6 +1,6 @@
 #pragma once
 // Makes a tiny tagged audio file through tests/fixtures/make-audio (ffmpeg),
-// started with an argument vector and waited for.
+// started with an argument vector and waited for. Each tag is "KEY=VALUE".
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -10,7 +10,7 @@
 
 extern char** environ;
 
-namespace velmo::ownlib::testing {
+namespace velmo::test_support {
 
 inline bool make_audio(const std::filesystem::path& out, double seconds, const std::vector<std::string>& tags = {}) {
   std::vector<std::string> args = {VELMO_FIXTURES "/make-audio", out.string(), std::to_string(seconds)};
@@ -21,8 +21,7 @@ inline bool make_audio(const std::filesystem::path& out, double seconds, const s
   pid_t pid = 0;
   if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-}  // namespace velmo::ownlib::testing
+}  // namespace velmo::test_support
