@@ -64,7 +64,9 @@ wait_for_log() {
 wait_for_window() {
   local deadline=$((SECONDS + $2))
   while ((SECONDS < deadline)); do
-    if xwininfo -root -tree 2>/dev/null | grep -q "\"$1\""; then return 0; fi
+    # The tree is read whole first: `grep -q` leaving early would end
+    # xwininfo's later writes with SIGPIPE, a failure under pipefail.
+    if [[ "$(xwininfo -root -tree 2>/dev/null)" == *"\"$1\""* ]]; then return 0; fi
     sleep 0.2
   done
   echo "FAIL: no window '$1' within $2 s"; show_output; return 1

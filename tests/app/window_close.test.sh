@@ -70,7 +70,7 @@ start_velmo "$velmo"
 started=$SECONDS
 wait_for_window "VELMO Media Player" 20
 sleep 6
-[[ "$(player_windows)" == 2 ]] || { echo "FAIL: the splash left before the fallback"; exit 1; }
+[[ "$(player_windows)" == 2 ]] || { echo "FAIL: the splash left before the fallback"; wmctrl -lp; show_output; exit 1; }
 wait_for_hand_over 20
 ((SECONDS - started >= 11)) || { echo "FAIL: hand-over came before the 12 s fallback"; exit 1; }
 expect_main_shown
