@@ -201,15 +201,9 @@ bool send_file(TimedStream& stream, const MediaServer::Impl& server, const http:
     head.set(http::field::content_range,
              fmt::format("bytes {}-{}/{}", part.first, part.first + part.length - 1, size));
   }
-  {
-    std::string r = range ? std::string(*range) : "-";
-    fprintf(stderr, "DIAG %ld conn fd? req %s range=%s -> %llu+%llu ka=%d\n", (long)time(nullptr), std::string(req.target().substr(req.target().size()>30?req.target().size()-30:0)).c_str(), r.c_str(), (unsigned long long)part.first, (unsigned long long)part.length, int(keep_alive));
-  }
-  if (!write_head(stream, head, part.length, keep_alive)) { fprintf(stderr, "DIAG head failed\n"); return false; }
+  if (!write_head(stream, head, part.length, keep_alive)) return false;
   if (req.method() == http::verb::head) return keep_alive;
-  bool ok = send_file_bytes(stream, file.fd.get(), part.first, part.length);
-  fprintf(stderr, "DIAG body done ok=%d range=%s\n", int(ok), range ? std::string(*range).c_str() : "-");
-  return ok && keep_alive;
+  return send_file_bytes(stream, file.fd.get(), part.first, part.length) && keep_alive;
 }
 
 bool send_body(TimedStream& stream, const MediaServer::Impl& server, const http::request<http::empty_body>& req,
@@ -276,8 +270,6 @@ bool answer(TimedStream& stream, MediaServer::Impl& server, const http::request<
 }
 
 void serve_connection(MediaServer::Impl& server, int fd) {
-  fprintf(stderr, "DIAG conn open fd=%d\n", fd);
-  struct Bye { int fd; ~Bye() { fprintf(stderr, "DIAG conn close fd=%d\n", fd); } } bye{fd};
   tcp::socket socket(server.io);
   error_code ec;
   socket.assign(tcp::v4(), fd, ec);
@@ -297,7 +289,6 @@ void serve_connection(MediaServer::Impl& server, int fd) {
       send_status(stream, server, 431, 11, false);
       return;
     }
-    if (ec) fprintf(stderr, "DIAG fd=%d read_header ec=%s\n", fd, ec.message().c_str());
     if (ec == http::error::end_of_stream || ec == asio::error::eof || ec == asio::error::timed_out ||
         ec == asio::error::operation_aborted || ec == asio::error::connection_reset)
       return;

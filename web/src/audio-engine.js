@@ -16,6 +16,7 @@ const RING_SECONDS = 3;
 const CURVE_POINTS = 64;
 const MIN_FADE = 0.3;
 const GAPLESS_LEAD_MS = 15;
+const STUCK_MS = 1500;
 const NONO_EDGE = 0.012;
 
 // Equal-power curves over 64 points; the fade-out starts from the gain the
@@ -44,6 +45,18 @@ function deck_duration(deck) {
 
 function remaining(deck) {
   return Math.max(0, deck_duration(deck) - (deck.audio.currentTime || 0));
+}
+
+// Whether the element holds the next second of the song from `t` on (or the
+// rest of it, when less is left).
+function buffered_from(audio, t) {
+  const ranges = audio.buffered;
+  if (!ranges) return false;
+  const want = Math.min(t + 1, Number.isFinite(audio.duration) ? audio.duration : Infinity);
+  for (let i = 0; i < ranges.length; i++) {
+    if (ranges.start(i) <= t + 0.01 && ranges.end(i) >= want - 0.01) return true;
+  }
+  return false;
 }
 
 function ignore() {}
@@ -122,6 +135,7 @@ export function make_audio_engine(settings, env = browser_env()) {
       this._fading = false;
       this._eqOn = true;
       this._nonoUntil = 0;
+      this._still = { audio: null, t: -1, since: 0 };
 
       this._mix = ctx.createGain();
       this._dry = ctx.createGain();
@@ -249,9 +263,11 @@ export function make_audio_engine(settings, env = browser_env()) {
       }
     }
 
-    // Announces the end of the song early so the player hands over the next
-    // one in time for a gapless start or a crossfade.
+    // Restarts a stuck player, and announces the end of the song early so the
+    // player hands over the next one in time for a gapless start or a
+    // crossfade.
     _on_tick() {
+      this._unstick();
       if (this._status !== 'PLAYING' || this._earlyEnded) return;
       const deck = this._deck;
       const n = settings.seconds;
@@ -260,6 +276,27 @@ export function make_audio_engine(settings, env = browser_env()) {
       // Short songs, and songs without a duration, end normally.
       const due = n <= 0 ? d >= 4 && left > 0.08 && left <= 1.2 : d > 2 * n + 1 && left <= n;
       if (due && !deck.audio.paused && settings.canAdvance) this._announce();
+    }
+
+    // The web view's player can stay paused for buffering although the song
+    // is fully loaded (it misses the end of buffering when the file arrives
+    // while playback starts): the element claims to play, its time stands
+    // still and neither the early end nor "ended" ever comes. Time that has
+    // not moved for a while over buffered data means such a stuck player,
+    // not a slow source; pausing and playing again restarts it.
+    _unstick() {
+      const audio = this._deck.audio;
+      const still = this._still;
+      const playing = this._status === 'PLAYING' && this._deck.url && !audio.paused && !audio.ended && !audio.seeking;
+      const t = audio.currentTime || 0;
+      if (!playing || still.audio !== audio || still.t !== t) {
+        this._still = { audio, t, since: env.now() };
+        return;
+      }
+      if (env.now() - still.since < STUCK_MS || !buffered_from(audio, t)) return;
+      still.since = env.now();
+      quietly(() => audio.pause());
+      quietly(() => audio.play());
     }
 
     _announce() {

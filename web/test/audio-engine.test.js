@@ -198,6 +198,42 @@ describe('gapless hand-over', () => {
   });
 });
 
+describe('stuck player', () => {
+  it('a player whose time stands still over loaded data is restarted, and the song still hands over on time', async () => {
+    const { clock, engine } = rig({ xfade: 2, durations: { a: 7, b: 7 } });
+    const a_left = [];
+    engine.on('ended', () => a_left.push(7 - deck_of(engine, 'a').audio.currentTime));
+    play_through(engine, ['b']);
+    await engine.loadFromUrl('a', true);
+    const a = deck_of(engine, 'a').audio;
+    clock.advance(300);
+    a.stuck = true;
+    clock.advance(1400);
+    assert.equal(a.plays.length, 1, 'a short wait is not a stuck player');
+    clock.advance(300);
+    assert.equal(a.plays.length, 2, 'played again');
+    near(a.plays[1].from, 0.3, 0.001, 'from where it stood');
+    clock.advance(5000);
+    assert.equal(a_left.length, 1);
+    near(a_left[0], 2, 0.11, 'handed over 2 s before the end');
+  });
+
+  for (const [what, hold] of [
+    ['waiting for data it does not hold', (engine, a) => { a.loaded = 0.5; a.stuck = true; }],
+    ['paused by the user', (engine) => engine.pause()],
+  ]) {
+    it(`a player ${what} is left alone`, async () => {
+      const { clock, engine } = rig({ durations: { a: 60 } });
+      await engine.loadFromUrl('a', true);
+      const a = deck_of(engine, 'a').audio;
+      clock.advance(500);
+      hold(engine, a);
+      clock.advance(10000);
+      assert.equal(a.plays.length, 1);
+    });
+  }
+});
+
 describe('player contract', () => {
   it('maps volume, balance, preamp and bands; ignores unknown bands; bypasses the equalizer', () => {
     const { engine } = rig();

@@ -74,6 +74,8 @@ class FakeNode {
 }
 
 // A media element whose length comes from the test (`durations` by address).
+// `stuck` makes it claim to play while its time stands still, until played
+// again; `loaded` is how many seconds of the song it holds.
 export class FakeAudio {
   constructor(clock, durations) {
     this.clock = clock;
@@ -83,6 +85,9 @@ export class FakeAudio {
     this.paused = true;
     this.ended = false;
     this.t = 0;
+    this.seeking = false;
+    this.stuck = false;
+    this.loaded = Infinity;
     this.plays = [];
     this.listeners = new Map();
     clock.elements.push(this);
@@ -91,6 +96,10 @@ export class FakeAudio {
   set currentTime(v) {
     this.t = v;
     this.ended = v >= this.duration;
+  }
+  get buffered() {
+    const end = Math.min(this.loaded, this.duration);
+    return Number.isFinite(this.duration) ? { length: 1, start: () => 0, end: () => end } : { length: 0 };
   }
   addEventListener(type, f) {
     if (!this.listeners.has(type)) this.listeners.set(type, []);
@@ -112,13 +121,14 @@ export class FakeAudio {
     if (this.ended) this.t = 0;
     this.paused = false;
     this.ended = false;
+    this.stuck = false;
     this.plays.push({ at: this.clock.now, src: this.src, from: this.t });
     this.fire('playing');
     return Promise.resolve();
   }
   pause() { this.paused = true; }
   tick(ms) {
-    if (this.paused || !this.src) return;
+    if (this.paused || !this.src || this.stuck) return;
     this.t += ms / 1000;
     if (this.t >= this.duration) {
       this.t = this.duration;
