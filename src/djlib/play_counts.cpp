@@ -7,7 +7,7 @@
 
 namespace velmo::djlib {
 
-std::vector<store::PlayStat> plays(store::Store& store, netlib::ServerClient& server) {
+std::vector<records::PlayStat> plays(store::Store& store, netlib::ServerClient& server) {
   if (!server.server_mode_active()) return store.play_stats();
   // Read before any network work, so the store's mutex is never held across it.
   auto local = store.play_stats();

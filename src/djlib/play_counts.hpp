@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "store/play_stat.hpp"
+#include "records/play_stat.hpp"
 
 namespace velmo::store {
 class Store;
@@ -18,7 +18,7 @@ namespace velmo::djlib {
 // The joined server's counts (after this computer's queued reports went out),
 // else, and whenever the server fails, the local play history's. Blocks for
 // the network while joined.
-std::vector<store::PlayStat> plays(store::Store& store, netlib::ServerClient& server);
+std::vector<records::PlayStat> plays(store::Store& store, netlib::ServerClient& server);
 
 // One answer per path, in order: true for a regular file (links followed),
 // or, while joined, for a song of the server.

@@ -11,7 +11,7 @@ class OwnLib;
 namespace velmo::netlib {
 class ServerClient;
 }
-namespace velmo::platform {
+namespace velmo::desktop {
 class EventSink;
 class Opener;
 class Dialogs;
@@ -29,15 +29,18 @@ struct AppServices {
   // The music-server client; null means never joined.
   netlib::ServerClient* server = nullptr;
   // Sends an event to every page.
-  platform::EventSink* events = nullptr;
+  desktop::EventSink* events = nullptr;
   // The desktop's opener for folders and https addresses.
-  platform::Opener* opener = nullptr;
+  desktop::Opener* opener = nullptr;
   // The native file and folder pickers.
-  platform::Dialogs* dialogs = nullptr;
+  desktop::Dialogs* dialogs = nullptr;
   // The program's windows as the window commands see them.
   WindowCommands* windows = nullptr;
   // The request that the system stays awake.
-  platform::KeepAwake* keep_awake = nullptr;
+  desktop::KeepAwake* keep_awake = nullptr;
+
+  // The music-server client, or the never-joined one when none was handed in.
+  netlib::ServerClient& server_client() const;
 };
 
 }  // namespace velmo::main

@@ -1,15 +1,16 @@
 // The program's commands: name, arguments in the order they are taken, kind
-// and body. Bodies live in the subsystem that owns them; the small adapters
-// here only unpack the taken arguments.
+// and body. Each body, with the unpacking of its arguments, lives in the
+// `commands.cpp` of the subsystem that owns it.
+#include "main/command_table.hpp"
+
 #include <fmt/format.h>
 
-#include "diag/diag_log.hpp"
-#include "diag/log_commands.hpp"
-#include "main/commands_ownlib.hpp"
-#include "main/commands_store.hpp"
-#include "main/commands_window.hpp"
-#include "main/dispatcher.hpp"
-#include "shell/cmdline_files.hpp"
+#include "diag/commands.hpp"
+#include "djlib/commands.hpp"
+#include "main/commands.hpp"
+#include "ownlib/commands.hpp"
+#include "shell/commands.hpp"
+#include "store/commands.hpp"
 
 namespace velmo::main {
 
@@ -18,59 +19,49 @@ namespace {
 using enum ArgType;
 using enum Kind;
 
-// Commands whose bodies are not built yet answer with this sentence. Every
-// row that still uses it is in the list of commands the player cannot do yet.
-CommandResult not_yet(CommandContext& c) { return fail(fmt::format("{} is not available yet", c.name)); }
+// The answer of a command this program does not offer.
+CommandResult cmd_unavailable(CommandContext& c) { return fail(fmt::format("{} is not available yet", c.name)); }
 
-CommandResult diag_log(CommandContext& c) {
-  diag::log_line_async(c.args.text("text"));
-  return answer_null();
-}
-
-CommandResult diag_open(CommandContext& c) {
-  auto dir = diag::diag_open(c.app.opener);
-  if (!dir) return fail(dir.error());
-  return answer(*dir);
-}
-
-CommandResult diag_read(CommandContext&) { return answer(diag::diag_read()); }
-
-CommandResult take_enqueued(CommandContext&) { return answer(shell::take_enqueued()); }
+using namespace diag;
+using namespace djlib;
+using namespace ownlib;
+using namespace shell;
+using namespace store;
 
 const std::vector<CommandSpec> kTable = {
     {"app_ready", {}, Immediate, cmd_app_ready},
-    {"check_update", {}, Task, not_yet},
+    {"check_update", {}, Task, cmd_unavailable},
     {"close_main", {}, Task, cmd_close_main},
-    {"diag_log", {{"text", Text}}, Immediate, diag_log},
-    {"diag_open", {}, Immediate, diag_open},
-    {"diag_read", {}, Immediate, diag_read},
-    {"dv_library", {}, Task, not_yet},
+    {"diag_log", {{"text", Text}}, Immediate, cmd_diag_log},
+    {"diag_open", {}, Immediate, cmd_diag_open},
+    {"diag_read", {}, Immediate, cmd_diag_read},
+    {"dv_library", {}, Task, cmd_unavailable},
     {"exists", {{"paths", TextList}}, Task, cmd_exists},
-    {"idle_seconds", {}, Immediate, not_yet},
-    {"install_update", {}, Task, not_yet},
+    {"idle_seconds", {}, Immediate, cmd_unavailable},
+    {"install_update", {}, Task, cmd_unavailable},
     {"is_fullscreen", {}, Immediate, cmd_is_fullscreen},
-    {"keep_awake", {{"on", Bool}}, Immediate, not_yet},
-    {"lib_watch", {}, Immediate, not_yet},
-    {"library", {{"own", OwnLibState}, {"source", Text}}, Task, not_yet},
+    {"keep_awake", {{"on", Bool}}, Immediate, cmd_unavailable},
+    {"lib_watch", {}, Immediate, cmd_unavailable},
+    {"library", {{"own", OwnLibState}, {"source", Text}}, Task, cmd_unavailable},
     {"list_skins", {{"st", StoreState}}, Immediate, cmd_list_skins},
     {"load_settings", {{"st", StoreState}}, Immediate, cmd_load_settings},
     {"lyrics_fetch", {{"path", Text}, {"artist", Text}, {"title", Text}, {"album", Text}, {"dur", Number}},
-     BlockingTask, not_yet},
-    {"lyrics_get", {{"path", Text}}, Immediate, not_yet},
+     BlockingTask, cmd_unavailable},
+    {"lyrics_get", {{"path", Text}}, Immediate, cmd_unavailable},
     {"lyrics_popout", {}, Task, cmd_lyrics_popout},
-    {"lyrics_save", {{"path", Text}, {"text", Text}}, Immediate, not_yet},
-    {"lyrics_scan_start", {{"items", ScanItems}}, Immediate, not_yet},
-    {"lyrics_scan_state", {}, Immediate, not_yet},
-    {"lyrics_scan_stop", {}, Immediate, not_yet},
+    {"lyrics_save", {{"path", Text}, {"text", Text}}, Immediate, cmd_unavailable},
+    {"lyrics_scan_start", {{"items", ScanItems}}, Immediate, cmd_unavailable},
+    {"lyrics_scan_state", {}, Immediate, cmd_unavailable},
+    {"lyrics_scan_stop", {}, Immediate, cmd_unavailable},
     {"manual_open", {}, Task, cmd_manual_open},
     {"minimize", {}, Immediate, cmd_minimize},
-    {"net_cache", {{"mb", Unsigned}}, Immediate, not_yet},
-    {"net_find", {}, BlockingTask, not_yet},
-    {"net_join", {{"ip", Text}, {"port", Port}, {"name", Text}}, BlockingTask, not_yet},
-    {"net_local", {}, Immediate, not_yet},
-    {"net_rev", {}, BlockingTask, not_yet},
-    {"net_server", {}, Immediate, not_yet},
-    {"net_state", {}, Immediate, not_yet},
+    {"net_cache", {{"mb", Unsigned}}, Immediate, cmd_unavailable},
+    {"net_find", {}, BlockingTask, cmd_unavailable},
+    {"net_join", {{"ip", Text}, {"port", Port}, {"name", Text}}, BlockingTask, cmd_unavailable},
+    {"net_local", {}, Immediate, cmd_unavailable},
+    {"net_rev", {}, BlockingTask, cmd_unavailable},
+    {"net_server", {}, Immediate, cmd_unavailable},
+    {"net_state", {}, Immediate, cmd_unavailable},
     {"open_skins_folder", {{"st", StoreState}}, Immediate, cmd_open_skins_folder},
     {"open_url", {{"url", Text}}, Immediate, cmd_open_url},
     {"own_add_root", {{"own", OwnLibState}}, Immediate, cmd_own_add_root},
@@ -80,29 +71,29 @@ const std::vector<CommandSpec> kTable = {
     {"own_state", {{"own", OwnLibState}}, Immediate, cmd_own_state},
     {"pick_files", {}, Immediate, cmd_pick_files},
     {"pick_folder", {}, Immediate, cmd_pick_folder},
-    {"pick_image", {}, Immediate, not_yet},
-    {"picard_found", {}, Immediate, not_yet},
-    {"picard_locate", {}, Immediate, not_yet},
-    {"picard_open", {{"st", StoreState}, {"paths", TextList}}, Immediate, not_yet},
+    {"pick_image", {}, Immediate, cmd_unavailable},
+    {"picard_found", {}, Immediate, cmd_unavailable},
+    {"picard_locate", {}, Immediate, cmd_unavailable},
+    {"picard_open", {{"st", StoreState}, {"paths", TextList}}, Immediate, cmd_unavailable},
     {"pl_list", {}, Immediate, cmd_pl_list},
     {"pl_load", {{"name", Text}}, Immediate, cmd_pl_load},
     {"pl_save", {{"name", Text}, {"data", Text}}, Immediate, cmd_pl_save},
     {"plays", {{"st", StoreState}}, Task, cmd_plays},
     {"quit", {}, Task, cmd_quit},
     {"record_play", {{"st", StoreState}, {"path", Text}}, Immediate, cmd_record_play},
-    {"recycle_files", {{"st", StoreState}, {"paths", TextList}}, Immediate, not_yet},
-    {"reveal", {{"path", Text}}, Immediate, not_yet},
+    {"recycle_files", {{"st", StoreState}, {"paths", TextList}}, Immediate, cmd_unavailable},
+    {"reveal", {{"path", Text}}, Immediate, cmd_unavailable},
     {"save_settings", {{"st", StoreState}, {"data", Text}}, Immediate, cmd_save_settings},
     {"set_fullscreen", {{"on", Bool}}, Immediate, cmd_set_fullscreen},
     {"set_mini", {{"on", Bool}, {"width", Number}, {"height", Number}}, Immediate, cmd_set_mini},
     {"set_on_top", {{"on", Bool}}, Immediate, cmd_set_on_top},
-    {"shell_status", {}, Immediate, not_yet},
+    {"shell_status", {}, Immediate, cmd_unavailable},
     {"splash_set", {{"text", Text}}, Immediate, cmd_splash_set},
     {"splash_text", {}, Immediate, cmd_splash_text},
     {"start_drag", {}, Immediate, cmd_start_drag},
-    {"tag_read", {{"path", Text}}, Immediate, not_yet},
-    {"tag_save", {{"st", StoreState}, {"paths", TextList}, {"change", TagChange}}, Immediate, not_yet},
-    {"take_enqueued", {}, Immediate, take_enqueued},
+    {"tag_read", {{"path", Text}}, Immediate, cmd_unavailable},
+    {"tag_save", {{"st", StoreState}, {"paths", TextList}, {"change", TagChange}}, Immediate, cmd_unavailable},
+    {"take_enqueued", {}, Immediate, cmd_take_enqueued},
     {"text_zoom", {{"k", Number}}, Immediate, cmd_text_zoom},
     {"toggle_max", {}, Immediate, cmd_toggle_max},
 };
@@ -111,6 +102,6 @@ const std::vector<CommandSpec> kTable = {
 
 std::span<const CommandSpec> command_table() { return kTable; }
 
-bool is_available(const CommandSpec& spec) { return spec.handler != not_yet; }
+bool is_available(const CommandSpec& spec) { return spec.handler != cmd_unavailable; }
 
 }  // namespace velmo::main

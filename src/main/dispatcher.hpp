@@ -45,14 +45,4 @@ class Dispatcher {
   boost::asio::thread_pool blocking_;
 };
 
-// The program's 66 commands.
-std::span<const CommandSpec> command_table();
-
-}  // namespace velmo::main
-
-namespace velmo::main {
-
-// false while the command still answers "{name} is not available yet".
-bool is_available(const CommandSpec& spec);
-
 }  // namespace velmo::main

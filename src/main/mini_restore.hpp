@@ -4,13 +4,13 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/window_host.hpp"
+#include "desktop/window_host.hpp"
 
 namespace velmo::main {
 
 struct MiniRecord {
-  platform::Point position;  // outer position, physical pixels
-  platform::Size size;       // inner size, physical pixels
+  desktop::Point position;  // outer position, physical pixels
+  desktop::Size size;       // inner size, physical pixels
   bool was_maximized = false;
 };
 

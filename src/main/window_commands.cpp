@@ -70,7 +70,7 @@ void WindowCommands::set_mini(bool on, double width, double height) {
       (void)host_.set_resizable(kMainWindow, false);
     }
     if (width >= kMiniMinWidth && height >= kMiniMinHeight)
-      (void)host_.set_inner_size(kMainWindow, {to_pixels(width), to_pixels(height)}, platform::Unit::Logical);
+      (void)host_.set_inner_size(kMainWindow, {to_pixels(width), to_pixels(height)}, desktop::Unit::Logical);
     return;
   }
   auto record = std::exchange(mini_.record_, std::nullopt);
@@ -78,7 +78,7 @@ void WindowCommands::set_mini(bool on, double width, double height) {
   (void)host_.set_resizable(kMainWindow, true);
   (void)host_.set_decorations(kMainWindow, false);
   (void)host_.set_min_inner_size(kMainWindow, kMainMinSize);
-  (void)host_.set_inner_size(kMainWindow, record->size, platform::Unit::Physical);
+  (void)host_.set_inner_size(kMainWindow, record->size, desktop::Unit::Physical);
   (void)host_.set_outer_position(kMainWindow, record->position);
   if (record->was_maximized) (void)host_.maximize(kMainWindow);
 }

@@ -10,7 +10,7 @@
 
 #include "main/mini_restore.hpp"
 #include "main/window_events.hpp"
-#include "platform/window_host.hpp"
+#include "desktop/window_host.hpp"
 
 namespace velmo::main {
 
@@ -22,17 +22,17 @@ inline constexpr double kMaxZoom = 2.0;
 inline constexpr double kMiniMinWidth = 50;
 inline constexpr double kMiniMinHeight = 20;
 // The configured minimum size of "main", given back when mini mode ends.
-inline constexpr platform::Size kMainMinSize{300, 160};
+inline constexpr desktop::Size kMainMinSize{300, 160};
 
 // The first `count` characters of valid UTF-8 `text`, never cut inside one.
 std::string_view first_chars(std::string_view text, std::size_t count);
 
 class WindowCommands {
  public:
-  WindowCommands(platform::WindowHost& host, WindowEvents& events, MiniRestore& mini)
+  WindowCommands(desktop::WindowHost& host, WindowEvents& events, MiniRestore& mini)
       : host_(host), events_(events), mini_(mini) {}
 
-  platform::WindowHost& host() { return host_; }
+  desktop::WindowHost& host() { return host_; }
 
   void minimize();
   // Restores a maximized "main"; maximizes it otherwise (also when unsure).
@@ -63,7 +63,7 @@ class WindowCommands {
   Status manual_open();
 
  private:
-  platform::WindowHost& host_;
+  desktop::WindowHost& host_;
   WindowEvents& events_;
   MiniRestore& mini_;
   mutable std::mutex splash_mutex_;

@@ -13,7 +13,7 @@ constexpr int64_t kTopSlackBelow = 17;  // the top may be at most 16 pixels off
 
 }  // namespace
 
-bool fills_work_area(platform::Point position, platform::Size size, const platform::Rect& area) {
+bool fills_work_area(desktop::Point position, desktop::Size size, const desktop::Rect& area) {
   // The sums wrap like the unsigned 32-bit values they are.
   const bool wide = static_cast<uint32_t>(size.width + kFillSlack) >= area.size.width;
   const bool tall = static_cast<uint32_t>(size.height + kFillSlack) >= area.size.height;

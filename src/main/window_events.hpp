@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "main/mini_restore.hpp"
-#include "platform/event_sink.hpp"
-#include "platform/keep_awake.hpp"
-#include "platform/window_host.hpp"
+#include "desktop/event_sink.hpp"
+#include "desktop/keep_awake.hpp"
+#include "desktop/window_host.hpp"
 
 namespace velmo::main {
 
@@ -25,13 +25,13 @@ inline constexpr std::chrono::milliseconds kSplashFallback{12000};
 // Whether a window's outer rectangle fills a work area: its width and height
 // each within 24 physical pixels of the area's, its top within 16 pixels of
 // the area's top. The horizontal position does not count.
-bool fills_work_area(platform::Point position, platform::Size size, const platform::Rect& area);
+bool fills_work_area(desktop::Point position, desktop::Size size, const desktop::Rect& area);
 
 class WindowEvents {
  public:
   // `keep_awake` may be null.
-  WindowEvents(platform::WindowHost& host, platform::EventSink& events, const MiniRestore& mini,
-               platform::KeepAwake* keep_awake)
+  WindowEvents(desktop::WindowHost& host, desktop::EventSink& events, const MiniRestore& mini,
+               desktop::KeepAwake* keep_awake)
       : host_(host), events_(events), mini_(mini), keep_awake_(keep_awake) {}
 
   // A move or resize of "main". Of a burst, only the last one's check acts,
@@ -59,10 +59,10 @@ class WindowEvents {
  private:
   void settle(uint64_t generation);
 
-  platform::WindowHost& host_;
-  platform::EventSink& events_;
+  desktop::WindowHost& host_;
+  desktop::EventSink& events_;
   const MiniRestore& mini_;
-  platform::KeepAwake* keep_awake_;
+  desktop::KeepAwake* keep_awake_;
   std::atomic<uint64_t> settle_generation_{0};
 };
 

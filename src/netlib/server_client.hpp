@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/play_stat.hpp"
+#include "records/play_stat.hpp"
 #include "util/result.hpp"
 
 namespace velmo::netlib {
@@ -31,7 +31,7 @@ class ServerClient {
   // counts. Blocks for the network. Fails when the server cannot be reached
   // or its answer is not a list of [path, count, last] arrays; reports that
   // could not be sent stay queued.
-  virtual Result<std::vector<store::PlayStat>> server_play_counts() = 0;
+  virtual Result<std::vector<records::PlayStat>> server_play_counts() = 0;
 };
 
 // The client's answers while no server is joined.
@@ -40,7 +40,7 @@ class NeverJoinedClient final : public ServerClient {
   bool server_mode_active() override { return false; }
   bool is_server_song(std::string_view) override { return false; }
   void queue_play_report(std::string) override {}
-  Result<std::vector<store::PlayStat>> server_play_counts() override { return fail("no music server chosen"); }
+  Result<std::vector<records::PlayStat>> server_play_counts() override { return fail("no music server chosen"); }
 };
 
 // One process-wide never-joined client, for callers that were handed none.

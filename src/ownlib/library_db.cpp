@@ -68,12 +68,12 @@ std::vector<std::string> list_roots(const std::filesystem::path& file) {
   return roots;
 }
 
-std::vector<djlib::Row> read_own_tracks(const std::filesystem::path& file) {
+std::vector<records::Row> read_own_tracks(const std::filesystem::path& file) {
   auto db = open_library_db(file);
   if (!db) return {};
   auto st = db->prepare("SELECT path,title,artist,album,genre,bpm,mkey,dur,added,folder,year FROM tracks");
   if (!st) return {};
-  std::vector<djlib::Row> rows;
+  std::vector<records::Row> rows;
   for (;;) {
     const auto step = st->step();
     if (!step || *step == sqlite::Step::Done) return rows;

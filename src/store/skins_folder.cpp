@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "ownlib/text.hpp"
-#include "platform/opener.hpp"
+#include "desktop/opener.hpp"
 #include "util/file_uri.hpp"
 #include "util/utf8.hpp"
 
@@ -50,7 +50,7 @@ std::vector<std::string> list_skins(const std::filesystem::path& data_dir) {
   return out;
 }
 
-void open_skins_folder(const std::filesystem::path& data_dir, platform::Opener* opener) {
+void open_skins_folder(const std::filesystem::path& data_dir, desktop::Opener* opener) {
   if (!opener) return;
   // Neither created nor tested first: the file manager reports a missing folder itself.
   std::error_code ec;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace velmo::platform {
+namespace velmo::desktop {
 class Opener;
 }
 
@@ -17,6 +17,6 @@ std::vector<std::string> list_skins(const std::filesystem::path& data_dir);
 
 // Opens the player's skins folder in the file manager without waiting; a
 // missing desktop or a failed start is ignored.
-void open_skins_folder(const std::filesystem::path& data_dir, platform::Opener* opener);
+void open_skins_folder(const std::filesystem::path& data_dir, desktop::Opener* opener);
 
 }  // namespace velmo::store

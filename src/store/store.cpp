@@ -28,8 +28,8 @@ void Store::insert_play(std::string_view path, int64_t ts) {
   (void)stmt->bind(1, path).bind(2, ts).run();
 }
 
-std::vector<PlayStat> Store::play_stats() {
-  std::vector<PlayStat> out;
+std::vector<records::PlayStat> Store::play_stats() {
+  std::vector<records::PlayStat> out;
   std::lock_guard lock(mutex_);
   if (!db_) return out;
   auto stmt = db_->prepare("SELECT path, COUNT(*), MAX(ts) FROM plays GROUP BY path");

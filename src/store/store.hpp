@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/play_stat.hpp"
+#include "records/play_stat.hpp"
 #include "util/sqlite.hpp"
 
 namespace velmo::netlib {
@@ -33,7 +33,7 @@ class Store {
 
   // One statistic per distinct path, in the order SQLite groups them; failures
   // give fewer entries or none.
-  std::vector<PlayStat> play_stats();
+  std::vector<records::PlayStat> play_stats();
 
  private:
   std::filesystem::path data_dir_;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "diag/diag_log.hpp"
-#include "diag/log_commands.hpp"
+#include "diag/commands.hpp"
 #include "support/recording_opener.hpp"
 #include "support/temp_folder.hpp"
 

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "main/command_table.hpp"
 #include "main/dispatcher.hpp"
 
 using namespace velmo::main;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "platform/byte_range.hpp"
-#include "platform/media_types.hpp"
+#include "media/byte_range.hpp"
+#include "media/media_types.hpp"
 
-using velmo::platform::ByteRange;
-using velmo::platform::resolve_byte_range;
+using velmo::media::ByteRange;
+using velmo::media::resolve_byte_range;
 using Kind = ByteRange::Kind;
 
 namespace {
@@ -82,7 +82,7 @@ TEST(MediaTypes, ChosenByExtensionInAnyCase) {
       {"/m/.mp3", "application/octet-stream"}, {"/m.mp3/noext", "application/octet-stream"},
       {"/m/x.exe", "application/octet-stream"},
   };
-  for (const auto& [path, type] : cases) EXPECT_EQ(velmo::platform::media_content_type(path), type) << path;
+  for (const auto& [path, type] : cases) EXPECT_EQ(velmo::media::media_content_type(path), type) << path;
 }
 
 }  // namespace

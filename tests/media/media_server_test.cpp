@@ -12,14 +12,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/asset_route.hpp"
-#include "platform/media_server.hpp"
+#include "media/asset_route.hpp"
+#include "media/media_server.hpp"
 
 namespace fs = std::filesystem;
 namespace asio = boost::asio;
 namespace http = boost::beast::http;
 using asio::ip::tcp;
-using velmo::platform::MediaServer;
+using velmo::media::MediaServer;
 
 namespace {
 
@@ -110,7 +110,7 @@ class MediaServerTest : public ::testing::Test {
     auto started = MediaServer::start({.allowed_origin = "vel://localhost"});
     ASSERT_TRUE(started) << started.error();
     server_ = std::move(*started);
-    server_->add_route(std::string(velmo::platform::kAssetRoute), velmo::platform::serve_asset);
+    server_->add_route(std::string(velmo::media::kAssetRoute), velmo::media::serve_asset);
   }
   void TearDown() override {
     server_.reset();
@@ -262,9 +262,9 @@ TEST_F(MediaServerTest, KeepsTheConnectionForTheNextRequestUnlessAskedToClose) {
 
 TEST_F(MediaServerTest, RoutesAddedLaterGetTheRestAndQueryAsSent) {
   std::string seen;
-  server_->add_route("s", [&](const velmo::platform::MediaRequest& r) {
+  server_->add_route("s", [&](const velmo::media::MediaRequest& r) {
     seen = std::string(r.rest) + "|" + std::string(r.query);
-    return velmo::platform::MediaBody{503, "text/plain", "no music server"};
+    return velmo::media::MediaBody{503, "text/plain", "no music server"};
   });
   const Answer a = exchange(request("GET", "/" + token() + "/s?p=%2Fa%2Bb.mp3&x=1"));
   EXPECT_EQ(a.status, 503u);

@@ -11,6 +11,9 @@
 namespace velmo::store {
 namespace {
 
+using records::PlayStat;
+using records::play_stats_json;
+
 using namespace std::chrono_literals;
 using testing::DataHome;
 using testing::FakeServerClient;

@@ -1,6 +1,7 @@
 // The storage commands answered through the dispatcher, as the pages call them.
 #include <future>
 
+#include "main/command_table.hpp"
 #include "main/dispatcher.hpp"
 #include "store/store.hpp"
 #include "support.hpp"
@@ -8,6 +9,8 @@
 
 namespace velmo::store {
 namespace {
+
+using records::PlayStat;
 
 using main::CommandResult;
 using test_support::write_file;

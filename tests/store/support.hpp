@@ -14,6 +14,8 @@
 
 namespace velmo::store::testing {
 
+using records::PlayStat;
+
 namespace fs = std::filesystem;
 
 inline std::set<std::string> names_in(const fs::path& folder) {

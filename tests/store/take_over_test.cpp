@@ -8,6 +8,8 @@
 namespace velmo::store {
 namespace {
 
+using records::PlayStat;
+
 namespace fs = std::filesystem;
 using test_support::read_file;
 using test_support::write_file;

@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/opener.hpp"
+#include "desktop/opener.hpp"
 
 namespace velmo::test_support {
 
-class RecordingOpener final : public platform::Opener {
+class RecordingOpener final : public desktop::Opener {
  public:
   explicit RecordingOpener(Status answer = {}) : answer_(std::move(answer)) {}
 

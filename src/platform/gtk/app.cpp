@@ -14,10 +14,11 @@
 #include "diag/diag_log.hpp"
 #include "diag/watchdog.hpp"
 #include "main/app_config.hpp"
+#include "main/command_table.hpp"
 #include "main/dispatcher.hpp"
 #include "main/setup.hpp"
 #include "main/window_commands.hpp"
-#include "platform/asset_route.hpp"
+#include "media/asset_route.hpp"
 #include "platform/gtk/bridge.hpp"
 #include "platform/gtk/desktop_opener.hpp"
 #include "platform/gtk/file_dialogs.hpp"
@@ -26,8 +27,8 @@
 #include "platform/gtk/page_scheme.hpp"
 #include "platform/gtk/tray.hpp"
 #include "platform/gtk/windows.hpp"
-#include "platform/media_server.hpp"
-#include "platform/page_assets.hpp"
+#include "media/media_server.hpp"
+#include "pages/page_assets.hpp"
 #include "shell/cmdline_files.hpp"
 #include "util/data_dir.hpp"
 
@@ -37,7 +38,7 @@ namespace {
 
 // Everything the running program holds, for the life of the process.
 struct Program {
-  std::unique_ptr<PageAssets> assets;
+  std::unique_ptr<pages::PageAssets> assets;
   WebKitWebContext* web = nullptr;
   std::unique_ptr<gtk::Windows> windows;
   gtk::DesktopOpener opener;
@@ -49,7 +50,7 @@ struct Program {
   main::AppServices services;
   std::unique_ptr<main::Dispatcher> dispatcher;
   std::unique_ptr<gtk::Bridge> bridge;
-  std::unique_ptr<MediaServer> media;  // songs, covers and skins for the pages
+  std::unique_ptr<media::MediaServer> media;  // songs, covers and skins for the pages
   std::vector<std::string> args;  // this start's command line, program path first
 };
 
@@ -78,16 +79,16 @@ class GtkSetupHost : public main::SetupHost {
 
 // The asset table is prepared on a thread of its own with an 8 MiB stack,
 // which start-up waits for.
-std::unique_ptr<PageAssets> build_assets_on_context_thread() {
+std::unique_ptr<pages::PageAssets> build_assets_on_context_thread() {
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, 8u << 20);
-  std::unique_ptr<PageAssets> out;
+  std::unique_ptr<pages::PageAssets> out;
   pthread_t thread;
   int rc = pthread_create(
       &thread, &attr,
       [](void* data) -> void* {
-        static_cast<std::unique_ptr<PageAssets>*>(data)->reset(new PageAssets(embedded_assets()));
+        static_cast<std::unique_ptr<pages::PageAssets>*>(data)->reset(new pages::PageAssets(pages::embedded_assets()));
         return nullptr;
       },
       &out);
@@ -100,7 +101,7 @@ std::unique_ptr<PageAssets> build_assets_on_context_thread() {
   return out;
 }
 
-WebKitWebContext* make_web_context(const PageAssets& assets) {
+WebKitWebContext* make_web_context(const pages::PageAssets& assets) {
   // Local storage lives under the data folder so the pages keep it across runs.
   const auto data = app_data_dir_or_cwd();
   const std::string site_data = (data / "webdata").string();
@@ -118,14 +119,14 @@ WebKitWebContext* make_web_context(const PageAssets& assets) {
 // pictures come from the loopback media server, whose base address every page
 // gets before its own scripts run. Without it the program runs on, mute.
 void start_media_server(Program& p) {
-  auto server = MediaServer::start({.allowed_origin = std::string(main::kPageOrigin)});
+  auto server = media::MediaServer::start({.allowed_origin = std::string(main::kPageOrigin)});
   if (!server) {
     std::fprintf(stderr, "%s\n", server.error().c_str());
     return;
   }
   p.media = std::move(*server);
-  p.media->add_route(std::string(kAssetRoute), serve_asset);
-  p.bridge->add_user_script(media_base_script(p.media->base()));
+  p.media->add_route(std::string(media::kAssetRoute), media::serve_asset);
+  p.bridge->add_user_script(media::media_base_script(p.media->base()));
 }
 
 // Program tests drive the real pages through a script of their own, named by

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "main/dispatcher.hpp"
-#include "platform/event_sink.hpp"
+#include "desktop/event_sink.hpp"
 
 namespace velmo::platform::gtk {
 
 class Bridge {
  public:
-  Bridge(main::Dispatcher& dispatcher, EventSink& events) : dispatcher_(dispatcher), events_(events) {}
+  Bridge(main::Dispatcher& dispatcher, desktop::EventSink& events) : dispatcher_(dispatcher), events_(events) {}
 
   // Scripts that run in every page before its own scripts (the shim first).
   void add_user_script(std::string source) { scripts_.push_back(std::move(source)); }
@@ -33,7 +33,7 @@ class Bridge {
   main::CommandResult framework_command(const std::string& name, const std::string& args_text);
 
   main::Dispatcher& dispatcher_;
-  EventSink& events_;
+  desktop::EventSink& events_;
   std::vector<std::string> scripts_;
 };
 

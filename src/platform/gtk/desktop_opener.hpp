@@ -1,10 +1,10 @@
 #pragma once
-#include "platform/opener.hpp"
+#include "desktop/opener.hpp"
 
 namespace velmo::platform::gtk {
 
 // GIO's default-handler launch: the desktop picks the file manager or browser.
-class DesktopOpener : public Opener {
+class DesktopOpener : public desktop::Opener {
  public:
   Status open_uri(std::string_view uri) override;
 };

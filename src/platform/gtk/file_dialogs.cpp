@@ -26,12 +26,12 @@ std::string any_case_pattern(std::string_view extension) {
 
 // Runs a chooser to its answer; the paths it gives are the file system's bytes.
 std::vector<std::filesystem::path> run_chooser(std::string_view title, GtkFileChooserAction action, bool several,
-                                               const std::vector<FileFilter>& filters) {
+                                               const std::vector<desktop::FileFilter>& filters) {
   const std::string owned_title(title);
   const char* shown_title = owned_title.empty() ? nullptr : owned_title.c_str();
   GtkFileChooserNative* chooser = gtk_file_chooser_native_new(shown_title, nullptr, action, nullptr, nullptr);
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), several);
-  for (const FileFilter& filter : filters) {
+  for (const desktop::FileFilter& filter : filters) {
     GtkFileFilter* f = gtk_file_filter_new();
     gtk_file_filter_set_name(f, filter.name.c_str());
     for (const std::string& ext : filter.extensions) gtk_file_filter_add_pattern(f, any_case_pattern(ext).c_str());
@@ -50,7 +50,7 @@ std::vector<std::filesystem::path> run_chooser(std::string_view title, GtkFileCh
 }  // namespace
 
 std::vector<std::filesystem::path> FileDialogs::choose_files(std::string_view title,
-                                                             const std::vector<FileFilter>& filters) {
+                                                             const std::vector<desktop::FileFilter>& filters) {
   return on_main_thread([&] { return run_chooser(title, GTK_FILE_CHOOSER_ACTION_OPEN, true, filters); });
 }
 
@@ -61,7 +61,7 @@ std::optional<std::filesystem::path> FileDialogs::choose_folder(std::string_view
 }
 
 std::optional<std::filesystem::path> FileDialogs::choose_file(std::string_view title,
-                                                              const std::vector<FileFilter>& filters) {
+                                                              const std::vector<desktop::FileFilter>& filters) {
   auto chosen = on_main_thread([&] { return run_chooser(title, GTK_FILE_CHOOSER_ACTION_OPEN, false, filters); });
   if (chosen.empty()) return std::nullopt;
   return chosen.front();

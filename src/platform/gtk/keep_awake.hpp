@@ -1,12 +1,12 @@
 #pragma once
 #include <gtk/gtk.h>
 
-#include "platform/keep_awake.hpp"
+#include "desktop/keep_awake.hpp"
 
 namespace velmo::platform::gtk {
 
 // The desktop's idle and suspend inhibition through the GTK application.
-class GtkKeepAwake : public KeepAwake {
+class GtkKeepAwake : public desktop::KeepAwake {
  public:
   explicit GtkKeepAwake(GtkApplication* app) : app_(app) {}
   void set(bool on) override;

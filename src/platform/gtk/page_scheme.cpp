@@ -11,14 +11,14 @@ namespace {
 constexpr size_t kDecodeInThreadFrom = 128 * 1024;
 
 struct Served {
-  std::shared_ptr<const Bytes> bytes;
+  std::shared_ptr<const pages::Bytes> bytes;
   std::string content_type;
 };
 
 void finish(WebKitURISchemeRequest* request, const Served& served) {
-  auto* keep = new std::shared_ptr<const Bytes>(served.bytes);
+  auto* keep = new std::shared_ptr<const pages::Bytes>(served.bytes);
   GBytes* bytes = g_bytes_new_with_free_func(
-      (*keep)->data(), (*keep)->size(), [](gpointer p) { delete static_cast<std::shared_ptr<const Bytes>*>(p); },
+      (*keep)->data(), (*keep)->size(), [](gpointer p) { delete static_cast<std::shared_ptr<const pages::Bytes>*>(p); },
       keep);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response =
@@ -38,18 +38,18 @@ void finish_error(WebKitURISchemeRequest* request, const std::string& why) {
 }
 
 struct Job {
-  const PageAssets* assets;
-  const AssetEntry* entry;
+  const pages::PageAssets* assets;
+  const pages::AssetEntry* entry;
 };
 
 void on_request(WebKitURISchemeRequest* request, gpointer user_data) {
-  const auto* assets = static_cast<const PageAssets*>(user_data);
-  const AssetEntry* entry = assets->resolve(webkit_uri_scheme_request_get_path(request));
+  const auto* assets = static_cast<const pages::PageAssets*>(user_data);
+  const pages::AssetEntry* entry = assets->resolve(webkit_uri_scheme_request_get_path(request));
   if (!entry) return finish_error(request, "the page is missing from the program");
   if (entry->raw_size < kDecodeInThreadFrom) {
     auto bytes = assets->contents(*entry);
     if (!bytes) return finish_error(request, bytes.error());
-    return finish(request, {*bytes, std::string(content_type_for(entry->path))});
+    return finish(request, {*bytes, std::string(pages::content_type_for(entry->path))});
   }
   // The player's bundle takes tens of milliseconds to decompress: do it on a
   // worker and answer from the main loop when it is done.
@@ -73,7 +73,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer user_data) {
       g_task_return_new_error(t, G_IO_ERROR, G_IO_ERROR_FAILED, "%s", bytes.error().c_str());
       return;
     }
-    g_task_return_pointer(t, new Served{*bytes, std::string(content_type_for(job->entry->path))},
+    g_task_return_pointer(t, new Served{*bytes, std::string(pages::content_type_for(job->entry->path))},
                           [](gpointer p) { delete static_cast<Served*>(p); });
   });
   g_object_unref(task);
@@ -81,8 +81,8 @@ void on_request(WebKitURISchemeRequest* request, gpointer user_data) {
 
 }  // namespace
 
-void register_page_scheme(WebKitWebContext* context, const PageAssets& assets) {
-  webkit_web_context_register_uri_scheme(context, "vel", on_request, const_cast<PageAssets*>(&assets), nullptr);
+void register_page_scheme(WebKitWebContext* context, const pages::PageAssets& assets) {
+  webkit_web_context_register_uri_scheme(context, "vel", on_request, const_cast<pages::PageAssets*>(&assets), nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, "vel");
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "vel");

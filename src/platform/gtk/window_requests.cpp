@@ -64,8 +64,8 @@ Result<bool> Windows::is_resizable(std::string_view label) {
   return with_entry<Result<bool>>(label, [](Entry& e) -> Result<bool> { return e.resizable; });
 }
 
-Result<Point> Windows::outer_position(std::string_view label) {
-  return with_entry<Result<Point>>(label, [](Entry& e) -> Result<Point> {
+Result<desktop::Point> Windows::outer_position(std::string_view label) {
+  return with_entry<Result<desktop::Point>>(label, [](Entry& e) -> Result<desktop::Point> {
     const int scale = scale_of(e.window);
     GdkRectangle frame{};
     if (e.restoring && e.has_normal) {
@@ -75,39 +75,39 @@ Result<Point> Windows::outer_position(std::string_view label) {
     } else {
       gtk_window_get_position(e.window, &frame.x, &frame.y);
     }
-    return Point{frame.x * scale, frame.y * scale};
+    return desktop::Point{frame.x * scale, frame.y * scale};
   });
 }
 
-Result<Size> Windows::outer_size(std::string_view label) {
-  return with_entry<Result<Size>>(label, [](Entry& e) -> Result<Size> {
+Result<desktop::Size> Windows::outer_size(std::string_view label) {
+  return with_entry<Result<desktop::Size>>(label, [](Entry& e) -> Result<desktop::Size> {
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(e.window));
     if (!gdk) return fail("the window is not on screen");
     GdkRectangle frame{};
     gdk_window_get_frame_extents(gdk, &frame);
     const int scale = scale_of(e.window);
-    return Size{to_physical(frame.width, scale), to_physical(frame.height, scale)};
+    return desktop::Size{to_physical(frame.width, scale), to_physical(frame.height, scale)};
   });
 }
 
-Result<Size> Windows::inner_size(std::string_view label) {
-  return with_entry<Result<Size>>(label, [](Entry& e) -> Result<Size> {
+Result<desktop::Size> Windows::inner_size(std::string_view label) {
+  return with_entry<Result<desktop::Size>>(label, [](Entry& e) -> Result<desktop::Size> {
     int width = e.normal.width, height = e.normal.height;
     if (!(e.restoring && e.has_normal)) gtk_window_get_size(e.window, &width, &height);
     const int scale = scale_of(e.window);
-    return Size{to_physical(width, scale), to_physical(height, scale)};
+    return desktop::Size{to_physical(width, scale), to_physical(height, scale)};
   });
 }
 
-Result<Rect> Windows::work_area(std::string_view label) {
-  return with_entry<Result<Rect>>(label, [](Entry& e) -> Result<Rect> {
+Result<desktop::Rect> Windows::work_area(std::string_view label) {
+  return with_entry<Result<desktop::Rect>>(label, [](Entry& e) -> Result<desktop::Rect> {
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(e.window));
     GdkMonitor* monitor = gdk ? gdk_display_get_monitor_at_window(gdk_window_get_display(gdk), gdk) : nullptr;
     if (!monitor) return fail("the window is on no monitor");
     GdkRectangle area{};
     gdk_monitor_get_workarea(monitor, &area);
     const int scale = gdk_monitor_get_scale_factor(monitor);
-    return Rect{{area.x * scale, area.y * scale}, {to_physical(area.width, scale), to_physical(area.height, scale)}};
+    return desktop::Rect{{area.x * scale, area.y * scale}, {to_physical(area.width, scale), to_physical(area.height, scale)}};
   });
 }
 
@@ -232,7 +232,7 @@ Status Windows::set_decorations(std::string_view label, bool on) {
   });
 }
 
-Status Windows::set_min_inner_size(std::string_view label, std::optional<Size> size) {
+Status Windows::set_min_inner_size(std::string_view label, std::optional<desktop::Size> size) {
   return with_entry<Status>(label, [this, label, size](Entry& e) {
     GdkGeometry hints{};
     e.deferred_min.reset();
@@ -254,10 +254,10 @@ Status Windows::set_min_inner_size(std::string_view label, std::optional<Size> s
   });
 }
 
-Status Windows::set_inner_size(std::string_view label, Size size, Unit unit) {
+Status Windows::set_inner_size(std::string_view label, desktop::Size size, desktop::Unit unit) {
   return with_entry<Status>(label, [this, label, size, unit](Entry& e) {
     expect_configure(label, e);
-    const int scale = unit == Unit::Physical ? scale_of(e.window) : 1;
+    const int scale = unit == desktop::Unit::Physical ? scale_of(e.window) : 1;
     const int width = to_logical(size.width, scale), height = to_logical(size.height, scale);
     e.wanted_size = std::pair(width, height);
     if (!e.resizable) {
@@ -271,7 +271,7 @@ Status Windows::set_inner_size(std::string_view label, Size size, Unit unit) {
   });
 }
 
-Status Windows::set_outer_position(std::string_view label, Point physical) {
+Status Windows::set_outer_position(std::string_view label, desktop::Point physical) {
   return with_entry<Status>(label, [this, label, physical](Entry& e) {
     expect_configure(label, e);
     const int scale = scale_of(e.window);

@@ -14,9 +14,9 @@
 
 #include "main/app_config.hpp"
 #include "main/window_events.hpp"
-#include "platform/event_sink.hpp"
+#include "desktop/event_sink.hpp"
 #include "platform/gtk/bridge.hpp"
-#include "platform/window_host.hpp"
+#include "desktop/window_host.hpp"
 
 namespace velmo::platform::gtk {
 
@@ -25,7 +25,7 @@ namespace velmo::platform::gtk {
 inline constexpr const char* kLabelKey = "vel-label";
 inline constexpr const char* kHiddenStartKey = "vel-hidden-start";
 
-class Windows : public EventSink, public WindowHost {
+class Windows : public desktop::EventSink, public desktop::WindowHost {
  public:
   Windows(GtkApplication* app, WebKitWebContext* context) : app_(app), context_(context) {}
   void set_bridge(Bridge* bridge) { bridge_ = bridge; }
@@ -46,10 +46,10 @@ class Windows : public EventSink, public WindowHost {
   Result<bool> is_maximized(std::string_view label) override;
   Result<bool> is_fullscreen(std::string_view label) override;
   Result<bool> is_resizable(std::string_view label) override;
-  Result<Point> outer_position(std::string_view label) override;
-  Result<Size> outer_size(std::string_view label) override;
-  Result<Size> inner_size(std::string_view label) override;
-  Result<Rect> work_area(std::string_view label) override;
+  Result<desktop::Point> outer_position(std::string_view label) override;
+  Result<desktop::Size> outer_size(std::string_view label) override;
+  Result<desktop::Size> inner_size(std::string_view label) override;
+  Result<desktop::Rect> work_area(std::string_view label) override;
   Status show(std::string_view label) override;
   Status unminimize(std::string_view label) override;
   Status focus(std::string_view label) override;
@@ -63,9 +63,9 @@ class Windows : public EventSink, public WindowHost {
   Status destroy(std::string_view label) override;
   Status set_resizable(std::string_view label, bool on) override;
   Status set_decorations(std::string_view label, bool on) override;
-  Status set_min_inner_size(std::string_view label, std::optional<Size> size) override;
-  Status set_inner_size(std::string_view label, Size size, Unit unit) override;
-  Status set_outer_position(std::string_view label, Point physical) override;
+  Status set_min_inner_size(std::string_view label, std::optional<desktop::Size> size) override;
+  Status set_inner_size(std::string_view label, desktop::Size size, desktop::Unit unit) override;
+  Status set_outer_position(std::string_view label, desktop::Point physical) override;
   Status set_zoom(std::string_view label, double factor) override;
   Status create(std::string_view label) override;
   void exit(int code) override;

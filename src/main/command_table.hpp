@@ -1,0 +1,15 @@
+#pragma once
+// The one table of the program's 66 commands.
+#include <span>
+
+#include "main/command.hpp"
+
+namespace velmo::main {
+
+std::span<const CommandSpec> command_table();
+
+// false for a command this program does not offer: it answers
+// "{name} is not available yet".
+bool is_available(const CommandSpec& spec);
+
+}  // namespace velmo::main

@@ -1,0 +1,401 @@
+#include "media/media_server.hpp"
+
+#include <fmt/format.h>
+#include <poll.h>
+#include <sodium.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
+#include <cerrno>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "media/byte_range.hpp"
+#include "util/json.hpp"
+#include "util/os_error.hpp"
+
+namespace velmo::media {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using boost::system::error_code;
+
+struct MediaServer::Impl {
+  MediaServerOptions options;
+  asio::io_context io;  // owns the sockets' services; nothing runs on it
+  tcp::acceptor acceptor{io};
+  std::string token;
+  std::string host;  // what the Host header must say: "127.0.0.1:{port}"
+  std::string base;
+  std::uint16_t port = 0;
+  UniqueFd stop_fd;  // readable once the server stops; every wait watches it
+  std::thread accept_thread;
+
+  std::mutex routes_mutex;
+  std::map<std::string, std::shared_ptr<const MediaRoute>, std::less<>> routes;
+
+  std::mutex connections_mutex;
+  std::condition_variable connections_done;
+  size_t connections = 0;
+};
+
+namespace {
+
+constexpr size_t kChunk = 256 * 1024;
+
+std::string_view as_std(beast::string_view s) { return {s.data(), s.size()}; }
+
+enum class Wait { ready, timed_out, stopped, failed };
+
+// Waits until `fd` is ready for `events`, the server stops, or `timeout_ms`
+// passes (-1: no limit).
+Wait wait_ready(int fd, short events, int stop_fd, int timeout_ms) {
+  pollfd fds[2] = {{fd, events, 0}, {stop_fd, POLLIN, 0}};
+  for (;;) {
+    const int rc = ::poll(fds, 2, timeout_ms);
+    if (rc < 0 && errno == EINTR) continue;
+    if (rc < 0) return Wait::failed;
+    if (rc == 0) return Wait::timed_out;
+    if (fds[1].revents) return Wait::stopped;
+    return Wait::ready;
+  }
+}
+
+error_code wait_error(Wait w) {
+  switch (w) {
+    case Wait::timed_out: return asio::error::timed_out;
+    case Wait::stopped: return asio::error::operation_aborted;
+    default: return asio::error::broken_pipe;
+  }
+}
+
+// A non-blocking socket seen by Beast as a blocking stream whose every wait
+// has a time limit and ends when the server stops. Blocking socket options
+// cannot give this: Asio's blocking calls poll again after a receive time-out.
+class TimedStream {
+ public:
+  TimedStream(tcp::socket& socket, const MediaServer::Impl& server) : socket_(socket), server_(server) {}
+
+  template <class Buffers>
+  size_t read_some(const Buffers& buffers, error_code& ec) {
+    for (;;) {
+      const size_t n = socket_.read_some(buffers, ec);
+      if (ec != asio::error::would_block) return n;
+      const Wait w = wait_ready(socket_.native_handle(), POLLIN, server_.stop_fd.get(),
+                                int(server_.options.read_timeout.count()));
+      if (w != Wait::ready) {
+        ec = wait_error(w);
+        return 0;
+      }
+    }
+  }
+  template <class Buffers>
+  size_t write_some(const Buffers& buffers, error_code& ec) {
+    for (;;) {
+      const size_t n = socket_.write_some(buffers, ec);
+      if (ec != asio::error::would_block) return n;
+      const Wait w = wait_ready(socket_.native_handle(), POLLOUT, server_.stop_fd.get(),
+                                int(server_.options.write_timeout.count()));
+      if (w != Wait::ready) {
+        ec = wait_error(w);
+        return 0;
+      }
+    }
+  }
+  template <class Buffers>
+  size_t read_some(const Buffers& buffers) {
+    error_code ec;
+    const size_t n = read_some(buffers, ec);
+    if (ec) throw boost::system::system_error(ec);
+    return n;
+  }
+  template <class Buffers>
+  size_t write_some(const Buffers& buffers) {
+    error_code ec;
+    const size_t n = write_some(buffers, ec);
+    if (ec) throw boost::system::system_error(ec);
+    return n;
+  }
+
+ private:
+  tcp::socket& socket_;
+  const MediaServer::Impl& server_;
+};
+
+using Head = http::response<http::empty_body>;
+
+Head make_head(const MediaServer::Impl& server, unsigned status, unsigned version) {
+  Head head;
+  head.result(status);
+  head.version(version);
+  head.set(http::field::access_control_allow_origin, server.options.allowed_origin);
+  head.set(http::field::access_control_expose_headers, "Content-Range, Content-Length, Accept-Ranges");
+  return head;
+}
+
+bool write_head(TimedStream& stream, Head& head, std::uint64_t length, bool keep_alive) {
+  head.content_length(length);
+  head.keep_alive(keep_alive);
+  http::response_serializer<http::empty_body> serializer(head);
+  error_code ec;
+  http::write(stream, serializer, ec);
+  return !ec;
+}
+
+// An answer without content; the connection stays open only when asked.
+bool send_status(TimedStream& stream, const MediaServer::Impl& server, unsigned status, unsigned version,
+                 bool keep_alive) {
+  Head head = make_head(server, status, version);
+  if (status == 405) head.set(http::field::allow, "GET, HEAD");
+  return write_head(stream, head, 0, keep_alive) && keep_alive;
+}
+
+// Streams `length` bytes from `offset` a chunk at a time, never the whole file.
+bool send_file_bytes(TimedStream& stream, int fd, std::uint64_t offset, std::uint64_t length) {
+  std::vector<char> chunk(size_t(std::min<std::uint64_t>(length, kChunk)));
+  while (length > 0) {
+    const size_t want = size_t(std::min<std::uint64_t>(length, chunk.size()));
+    const ssize_t n = ::pread(fd, chunk.data(), want, off_t(offset));
+    if (n < 0 && errno == EINTR) continue;
+    // The file shrank or failed under us: the promised length cannot be kept.
+    if (n <= 0) return false;
+    error_code ec;
+    asio::write(stream, asio::buffer(chunk.data(), size_t(n)), ec);
+    if (ec) return false;
+    offset += std::uint64_t(n);
+    length -= std::uint64_t(n);
+  }
+  return true;
+}
+
+bool send_file(TimedStream& stream, const MediaServer::Impl& server, const http::request<http::empty_body>& req,
+               const MediaFile& file, bool keep_alive) {
+  struct stat st {};
+  if (::fstat(file.fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    return send_status(stream, server, 404, req.version(), keep_alive);
+  const auto size = std::uint64_t(st.st_size);
+  std::optional<std::string_view> range;
+  if (auto it = req.find(http::field::range); it != req.end()) range = as_std(it->value());
+  const ByteRange part = resolve_byte_range(range, size);
+
+  Head head = make_head(server, 200, req.version());
+  head.set(http::field::accept_ranges, "bytes");
+  head.set(http::field::content_type, file.content_type);
+  if (part.kind == ByteRange::Kind::unsatisfiable) {
+    head.result(416);
+    head.set(http::field::content_range, fmt::format("bytes */{}", size));
+    return write_head(stream, head, 0, keep_alive) && keep_alive;
+  }
+  if (part.kind == ByteRange::Kind::partial) {
+    head.result(206);
+    head.set(http::field::content_range,
+             fmt::format("bytes {}-{}/{}", part.first, part.first + part.length - 1, size));
+  }
+  if (!write_head(stream, head, part.length, keep_alive)) return false;
+  if (req.method() == http::verb::head) return keep_alive;
+  return send_file_bytes(stream, file.fd.get(), part.first, part.length) && keep_alive;
+}
+
+bool send_body(TimedStream& stream, const MediaServer::Impl& server, const http::request<http::empty_body>& req,
+               const MediaBody& body, bool keep_alive) {
+  Head head = make_head(server, body.status, req.version());
+  head.set(http::field::content_type, body.content_type);
+  if (!write_head(stream, head, body.body.size(), keep_alive)) return false;
+  if (req.method() == http::verb::head || body.body.empty()) return keep_alive;
+  error_code ec;
+  asio::write(stream, asio::buffer(body.body), ec);
+  return !ec && keep_alive;
+}
+
+bool same_secret(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+std::shared_ptr<const MediaRoute> find_route(MediaServer::Impl& server, std::string_view name) {
+  std::lock_guard lock(server.routes_mutex);
+  auto it = server.routes.find(name);
+  return it == server.routes.end() ? nullptr : it->second;
+}
+
+// Answers one request whose header has been read; true when the connection
+// may carry another request.
+bool answer(TimedStream& stream, MediaServer::Impl& server, const http::request<http::empty_body>& req,
+            bool has_body) {
+  const unsigned version = req.version();
+  auto host = req.find(http::field::host);
+  if (host == req.end() || as_std(host->value()) != server.host) return send_status(stream, server, 403, version, false);
+  if (req.method() != http::verb::get && req.method() != http::verb::head)
+    return send_status(stream, server, 405, version, false);
+  if (has_body) return send_status(stream, server, 400, version, false);
+  const bool keep_alive = req.keep_alive();
+
+  // "/{token}/{route}{rest}?{query}"
+  std::string_view target = as_std(req.target());
+  const size_t question = target.find('?');
+  const std::string_view query = question == std::string_view::npos ? "" : target.substr(question + 1);
+  std::string_view path = target.substr(0, question);
+  if (!path.starts_with('/')) return send_status(stream, server, 400, version, false);
+  path.remove_prefix(1);
+  const size_t slash = path.find('/');
+  if (slash == std::string_view::npos || !same_secret(path.substr(0, slash), server.token))
+    return send_status(stream, server, 404, version, keep_alive);
+  path.remove_prefix(slash + 1);
+  const size_t end_of_name = path.find('/');
+  const std::string_view name = path.substr(0, end_of_name);
+  const std::string_view rest = end_of_name == std::string_view::npos ? "" : path.substr(end_of_name);
+  const auto route = find_route(server, name);
+  if (!route) return send_status(stream, server, 404, version, keep_alive);
+
+  MediaReply reply;
+  try {
+    reply = (*route)(MediaRequest{rest, query});
+  } catch (const std::exception&) {
+    return send_status(stream, server, 500, version, false);
+  }
+  if (auto* file = std::get_if<MediaFile>(&reply)) return send_file(stream, server, req, *file, keep_alive);
+  return send_body(stream, server, req, std::get<MediaBody>(reply), keep_alive);
+}
+
+void serve_connection(MediaServer::Impl& server, int fd) {
+  tcp::socket socket(server.io);
+  error_code ec;
+  socket.assign(tcp::v4(), fd, ec);
+  if (ec) {
+    ::close(fd);
+    return;
+  }
+  socket.non_blocking(true, ec);
+  socket.set_option(tcp::no_delay(true), ec);
+  TimedStream stream(socket, server);
+  beast::flat_buffer buffer(server.options.max_header_bytes + 1024);
+  for (;;) {
+    http::request_parser<http::empty_body> parser;
+    parser.header_limit(std::uint32_t(server.options.max_header_bytes));
+    http::read_header(stream, buffer, parser, ec);
+    if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
+      send_status(stream, server, 431, 11, false);
+      return;
+    }
+    if (ec == http::error::end_of_stream || ec == asio::error::eof || ec == asio::error::timed_out ||
+        ec == asio::error::operation_aborted || ec == asio::error::connection_reset)
+      return;
+    if (ec) {
+      send_status(stream, server, 400, 11, false);
+      return;
+    }
+    if (!answer(stream, server, parser.get(), !parser.is_done())) return;
+  }
+}
+
+void start_connection(MediaServer::Impl& server, int fd) {
+  {
+    std::lock_guard lock(server.connections_mutex);
+    if (server.connections >= server.options.max_connections) {
+      ::close(fd);
+      return;
+    }
+    ++server.connections;
+  }
+  auto done = [&server] {
+    std::lock_guard lock(server.connections_mutex);
+    --server.connections;
+    server.connections_done.notify_all();
+  };
+  try {
+    std::thread([&server, fd, done] {
+      serve_connection(server, fd);
+      done();
+    }).detach();
+  } catch (const std::system_error&) {
+    ::close(fd);
+    done();
+  }
+}
+
+void accept_loop(MediaServer::Impl& server) {
+  const int listen_fd = server.acceptor.native_handle();
+  for (;;) {
+    const Wait w = wait_ready(listen_fd, POLLIN, server.stop_fd.get(), -1);
+    if (w == Wait::stopped) return;
+    if (w != Wait::ready) continue;
+    const int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd >= 0) {
+      start_connection(server, fd);
+    } else if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+      // Out of descriptors: give the open connections a moment to finish.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+}
+
+}  // namespace
+
+Result<std::unique_ptr<MediaServer>> MediaServer::start(MediaServerOptions options) {
+  if (sodium_init() < 0) return fail("The media server could not get random numbers.");
+  auto impl = std::make_unique<Impl>();
+  impl->options = std::move(options);
+
+  error_code ec;
+  impl->acceptor.open(tcp::v4(), ec);
+  if (!ec) impl->acceptor.bind(tcp::endpoint(asio::ip::address_v4::loopback(), 0), ec);
+  if (!ec) impl->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (!ec) impl->port = impl->acceptor.local_endpoint(ec).port();
+  if (ec) return fail(fmt::format("The media server could not listen on 127.0.0.1: {}", ec.message()));
+
+  unsigned char raw[16];
+  randombytes_buf(raw, sizeof raw);
+  char hex[2 * sizeof raw + 1];
+  sodium_bin2hex(hex, sizeof hex, raw, sizeof raw);
+  impl->token = hex;
+  impl->host = fmt::format("127.0.0.1:{}", impl->port);
+  impl->base = fmt::format("http://{}/{}", impl->host, impl->token);
+
+  impl->stop_fd.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (!impl->stop_fd) return fail("The media server could not start: " + os_error_text(errno));
+  try {
+    impl->accept_thread = std::thread([server = impl.get()] { accept_loop(*server); });
+  } catch (const std::system_error& e) {
+    return fail("The media server could not start: " + os_error_text(e.code()));
+  }
+  return std::unique_ptr<MediaServer>(new MediaServer(std::move(impl)));
+}
+
+MediaServer::MediaServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+MediaServer::~MediaServer() {
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t n = ::write(impl_->stop_fd.get(), &one, sizeof one);
+  impl_->accept_thread.join();
+  std::unique_lock lock(impl_->connections_mutex);
+  impl_->connections_done.wait(lock, [this] { return impl_->connections == 0; });
+}
+
+const std::string& MediaServer::base() const { return impl_->base; }
+
+std::uint16_t MediaServer::port() const { return impl_->port; }
+
+void MediaServer::add_route(std::string name, MediaRoute route) {
+  auto shared = std::make_shared<const MediaRoute>(std::move(route));
+  std::lock_guard lock(impl_->routes_mutex);
+  impl_->routes.insert_or_assign(std::move(name), std::move(shared));
+}
+
+std::string media_base_script(std::string_view base) {
+  return fmt::format("Object.defineProperty(window, '__velMediaBase', {{ value: {} }});",
+                     to_json_text(Json(std::string(base))));
+}
+
+}  // namespace velmo::media

@@ -1,0 +1,133 @@
+#include "pages/page_assets.hpp"
+
+#include <brotli/decode.h>
+
+#include <algorithm>
+
+namespace velmo::pages {
+
+namespace {
+
+// Files at least this big stay decoded in memory after their first request.
+constexpr size_t kKeepDecodedFrom = 256 * 1024;
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool ends_with(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+}  // namespace
+
+std::string percent_decode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      int hi = hex_value(text[i + 1]);
+      int lo = hex_value(text[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        out.push_back(static_cast<char>(hi * 16 + lo));
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+const AssetEntry* PageAssets::find(std::string_view path) const {
+  std::string key;
+  if (path.empty() || path.front() != '/') {
+    key = "/";
+    key += path;
+    path = key;
+  }
+  auto it = std::lower_bound(table_.begin(), table_.end(), path,
+                             [](const AssetEntry& e, std::string_view p) { return e.path < p; });
+  return it != table_.end() && it->path == path ? &*it : nullptr;
+}
+
+const AssetEntry* PageAssets::resolve(std::string_view request_path) const {
+  std::string path = percent_decode(request_path);
+  if (!path.empty() && path.back() == '/') path.pop_back();
+  if (path.empty() || path == "/") return find("/index.html");
+  for (const char* suffix : {"", ".html", "/index.html"}) {
+    if (const AssetEntry* e = find(path + suffix)) return e;
+  }
+  return find("/index.html");
+}
+
+Result<Bytes> brotli_decode(const unsigned char* data, size_t size, size_t size_hint) {
+  Bytes out(size_hint);
+  size_t out_size = size_hint;
+  // One-shot decoding when the raw size is known; it is exact for our table.
+  if (BrotliDecoderDecompress(size, data, &out_size, out.data()) == BROTLI_DECODER_RESULT_SUCCESS &&
+      out_size == size_hint)
+    return out;
+
+  // Fall back to streaming, growing the buffer 4 KiB of work at a time.
+  BrotliDecoderState* st = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
+  if (!st) return fail("out of memory");
+  out.clear();
+  size_t avail_in = size;
+  const uint8_t* next_in = data;
+  BrotliDecoderResult r;
+  do {
+    uint8_t buf[4096];
+    size_t avail_out = sizeof buf;
+    uint8_t* next_out = buf;
+    r = BrotliDecoderDecompressStream(st, &avail_in, &next_in, &avail_out, &next_out, nullptr);
+    out.insert(out.end(), buf, next_out);
+  } while (r == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT);
+  BrotliDecoderDestroyInstance(st);
+  if (r != BROTLI_DECODER_RESULT_SUCCESS) return fail("the embedded file is damaged");
+  return out;
+}
+
+Result<std::shared_ptr<const Bytes>> PageAssets::contents(const AssetEntry& entry) const {
+  const bool keep = entry.raw_size >= kKeepDecodedFrom;
+  if (keep) {
+    std::lock_guard lock(cache_mutex_);
+    if (auto it = kept_.find(&entry); it != kept_.end()) return it->second;
+  }
+  auto bytes = brotli_decode(entry.stored, entry.stored_size, entry.raw_size);
+  if (!bytes) return std::unexpected(bytes.error());
+  auto shared = std::make_shared<const Bytes>(std::move(*bytes));
+  if (keep) {
+    std::lock_guard lock(cache_mutex_);
+    kept_.emplace(&entry, shared);
+  }
+  return shared;
+}
+
+std::string_view content_type_for(std::string_view path) {
+  static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
+      {".html", "text/html; charset=utf-8"},
+      {".js", "text/javascript; charset=utf-8"},
+      {".mjs", "text/javascript; charset=utf-8"},
+      {".css", "text/css; charset=utf-8"},
+      {".json", "application/json"},
+      {".txt", "text/plain; charset=utf-8"},
+      {".png", "image/png"},
+      {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},
+      {".gif", "image/gif"},
+      {".webp", "image/webp"},
+      {".svg", "image/svg+xml"},
+      {".ico", "image/x-icon"},
+      {".woff2", "font/woff2"},
+      {".wasm", "application/wasm"},
+  };
+  for (const auto& [ext, type] : kTypes)
+    if (ends_with(path, ext)) return type;
+  return "application/octet-stream";
+}
+
+}  // namespace velmo::pages

@@ -1,0 +1,50 @@
+#include "store/commands.hpp"
+
+#include "netlib/server_client.hpp"
+#include "store/playlists.hpp"
+#include "store/settings_file.hpp"
+#include "store/skins_folder.hpp"
+#include "store/store.hpp"
+
+namespace velmo::store {
+
+using main::answer;
+using main::answer_null;
+using main::CommandContext;
+using main::CommandResult;
+
+namespace {
+
+CommandResult text_answer(Result<std::string> text) {
+  if (!text) return fail(text.error());
+  return answer(Json(std::move(*text)));
+}
+
+}  // namespace
+
+CommandResult cmd_record_play(CommandContext& c) {
+  record_play(c.args.store(), c.app.server_client(), c.args.text("path"));
+  return answer_null();
+}
+
+CommandResult cmd_load_settings(CommandContext& c) { return answer(Json(load_settings(c.args.store().data_dir()))); }
+
+CommandResult cmd_save_settings(CommandContext& c) {
+  if (auto saved = save_settings(c.args.store().data_dir(), c.args.text("data")); !saved) return fail(saved.error());
+  return answer_null();
+}
+
+CommandResult cmd_pl_list(CommandContext&) { return answer(Json(pl_list())); }
+
+CommandResult cmd_pl_load(CommandContext& c) { return text_answer(pl_load(c.args.text("name"))); }
+
+CommandResult cmd_pl_save(CommandContext& c) { return text_answer(pl_save(c.args.text("name"), c.args.text("data"))); }
+
+CommandResult cmd_list_skins(CommandContext& c) { return answer(Json(list_skins(c.args.store().data_dir()))); }
+
+CommandResult cmd_open_skins_folder(CommandContext& c) {
+  open_skins_folder(c.args.store().data_dir(), c.app.opener);
+  return answer_null();
+}
+
+}  // namespace velmo::store
