@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build test-core test-web test-app bench clean
+.PHONY: run test test-sanitized deps build bench clean
 
 deps:
 	@scripts/install-deps
@@ -27,8 +27,15 @@ run: build
 test: build
 	scripts/run-tests $(BUILD)
 
+# The core tests under the address and undefined-behaviour sanitizers.
+SANITIZED ?= build-sanitized
+test-sanitized: deps
+	cmake -S . -B $(SANITIZED) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=ON
+	cmake --build $(SANITIZED) -j $(JOBS) --target core_tests
+	cd $(SANITIZED) && ctest -L core --output-on-failure -j $(JOBS)
+
 bench: build
 	cmake --build $(BUILD) --target benchmarks
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZED)

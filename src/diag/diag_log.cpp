@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -46,6 +47,8 @@ UtcParts utc_parts(Clock::time_point t) {
 
 // One writer thread for the `diag_log` command, so a flood of lines never
 // starts a thread per line.
+std::atomic<unsigned> g_writer_threads{0};
+
 class AsyncWriter {
  public:
   void push(std::string line) {
@@ -54,6 +57,7 @@ class AsyncWriter {
     if (!started_) {
       std::thread([this] { run(); }).detach();
       started_ = true;
+      ++g_writer_threads;
     }
     wake_.notify_one();
   }
@@ -123,6 +127,8 @@ void append_log_line(const std::filesystem::path& dir, std::string_view text, Cl
 void write_diag_line(std::string_view text) {
   if (auto dir = log_dir()) append_log_line(*dir, text, Clock::now());
 }
+
+unsigned log_writer_threads() { return g_writer_threads; }
 
 void log_line_async(std::string text) {
   // Never destroyed: its thread outlives every static destructor.

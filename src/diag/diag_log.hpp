@@ -33,4 +33,7 @@ void write_diag_line(std::string_view text);
 // may reach the file in any order relative to other writers.
 void log_line_async(std::string text);
 
+// How many writer threads `log_line_async` has started in this process.
+unsigned log_writer_threads();
+
 }  // namespace velmo::diag

@@ -1,13 +1,15 @@
 #include "main/app_config.hpp"
 
+#include "util/data_dir.hpp"
+
 namespace velmo::main {
 
 namespace {
 
 constexpr Identity kIdentity{
     .product_name = "VELMO",
-    .version = "0.1.20",
-    .identifier = "com.velmo.player",
+    .version = VELMO_VERSION,
+    .identifier = kAppIdentifier,
     .description = "VELMO music player",
     .package_name = "velmo",
     .authors = "The VELMO developers",

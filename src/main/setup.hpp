@@ -5,8 +5,11 @@
 // and the former product's data taken over before anything opens its files in
 // it; the splash fallback is armed before the slower steps.
 #include <filesystem>
+#include <memory>
 
 #include "main/app_services.hpp"
+#include "ownlib/own_lib.hpp"
+#include "store/store.hpp"
 #include "util/result.hpp"
 
 namespace velmo::main {
@@ -25,8 +28,15 @@ class SetupHost {
   virtual void set_window_icons() = 0;
 };
 
+// The two states handed to commands, owned by the program for the whole run.
+struct ManagedStates {
+  std::unique_ptr<store::Store> store;
+  std::unique_ptr<ownlib::OwnLib> own;
+};
+
 // Runs setup in order; fails only when the tray cannot be built, with the
-// tray's error. Every other step goes on after its own failure.
-Status setup_app(SetupHost& host, AppServices& app);
+// tray's error. Every other step goes on after its own failure. The states it
+// opens go into `states`, and `app` is pointed at them.
+Status setup_app(SetupHost& host, AppServices& app, ManagedStates& states);
 
 }  // namespace velmo::main

@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "main/app_config.hpp"
+
 namespace velmo::main {
 
 namespace {
@@ -14,6 +16,13 @@ constexpr std::string_view kManualWindow = "manual";
 
 uint32_t to_pixels(double logical) {
   return static_cast<uint32_t>(std::min(std::round(logical), double{std::numeric_limits<uint32_t>::max()}));
+}
+
+// The configured minimum size of "main", given back when mini mode ends.
+std::optional<desktop::Size> main_min_size() {
+  const WindowConfig* config = window_config(kMainWindow);
+  if (!config || !config->min_width || !config->min_height) return std::nullopt;
+  return desktop::Size{static_cast<uint32_t>(*config->min_width), static_cast<uint32_t>(*config->min_height)};
 }
 
 }  // namespace
@@ -77,7 +86,7 @@ void WindowCommands::set_mini(bool on, double width, double height) {
   if (!record) return;
   (void)host_.set_resizable(kMainWindow, true);
   (void)host_.set_decorations(kMainWindow, false);
-  (void)host_.set_min_inner_size(kMainWindow, kMainMinSize);
+  (void)host_.set_min_inner_size(kMainWindow, main_min_size());
   (void)host_.set_inner_size(kMainWindow, record->size, desktop::Unit::Physical);
   (void)host_.set_outer_position(kMainWindow, record->position);
   if (record->was_maximized) (void)host_.maximize(kMainWindow);

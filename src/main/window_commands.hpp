@@ -21,8 +21,6 @@ inline constexpr double kMaxZoom = 2.0;
 // Mini sizes below these (logical pixels) keep the current size.
 inline constexpr double kMiniMinWidth = 50;
 inline constexpr double kMiniMinHeight = 20;
-// The configured minimum size of "main", given back when mini mode ends.
-inline constexpr desktop::Size kMainMinSize{300, 160};
 
 // The first `count` characters of valid UTF-8 `text`, never cut inside one.
 std::string_view first_chars(std::string_view text, std::size_t count);

@@ -53,7 +53,7 @@ std::string_view extension_of(std::string_view name) {
 }  // namespace
 
 Result<std::filesystem::path> dj_playlists_dir() {
-  auto dj = sibling_data_dir("com.dravik.dj");
+  auto dj = sibling_data_dir(kDjIdentifier);
   if (!dj) return dj;
   const auto dir = *dj / "playlists";
   std::error_code ec;

@@ -5,6 +5,7 @@
 
 #include "ownlib/text.hpp"
 #include "desktop/opener.hpp"
+#include "util/data_dir.hpp"
 #include "util/file_uri.hpp"
 #include "util/utf8.hpp"
 
@@ -30,7 +31,7 @@ std::vector<std::string> list_skins(const std::filesystem::path& data_dir) {
   // The server edition's data folder lies beside ours. "." has the empty
   // parent, which makes the second folder relative too.
   if (data_dir.has_filename()) {
-    auto server_skins = data_dir.parent_path() / "com.velmo.orba" / "Skins";
+    auto server_skins = data_dir.parent_path() / kServerEditionIdentifier / "Skins";
     if (server_skins != folders.front()) folders.push_back(std::move(server_skins));
   }
   std::vector<std::pair<std::string, std::string>> found;  // lower-case key, path

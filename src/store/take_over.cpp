@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "util/data_dir.hpp"
+
 namespace velmo::store {
 
 namespace fs = std::filesystem;
@@ -68,7 +70,7 @@ void migrate_data_folder(const fs::path& data_dir) {
   // A single relative name (the fallback ".") has the empty parent: the
   // former folder is then looked up in the current folder.
   if (data_dir.has_filename()) {
-    const auto former = data_dir.parent_path() / "com.quorle.standalone";
+    const auto former = data_dir.parent_path() / kFormerIdentifier;
     std::error_code ec;
     if (fs::is_directory(former, ec)) copy_dir_missing(former, data_dir);
   }

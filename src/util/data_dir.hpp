@@ -9,6 +9,12 @@
 namespace velmo {
 
 inline constexpr const char* kAppIdentifier = "com.velmo.player";
+// The folders of the programs whose files the player reads or takes over, all
+// under the same base: the DJ program's, the server edition's and the former
+// product's.
+inline constexpr const char* kDjIdentifier = "com.dravik.dj";
+inline constexpr const char* kServerEditionIdentifier = "com.velmo.orba";
+inline constexpr const char* kFormerIdentifier = "com.quorle.standalone";
 
 // The roaming data base itself (without the identifier); "unknown path" when
 // neither variable gives an absolute folder.

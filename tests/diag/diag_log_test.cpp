@@ -109,22 +109,13 @@ TEST_F(DiagLogTest, MissingFolderLosesTheLineQuietly) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "gone"));
 }
 
-size_t thread_count() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.starts_with("Threads:")) return std::stoul(line.substr(8));
-  return 0;
-}
-
 // A page that floods the log must not start a thread per line.
 TEST_F(DiagLogTest, AFloodOfLinesUsesOneWriterThread) {
   TempFolder dir;
   set_log_dir(dir.path());
-  const size_t before = thread_count();
   constexpr int kLines = 3000;
   for (int i = 0; i < kLines; ++i) log_line_async("[main] line " + std::to_string(i));
-  EXPECT_LE(thread_count(), before + 1);
+  EXPECT_EQ(log_writer_threads(), 1u);
 
   int lines = 0;
   for (int tries = 0; tries < 500 && lines < kLines; ++tries) {

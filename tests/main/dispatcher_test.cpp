@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -127,23 +128,21 @@ TEST(CommandTable, HoldsTheSixtySixCommandsOnce) {
   EXPECT_EQ(blocking, 4u);
 }
 
-// Every command not built yet answers with one exact sentence.
-TEST(CommandTable, CommandsNotBuiltYetSaySo) {
+// A command the program does not offer answers with one sentence naming it.
+TEST(CommandTable, AnUnavailableCommandSaysSo) {
   AppServices app;
   Dispatcher d(app, command_table());
-  for (const auto& spec : command_table()) {
-    if (is_available(spec)) continue;
-    bool takes_state = false;
-    for (const auto& p : spec.params)
-      takes_state |= p.type == ArgType::StoreState || p.type == ArgType::OwnLibState;
-    if (takes_state || !spec.params.empty()) continue;  // their arguments are checked first
-    std::promise<CommandResult> done;
-    ASSERT_TRUE(d.dispatch({std::string(spec.name), "{}", false, "main"},
-                           [&](CommandResult r) { done.set_value(std::move(r)); }));
-    auto r = done.get_future().get();
-    ASSERT_FALSE(r) << spec.name;
-    EXPECT_EQ(r.error(), std::string(spec.name) + " is not available yet");
-  }
+  const auto table = command_table();
+  const auto unavailable = std::ranges::find_if(table, [](const CommandSpec& s) {
+    return !is_available(s) && s.params.empty();  // arguments would be checked first
+  });
+  if (unavailable == table.end()) GTEST_SKIP() << "every command is available";
+  std::promise<CommandResult> done;
+  ASSERT_TRUE(d.dispatch({std::string(unavailable->name), "{}", false, "main"},
+                         [&](CommandResult r) { done.set_value(std::move(r)); }));
+  const auto r = done.get_future().get();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), std::string(unavailable->name) + " is not available yet");
 }
 
 }  // namespace

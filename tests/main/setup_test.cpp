@@ -59,6 +59,7 @@ class SetupTest : public ::testing::Test {
   test_support::EnvVar xdg_{"XDG_DATA_HOME", base_.path().c_str()};
   test_support::EnvVar home_{"HOME"};
   AppServices app;
+  ManagedStates states;
 };
 
 TEST_F(SetupTest, StepsRunInOrderAfterTheLogIsReady) {
@@ -74,7 +75,7 @@ TEST_F(SetupTest, StepsRunInOrderAfterTheLogIsReady) {
   host.on_step = [&](const std::string& step) {
     if (step == "start_watchdog") {
       const std::string log = read_file(todays_log());
-      EXPECT_EQ(log.substr(13), "=== velmo 0.1.20 started\n");
+      EXPECT_EQ(log.substr(13), "=== velmo " VELMO_VERSION " started\n");
       EXPECT_FALSE(fs::exists(logs / "log-2000-01-01.txt"));
       EXPECT_GT(diag::heartbeat_ms() + 5000, diag::unix_ms_now());  // stamped just before
       checked_watchdog = true;
@@ -85,7 +86,7 @@ TEST_F(SetupTest, StepsRunInOrderAfterTheLogIsReady) {
     }
   };
 
-  ASSERT_TRUE(setup_app(host, app));
+  ASSERT_TRUE(setup_app(host, app, states));
   EXPECT_EQ(host.steps, (std::vector<std::string>{"start_watchdog", "build_tray", "install_thumb_buttons",
                                                   "start_splash_fallback", "set_window_icons"}));
   EXPECT_TRUE(checked_watchdog && checked_splash);
@@ -96,7 +97,7 @@ TEST_F(SetupTest, StepsRunInOrderAfterTheLogIsReady) {
 TEST_F(SetupTest, ATrayFailureEndsSetupBeforeTheDataFolderIsPrepared) {
   RecordingHost host;
   host.tray_error = "no tray host";
-  const auto result = setup_app(host, app);
+  const auto result = setup_app(host, app, states);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "no tray host");
   EXPECT_EQ(host.steps, (std::vector<std::string>{"start_watchdog", "build_tray"}));
@@ -117,7 +118,7 @@ TEST_F(SetupTest, WithoutADataFolderThereIsNoLogAndTheWorkingFolderIsUntouched) 
   fs::current_path(base_.path() / "cwd");
 
   RecordingHost host;
-  const auto result = setup_app(host, app);
+  const auto result = setup_app(host, app, states);
   fs::current_path(before);
 
   ASSERT_TRUE(result);

@@ -48,6 +48,7 @@ struct Program {
   std::unique_ptr<main::WindowEvents> window_events;
   std::unique_ptr<main::WindowCommands> window_commands;
   main::AppServices services;
+  main::ManagedStates states;  // the Store and OwnLib that commands are handed
   std::unique_ptr<main::Dispatcher> dispatcher;
   std::unique_ptr<gtk::Bridge> bridge;
   std::unique_ptr<media::MediaServer> media;  // songs, covers and skins for the pages
@@ -88,7 +89,8 @@ std::unique_ptr<pages::PageAssets> build_assets_on_context_thread() {
   int rc = pthread_create(
       &thread, &attr,
       [](void* data) -> void* {
-        static_cast<std::unique_ptr<pages::PageAssets>*>(data)->reset(new pages::PageAssets(pages::embedded_assets()));
+        *static_cast<std::unique_ptr<pages::PageAssets>*>(data) =
+            std::make_unique<pages::PageAssets>(pages::embedded_assets());
         return nullptr;
       },
       &out);
@@ -106,10 +108,9 @@ WebKitWebContext* make_web_context(const pages::PageAssets& assets) {
   const auto data = app_data_dir_or_cwd();
   const std::string site_data = (data / "webdata").string();
   const std::string cache = (data / "webcache").string();
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+  g_autoptr(WebKitWebsiteDataManager) manager = webkit_website_data_manager_new(
       "base-data-directory", site_data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
-  g_object_unref(manager);
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   gtk::register_page_scheme(context, assets);
   return context;
@@ -133,11 +134,8 @@ void start_media_server(Program& p) {
 // VELMO_TEST_USER_SCRIPT and run in every page after the bridge's shim.
 void add_test_user_script(gtk::Bridge& bridge) {
   const char* file = g_getenv("VELMO_TEST_USER_SCRIPT");
-  gchar* source = nullptr;
-  if (file && g_file_get_contents(file, &source, nullptr, nullptr)) {
-    bridge.add_user_script(source);
-    g_free(source);
-  }
+  g_autofree gchar* source = nullptr;
+  if (file && g_file_get_contents(file, &source, nullptr, nullptr)) bridge.add_user_script(source);
 }
 
 void on_startup(GApplication* gapp, gpointer data) {
@@ -164,7 +162,7 @@ void on_startup(GApplication* gapp, gpointer data) {
   for (const auto& config : main::start_windows()) p.windows->create(config);
 
   GtkSetupHost host(p);
-  if (auto setup = main::setup_app(host, p.services); !setup) {
+  if (auto setup = main::setup_app(host, p.services, p.states); !setup) {
     std::fprintf(stderr, "Failed to setup app: %s\n", setup.error().c_str());
     std::exit(1);
   }
@@ -183,10 +181,9 @@ void unminimise(GtkWindow* window) {
 int on_command_line(GApplication*, GApplicationCommandLine* cmdline, gpointer data) {
   if (!g_application_command_line_get_is_remote(cmdline)) return 0;
   auto& p = *static_cast<Program*>(data);
-  gchar** argv = g_application_command_line_get_arguments(cmdline, nullptr);
+  g_auto(GStrv) argv = g_application_command_line_get_arguments(cmdline, nullptr);
   std::vector<std::string> args;
   for (gchar** a = argv; a && *a; ++a) args.emplace_back(*a);
-  g_strfreev(argv);
   const char* cwd = g_application_command_line_get_cwd(cmdline);
   const size_t added = shell::collect_cmdline_files(args, cwd ? cwd : "");
   diag::write_diag_line(fmt::format("a second start handed over {} file(s)", added));
@@ -204,7 +201,9 @@ int run_app(int argc, char** argv) {
     return 1;
   }
   gtk::note_main_thread();
-  auto* program = new Program;  // lives until the process ends
+  // Never destroyed: the process ends through exit() while command tasks and
+  // servers may still run, and they must not see the program torn down.
+  auto* program = new Program;
   program->args.assign(argv, argv + argc);
   program->assets = build_assets_on_context_thread();
 
@@ -214,10 +213,9 @@ int run_app(int argc, char** argv) {
   g_signal_connect(app, "startup", G_CALLBACK(on_startup), program);
   g_signal_connect(app, "command-line", G_CALLBACK(on_command_line), program);
 
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   if (!g_application_register(G_APPLICATION(app), nullptr, &error)) {
     std::fprintf(stderr, "error while running VELMO: %s\n", error->message);
-    g_error_free(error);
     return 1;
   }
   return g_application_run(G_APPLICATION(app), argc, argv);

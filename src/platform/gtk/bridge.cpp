@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "main/app_config.hpp"
+#include "platform/gtk/owned.hpp"
 #include "main/permissions.hpp"
 #include "util/json.hpp"
 
@@ -34,57 +35,48 @@ bool served_by_us(WebKitWebView* view) {
          u[main::kPageOrigin.size()] == '/';
 }
 
+struct ReplyUnref {
+  void operator()(WebKitScriptMessageReply* reply) const { webkit_script_message_reply_unref(reply); }
+};
+using OwnedReply = std::unique_ptr<WebKitScriptMessageReply, ReplyUnref>;
+
 // A pending reply, completed once on the main thread.
 struct Pending {
-  WebKitScriptMessageReply* reply;
-  JSCContext* context;
+  OwnedReply reply;
+  Owned<JSCContext> context;
   main::CommandResult result;
 };
 
 gboolean complete_on_main(gpointer data) {
-  auto* p = static_cast<Pending*>(data);
+  const auto p = reclaim<Pending>(data);
   std::string envelope = p->result ? "{\"ok\":" + *p->result + "}"
                                    : "{\"err\":" + to_json_text(Json(p->result.error())) + "}";
-  JSCValue* value = jsc_value_new_string(p->context, envelope.c_str());
-  webkit_script_message_reply_return_value(p->reply, value);
-  g_object_unref(value);
-  webkit_script_message_reply_unref(p->reply);
-  g_object_unref(p->context);
-  delete p;
+  const auto value = adopt(jsc_value_new_string(p->context.get(), envelope.c_str()));
+  webkit_script_message_reply_return_value(p->reply.get(), value.get());
   return G_SOURCE_REMOVE;
 }
 
 main::Responder responder_for(WebKitScriptMessageReply* reply, JSCValue* message) {
-  webkit_script_message_reply_ref(reply);
-  JSCContext* context = jsc_value_get_context(message);
-  g_object_ref(context);
-  // Completes exactly once: the first call consumes the reply.
-  auto state = std::make_shared<std::pair<WebKitScriptMessageReply*, JSCContext*>>(reply, context);
+  // Completes exactly once: the first call takes the reply and its context.
+  auto state = std::make_shared<Pending>(OwnedReply(webkit_script_message_reply_ref(reply)),
+                                         adopt(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))),
+                                         main::CommandResult{});
   return [state](main::CommandResult result) {
-    if (!state->first) return;
-    auto* pending = new Pending{std::exchange(state->first, nullptr), std::exchange(state->second, nullptr),
-                                std::move(result)};
-    g_main_context_invoke(nullptr, complete_on_main, pending);
+    if (!state->reply) return;
+    auto pending = std::make_unique<Pending>(std::move(state->reply), std::move(state->context), std::move(result));
+    g_main_context_invoke(nullptr, complete_on_main, release(std::move(pending)));
   };
 }
 
 std::string property_text(JSCValue* array, guint index) {
-  JSCValue* v = jsc_value_object_get_property_at_index(array, index);
-  std::string out;
-  if (jsc_value_is_string(v)) {
-    char* s = jsc_value_to_string(v);
-    out = s;
-    g_free(s);
-  }
-  g_object_unref(v);
-  return out;
+  const auto v = adopt(jsc_value_object_get_property_at_index(array, index));
+  if (!jsc_value_is_string(v.get())) return {};
+  return OwnedText(jsc_value_to_string(v.get())).get();
 }
 
 bool property_bool(JSCValue* array, guint index) {
-  JSCValue* v = jsc_value_object_get_property_at_index(array, index);
-  bool b = jsc_value_is_boolean(v) && jsc_value_to_boolean(v);
-  g_object_unref(v);
-  return b;
+  const auto v = adopt(jsc_value_object_get_property_at_index(array, index));
+  return jsc_value_is_boolean(v.get()) && jsc_value_to_boolean(v.get());
 }
 
 }  // namespace
@@ -100,16 +92,15 @@ void Bridge::install(WebKitWebView* view, const std::string& label) {
   std::vector<std::string> all{shim_source()};
   all.insert(all.end(), scripts_.begin(), scripts_.end());
   for (const std::string& source : all) {
-    WebKitUserScript* script =
+    g_autoptr(WebKitUserScript) script =
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(ucm, script);
-    webkit_user_script_unref(script);
   }
   webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "vel", nullptr);
-  auto* sender = new Sender{this, label, view};
-  g_signal_connect_data(ucm, "script-message-with-reply-received::vel", G_CALLBACK(on_message), sender,
-                        [](gpointer p, GClosure*) { delete static_cast<Sender*>(p); }, GConnectFlags(0));
+  g_signal_connect_data(ucm, "script-message-with-reply-received::vel", G_CALLBACK(on_message),
+                        release(std::make_unique<Sender>(this, label, view)), destroy_with_closure<Sender>,
+                        GConnectFlags(0));
 }
 
 gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,

@@ -70,9 +70,8 @@ void Windows::show_edge(GtkWidget* view, Entry& e, int edge) {
     gdk_window_set_cursor(gdk, e.page_cursor);
     g_clear_object(&e.page_cursor);
   } else {
-    GdkCursor* cursor = gdk_cursor_new_from_name(gdk_window_get_display(gdk), cursor_name(edge));
+    g_autoptr(GdkCursor) cursor = gdk_cursor_new_from_name(gdk_window_get_display(gdk), cursor_name(edge));
     gdk_window_set_cursor(gdk, cursor);
-    if (cursor) g_object_unref(cursor);
   }
   e.edge = edge;
 }

@@ -29,7 +29,7 @@ std::vector<std::filesystem::path> run_chooser(std::string_view title, GtkFileCh
                                                const std::vector<desktop::FileFilter>& filters) {
   const std::string owned_title(title);
   const char* shown_title = owned_title.empty() ? nullptr : owned_title.c_str();
-  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(shown_title, nullptr, action, nullptr, nullptr);
+  g_autoptr(GtkFileChooserNative) chooser = gtk_file_chooser_native_new(shown_title, nullptr, action, nullptr, nullptr);
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), several);
   for (const desktop::FileFilter& filter : filters) {
     GtkFileFilter* f = gtk_file_filter_new();
@@ -43,7 +43,6 @@ std::vector<std::filesystem::path> run_chooser(std::string_view title, GtkFileCh
     for (GSList* n = names; n; n = n->next) chosen.emplace_back(static_cast<const char*>(n->data));
     g_slist_free_full(names, g_free);
   }
-  g_object_unref(chooser);
   return chosen;
 }
 

@@ -21,7 +21,7 @@ auto on_main_thread(F&& work) -> std::invoke_result_t<F&> {
   auto done = task.get_future();
   // Always queued, never run here: GLib would otherwise run it on this
   // thread whenever the main loop is not running.
-  GSource* source = g_idle_source_new();
+  g_autoptr(GSource) source = g_idle_source_new();
   g_source_set_priority(source, G_PRIORITY_DEFAULT);
   g_source_set_callback(
       source,
@@ -31,7 +31,6 @@ auto on_main_thread(F&& work) -> std::invoke_result_t<F&> {
       },
       &task, nullptr);
   g_source_attach(source, g_main_context_default());
-  g_source_unref(source);
   return done.get();
 }
 

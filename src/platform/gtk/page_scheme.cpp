@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/gtk/owned.hpp"
+
 namespace velmo::platform::gtk {
 
 namespace {
@@ -16,25 +18,23 @@ struct Served {
 };
 
 void finish(WebKitURISchemeRequest* request, const Served& served) {
-  auto* keep = new std::shared_ptr<const pages::Bytes>(served.bytes);
-  GBytes* bytes = g_bytes_new_with_free_func(
-      (*keep)->data(), (*keep)->size(), [](gpointer p) { delete static_cast<std::shared_ptr<const pages::Bytes>*>(p); },
-      keep);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response =
+  // The GBytes keeps the decoded file alive for as long as WebKit reads it.
+  using Keep = std::shared_ptr<const pages::Bytes>;
+  auto keep = std::make_unique<Keep>(served.bytes);
+  const auto* data = (*keep)->data();
+  const auto size = (*keep)->size();
+  g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(data, size, destroy<Keep>, release(std::move(keep)));
+  g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_autoptr(WebKitURISchemeResponse) response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_content_type(response, served.content_type.c_str());
   webkit_uri_scheme_response_set_status(response, 200, "OK");
   webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
 }
 
 void finish_error(WebKitURISchemeRequest* request, const std::string& why) {
-  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, why.c_str());
+  g_autoptr(GError) error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, why.c_str());
   webkit_uri_scheme_request_finish_error(request, error);
-  g_error_free(error);
 }
 
 struct Job {
@@ -53,30 +53,25 @@ void on_request(WebKitURISchemeRequest* request, gpointer user_data) {
   }
   // The player's bundle takes tens of milliseconds to decompress: do it on a
   // worker and answer from the main loop when it is done.
-  GTask* task = g_task_new(request, nullptr, [](GObject* source, GAsyncResult* result, gpointer) {
+  g_autoptr(GTask) task = g_task_new(request, nullptr, [](GObject* source, GAsyncResult* result, gpointer) {
     auto* req = WEBKIT_URI_SCHEME_REQUEST(source);
-    GError* error = nullptr;
-    auto* served = static_cast<Served*>(g_task_propagate_pointer(G_TASK(result), &error));
-    if (served) {
+    g_autoptr(GError) error = nullptr;
+    if (auto served = reclaim<Served>(g_task_propagate_pointer(G_TASK(result), &error)))
       finish(req, *served);
-      delete served;
-    } else {
+    else
       finish_error(req, error ? error->message : "the page could not be read");
-      g_clear_error(&error);
-    }
   }, nullptr);
-  g_task_set_task_data(task, new Job{assets, entry}, [](gpointer p) { delete static_cast<Job*>(p); });
+  g_task_set_task_data(task, release(std::make_unique<Job>(assets, entry)), destroy<Job>);
   g_task_run_in_thread(task, [](GTask* t, gpointer, gpointer data, GCancellable*) {
-    auto* job = static_cast<Job*>(data);
+    const auto* job = static_cast<const Job*>(data);
     auto bytes = job->assets->contents(*job->entry);
     if (!bytes) {
       g_task_return_new_error(t, G_IO_ERROR, G_IO_ERROR_FAILED, "%s", bytes.error().c_str());
       return;
     }
-    g_task_return_pointer(t, new Served{*bytes, std::string(pages::content_type_for(job->entry->path))},
-                          [](gpointer p) { delete static_cast<Served*>(p); });
+    auto served = std::make_unique<Served>(*bytes, std::string(pages::content_type_for(job->entry->path)));
+    g_task_return_pointer(t, release(std::move(served)), destroy<Served>);
   });
-  g_object_unref(task);
 }
 
 }  // namespace

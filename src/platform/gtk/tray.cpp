@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "util/data_dir.hpp"
+
 namespace velmo::platform::gtk {
 
 namespace {
@@ -40,10 +42,9 @@ Status build_tray(main::WindowEvents& events) {
   }
   gtk_widget_show_all(menu);
 
-  // The program has no picture of its own yet, so the icon uses the desktop's
-  // themed audio icon.
+  // The icon is the desktop's themed audio icon.
   AppIndicator* indicator =
-      app_indicator_new("com.velmo.player", "audio-x-generic", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+      app_indicator_new(kAppIdentifier, "audio-x-generic", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
   if (!indicator) return fail("the tray icon could not be created");
   app_indicator_set_title(indicator, "VELMO");
   app_indicator_set_menu(indicator, GTK_MENU(menu));
