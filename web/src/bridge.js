@@ -313,8 +313,8 @@ export function toast_if_recent(text) {
 }
 
 function install_feedback() {
-  if (window.__velFeedbackInstalled) return;
-  Object.defineProperty(window, '__velFeedbackInstalled', { value: true });
+  if (window.__vel_feedback_installed) return;
+  Object.defineProperty(window, '__vel_feedback_installed', { value: true });
   if (!document.getElementById('fbx-style')) {
     const style = document.createElement('style');
     style.id = 'fbx-style';

@@ -1,1 +1,1 @@
-// The pop-out lyrics window; its panel comes with the lyrics module.
+// The pop-out lyrics window's page entry.

@@ -1,10 +1,10 @@
-// Page areas that start-up, its polls and the player-state subscription call
-// at fixed points. Each is a named call that does nothing until its area of
-// the page is built; the area then replaces it here with its own module.
+// Named calls that start-up, its polls and the player-state subscription make
+// at fixed points into the page's areas; each returns the neutral answer
+// shown here.
 
 export function build_top_bar() {}
 
-// The library browser on its element, with the page's callbacks; null until built.
+// The library browser on its element, with the page's callbacks; null is no browser.
 export function create_library_browser(_element, _host) {
   return null;
 }

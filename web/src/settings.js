@@ -68,10 +68,10 @@ export async function load_ui_settings(load_settings) {
 
 // The page's single settings object. Every part of the page changes it in
 // place and asks for a save; start-up replaces it once with the loaded one.
-export let UiSettings = default_settings();
+export let ui_settings = default_settings();
 
 export function set_ui_settings(s) {
-  UiSettings = s;
+  ui_settings = s;
 }
 
 // Coalesces saves: one pending timer, and no write when the text has not
@@ -81,7 +81,7 @@ export function make_settings_saver({ get_settings, collect, save, timers, warn 
   let last_text = null;
 
   function now() {
-    if (pending != null) timers.clearTimeout(pending);
+    if (pending != null) timers.clear_timeout(pending);
     pending = null;
     const settings = get_settings();
     collect?.(settings);
@@ -106,7 +106,7 @@ export function make_settings_saver({ get_settings, collect, save, timers, warn 
 
   function soon() {
     if (pending != null) return;
-    pending = timers.setTimeout(() => {
+    pending = timers.set_timeout(() => {
       pending = null;
       now();
     }, SAVE_DELAY_MS);
@@ -238,13 +238,13 @@ export function apply_player_settings(settings, player) {
 // until the player reports it (the song may still be loading), 41 tries at most.
 export function seek_after_restore(pos, { seek, elapsed, timers }) {
   let tries = 0;
-  const timer = timers.setInterval(() => {
+  const timer = timers.set_interval(() => {
     if (elapsed() >= pos - 1 || tries >= 41) {
-      timers.clearInterval(timer);
+      timers.clear_interval(timer);
       return;
     }
     tries++;
     seek(pos);
   }, 150);
-  return () => timers.clearInterval(timer);
+  return () => timers.clear_interval(timer);
 }

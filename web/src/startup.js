@@ -27,7 +27,6 @@ import { create_player, player_controls } from './player.js';
 import { add_paths, can_advance, current_index, played_ids, select_index, song_from_path } from './playlist.js';
 import { make_enqueued_poll, make_revision_poll, make_watch_poll } from './polls.js';
 import {
-  UiSettings,
   apply_player_settings,
   collect_player_state,
   install_saver,
@@ -38,6 +37,7 @@ import {
   save_settings_soon,
   seek_after_restore,
   set_ui_settings,
+  ui_settings,
 } from './settings.js';
 
 const SIX_HOURS = 6 * 60 * 60 * 1000;
@@ -87,7 +87,7 @@ function plural(n, word) {
 function library_host(page) {
   const songs = (rows) => rows.map((r) => song_from_path(r.p, r));
   const keep = (key, value) => {
-    UiSettings[key] = value;
+    ui_settings[key] = value;
     save_settings_soon();
   };
   return {
@@ -101,28 +101,28 @@ function library_host(page) {
       if (play_first) select_index(page.webamp, first, true);
       show_status(`Enqueued ${plural(rows.length, 'track')}`);
     },
-    playNext: (rows) => parts.play_next(rows),
-    dropTarget: (x, y) => parts.drop_target(x, y),
+    play_next: (rows) => parts.play_next(rows),
+    drop_target: (x, y) => parts.drop_target(x, y),
     drop: (rows, x, y) => parts.drop_rows(rows, x, y),
     reveal: (path) => reveal(path).catch((e) => show_status(String(e))),
-    editTags: (rows) => parts.edit_tags(rows),
+    edit_tags: (rows) => parts.edit_tags(rows),
     picard: (rows) => parts.send_to_picard(rows),
     recycle: (rows) => parts.recycle_songs(rows),
-    addToNamed: (rows, name) => parts.append_to_saved(rows, name),
-    addToList: (rows) => parts.open_add_to_list(rows),
-    playlistPaths() {
+    add_to_named: (rows, name) => parts.append_to_saved(rows, name),
+    add_to_list: (rows) => parts.open_add_to_list(rows),
+    playlist_paths() {
       const { playlist, tracks } = page.webamp.store.getState();
       return playlist.trackOrder.map((id) => path_of_url(tracks[id]?.url ?? '')).filter(Boolean);
     },
-    nowPlaying: () => current_path(page.webamp),
-    rndHours: () => UiSettings.rndHours ?? 12,
-    setRndHours: (h) => keep('rndHours', h),
-    smartViews: () => UiSettings.smartViews,
-    saveSmartViews: (list) => keep('smartViews', list),
-    onlyDvFolders: () => UiSettings.onlyDv === true,
-    setOnlyDvFolders: (on) => keep('onlyDv', on),
-    libSource: () => UiSettings.libSource ?? 'own',
-    setLibSource: (source) => keep('libSource', source),
+    now_playing: () => current_path(page.webamp),
+    rnd_hours: () => ui_settings.rndHours ?? 12,
+    set_rnd_hours: (h) => keep('rndHours', h),
+    smart_views: () => ui_settings.smartViews,
+    save_smart_views: (list) => keep('smartViews', list),
+    only_dv_folders: () => ui_settings.onlyDv === true,
+    set_only_dv_folders: (on) => keep('onlyDv', on),
+    lib_source: () => ui_settings.libSource ?? 'own',
+    set_lib_source: (source) => keep('libSource', source),
     status: show_status,
     notice: show_notice,
   };
@@ -146,17 +146,17 @@ function lyrics_host(page) {
       };
     },
     notice: show_notice,
-    openUrl: (url) => invoke_logged('open_url', { url }),
-    get: () => ({ ...defaults, ...(UiSettings.lyr ?? {}) }),
+    open_url: (url) => invoke_logged('open_url', { url }),
+    get: () => ({ ...defaults, ...(ui_settings.lyr ?? {}) }),
     set(change) {
-      UiSettings.lyr = { ...(UiSettings.lyr ?? {}), ...change };
+      ui_settings.lyr = { ...(ui_settings.lyr ?? {}), ...change };
       save_settings_soon();
     },
     popout() {
       invoke_logged('lyrics_popout', {}).catch((e) =>
         show_notice(`Couldn't open the lyrics window: ${e}`, 'warn'));
     },
-    scanItems: () => parts.library_scan_items(),
+    scan_items: () => parts.library_scan_items(),
   };
 }
 
@@ -204,8 +204,9 @@ function every(ms, turn) {
   }, ms);
 }
 
-async function run_start(page, listen) {
-  set_splash_text('Loading settings...');
+// The server-mode flag decides what the revision poll does, so it is read
+// before the poll starts.
+async function follow_server_mode(page) {
   await refresh_server_mode();
   every(30000, make_revision_poll({
     net_rev: () => invoke_logged('net_rev', {}),
@@ -215,33 +216,45 @@ async function run_start(page, listen) {
     reload: () => page.library.load(),
     show_status,
   }));
+}
 
+// The loaded settings replace the defaults before anything saves: saving the
+// defaults would overwrite the user's file.
+async function load_and_keep_settings(page) {
   set_ui_settings(await load_ui_settings(() => loadSettings()));
   install_saver(make_settings_saver({
-    get_settings: () => UiSettings,
+    get_settings: () => ui_settings,
     collect: (s) => page.webamp && collect_player_state(s, page.webamp.store.getState(), path_of_url),
     save: (text) => saveSettings(text),
-    timers: { setTimeout: (f, ms) => setTimeout(f, ms), clearTimeout: (t) => clearTimeout(t) },
+    timers: { set_timeout: (f, ms) => setTimeout(f, ms), clear_timeout: (t) => clearTimeout(t) },
   }));
+}
 
+function build_top_bar_and_library(page) {
   parts.build_top_bar();
   page.library = parts.create_library_browser(document.getElementById('lib'), library_host(page));
   parts.init_library_panel();
+}
 
-  set_splash_text('Loading skins, visuals and your playlist...');
+async function load_skins_visuals_and_playlist() {
   const [skins, presets, restored] = await Promise.all([
     parts.list_user_skins(),
     parts.load_visual_presets(),
-    restore_playlist(UiSettings, { exists: (paths) => exists(paths), song_from_path }),
+    restore_playlist(ui_settings, { exists: (paths) => exists(paths), song_from_path }),
   ]);
+  return { skins, presets, restored };
+}
 
-  set_auto_level(UiSettings.autoLevel !== false);
+// The player's options: the restored songs, the skins and presets, the
+// engine as its media class (reading the crossfade length and the playlist
+// live), and the file menu's entries that keep the chosen paths.
+function player_options(page, { skins, presets, restored }) {
   const media_class = page.media_factory({
     get seconds() {
-      const x = Number(UiSettings.xfade);
+      const x = Number(ui_settings.xfade);
       return x > 0 ? x : 0;
     },
-    get canAdvance() {
+    get can_advance() {
       return page.webamp ? can_advance(page.webamp.store.getState()) : false;
     },
   });
@@ -258,14 +271,18 @@ async function run_start(page, listen) {
       { contextMenuName: 'Files (keep path)...', filePicker: paths_to_songs(() => pickFiles()), requiresNetwork: false },
     ],
   };
-  const skin = parts.initial_skin(UiSettings.skin, skins);
+  const skin = parts.initial_skin(ui_settings.skin, skins);
   if (skin) options.initialSkin = skin;
   if (presets) options.requireButterchurnPresets = async () => presets;
-  if (UiSettings.layout && typeof UiSettings.layout === 'object' && UiSettings.layout.main) {
-    options.windowLayout = UiSettings.layout;
+  if (ui_settings.layout && typeof ui_settings.layout === 'object' && ui_settings.layout.main) {
+    options.windowLayout = ui_settings.layout;
   }
+  return options;
+}
 
-  set_splash_text('Starting the player...');
+// Once the player has drawn itself, the back end may show the window and
+// close the splash.
+async function start_player_and_signal_ready(page, options) {
   const webamp = create_player(options);
   page.webamp = webamp;
   await webamp.renderInto(document.getElementById('stage'));
@@ -273,44 +290,57 @@ async function run_start(page, listen) {
   await frames_or_timeout();
   diag_line(`page started ${innerWidth}x${innerHeight}`);
   signal_app_ready();
+  return webamp;
+}
 
-  parts.create_backdrop(['aurora', 'stars', 'clouds', 'water'].includes(UiSettings.backdrop) ? UiSettings.backdrop : 'off');
+function apply_look() {
+  parts.create_backdrop(['aurora', 'stars', 'clouds', 'water'].includes(ui_settings.backdrop) ? ui_settings.backdrop : 'off');
   parts.apply_skin_look();
   parts.apply_zoom_and_layout();
+}
 
+// Volume, balance, equalizer and time mode, then the current song and its
+// position (selected while stopped, so it loads without playing).
+function restore_player_state(webamp, restored) {
   const controls = player_controls(webamp);
-  apply_player_settings(UiSettings, controls);
-  if (typeof UiSettings.timeMode === 'string' && webamp.store.getState().media.timeMode !== UiSettings.timeMode) {
+  apply_player_settings(ui_settings, controls);
+  if (typeof ui_settings.timeMode === 'string' && webamp.store.getState().media.timeMode !== ui_settings.timeMode) {
     controls.toggle_time_mode();
   }
 
-  const pos = Number.isFinite(UiSettings.pos) ? UiSettings.pos : 0;
+  const pos = Number.isFinite(ui_settings.pos) ? ui_settings.pos : 0;
   if (restored.tracks.length && (restored.current > 0 || pos > 0)) {
     select_index(webamp, restored.current);
     if (pos > 2 && restored.current_kept) {
       seek_after_restore(pos, {
         seek: (t) => webamp.seekToTime(t),
         elapsed: () => webamp.store.getState().media.timeElapsed,
-        timers: { setInterval: (f, ms) => setInterval(f, ms), clearInterval: (t) => clearInterval(t) },
+        timers: { set_interval: (f, ms) => setInterval(f, ms), clear_interval: (t) => clearInterval(t) },
       });
     }
   }
+}
 
+// The skin chooser, window on top, the mini strip, clear text and the HD
+// engine, then mini mode as it was left.
+async function restore_skin_and_window_modes() {
   parts.fill_skin_menu();
-  if (UiSettings.onTop === true) setOnTop(true).catch(() => {});
+  if (ui_settings.onTop === true) setOnTop(true).catch(() => {});
   parts.build_mini_strip();
   parts.apply_clear_text();
   const gen_missing = await parts.probe_gen_bmp();
-  parts.start_hd_engine({ hd: UiSettings.hd !== false, genMissing: gen_missing });
+  parts.start_hd_engine({ hd: ui_settings.hd !== false, gen_missing });
 
-  parts.mark_mini_top(UiSettings.onTop === true);
-  if (UiSettings.mini === true) {
-    UiSettings.mini = false;
+  parts.mark_mini_top(ui_settings.onTop === true);
+  if (ui_settings.mini === true) {
+    ui_settings.mini = false;
     parts.enter_mini_mode();
   }
   parts.refresh_window_toggles();
   parts.refresh_playlist_strip();
+}
 
+function report_shell_status_later() {
   setTimeout(async () => {
     try {
       const text = await shellStatus();
@@ -321,36 +351,50 @@ async function run_start(page, listen) {
       // The registration status is only informative.
     }
   }, 10000);
+}
 
+// Every change is saved soon; unloading and the back end's close request save
+// at once. Returns the save-then-quit the player's own close button uses.
+async function save_on_changes_and_close(page, listen) {
   follow_player_state(page);
   addEventListener('beforeunload', () => { save_settings_now(); });
 
   const save_then_quit = () => save_settings_now().finally(() => quit().catch(() => {}));
   await listen('vel-close', save_then_quit);
+  return save_then_quit;
+}
 
-  parts.create_lyrics_panel(lyrics_host(page));
-
-  await listen('vel-tray', (what) => {
+function follow_tray(webamp, listen) {
+  return listen('vel-tray', (what) => {
     if (what === 'full') parts.leave_mini_mode();
     else if (what === 'next') webamp.nextTrack();
     else if (what === 'prev') webamp.previousTrack();
     else if (is_playing(webamp)) webamp.pause();
     else webamp.play();
   });
+}
 
+function start_endless_and_update_checks() {
   setInterval(() => parts.endless_check(), 4000);
   setTimeout(() => {
     parts.check_for_update();
     setInterval(() => parts.check_for_update(), SIX_HOURS);
   }, 15000);
+}
 
+// The player's own close button and minimize go through the back end, and
+// every song it announces counts towards its plays.
+function follow_player_window(webamp, save_then_quit) {
   webamp.onWillClose((cancel) => {
     cancel();
     save_then_quit();
   });
   webamp.onMinimize(() => { minimize().catch(() => {}); });
   parts.follow_plays(webamp);
+}
 
+function start_polls(page) {
+  const { webamp } = page;
   const enqueued = make_enqueued_poll({
     take_enqueued: () => takeEnqueued(),
     is_playing: () => is_playing(webamp),
@@ -369,10 +413,15 @@ async function run_start(page, listen) {
     lib_watch: () => invoke_logged('lib_watch', {}),
     has_listing: () => !!page.library?.listing,
     is_server_mode,
-    follow_change: () => page.library.followChange(),
+    follow_change: () => page.library.follow_change(),
     now: () => Date.now(),
   }));
+}
 
+// Resizes settle for 250 ms before the layout is re-fitted; the focus coming
+// back re-reads songs sent to Picard; Alt+L and Alt+M toggle the library and
+// mini mode.
+function follow_window_and_keys() {
   let resize_timer = null;
   addEventListener('resize', () => {
     clearTimeout(resize_timer);
@@ -385,7 +434,36 @@ async function run_start(page, listen) {
     if (key === 'l') parts.toggle_library();
     else if (key === 'm') parts.toggle_mini_mode();
   });
+}
 
+// The start-up sequence, reported to the splash in three stages. Ready is
+// signalled as soon as the player shows; the rest of the page follows.
+async function run_start(page, listen) {
+  set_splash_text('Loading settings...');
+  await follow_server_mode(page);
+  await load_and_keep_settings(page);
+  build_top_bar_and_library(page);
+
+  set_splash_text('Loading skins, visuals and your playlist...');
+  const loaded = await load_skins_visuals_and_playlist();
+
+  set_auto_level(ui_settings.autoLevel !== false);
+  const options = player_options(page, loaded);
+  set_splash_text('Starting the player...');
+  const webamp = await start_player_and_signal_ready(page, options);
+
+  apply_look();
+  restore_player_state(webamp, loaded.restored);
+  await restore_skin_and_window_modes();
+
+  report_shell_status_later();
+  const save_then_quit = await save_on_changes_and_close(page, listen);
+  parts.create_lyrics_panel(lyrics_host(page));
+  await follow_tray(webamp, listen);
+  start_endless_and_update_checks();
+  follow_player_window(webamp, save_then_quit);
+  start_polls(page);
+  follow_window_and_keys();
   parts.load_library(page.library);
 }
 

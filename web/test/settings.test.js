@@ -13,13 +13,6 @@ import {
 } from '../src/settings.js';
 import { FakeClock } from './fakes/web-audio.js';
 
-const timers_of = (clock) => ({
-  setTimeout: (f, ms) => clock.setTimeout(f, ms),
-  clearTimeout: (id) => clock.clear(id),
-  setInterval: (f, ms) => clock.setInterval(f, ms),
-  clearInterval: (id) => clock.clear(id),
-});
-
 describe('loading and migration', () => {
   const defaults = default_settings();
 
@@ -62,7 +55,7 @@ describe('debounced save', () => {
         sent.push(text);
         if (fail) throw 'disk full';
       },
-      timers: timers_of(clock),
+      timers: clock.timers_env(),
       warn: (...a) => warnings.push(a),
     });
     return { clock, settings, sent, warnings, saver };
@@ -109,7 +102,7 @@ describe('debounced save', () => {
       get_settings: () => ({ v: 4 }),
       collect: (s) => { s.volume = 7; },
       save: async (t) => sent.push(t),
-      timers: timers_of(clock),
+      timers: clock.timers_env(),
     });
     await saver.save_settings_now();
     assert.deepEqual(sent, ['{"v":4,"volume":7}']);
@@ -250,7 +243,7 @@ describe('seeking after the restore', () => {
     const clock = new FakeClock();
     const seeks = [];
     let elapsed = 0;
-    seek_after_restore(95, { seek: (t) => { seeks.push([t, clock.now]); if (seeks.length === 3) elapsed = 94; }, elapsed: () => elapsed, timers: timers_of(clock) });
+    seek_after_restore(95, { seek: (t) => { seeks.push([t, clock.now]); if (seeks.length === 3) elapsed = 94; }, elapsed: () => elapsed, timers: clock.timers_env() });
     clock.advance(2000);
     assert.deepEqual(seeks, [[95, 150], [95, 300], [95, 450]]);
   });
@@ -258,7 +251,7 @@ describe('seeking after the restore', () => {
   it('gives up after 41 tries', () => {
     const clock = new FakeClock();
     let n = 0;
-    seek_after_restore(95, { seek: () => n++, elapsed: () => 0, timers: timers_of(clock) });
+    seek_after_restore(95, { seek: () => n++, elapsed: () => 0, timers: clock.timers_env() });
     clock.advance(10000);
     assert.equal(n, 41);
   });

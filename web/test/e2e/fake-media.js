@@ -1,14 +1,14 @@
 // A stand-in for the audio engine with the same contract, for page tests
 // that check the interface rather than the sound. Installed before the page's
-// scripts run (window.__velTestMedia); it records every call in
-// window.__fakeMedia.calls and plays by the test's clock: advance(seconds)
+// scripts run (window.__vel_test_media); it records every call in
+// window.__fake_media.calls and plays by the test's clock: advance(seconds)
 // moves the position, end() finishes the song as the engine would. Songs
-// last 180 s unless window.__fakeMedia.durations names their address.
+// last 180 s unless window.__fake_media.durations names their address.
 
 export const FAKE_MEDIA_SCRIPT = `(() => {
   const record = { calls: [], engine: null, settings: null, durations: {} };
-  window.__fakeMedia = record;
-  window.__velTestMedia = (settings) => {
+  window.__fake_media = record;
+  window.__vel_test_media = (settings) => {
     record.settings = settings;
     return class FakeMedia {
       constructor() {
@@ -33,15 +33,15 @@ export const FAKE_MEDIA_SCRIPT = `(() => {
       stop() { this._note('stop'); this.status = 'STOPPED'; this.t = 0; this._emit('timeupdate'); }
       seekToPercentComplete(p) { this.seekToTime(this.d * p / 100); }
       seekToTime(t) { this._note('seekToTime', t); this.t = Math.min(Math.max(0, t), this.d); this._emit('timeupdate'); }
-      async loadFromUrl(url, autoPlay) {
-        this._note('loadFromUrl', url, autoPlay);
+      async loadFromUrl(url, auto_play) {
+        this._note('loadFromUrl', url, auto_play);
         this._emit('waiting');
         this.url = url;
         this.t = 0;
         this.d = record.durations[url] ?? 180;
         this._emit('stopWaiting');
         this._emit('fileLoaded');
-        if (autoPlay) await this.play();
+        if (auto_play) await this.play();
         else if (this.status === 'PLAYING') this.status = 'STOPPED';
       }
       setVolume(v) { this._note('setVolume', v); }
@@ -53,7 +53,7 @@ export const FAKE_MEDIA_SCRIPT = `(() => {
       getAnalyser() { return this.analyser; }
       dispose() {}
       nono() { return this.status === 'PLAYING'; }
-      nonoOn() { return false; }
+      nono_on() { return false; }
       advance(seconds) { this.t = Math.min(this.d, this.t + seconds); this._emit('timeupdate'); }
       end() { this.status = 'STOPPED'; this.t = this.d; this._emit('ended'); }
     };

@@ -105,7 +105,7 @@ function shim_source(media_base) {
   return `(() => {
     const listeners = new Map();
     let next_id = 1;
-    const call = (cmd, args) => window.__velStandIn(String(cmd), JSON.stringify(args === undefined ? {} : args))
+    const call = (cmd, args) => window.__vel_stand_in(String(cmd), JSON.stringify(args === undefined ? {} : args))
       .then((reply) => {
         const envelope = JSON.parse(reply);
         if (Object.prototype.hasOwnProperty.call(envelope, 'err')) throw envelope.err;
@@ -224,7 +224,7 @@ export async function open_page(backend, { path = '/index.html', init = [] } = {
     outside.push(route.request().url());
     return route.abort();
   });
-  await context.exposeBinding('__velStandIn', ({ page }, cmd, args) => backend.handle(page, cmd, args));
+  await context.exposeBinding('__vel_stand_in', ({ page }, cmd, args) => backend.handle(page, cmd, args));
   await context.addInitScript(shim_source(`${origin}/${MEDIA_TOKEN}`));
   for (const script of init) await context.addInitScript(script);
   const page = await context.newPage();

@@ -7,7 +7,7 @@ import { StandInBackEnd, close_browser, open_page } from './harness.js';
 after(close_browser);
 
 const splash_texts = (backend) => backend.calls.filter((c) => c.cmd === 'splash_set').map((c) => c.args.text);
-const fake_calls = (page, name) => page.evaluate((n) => window.__fakeMedia.calls.filter((c) => c[0] === n), name);
+const fake_calls = (page, name) => page.evaluate((n) => window.__fake_media.calls.filter((c) => c[0] === n), name);
 
 async function started(backend, opts) {
   const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT], ...opts });
@@ -69,7 +69,7 @@ describe('page start-up', () => {
       const exists = await backend.wait_for('exists');
       assert.deepEqual(exists.args.paths, ['/music/gone.wav', '/music/one.wav', '/music/two.wav']);
       await page.locator('#webamp #playlist-window').waitFor();
-      await page.waitForFunction(() => window.__fakeMedia.calls.some((c) => c[0] === 'seekToTime'));
+      await page.waitForFunction(() => window.__fake_media.calls.some((c) => c[0] === 'seekToTime'));
 
       const loads = await fake_calls(page, 'loadFromUrl');
       assert.match(loads.at(-1)[1], /\/asset\/%2Fmusic%2Ftwo\.wav$/);
@@ -79,14 +79,14 @@ describe('page start-up', () => {
       assert.deepEqual((await fake_calls(page, 'setBalance')).at(-1), ['setBalance', -50]);
       assert.deepEqual((await fake_calls(page, 'setEqBand')).find((c) => c[1] === 60), ['setEqBand', 60, 80]);
       assert.ok((await fake_calls(page, 'disableEq')).length > 0);
-      assert.equal(await page.evaluate(() => window.__fakeMedia.settings.seconds), 8);
-      assert.equal(await page.evaluate(() => window.__fakeMedia.settings.canAdvance), false, 'the last song has none after it');
+      assert.equal(await page.evaluate(() => window.__fake_media.settings.seconds), 8);
+      assert.equal(await page.evaluate(() => window.__fake_media.settings.can_advance), false, 'the last song has none after it');
       const rows = await page.locator('#playlist-window .playlist-track-titles .track-cell').allTextContents();
       assert.equal(rows.length, 2);
       assert.match(rows[0], /Artist - One/);
 
       await backend.emit('vel-tray', 'toggle');
-      await page.waitForFunction(() => window.__fakeMedia.calls.some((c) => c[0] === 'play'));
+      await page.waitForFunction(() => window.__fake_media.calls.some((c) => c[0] === 'play'));
 
       // What was restored is what the next save writes back.
       await backend.emit('vel-close');
@@ -123,7 +123,7 @@ describe('page start-up', () => {
 
   it('a failing start shows the fatal box and still tells the back end it is ready', async () => {
     const backend = new StandInBackEnd();
-    const broken = `window.__velTestMedia = () => class { constructor() { throw new Error('no audio output'); } };`;
+    const broken = `window.__vel_test_media = () => class { constructor() { throw new Error('no audio output'); } };`;
     const view = await open_page(backend, { init: [broken] });
     try {
       await backend.wait_for('app_ready');

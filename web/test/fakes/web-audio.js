@@ -10,13 +10,13 @@ export class FakeClock {
     this.elements = [];
   }
 
-  setTimeout(f, ms) {
+  set_timeout(f, ms) {
     const id = this.next_id++;
     this.timers.set(id, { at: this.now + Math.max(0, ms), f });
     return id;
   }
 
-  setInterval(f, ms) {
+  set_interval(f, ms) {
     const id = this.next_id++;
     this.timers.set(id, { at: this.now + ms, f, every: ms });
     return id;
@@ -44,9 +44,9 @@ export class FakeClock {
   timers_env() {
     return {
       now: () => this.now,
-      set_timeout: (f, ms) => this.setTimeout(f, ms),
+      set_timeout: (f, ms) => this.set_timeout(f, ms),
       clear_timeout: (id) => this.clear(id),
-      set_interval: (f, ms) => this.setInterval(f, ms),
+      set_interval: (f, ms) => this.set_interval(f, ms),
       clear_interval: (id) => this.clear(id),
     };
   }
@@ -141,10 +141,10 @@ export class FakeAudio {
   }
 }
 
-export function fake_audio_context_class(clock, sampleRate = 8000) {
+export function fake_audio_context_class(clock, sample_rate = 8000) {
   return class FakeAudioContext {
     constructor() {
-      this.sampleRate = sampleRate;
+      this.sampleRate = sample_rate;
       this.state = 'running';
       this.destination = new FakeNode('destination');
       this.sources = [];
