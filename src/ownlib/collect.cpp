@@ -61,28 +61,93 @@ bool is_folder(const std::string& path, unsigned char type) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void walk(const std::string& folder, const std::string& folder_text, std::vector<std::string>& list,
-          unsigned depth) {
-  if (depth > kCollectDepthLimit) return;
-  if (list.size() > kCollectLimit) return;
-  const std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
-  if (!dir) return;
-  std::vector<Entry> entries = read_dir_entries(dir.get(), folder_text);
-  for (Entry& e : entries) e.key = lower_case(e.text);
-  // Every entry shares the folder's text, so comparing the lower-cased paths
-  // orders by name; equal keys keep the system's order.
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
-  for (const Entry& e : entries) {
-    const std::string_view text_name = std::string_view(e.text).substr(e.text.rfind('/') + 1);
-    if (is_skipped_name(text_name)) continue;
-    const std::string path = join(folder, e.name);
-    if (is_folder(path, e.type)) {
-      walk(path, e.text, list, depth + 1);
-    } else if (is_audio_file(e.text)) {
-      list.push_back(e.text);
+// A folder's identity on this machine: the same folder reached through a link
+// has the same device and inode.
+struct FolderId {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const FolderId&) const = default;
+};
+
+FolderId folder_id(const struct stat& st) { return {st.st_dev, st.st_ino}; }
+
+// The kernel's own trees hold no songs, and /dev/fd and /proc/self lead back
+// into whatever the walk has open. The folders themselves are recognised by
+// identity, and everything on their file systems by device, unless a tree
+// shares its device with "/" (it is then no file system of its own).
+class SystemFolders {
+ public:
+  SystemFolders() {
+    struct stat root {};
+    const bool have_root = ::stat("/", &root) == 0;
+    for (const char* folder : {"/proc", "/sys", "/dev"}) {
+      struct stat st {};
+      if (::stat(folder, &st) != 0) continue;
+      folders_.push_back(folder_id(st));
+      if (have_root && st.st_dev != root.st_dev) devices_.push_back(st.st_dev);
     }
   }
-}
+
+  bool holds(const struct stat& st) const {
+    return std::ranges::find(folders_, folder_id(st)) != folders_.end() ||
+           std::ranges::find(devices_, st.st_dev) != devices_.end();
+  }
+
+ private:
+  std::vector<FolderId> folders_;
+  std::vector<dev_t> devices_;
+};
+
+// One call's walk: the list, its limit, and the folders being read right now.
+class Walk {
+ public:
+  Walk(std::vector<std::string>& list, std::size_t limit, std::vector<std::string>* left_out)
+      : list_(list), limit_(limit), left_out_(left_out) {}
+
+  void folder(const std::string& folder, const std::string& folder_text, unsigned depth) {
+    if (depth > kCollectDepthLimit) return;
+    if (list_.size() > limit_) {
+      if (left_out_) left_out_->push_back(folder_text);
+      return;
+    }
+    const std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+    if (!dir) return;
+    struct stat st {};
+    if (::fstat(dirfd(dir.get()), &st) != 0 || system_.holds(st)) return;
+    // A folder already being read, reached again through a link, would
+    // repeat its songs at every level down to the depth limit.
+    const FolderId id = folder_id(st);
+    if (std::ranges::find(path_, id) != path_.end()) return;
+    path_.push_back(id);
+    read_entries(dir.get(), folder, folder_text, depth);
+    path_.pop_back();
+  }
+
+ private:
+  void read_entries(DIR* dir, const std::string& folder, const std::string& folder_text, unsigned depth) {
+    std::vector<Entry> entries = read_dir_entries(dir, folder_text);
+    for (Entry& e : entries) e.key = lower_case(e.text);
+    // Every entry shares the folder's text, so comparing the lower-cased paths
+    // orders by name; equal keys keep the system's order.
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    for (const Entry& e : entries) {
+      const std::string_view text_name = std::string_view(e.text).substr(e.text.rfind('/') + 1);
+      if (is_skipped_name(text_name)) continue;
+      const std::string path = join(folder, e.name);
+      if (is_folder(path, e.type)) {
+        this->folder(path, e.text, depth + 1);
+      } else if (is_audio_file(e.text)) {
+        list_.push_back(e.text);
+      }
+    }
+  }
+
+  std::vector<std::string>& list_;
+  const std::size_t limit_;
+  std::vector<std::string>* const left_out_;
+  const SystemFolders system_;
+  std::vector<FolderId> path_;
+};
 
 }  // namespace
 
@@ -108,7 +173,12 @@ bool is_audio_file(std::string_view path) {
 }
 
 void collect_audio_files(const std::string& folder, std::vector<std::string>& list, unsigned depth) {
-  walk(folder, to_valid_utf8(folder), list, depth);
+  Walk(list, kCollectLimit, nullptr).folder(folder, to_valid_utf8(folder), depth);
+}
+
+void collect_audio_files(const std::string& folder, std::vector<std::string>& list, std::size_t limit,
+                         std::vector<std::string>& left_out) {
+  Walk(list, limit, &left_out).folder(folder, to_valid_utf8(folder), 0);
 }
 
 bool cmp_path_lowercase(std::string_view a, std::string_view b) {

@@ -25,7 +25,16 @@ bool is_audio_file(std::string_view path);
 // beginning with "." and the folders "_duplicates" and "__macosx" (any case)
 // are skipped below the caller's folder. Paths are the caller's text joined
 // with "/"; names that are not valid UTF-8 carry U+FFFD. Callers pass depth 0.
+// The walk never enters a folder that is already on its own path (a link to
+// itself or to a folder above), nor /proc, /sys or /dev.
 void collect_audio_files(const std::string& folder, std::vector<std::string>& list, unsigned depth = 0);
+
+// As above with the collection limit given: every folder that is not entered
+// because the list already holds more than `limit` paths is appended to
+// `left_out` as its path text (the caller's own text for `folder`). The
+// songs under those folders were not looked at.
+void collect_audio_files(const std::string& folder, std::vector<std::string>& list, std::size_t limit,
+                         std::vector<std::string>& left_out);
 
 // True when `a` sorts before `b`: both lower-cased with the full Unicode
 // mapping, then compared byte by byte; a prefix sorts first.

@@ -64,10 +64,33 @@ bool can_open_folder(const std::string& folder) {
   return true;
 }
 
-std::string folder_prefix(std::string_view folder) {
-  while (folder.ends_with('/')) folder.remove_suffix(1);
-  return std::string(folder) + "/";
-}
+// Folders whose songs this scan did not look at: roots that cannot be opened
+// and folders the walk left out once its list was full. Their rows are
+// neither seen nor gone.
+class UnreadFolders {
+ public:
+  void add(std::string_view folder) {
+    while (folder.ends_with('/')) folder.remove_suffix(1);
+    prefixes_.insert(std::string(folder) + "/");
+  }
+
+  // Whether some folder above `path` is one of them; each of the path's own
+  // folder prefixes is looked up once.
+  bool hold(std::string_view path) const {
+    if (prefixes_.empty()) return false;
+    std::string prefix;
+    for (size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/', slash + 1)) {
+      prefix.assign(path.substr(0, slash));
+      while (prefix.ends_with('/')) prefix.pop_back();
+      prefix += '/';
+      if (prefixes_.contains(prefix)) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::unordered_set<std::string> prefixes_;  // each ends with exactly one "/"
+};
 
 using KnownTable = std::unordered_map<std::string, Stamp>;
 
@@ -154,13 +177,15 @@ Status start_detached(std::function<void()> body) {
 }  // namespace
 
 Result<std::string> scan_own_library(const std::filesystem::path& db_path, const std::vector<std::string>& roots,
-                                     ScanProgress& progress) {
+                                     ScanProgress& progress, std::size_t collect_limit) {
   std::vector<std::string> files;
-  std::vector<std::string> unreachable_prefixes;
+  std::vector<std::string> left_out;
+  UnreadFolders unread;
   for (const auto& root : roots) {
-    if (can_open_folder(root)) collect_audio_files(root, files);
-    else unreachable_prefixes.push_back(folder_prefix(root));
+    if (can_open_folder(root)) collect_audio_files(root, files, collect_limit, left_out);
+    else unread.add(root);
   }
+  for (const auto& folder : left_out) unread.add(folder);
   progress.total = files.size();
 
   auto db = open_library_db(db_path);
@@ -178,6 +203,7 @@ Result<std::string> scan_own_library(const std::filesystem::path& db_path, const
   WorkerPool readers(std::min(cores, kMaxReaders) - 1);
   uint64_t new_count = 0;
   uint64_t changed_count = 0;
+  uint64_t failed_count = 0;
   std::vector<FileResult> batch;
   for (size_t start = 0; start < files.size(); start += kBatchSize) {
     const size_t count = std::min(kBatchSize, files.size() - start);
@@ -197,9 +223,10 @@ Result<std::string> scan_own_library(const std::filesystem::path& db_path, const
     for (size_t i = 0; i < count; ++i) {
       const FileResult& file = batch[i];
       if (file.kind != FileResult::Kind::New && file.kind != FileResult::Kind::Changed) continue;
-      // A failed upsert leaves the row as it was; the file still counts.
-      (void)upsert(*upsert_st, files[start + i], file, scan_time);
-      ++(file.kind == FileResult::Kind::New ? new_count : changed_count);
+      // A failed upsert leaves the row as it was, so the next scan reads the
+      // file again; only stored rows count as new or changed.
+      if (!upsert(*upsert_st, files[start + i], file, scan_time)) ++failed_count;
+      else ++(file.kind == FileResult::Kind::New ? new_count : changed_count);
     }
     upsert_st->reset();
     if (auto committed = tx->commit(); !committed) return std::unexpected(committed.error());
@@ -207,10 +234,7 @@ Result<std::string> scan_own_library(const std::filesystem::path& db_path, const
 
   std::vector<std::string_view> gone;
   for (const auto& [path, stamp] : known) {
-    if (collected.contains(path)) continue;
-    const bool unreachable = std::any_of(unreachable_prefixes.begin(), unreachable_prefixes.end(),
-                                         [&](const std::string& prefix) { return path.starts_with(prefix); });
-    if (!unreachable) gone.push_back(path);
+    if (!collected.contains(path) && !unread.hold(path)) gone.push_back(path);
   }
   if (!gone.empty()) {
     auto tx = sqlite::Transaction::begin(*db, false);
@@ -226,7 +250,12 @@ Result<std::string> scan_own_library(const std::filesystem::path& db_path, const
     }
     if (auto committed = tx->commit(); !committed) return std::unexpected(committed.error());
   }
-  return fmt::format("{} songs - {} new, {} changed, {} gone", files.size(), new_count, changed_count, gone.size());
+  std::string summary =
+      fmt::format("{} songs - {} new, {} changed, {} gone", files.size(), new_count, changed_count, gone.size());
+  if (failed_count > 0) summary += fmt::format(", {} failed", failed_count);
+  if (!left_out.empty())
+    summary += fmt::format(" - limit of {} files reached, {} folders not read", collect_limit, left_out.size());
+  return summary;
 }
 
 void start_own_scan(OwnLib& own) { start_own_scan(own, start_detached); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ownlib/collect.hpp"
 #include "ownlib/own_lib.hpp"
 #include "util/result.hpp"
 
@@ -23,9 +24,12 @@ void start_own_scan(OwnLib& own);
 void start_own_scan(OwnLib& own, const ThreadStarter& start_thread);
 
 // One scan on the calling thread: the summary "{} songs - {} new, {} changed,
-// {} gone", or the database error that ended it. Resets nothing: `done` and
-// `total` are advanced from where they stand.
+// {} gone", followed by ", {} failed" when rows could not be written and by
+// " - limit of {} files reached, {} folders not read" when the walk's
+// collection limit left folders out; or the database error that ended it.
+// Songs under folders that were not read are kept. Resets nothing: `done`
+// and `total` are advanced from where they stand.
 Result<std::string> scan_own_library(const std::filesystem::path& db, const std::vector<std::string>& roots,
-                                     ScanProgress& progress);
+                                     ScanProgress& progress, std::size_t collect_limit = kCollectLimit);
 
 }  // namespace velmo::ownlib

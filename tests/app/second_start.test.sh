@@ -11,6 +11,8 @@ songs="$DATA_HOME/songs"
 mkdir -p "$songs/elsewhere/album"
 touch "$songs/first.mp3" "$songs/notes.txt" "$songs/elsewhere/rel.flac" "$songs/abs.ogg" \
   "$songs/elsewhere/album/1.mp3" "$songs/elsewhere/album/2.mp3"
+# A folder holding a link to itself is walked once.
+ln -s . "$songs/elsewhere/album/again"
 
 # Asked at document start, before any page script of its own could ask.
 use_probe <<'JS'

@@ -123,13 +123,43 @@ TEST(CollectAudioFiles, FollowsLinksToFoldersAndListsBrokenLinksAsFiles) {
   dir.write("real/a.mp3");
   fs::create_directory_symlink(dir.path() / "real", dir.path() / "link");
   fs::create_symlink(dir.path() / "missing.mp3", dir.path() / "broken.mp3");
-  // A link back up ends at the depth limit instead of looping.
-  fs::create_directory_symlink(dir.path(), dir.path() / "real" / "up");
-  const auto list = collect(dir.str());
-  ASSERT_GE(list.size(), 3u);
-  EXPECT_EQ(list[0], dir.str() + "/broken.mp3");
-  EXPECT_EQ(list[1], dir.str() + "/link/a.mp3");
-  EXPECT_LT(list.size(), 1000u);
+  EXPECT_EQ(collect(dir.str()),
+            (std::vector<std::string>{dir.str() + "/broken.mp3", dir.str() + "/link/a.mp3", dir.str() + "/real/a.mp3"}));
+}
+
+TEST(CollectAudioFiles, NeverEntersAFolderOnItsOwnPath) {
+  TempFolder dir;
+  dir.write("a.mp3");
+  dir.write("sub/b.mp3");
+  fs::create_directory_symlink(dir.path() / "sub", dir.path() / "sub" / "self");
+  fs::create_directory_symlink("..", dir.path() / "sub" / "up");
+  EXPECT_EQ(collect(dir.str()), (std::vector<std::string>{dir.str() + "/a.mp3", dir.str() + "/sub/b.mp3"}));
+}
+
+TEST(CollectAudioFiles, TheOpenFolderSeenThroughDevFdIsNotWalkedAgain) {
+  if (!fs::exists("/dev/fd")) GTEST_SKIP() << "no /dev/fd";
+  TempFolder dir;
+  dir.write("a.mp3");
+  fs::create_directory_symlink("/dev/fd", dir.path() / "fd");
+  EXPECT_EQ(collect(dir.str()), std::vector<std::string>{dir.str() + "/a.mp3"});
+}
+
+TEST(CollectAudioFiles, NamesTheFoldersTheLimitLeftOut) {
+  TempFolder dir;
+  dir.write("a/1.mp3");
+  dir.write("a/2.mp3");
+  dir.write("b/3.mp3");
+  dir.write("b/c/4.mp3");
+  dir.write("d.mp3");
+  const std::string root = dir.str();
+  std::vector<std::string> list;
+  std::vector<std::string> left_out;
+  collect_audio_files(root + "/", list, 1, left_out);
+  EXPECT_EQ(list, (std::vector<std::string>{root + "/a/1.mp3", root + "/a/2.mp3", root + "/d.mp3"}));
+  EXPECT_EQ(left_out, std::vector<std::string>{root + "/b"});
+  // A folder not entered at all is named as the caller gave it.
+  collect_audio_files(root + "/", list, 1, left_out);
+  EXPECT_EQ(left_out, (std::vector<std::string>{root + "/b", root + "/"}));
 }
 
 TEST(CollectAudioFiles, ReplacesInvalidNameBytes) {

@@ -91,6 +91,57 @@ TEST(OwnScan, AnEmptyRootRemovesItsSongsButAnUnreachableOneKeepsThem) {
   EXPECT_TRUE(tracks.contains(unmounted + "/deep/kept.mp3"));
 }
 
+TEST(OwnScan, SongsTheWalkLimitLeftOutAreKept) {
+  Library lib;
+  const auto& music = lib.music();
+  const std::string one = music.str() + "/one";
+  const std::string two = music.str() + "/two";
+  music.write("one/a/1.mp3");
+  music.write("one/a/2.mp3");
+  music.write("one/b/3.mp3");
+  music.write("two/4.mp3");
+  lib.add_root(one);
+  lib.add_root(two);
+  EXPECT_EQ(scan(lib), "4 songs - 4 new, 0 changed, 0 gone");
+  lib.add_track(one + "/deleted.mp3");
+
+  // With a limit of 1 the walk fills its list in "one/a": "one/b" and the
+  // whole second root are left out, and their songs stay. The root's own
+  // listing was read whole, so its deleted file still goes.
+  ScanProgress progress;
+  EXPECT_EQ(*scan_own_library(lib.own().db(), {one, two}, progress, 1),
+            "2 songs - 0 new, 0 changed, 1 gone - limit of 1 files reached, 2 folders not read");
+  const auto tracks = lib.tracks();
+  EXPECT_EQ(tracks.size(), 4u);
+  EXPECT_TRUE(tracks.contains(one + "/b/3.mp3"));
+  EXPECT_TRUE(tracks.contains(two + "/4.mp3"));
+  EXPECT_FALSE(tracks.contains(one + "/deleted.mp3"));
+}
+
+TEST(OwnScan, AWriteThatFailsIsNotCountedAndIsTriedAgain) {
+  Library lib;
+  const auto& music = lib.music();
+  music.write("a.mp3", "a");
+  music.write("refused.mp3", "r");
+  lib.add_root(music.str());
+  const std::string refuse =
+      "CREATE TRIGGER refuse BEFORE INSERT ON tracks WHEN NEW.path LIKE '%refused%'"
+      " BEGIN SELECT RAISE(ABORT, 'refused'); END;";
+
+  lib.exec(refuse);
+  EXPECT_EQ(scan(lib), "2 songs - 1 new, 0 changed, 0 gone, 1 failed");
+  EXPECT_EQ(lib.tracks().size(), 1u);
+  lib.exec("DROP TRIGGER refuse");
+  EXPECT_EQ(scan(lib), "2 songs - 1 new, 0 changed, 0 gone");
+
+  // A changed file whose write fails keeps its old row and is read again.
+  music.write("refused.mp3", "longer");
+  lib.exec(refuse);
+  EXPECT_EQ(scan(lib), "2 songs - 0 new, 0 changed, 0 gone, 1 failed");
+  lib.exec("DROP TRIGGER refuse");
+  EXPECT_EQ(scan(lib), "2 songs - 0 new, 1 changed, 0 gone");
+}
+
 TEST(OwnScan, RootsThatCannotBeReadAreNotTakenForNoRoots) {
   Library lib;
   lib.add_track("/m/a.mp3");

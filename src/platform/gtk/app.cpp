@@ -185,7 +185,13 @@ int on_command_line(GApplication*, GApplicationCommandLine* cmdline, gpointer da
   std::vector<std::string> args;
   for (gchar** a = argv; a && *a; ++a) args.emplace_back(*a);
   const char* cwd = g_application_command_line_get_cwd(cmdline);
-  const size_t added = shell::collect_cmdline_files(args, cwd ? cwd : "");
+  const std::string folder = cwd ? cwd : "";
+  // A folder handed over may be large; the windows keep answering while it
+  // is walked.
+  size_t added = 0;
+  auto collect = [&] { added = shell::collect_cmdline_files(args, folder); };
+  if (p.windows) p.windows->run_off_main(collect);
+  else collect();
   diag::write_diag_line(fmt::format("a second start handed over {} file(s)", added));
   if (GtkWindow* main_window = p.windows ? p.windows->find("main") : nullptr) unminimise(main_window);
   return 0;
