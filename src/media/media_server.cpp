@@ -11,10 +11,13 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <list>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -29,8 +32,21 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using boost::system::error_code;
+using Clock = std::chrono::steady_clock;
 
 struct MediaServer::Impl {
+  // A connection as the cap sees it. One without a complete request in hand
+  // (new, or kept alive between requests) may be closed to make room for a
+  // newcomer; one answering a request never is.
+  struct Connection {
+    explicit Connection(tcp::socket s) : socket(std::move(s)), fd(socket.native_handle()) {}
+    tcp::socket socket;
+    const int fd;
+    bool awaiting_request = true;  // guarded by connections_mutex, like awaiting_since
+    Clock::time_point awaiting_since = Clock::now();
+    std::atomic<bool> evicted = false;
+  };
+
   MediaServerOptions options;
   asio::io_context io;  // owns the sockets' services; nothing runs on it
   tcp::acceptor acceptor{io};
@@ -46,7 +62,11 @@ struct MediaServer::Impl {
 
   std::mutex connections_mutex;
   std::condition_variable connections_done;
-  size_t connections = 0;
+  // One per running connection thread, evicted ones included until their
+  // thread ends; the socket closes when its entry is erased, under the mutex,
+  // so an eviction never shuts a descriptor that was closed and reused.
+  std::list<Connection> connections;
+  size_t admitted = 0;  // the connections not evicted: what the cap counts
 };
 
 namespace {
@@ -80,19 +100,52 @@ error_code wait_error(Wait w) {
 }
 
 // A non-blocking socket seen by Beast as a blocking stream whose every wait
-// has a time limit and ends when the server stops. Blocking socket options
-// cannot give this: Asio's blocking calls poll again after a receive time-out.
+// has a time limit and ends when the server stops or evicts the connection.
+// Blocking socket options cannot give this: Asio's blocking calls poll again
+// after a receive time-out. While a request header is awaited, reads also
+// share one deadline, so a peer cannot hold the connection by trickling.
 class TimedStream {
  public:
-  TimedStream(tcp::socket& socket, const MediaServer::Impl& server) : socket_(socket), server_(server) {}
+  TimedStream(MediaServer::Impl::Connection& connection, const MediaServer::Impl& server)
+      : connection_(connection), socket_(connection.socket), server_(server) {}
+
+  // The header must be complete by `start` plus the header time-out.
+  void header_deadline_from(Clock::time_point start) {
+    deadline_ = start + server_.options.header_timeout;
+    deadline_on_first_byte_ = false;
+  }
+  // Idle until the next request's first byte, which starts its deadline.
+  void header_deadline_from_first_byte() {
+    deadline_.reset();
+    deadline_on_first_byte_ = true;
+  }
+  void no_header_deadline() {
+    deadline_.reset();
+    deadline_on_first_byte_ = false;
+  }
 
   template <class Buffers>
   size_t read_some(const Buffers& buffers, error_code& ec) {
     for (;;) {
+      if (connection_.evicted) {
+        ec = asio::error::operation_aborted;
+        return 0;
+      }
+      auto timeout = server_.options.idle_timeout;
+      if (deadline_) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - Clock::now());
+        if (left.count() <= 0) {
+          ec = asio::error::timed_out;
+          return 0;
+        }
+        timeout = std::min(timeout, left);
+      }
       const size_t n = socket_.read_some(buffers, ec);
-      if (ec != asio::error::would_block) return n;
-      const Wait w = wait_ready(socket_.native_handle(), POLLIN, server_.stop_fd.get(),
-                                int(server_.options.read_timeout.count()));
+      if (ec != asio::error::would_block) {
+        if (n > 0 && deadline_on_first_byte_) header_deadline_from(Clock::now());
+        return n;
+      }
+      const Wait w = wait_ready(socket_.native_handle(), POLLIN, server_.stop_fd.get(), int(timeout.count()));
       if (w != Wait::ready) {
         ec = wait_error(w);
         return 0;
@@ -128,8 +181,11 @@ class TimedStream {
   }
 
  private:
+  MediaServer::Impl::Connection& connection_;
   tcp::socket& socket_;
   const MediaServer::Impl& server_;
+  std::optional<Clock::time_point> deadline_;
+  bool deadline_on_first_byte_ = false;
 };
 
 using Head = http::response<http::empty_body>;
@@ -269,18 +325,44 @@ bool answer(TimedStream& stream, MediaServer::Impl& server, const http::request<
   return send_body(stream, server, req, std::get<MediaBody>(reply), keep_alive);
 }
 
-void serve_connection(MediaServer::Impl& server, int fd) {
-  tcp::socket socket(server.io);
-  error_code ec;
-  socket.assign(tcp::v4(), fd, ec);
-  if (ec) {
-    ::close(fd);
-    return;
+using Connection = MediaServer::Impl::Connection;
+
+// Takes the connection out of the eviction's reach once its request header is
+// complete; false when it was evicted first.
+bool begin_answer(MediaServer::Impl& server, Connection& connection) {
+  std::lock_guard lock(server.connections_mutex);
+  if (connection.evicted) return false;
+  connection.awaiting_request = false;
+  return true;
+}
+
+void await_next_request(MediaServer::Impl& server, Connection& connection) {
+  std::lock_guard lock(server.connections_mutex);
+  connection.awaiting_request = true;
+  connection.awaiting_since = Clock::now();
+}
+
+// Called with connections_mutex held. Shutting the socket down wakes its
+// thread, which sees the eviction and ends; false when every connection is
+// answering a request.
+bool evict_longest_waiting(MediaServer::Impl& server) {
+  Connection* longest = nullptr;
+  for (Connection& c : server.connections) {
+    if (!c.awaiting_request || c.evicted) continue;
+    if (!longest || c.awaiting_since < longest->awaiting_since) longest = &c;
   }
-  socket.non_blocking(true, ec);
-  socket.set_option(tcp::no_delay(true), ec);
-  TimedStream stream(socket, server);
+  if (!longest) return false;
+  longest->evicted = true;
+  --server.admitted;
+  ::shutdown(longest->fd, SHUT_RDWR);
+  return true;
+}
+
+void serve_connection(MediaServer::Impl& server, Connection& connection) {
+  TimedStream stream(connection, server);
+  stream.header_deadline_from(connection.awaiting_since);
   beast::flat_buffer buffer(server.options.max_header_bytes + 1024);
+  error_code ec;
   for (;;) {
     http::request_parser<http::empty_body> parser;
     parser.header_limit(std::uint32_t(server.options.max_header_bytes));
@@ -296,31 +378,49 @@ void serve_connection(MediaServer::Impl& server, int fd) {
       send_status(stream, server, 400, 11, false);
       return;
     }
+    if (!begin_answer(server, connection)) return;
+    stream.no_header_deadline();
     if (!answer(stream, server, parser.get(), !parser.is_done())) return;
+    await_next_request(server, connection);
+    // Bytes already read belong to the next request: its header has begun.
+    if (buffer.size() > 0) {
+      stream.header_deadline_from(Clock::now());
+    } else {
+      stream.header_deadline_from_first_byte();
+    }
   }
 }
 
 void start_connection(MediaServer::Impl& server, int fd) {
+  tcp::socket socket(server.io);
+  error_code ec;
+  socket.assign(tcp::v4(), fd, ec);
+  if (ec) {
+    ::close(fd);
+    return;
+  }
+  socket.non_blocking(true, ec);
+  socket.set_option(tcp::no_delay(true), ec);
+
+  std::list<Connection>::iterator connection;
   {
     std::lock_guard lock(server.connections_mutex);
-    if (server.connections >= server.options.max_connections) {
-      ::close(fd);
-      return;
-    }
-    ++server.connections;
+    if (server.admitted >= server.options.max_connections && !evict_longest_waiting(server)) return;
+    connection = server.connections.emplace(server.connections.end(), std::move(socket));
+    ++server.admitted;
   }
-  auto done = [&server] {
+  auto done = [&server, connection] {
     std::lock_guard lock(server.connections_mutex);
-    --server.connections;
+    if (!connection->evicted) --server.admitted;
+    server.connections.erase(connection);
     server.connections_done.notify_all();
   };
   try {
-    std::thread([&server, fd, done] {
-      serve_connection(server, fd);
+    std::thread([&server, connection, done] {
+      serve_connection(server, *connection);
       done();
     }).detach();
   } catch (const std::system_error&) {
-    ::close(fd);
     done();
   }
 }
@@ -380,7 +480,7 @@ MediaServer::~MediaServer() {
   [[maybe_unused]] const ssize_t n = ::write(impl_->stop_fd.get(), &one, sizeof one);
   impl_->accept_thread.join();
   std::unique_lock lock(impl_->connections_mutex);
-  impl_->connections_done.wait(lock, [this] { return impl_->connections == 0; });
+  impl_->connections_done.wait(lock, [this] { return impl_->connections.empty(); });
 }
 
 const std::string& MediaServer::base() const { return impl_->base; }

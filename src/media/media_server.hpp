@@ -45,11 +45,18 @@ using MediaRoute = std::function<MediaReply(const MediaRequest&)>;
 struct MediaServerOptions {
   // The only origin allowed to read answers from script (the pages' origin).
   std::string allowed_origin;
+  // At the cap, a new connection closes the one that has waited longest
+  // without a complete request; it is refused only when every connection is
+  // answering one.
   size_t max_connections = 64;
   size_t max_header_bytes = 8 * 1024;
-  // How long a connection may sit without sending a whole request, and how
-  // long one write may wait for the reader.
-  std::chrono::milliseconds read_timeout{std::chrono::seconds(30)};
+  // How long a request header may take to arrive in all: counted from the
+  // connection's start for its first request, from the first byte for each
+  // later one on a kept-alive connection.
+  std::chrono::milliseconds header_timeout{std::chrono::seconds(5)};
+  // How long a kept-alive connection may sit idle between requests.
+  std::chrono::milliseconds idle_timeout{std::chrono::seconds(30)};
+  // How long one write may wait for the reader.
   std::chrono::milliseconds write_timeout{std::chrono::seconds(120)};
 };
 

@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +22,8 @@ namespace asio = boost::asio;
 namespace http = boost::beast::http;
 using asio::ip::tcp;
 using velmo::media::MediaServer;
+using velmo::media::MediaServerOptions;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -78,6 +82,33 @@ class Client {
     return ec == asio::error::eof || ec == asio::error::connection_reset;
   }
 
+  // Like closed(), but gives up after `limit`.
+  bool closed_within(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd p{socket_.native_handle(), POLLIN, 0};
+      const int ready = ::poll(&p, 1, int(left.count()));
+      if (ready == 0) return false;
+      if (ready < 0) continue;
+      char sink[256];
+      if (::recv(p.fd, sink, sizeof sink, 0) <= 0 && errno != EINTR) return true;
+    }
+  }
+
+  // Sends one more header byte every `pace` until the server closes the
+  // connection or `limit` passes; true when it closed.
+  bool trickle_until_closed(std::chrono::milliseconds pace, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      boost::system::error_code ec;
+      asio::write(socket_, asio::buffer("x", 1), ec);
+      if (ec || closed_within(pace)) return true;
+    }
+    return false;
+  }
+
  private:
   asio::io_context io_;
   tcp::socket socket_;
@@ -107,7 +138,11 @@ class MediaServerTest : public ::testing::Test {
     for (int i = 0; i < 1000; ++i) content_.push_back(char('a' + i % 26));
     song_ = dir_ / "my song #1 ü.mp3";
     std::ofstream(song_, std::ios::binary) << content_;
-    auto started = MediaServer::start({.allowed_origin = "vel://localhost"});
+    start_server({.allowed_origin = "vel://localhost"});
+  }
+  void start_server(MediaServerOptions options) {
+    server_.reset();
+    auto started = MediaServer::start(std::move(options));
     ASSERT_TRUE(started) << started.error();
     server_ = std::move(*started);
     server_->add_route(std::string(velmo::media::kAssetRoute), velmo::media::serve_asset);
@@ -307,6 +342,62 @@ TEST_F(MediaServerTest, SeeksInAHugeFileWithoutReadingItAll) {
   rusage after{};
   ::getrusage(RUSAGE_SELF, &after);
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kB of peak memory grew while serving";
+}
+
+// Connections that trickle a header never completing it must not keep the
+// page's requests out. The header time-out is long here: only making room at
+// the cap can let the real requests through.
+TEST_F(MediaServerTest, AFullCapOfTricklingConnectionsGivesWayToRealRequests) {
+  start_server({.allowed_origin = "vel://localhost", .max_connections = 4, .header_timeout = 10min});
+  const fs::path big = dir_ / "big.ogg";
+  {
+    velmo::UniqueFd fd(::open(big.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+    ASSERT_EQ(::ftruncate(fd.get(), off_t(64 << 20)), 0);
+  }
+  // The oldest connection streams a song to a reader that has paused.
+  Client playing(server_->port());
+  playing.send_raw(request("GET", asset_target(big)));
+  ASSERT_EQ(playing.receive_header().status, 200u);
+  std::vector<std::unique_ptr<Client>> tricklers;
+  for (int i = 0; i < 3; ++i) {
+    tricklers.push_back(std::make_unique<Client>(server_->port()));
+    tricklers.back()->send_raw("GE");
+  }
+  // Each request closes the connection that has waited longest without a
+  // complete request: a trickler, never the stream, nor the request before.
+  std::vector<std::unique_ptr<Client>> page;
+  for (int i = 0; i < 3; ++i) {
+    page.push_back(std::make_unique<Client>(server_->port()));
+    page.back()->send_raw(request("GET", asset_target(song_), "Range: bytes=" + std::to_string(i) + "-2\r\n"));
+    Answer a;
+    ASSERT_NO_THROW(a = page.back()->receive()) << "request " << i << " was refused";
+    EXPECT_EQ(a.body, content_.substr(size_t(i), size_t(3 - i)));
+  }
+  for (auto& t : tricklers) EXPECT_TRUE(t->closed_within(10s));
+  page.front()->send_raw(request("GET", asset_target(song_), "Range: bytes=9-9\r\n"));
+  EXPECT_EQ(page.front()->receive().body, "j");
+  EXPECT_EQ(playing.read_some(1 << 20), size_t(1 << 20));
+}
+
+// Each wait for a header byte being short does not stretch the header's one
+// deadline, on a new connection or a kept-alive one.
+TEST_F(MediaServerTest, AHeaderMustArriveInTimeEvenWhileBytesKeepComing) {
+  start_server({.allowed_origin = "vel://localhost", .header_timeout = 300ms});
+  Client kept(server_->port());
+  kept.send_raw(request("GET", asset_target(song_), "Range: bytes=0-0\r\n"));
+  EXPECT_EQ(kept.receive().body, "a");
+
+  // One after the other, so that `kept` idles well past the header time-out.
+  for (int i = 0; i < 2; ++i) {
+    Client fresh(server_->port());
+    fresh.send_raw("GET / HTTP/1.1\r\nX-Slow: ");
+    EXPECT_TRUE(fresh.trickle_until_closed(20ms, 10s)) << "a trickled first request stays open";
+  }
+  // Idling is not sending a header: `kept` still serves.
+  kept.send_raw(request("GET", asset_target(song_), "Range: bytes=1-1\r\n"));
+  EXPECT_EQ(kept.receive().body, "b");
+  kept.send_raw("GET / HTTP/1.1\r\nX-Slow: ");
+  EXPECT_TRUE(kept.trickle_until_closed(20ms, 10s)) << "a trickled later request stays open";
 }
 
 TEST_F(MediaServerTest, StopsWhileConnectionsAreOpen) {
