@@ -1,9 +1,9 @@
 # The two set-up commands: `make run` and `make test`. Both install what is
-# missing first, then build.
+# missing first, then build; `make run` first makes sure there is a display.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test test-sanitized deps build bench clean
+.PHONY: run display test test-sanitized deps build bench clean
 
 deps:
 	@scripts/install-deps
@@ -14,13 +14,20 @@ $(BUILD)/build.ninja: CMakeLists.txt
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The display is checked before anything is installed or built (also under
+# -j), so a machine without one hears so at once; then only the program
+# itself is built.
+run: display
+	@$(MAKE) --no-print-directory deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target velmo
+	$(BUILD)/velmo
+
+display:
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 	  echo "VELMO is a desktop program and needs a graphical session: no DISPLAY or WAYLAND_DISPLAY is set."; \
 	  echo "Start it from a desktop session (or under xvfb-run for a headless check)."; \
 	  exit 1; \
 	fi
-	$(BUILD)/velmo
 
 # Every test layer: C++ core, front-end logic, pages in a browser, and the
 # program itself under Xvfb.

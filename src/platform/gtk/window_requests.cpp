@@ -66,6 +66,7 @@ Result<bool> Windows::is_resizable(std::string_view label) {
 
 Result<desktop::Point> Windows::outer_position(std::string_view label) {
   return with_entry<Result<desktop::Point>>(label, [](Entry& e) -> Result<desktop::Point> {
+    if (off_screen(e.window)) return fail("the window has no place on screen yet");
     const int scale = scale_of(e.window);
     GdkRectangle frame{};
     if (e.restoring && e.has_normal) {

@@ -1,10 +1,17 @@
 #include "platform/gtk/windows.hpp"
 
 #include <fmt/format.h>
+#include <gdk/gdkx.h>
+
+#include "diag/diag_log.hpp"
 
 namespace velmo::platform::gtk {
 
 namespace {
+
+// How far right of the rightmost monitor the hidden "main" waits; a window
+// grows to the right and down, so no size brings it back onto a monitor.
+constexpr int kOffScreenGap = 64;
 
 std::string label_of(gpointer object) {
   auto* label = static_cast<const char*>(g_object_get_data(G_OBJECT(object), kLabelKey));
@@ -25,6 +32,21 @@ gboolean refuse_outside_navigation(WebKitWebView*, WebKitPolicyDecision* decisio
   if (u.starts_with(ours) || u == "about:blank") return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
+}
+
+// The smallest rectangle holding every monitor, in logical pixels.
+GdkRectangle monitors_bounds(GdkDisplay* display) {
+  GdkRectangle bounds{};
+  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+    GdkRectangle area{};
+    gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
+    if (i == 0) {
+      bounds = area;
+    } else {
+      gdk_rectangle_union(&bounds, &area, &bounds);
+    }
+  }
+  return bounds;
 }
 
 }  // namespace
@@ -103,8 +125,10 @@ GtkWindow* Windows::create(const main::WindowConfig& config) {
 // timers and no animation frames, yet the player page must start and lay out
 // before it reports ready. So "main" is mapped at once, but kept out of sight
 // and out of reach: fully transparent (on a compositing desktop), below other
-// windows, off the taskbar, unfocusable and letting every click through. The
-// always-on-top splash covers it where there is no compositor.
+// windows, off the taskbar, unfocusable and letting every click through.
+// Without a compositor a transparent window still shows, so on X11 it is also
+// mapped outside every monitor, as a window the window manager leaves alone
+// (it would pull a window it manages back onto the screen).
 void Windows::prepare_hidden_start(GtkWindow* window) {
   g_object_set_data(G_OBJECT(window), kHiddenStartKey, GINT_TO_POINTER(1));
   gtk_widget_set_opacity(GTK_WIDGET(window), 0.0);
@@ -113,23 +137,43 @@ void Windows::prepare_hidden_start(GtkWindow* window) {
   gtk_window_set_skip_pager_hint(window, TRUE);
   gtk_window_set_accept_focus(window, FALSE);
   gtk_window_set_focus_on_map(window, FALSE);
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+  if (GDK_IS_X11_DISPLAY(display)) {
+    g_object_set_data(G_OBJECT(window), kOffScreenKey, GINT_TO_POINTER(1));
+    const GdkRectangle monitors = monitors_bounds(display);
+    gtk_window_move(window, monitors.x + monitors.width + kOffScreenGap, monitors.y);
+  }
   g_signal_connect(window, "realize", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+                     GdkWindow* gdk = gtk_widget_get_window(w);
                      cairo_region_t* nothing = cairo_region_create();
-                     gdk_window_input_shape_combine_region(gtk_widget_get_window(w), nothing, 0, 0);
+                     gdk_window_input_shape_combine_region(gdk, nothing, 0, 0);
                      cairo_region_destroy(nothing);
+                     if (off_screen(GTK_WINDOW(w))) gdk_window_set_override_redirect(gdk, TRUE);
                    }),
                    nullptr);
   gtk_widget_show(GTK_WIDGET(window));
 }
 
 void Windows::reveal(GtkWindow* window) {
+  diag::write_diag_line(fmt::format("{} window shown", label_of(window)));
+  const bool was_off_screen = off_screen(window);
   g_object_set_data(G_OBJECT(window), kHiddenStartKey, nullptr);
-  if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window))) gdk_window_input_shape_combine_region(gdk, nullptr, 0, 0);
+  g_object_set_data(G_OBJECT(window), kOffScreenKey, nullptr);
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+  // The window manager takes a window in as it is mapped: unmapped, the window
+  // becomes an ordinary one, and mapped again it is placed like any new window.
+  if (was_off_screen) gtk_widget_hide(GTK_WIDGET(window));
+  if (gdk) {
+    gdk_window_input_shape_combine_region(gdk, nullptr, 0, 0);
+    if (was_off_screen) gdk_window_set_override_redirect(gdk, FALSE);
+  }
   gtk_window_set_keep_below(window, FALSE);
   gtk_window_set_skip_taskbar_hint(window, FALSE);
   gtk_window_set_skip_pager_hint(window, FALSE);
   gtk_window_set_accept_focus(window, TRUE);
+  gtk_window_set_focus_on_map(window, TRUE);
   gtk_widget_set_opacity(GTK_WIDGET(window), 1.0);
+  if (was_off_screen) gtk_widget_show(GTK_WIDGET(window));
 }
 
 GtkWindow* Windows::find(std::string_view label) const {
@@ -182,6 +226,8 @@ gboolean Windows::on_configure(GtkWidget* window, GdkEventConfigure* event, gpoi
   const bool answered =
       !e->wanted_size || (e->wanted_size->first == event->width && e->wanted_size->second == event->height);
   if (e->awaiting_configure && answered) apply_deferred(*e);
+  // The waiting place outside the monitors is neither kept nor settled.
+  if (off_screen(e->window)) return FALSE;
   if (!maximized_or_fullscreen(e->window)) {
     gtk_window_get_position(e->window, &e->normal.x, &e->normal.y);
     gtk_window_get_size(e->window, &e->normal.width, &e->normal.height);
@@ -195,6 +241,7 @@ gboolean Windows::on_window_state(GtkWidget* window, GdkEventWindowState* event,
   auto* windows = static_cast<Windows*>(self);
   const std::string label = label_of(window);
   Entry* e = windows->entry(label);
+  if (e && off_screen(e->window)) return FALSE;
   if (e && !(event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED)) e->restoring = false;
   // Maximizing may leave the size as it was, yet the settle check must run.
   const auto sizing = GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN;

@@ -21,9 +21,11 @@
 namespace velmo::platform::gtk {
 
 // Object data: every window and web view carries its window's label; "main"
-// carries the hidden-start mark until it is first shown.
+// carries the hidden-start mark until it is first shown, and on X11 the
+// off-screen mark as well.
 inline constexpr const char* kLabelKey = "vel-label";
 inline constexpr const char* kHiddenStartKey = "vel-hidden-start";
+inline constexpr const char* kOffScreenKey = "vel-off-screen";
 
 class Windows : public desktop::EventSink, public desktop::WindowHost {
  public:
@@ -103,6 +105,8 @@ class Windows : public desktop::EventSink, public desktop::WindowHost {
 
   static void prepare_hidden_start(GtkWindow* window);
   static bool in_hidden_start(GtkWindow* window) { return g_object_get_data(G_OBJECT(window), kHiddenStartKey); }
+  // Hidden outside every monitor: its place there is nobody's business.
+  static bool off_screen(GtkWindow* window) { return g_object_get_data(G_OBJECT(window), kOffScreenKey); }
   // Ends the hidden start: "main" becomes visible, reachable and focusable.
   static void reveal(GtkWindow* window);
   WebKitWebView* make_view(const main::WindowConfig& config);
