@@ -48,7 +48,7 @@ struct Pending {
 };
 
 gboolean complete_on_main(gpointer data) {
-  const auto p = reclaim<Pending>(data);
+  const auto p = take_back<Pending>(data);
   std::string envelope = p->result ? "{\"ok\":" + *p->result + "}"
                                    : "{\"err\":" + to_json_text(Json(p->result.error())) + "}";
   const auto value = adopt(jsc_value_new_string(p->context.get(), envelope.c_str()));
@@ -64,7 +64,7 @@ main::Responder responder_for(WebKitScriptMessageReply* reply, JSCValue* message
   return [state](main::CommandResult result) {
     if (!state->reply) return;
     auto pending = std::make_unique<Pending>(std::move(state->reply), std::move(state->context), std::move(result));
-    g_main_context_invoke(nullptr, complete_on_main, release(std::move(pending)));
+    g_main_context_invoke(nullptr, complete_on_main, give_away(std::move(pending)));
   };
 }
 
@@ -99,7 +99,7 @@ void Bridge::install(WebKitWebView* view, const std::string& label) {
   }
   webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "vel", nullptr);
   g_signal_connect_data(ucm, "script-message-with-reply-received::vel", G_CALLBACK(on_message),
-                        release(std::make_unique<Sender>(this, label, view)), destroy_with_closure<Sender>,
+                        give_away(std::make_unique<Sender>(this, label, view)), destroy_given_with_closure<Sender>,
                         GConnectFlags(0));
 }
 

@@ -64,11 +64,11 @@ void Windows::show_edge(GtkWidget* view, Entry& e, int edge) {
   GdkWindow* gdk = gtk_widget_get_window(view);
   if (edge == e.edge || !gdk) return;
   if (e.edge == kNoEdge) {
-    if (GdkCursor* page = gdk_window_get_cursor(gdk)) e.page_cursor = GDK_CURSOR(g_object_ref(page));
+    if (GdkCursor* page = gdk_window_get_cursor(gdk)) e.page_cursor = adopt(GDK_CURSOR(g_object_ref(page)));
   }
   if (edge == kNoEdge) {
-    gdk_window_set_cursor(gdk, e.page_cursor);
-    g_clear_object(&e.page_cursor);
+    gdk_window_set_cursor(gdk, e.page_cursor.get());
+    e.page_cursor.reset();
   } else {
     g_autoptr(GdkCursor) cursor = gdk_cursor_new_from_name(gdk_window_get_display(gdk), cursor_name(edge));
     gdk_window_set_cursor(gdk, cursor);

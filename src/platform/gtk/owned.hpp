@@ -35,28 +35,28 @@ struct GErrorDeleter {
 };
 using OwnedError = std::unique_ptr<GError, GErrorDeleter>;
 
-// A C++ object handed to a C callback as its `gpointer`: `release` gives the
-// pointer away, `reclaim` takes ownership back inside the callback, and
-// `destroy` is the matching GDestroyNotify.
+// A C++ object handed to a C callback as its `gpointer`: `give_away` hands
+// the pointer over, `take_back` owns it again inside the callback, and
+// `destroy_given` is the matching GDestroyNotify.
 template <class T>
-gpointer release(std::unique_ptr<T> object) {
+gpointer give_away(std::unique_ptr<T> object) {
   return object.release();
 }
 
 template <class T>
-std::unique_ptr<T> reclaim(gpointer data) {
+std::unique_ptr<T> take_back(gpointer data) {
   return std::unique_ptr<T>(static_cast<T*>(data));
 }
 
 template <class T>
-void destroy(gpointer data) {
-  reclaim<T>(data);
+void destroy_given(gpointer data) {
+  take_back<T>(data);
 }
 
 // The same for a signal handler's data, whose notify also gets the closure.
 template <class T>
-void destroy_with_closure(gpointer data, GClosure*) {
-  reclaim<T>(data);
+void destroy_given_with_closure(gpointer data, GClosure*) {
+  take_back<T>(data);
 }
 
 }  // namespace velmo::platform::gtk

@@ -23,7 +23,7 @@ void finish(WebKitURISchemeRequest* request, const Served& served) {
   auto keep = std::make_unique<Keep>(served.bytes);
   const auto* data = (*keep)->data();
   const auto size = (*keep)->size();
-  g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(data, size, destroy<Keep>, release(std::move(keep)));
+  g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(data, size, destroy_given<Keep>, give_away(std::move(keep)));
   g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
   g_autoptr(WebKitURISchemeResponse) response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
@@ -56,12 +56,12 @@ void on_request(WebKitURISchemeRequest* request, gpointer user_data) {
   g_autoptr(GTask) task = g_task_new(request, nullptr, [](GObject* source, GAsyncResult* result, gpointer) {
     auto* req = WEBKIT_URI_SCHEME_REQUEST(source);
     g_autoptr(GError) error = nullptr;
-    if (auto served = reclaim<Served>(g_task_propagate_pointer(G_TASK(result), &error)))
+    if (auto served = take_back<Served>(g_task_propagate_pointer(G_TASK(result), &error)))
       finish(req, *served);
     else
       finish_error(req, error ? error->message : "the page could not be read");
   }, nullptr);
-  g_task_set_task_data(task, release(std::make_unique<Job>(assets, entry)), destroy<Job>);
+  g_task_set_task_data(task, give_away(std::make_unique<Job>(assets, entry)), destroy_given<Job>);
   g_task_run_in_thread(task, [](GTask* t, gpointer, gpointer data, GCancellable*) {
     const auto* job = static_cast<const Job*>(data);
     auto bytes = job->assets->contents(*job->entry);
@@ -70,7 +70,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer user_data) {
       return;
     }
     auto served = std::make_unique<Served>(*bytes, std::string(pages::content_type_for(job->entry->path)));
-    g_task_return_pointer(t, release(std::move(served)), destroy<Served>);
+    g_task_return_pointer(t, give_away(std::move(served)), destroy_given<Served>);
   });
 }
 

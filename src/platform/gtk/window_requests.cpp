@@ -328,19 +328,19 @@ void Windows::exit(int code) {
 }
 
 void Windows::after(std::chrono::milliseconds delay, std::function<void()> work) {
-  auto* job = new std::function<void()>(std::move(work));
+  using Job = std::function<void()>;
   g_timeout_add_full(
       G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
       [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
+        (*static_cast<Job*>(data))();
         return G_SOURCE_REMOVE;
       },
-      job, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+      give_away(std::make_unique<Job>(std::move(work))), destroy_given<Job>);
 }
 
 void Windows::run_off_main(std::function<void()> work) {
   if (!on_main_thread_now()) return work();
-  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  g_autoptr(GMainLoop) loop = g_main_loop_new(nullptr, FALSE);
   std::thread worker([&work, loop] {
     work();
     g_main_context_invoke(nullptr, [](gpointer l) -> gboolean {
@@ -350,7 +350,6 @@ void Windows::run_off_main(std::function<void()> work) {
   });
   g_main_loop_run(loop);
   worker.join();
-  g_main_loop_unref(loop);
 }
 
 }  // namespace velmo::platform::gtk

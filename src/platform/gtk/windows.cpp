@@ -52,12 +52,11 @@ GdkRectangle monitors_bounds(GdkDisplay* display) {
 }  // namespace
 
 WebKitWebView* Windows::make_view(const main::WindowConfig& config) {
-  WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
-  WebKitUserContentManager* ucm = webkit_user_content_manager_new();
+  g_autoptr(WebKitWebsitePolicies) policies =
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+  g_autoptr(WebKitUserContentManager) ucm = webkit_user_content_manager_new();
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", ucm,
                                             "website-policies", policies, nullptr));
-  g_object_unref(ucm);
-  g_object_unref(policies);
 
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
@@ -213,7 +212,6 @@ void Windows::on_destroy(GtkWidget* window, gpointer self) {
   auto& registry = static_cast<Windows*>(self)->windows_;
   auto it = registry.find(label_of(window));
   if (it == registry.end()) return;
-  if (it->second->page_cursor) g_object_unref(it->second->page_cursor);
   registry.erase(it);
 }
 
@@ -260,16 +258,16 @@ gboolean Windows::on_delete(GtkWidget* window, GdkEvent*, gpointer self) {
 
 void Windows::emit_to_all(std::string_view event, std::string_view payload_json) {
   const std::string script = Bridge::event_script(event, payload_json);
+  using Job = std::pair<Windows*, std::string>;
   auto send = [](gpointer data) -> gboolean {
-    auto* job = static_cast<std::pair<Windows*, std::string>*>(data);
+    const auto job = take_back<Job>(data);
     for (auto& [label, entry] : job->first->windows_)
       webkit_web_view_evaluate_javascript(entry->view, job->second.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
                                           nullptr);
-    delete job;
     return G_SOURCE_REMOVE;
   };
   // Events may be sent from any thread; pages are only touched on the main loop.
-  g_main_context_invoke(nullptr, send, new std::pair<Windows*, std::string>(this, script));
+  g_main_context_invoke(nullptr, send, give_away(std::make_unique<Job>(this, script)));
 }
 
 }  // namespace velmo::platform::gtk

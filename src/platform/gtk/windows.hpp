@@ -16,6 +16,7 @@
 #include "main/window_events.hpp"
 #include "desktop/event_sink.hpp"
 #include "platform/gtk/bridge.hpp"
+#include "platform/gtk/owned.hpp"
 #include "desktop/window_host.hpp"
 
 namespace velmo::platform::gtk {
@@ -100,7 +101,7 @@ class Windows : public desktop::EventSink, public desktop::WindowHost {
     bool deferred_maximize = false;
     // The edge under the pointer and the page's cursor it replaced.
     int edge = -1;
-    GdkCursor* page_cursor = nullptr;
+    Owned<GdkCursor> page_cursor;
   };
 
   static void prepare_hidden_start(GtkWindow* window);
