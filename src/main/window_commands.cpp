@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "util/utf8.hpp"
+
 namespace velmo::main {
 
 namespace {
@@ -17,15 +19,6 @@ uint32_t to_pixels(double logical) {
 }
 
 }  // namespace
-
-std::string_view first_chars(std::string_view text, std::size_t count) {
-  std::size_t seen = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const bool starts_char = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-    if (starts_char && seen++ == count) return text.substr(0, i);
-  }
-  return text;
-}
 
 void WindowCommands::minimize() { (void)host_.minimize(kMainWindow); }
 

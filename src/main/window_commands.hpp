@@ -24,9 +24,6 @@ inline constexpr double kMiniMinHeight = 20;
 // The configured minimum size of "main", given back when mini mode ends.
 inline constexpr desktop::Size kMainMinSize{300, 160};
 
-// The first `count` characters of valid UTF-8 `text`, never cut inside one.
-std::string_view first_chars(std::string_view text, std::size_t count);
-
 class WindowCommands {
  public:
   WindowCommands(desktop::WindowHost& host, WindowEvents& events, MiniRestore& mini)

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "util/file_types.hpp"
+
 namespace velmo::platform::gtk {
 
 namespace {
@@ -49,7 +51,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer user_data) {
   if (entry->raw_size < kDecodeInThreadFrom) {
     auto bytes = assets->contents(*entry);
     if (!bytes) return finish_error(request, bytes.error());
-    return finish(request, {*bytes, std::string(pages::content_type_for(entry->path))});
+    return finish(request, {*bytes, std::string(page_content_type(entry->path))});
   }
   // The player's bundle takes tens of milliseconds to decompress: do it on a
   // worker and answer from the main loop when it is done.
@@ -73,7 +75,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer user_data) {
       g_task_return_new_error(t, G_IO_ERROR, G_IO_ERROR_FAILED, "%s", bytes.error().c_str());
       return;
     }
-    g_task_return_pointer(t, new Served{*bytes, std::string(pages::content_type_for(job->entry->path))},
+    g_task_return_pointer(t, new Served{*bytes, std::string(page_content_type(job->entry->path))},
                           [](gpointer p) { delete static_cast<Served*>(p); });
   });
   g_object_unref(task);
