@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+#include "util/utf8.hpp"
+
 namespace velmo::diag {
 
 namespace {
@@ -18,18 +20,6 @@ constexpr size_t kMaxChars = 2000;
 std::mutex g_dir_mutex;
 std::optional<std::filesystem::path> g_log_dir;
 std::mutex g_write_mutex;
-
-// Length in bytes of the first `max_chars` characters of UTF-8 text.
-size_t prefix_bytes(std::string_view s, size_t max_chars) {
-  size_t chars = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (chars == max_chars) return i;
-      ++chars;
-    }
-  }
-  return s.size();
-}
 
 Clock::time_point not_before_1970(Clock::time_point t) { return t < Clock::time_point{} ? Clock::time_point{} : t; }
 
@@ -96,7 +86,7 @@ std::string format_log_line(std::string_view text, Clock::time_point now) {
   clean.reserve(text.size());
   for (char c : text)
     if (c != '\r') clean.push_back(c);
-  clean.resize(prefix_bytes(clean, kMaxChars));
+  clean.resize(first_chars(clean, kMaxChars).size());
   std::string body;
   body.reserve(clean.size());
   for (char c : clean) {

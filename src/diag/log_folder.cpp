@@ -41,8 +41,6 @@ std::string read_text_or_empty(const fs::path& file) {
   return content;
 }
 
-bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 }  // namespace
 
 std::string read_log_tail(const fs::path& dir) {
@@ -61,11 +59,7 @@ std::string read_log_tail(const fs::path& dir) {
     result = "--- " + to_valid_utf8(file->filename().native()) + "\n" + read_text_or_empty(*file) + result;
     if (result.size() >= kLogTailBytes) break;
   }
-  if (result.size() > kLogTailBytes) {
-    size_t start = result.size() - kLogTailBytes;
-    while (start < result.size() && is_continuation_byte(result[start])) ++start;
-    result.erase(0, start);
-  }
+  result.erase(0, result.size() - last_bytes(result, kLogTailBytes).size());
   return result;
 }
 

@@ -1,6 +1,7 @@
 #include "main/commands.hpp"
 
 #include "ownlib/collect.hpp"
+#include "util/file_types.hpp"
 #include "util/utf8.hpp"
 #include "main/window_commands.hpp"
 
@@ -32,7 +33,7 @@ Json text_array(const std::vector<std::string>& texts) {
 }  // namespace
 
 const desktop::FileFilter& audio_filter() {
-  static const desktop::FileFilter filter{"Audio", {"mp3", "wav", "flac", "ogg", "m4a", "aac", "opus", "webm"}};
+  static const desktop::FileFilter filter{"Audio", {kAudioExtensions.begin(), kAudioExtensions.end()}};
   return filter;
 }
 

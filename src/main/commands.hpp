@@ -14,7 +14,7 @@
 
 namespace velmo::main {
 
-// The one filter of the file picker: "Audio" with the player's extensions.
+// The one filter of the file picker: "Audio" with kAudioExtensions.
 const desktop::FileFilter& audio_filter();
 
 // Hands `url` to the desktop's browser when it begins with exactly

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "main/app_config.hpp"
+#include "util/utf8.hpp"
 
 namespace velmo::main {
 
@@ -26,15 +27,6 @@ std::optional<desktop::Size> main_min_size() {
 }
 
 }  // namespace
-
-std::string_view first_chars(std::string_view text, std::size_t count) {
-  std::size_t seen = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const bool starts_char = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-    if (starts_char && seen++ == count) return text.substr(0, i);
-  }
-  return text;
-}
 
 void WindowCommands::minimize() { (void)host_.minimize(kMainWindow); }
 

@@ -22,9 +22,6 @@ inline constexpr double kMaxZoom = 2.0;
 inline constexpr double kMiniMinWidth = 50;
 inline constexpr double kMiniMinHeight = 20;
 
-// The first `count` characters of valid UTF-8 `text`, never cut inside one.
-std::string_view first_chars(std::string_view text, std::size_t count);
-
 class WindowCommands {
  public:
   WindowCommands(desktop::WindowHost& host, WindowEvents& events, MiniRestore& mini)

@@ -3,6 +3,8 @@
 #include <limits>
 #include <vector>
 
+#include "util/text.hpp"
+
 namespace velmo::media {
 
 namespace {
@@ -13,15 +15,6 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'A' && a[i] <= 'Z' ? char(a[i] - 'A' + 'a') : a[i];
-    if (x != b[i]) return false;
-  }
-  return true;
 }
 
 // Digits only; a number too big for 64 bits saturates, which every caller
@@ -57,7 +50,7 @@ ByteRange resolve_byte_range(std::optional<std::string_view> header, std::uint64
   if (!header) return whole;
   const std::string_view value = trim(*header);
   const size_t eq = value.find('=');
-  if (eq == std::string_view::npos || !equals_ignoring_case(trim(value.substr(0, eq)), "bytes")) return whole;
+  if (eq == std::string_view::npos || !equals_ascii_nocase(trim(value.substr(0, eq)), "bytes")) return whole;
   const auto ranges = list_elements(value.substr(eq + 1));
   if (ranges.size() != 1) return whole;
 

@@ -17,11 +17,11 @@
 #include <taglib/xiphcomment.h>
 
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 
 #include "ownlib/adts.hpp"
-#include "ownlib/text.hpp"
+#include "util/file_name.hpp"
+#include "util/text.hpp"
 
 namespace velmo::ownlib {
 
@@ -176,15 +176,6 @@ double length_of(const TagLib::AudioProperties* properties) {
   return properties ? properties->lengthInMilliseconds() / 1000.0 : 0.0;
 }
 
-std::string lower_extension(const std::string& path) {
-  const auto slash = path.rfind('/');
-  const auto dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string ext = path.substr(dot + 1);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext;
-}
-
 std::optional<AudioFileRead> read_mpeg(TagLib::IOStream& stream, bool adts, const std::string& path) {
   // Raw AAC has no MPEG audio frames, so the class reads only its tags and
   // the length comes from our own frame walk.
@@ -245,7 +236,7 @@ std::optional<AudioFileRead> read_wav(TagLib::IOStream& stream) {
 }  // namespace
 
 std::optional<AudioFileRead> read_audio_file(const std::string& path) {
-  const std::string ext = lower_extension(path);
+  const std::string ext = ascii_lower(extension_of(path));
   // WebM has no tag reader: its fields come from the file name.
   if (ext == "webm") return std::nullopt;
   // Only regular files: opening a named pipe or a device that carries an

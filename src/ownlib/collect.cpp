@@ -4,18 +4,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <memory>
 
-#include "ownlib/text.hpp"
+#include "util/file_name.hpp"
+#include "util/file_types.hpp"
+#include "util/text.hpp"
 #include "util/utf8.hpp"
 
 namespace velmo::ownlib {
 
 namespace {
-
-constexpr std::array<std::string_view, 8> kAudioExtensions = {"mp3", "wav",  "ogg",  "m4a",
-                                                              "aac", "flac", "opus", "webm"};
 
 bool is_skipped_name(std::string_view name) {
   return (!name.empty() && name.front() == '.') || equals_ascii_nocase(name, "_duplicates") ||
@@ -162,14 +160,8 @@ bool is_audio_file(std::string_view path) {
       break;
     }
   }
-  const std::string_view name = path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1);
-  if (name.empty() || name == "..") return false;
-  const size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return false;
-  const std::string_view extension = name.substr(dot + 1);
-  if (!is_valid_utf8(extension)) return false;
-  return std::any_of(kAudioExtensions.begin(), kAudioExtensions.end(),
-                     [&](std::string_view known) { return equals_ascii_nocase(extension, known); });
+  // ".." has the empty extension.
+  return is_audio_extension(extension_of(path));
 }
 
 void collect_audio_files(const std::string& folder, std::vector<std::string>& list, unsigned depth) {
@@ -179,10 +171,6 @@ void collect_audio_files(const std::string& folder, std::vector<std::string>& li
 void collect_audio_files(const std::string& folder, std::vector<std::string>& list, std::size_t limit,
                          std::vector<std::string>& left_out) {
   Walk(list, limit, &left_out).folder(folder, to_valid_utf8(folder), 0);
-}
-
-bool cmp_path_lowercase(std::string_view a, std::string_view b) {
-  return lower_case(a) < lower_case(b);
 }
 
 }  // namespace velmo::ownlib

@@ -15,9 +15,9 @@ inline constexpr unsigned kCollectDepthLimit = 12;
 // A folder is not entered once the list holds more paths than this.
 inline constexpr std::size_t kCollectLimit = 50000;
 
-// Whether the last component of `path` has one of the audio extensions (mp3,
-// wav, ogg, m4a, aac, flac, opus, webm; ASCII letters in any case). Looks at
-// the name only, never at the disk.
+// Whether the last component of `path`, trailing "/" and "." components
+// aside, has one of the audio extensions (kAudioExtensions, ASCII letters in
+// any case). Looks at the name only, never at the disk.
 bool is_audio_file(std::string_view path);
 
 // Appends the audio files below `folder`, depth first, each folder's entries
@@ -35,9 +35,5 @@ void collect_audio_files(const std::string& folder, std::vector<std::string>& li
 // songs under those folders were not looked at.
 void collect_audio_files(const std::string& folder, std::vector<std::string>& list, std::size_t limit,
                          std::vector<std::string>& left_out);
-
-// True when `a` sorts before `b`: both lower-cased with the full Unicode
-// mapping, then compared byte by byte; a prefix sorts first.
-bool cmp_path_lowercase(std::string_view a, std::string_view b);
 
 }  // namespace velmo::ownlib

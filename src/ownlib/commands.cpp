@@ -7,17 +7,6 @@
 
 namespace velmo::ownlib {
 
-namespace {
-
-int64_t count_code_points(std::string_view text) {
-  int64_t count = 0;
-  for (const char c : text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-  return count;
-}
-
-}  // namespace
-
 std::vector<std::string> own_roots(const OwnLib& own) { return list_roots(own.db()); }
 
 Result<std::string> own_add_root(OwnLib& own, desktop::Dialogs& dialogs) {
@@ -54,7 +43,7 @@ Status own_remove_root(const OwnLib& own, std::string_view path) {
   // whole and byte for byte: a sibling "Music2" stays when "Music" goes.
   auto tracks = db->prepare("DELETE FROM tracks WHERE substr(path, 1, ?1) = ?2");
   if (!tracks) return std::unexpected(tracks.error());
-  return tracks->bind(1, count_code_points(prefix)).bind(2, prefix).run();
+  return tracks->bind(1, static_cast<int64_t>(count_chars(prefix))).bind(2, prefix).run();
 }
 
 Json own_state(const OwnLib& own) {

@@ -5,7 +5,8 @@
 #include <filesystem>
 
 #include "ownlib/audio_file.hpp"
-#include "ownlib/text.hpp"
+#include "util/file_name.hpp"
+#include "util/text.hpp"
 
 namespace velmo::ownlib {
 
@@ -40,16 +41,6 @@ bool is_decimal_number(std::string_view s) {
 
 std::string trimmed(const std::optional<std::string>& text) {
   return text ? std::string(trim_white_space(*text)) : std::string();
-}
-
-std::string file_name(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string stem_of(const std::string& name) {
-  const auto dot = name.rfind('.');
-  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
 void fill_from_tag(TrackFields& fields, const TagTexts& tag) {
@@ -120,7 +111,7 @@ TrackFields read_track_fields(const std::string& path) {
     if (read->tag) fill_from_tag(fields, *read->tag);
   }
   if (fields.title.empty() || fields.artist.empty()) {
-    auto [artist, title] = artist_title_from_stem(stem_of(file_name(path)));
+    auto [artist, title] = artist_title_from_stem(stem_of(path));
     if (fields.title.empty()) fields.title = std::move(title);
     if (fields.artist.empty()) fields.artist = std::move(artist);
   }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "util/percent_decode.hpp"
+
 namespace velmo::pages {
 
 namespace {
@@ -11,36 +13,7 @@ namespace {
 // Files at least this big stay decoded in memory after their first request.
 constexpr size_t kKeepDecodedFrom = 256 * 1024;
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool ends_with(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
 }  // namespace
-
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      int hi = hex_value(text[i + 1]);
-      int lo = hex_value(text[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(text[i]);
-  }
-  return out;
-}
 
 const AssetEntry* PageAssets::find(std::string_view path) const {
   std::string key;
@@ -55,11 +28,13 @@ const AssetEntry* PageAssets::find(std::string_view path) const {
 }
 
 const AssetEntry* PageAssets::resolve(std::string_view request_path) const {
-  std::string path = percent_decode(request_path);
-  if (!path.empty() && path.back() == '/') path.pop_back();
-  if (path.empty() || path == "/") return find("/index.html");
+  auto path = percent_decode(request_path);
+  // A malformed escape names no file: it is answered as an unknown path is.
+  if (!path) return find("/index.html");
+  if (!path->empty() && path->back() == '/') path->pop_back();
+  if (path->empty() || *path == "/") return find("/index.html");
   for (const char* suffix : {"", ".html", "/index.html"}) {
-    if (const AssetEntry* e = find(path + suffix)) return e;
+    if (const AssetEntry* e = find(*path + suffix)) return e;
   }
   return find("/index.html");
 }
@@ -105,29 +80,6 @@ Result<std::shared_ptr<const Bytes>> PageAssets::contents(const AssetEntry& entr
     kept_.emplace(&entry, shared);
   }
   return shared;
-}
-
-std::string_view content_type_for(std::string_view path) {
-  static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
-      {".html", "text/html; charset=utf-8"},
-      {".js", "text/javascript; charset=utf-8"},
-      {".mjs", "text/javascript; charset=utf-8"},
-      {".css", "text/css; charset=utf-8"},
-      {".json", "application/json"},
-      {".txt", "text/plain; charset=utf-8"},
-      {".png", "image/png"},
-      {".jpg", "image/jpeg"},
-      {".jpeg", "image/jpeg"},
-      {".gif", "image/gif"},
-      {".webp", "image/webp"},
-      {".svg", "image/svg+xml"},
-      {".ico", "image/x-icon"},
-      {".woff2", "font/woff2"},
-      {".wasm", "application/wasm"},
-  };
-  for (const auto& [ext, type] : kTypes)
-    if (ends_with(path, ext)) return type;
-  return "application/octet-stream";
 }
 
 }  // namespace velmo::pages

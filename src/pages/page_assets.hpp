@@ -24,8 +24,8 @@ class PageAssets {
 
   // The entry a page request is answered with: the path percent-decoded and a
   // trailing "/" dropped, then tried as asked, with ".html", with
-  // "/index.html", and finally "index.html". nullptr only when the table has
-  // no index.html at all.
+  // "/index.html", and finally "index.html" (also for a malformed escape).
+  // nullptr only when the table has no index.html at all.
   const AssetEntry* resolve(std::string_view request_path) const;
 
   // The decompressed file. Large files are decoded once and kept, so the
@@ -37,12 +37,6 @@ class PageAssets {
   mutable std::mutex cache_mutex_;
   mutable std::map<const AssetEntry*, std::shared_ptr<const Bytes>> kept_;
 };
-
-// A content type that browsers accept for the file's kind.
-std::string_view content_type_for(std::string_view path);
-
-// Percent-decoding of a URI path ("%2F" becomes "/"); malformed escapes stay as they are.
-std::string percent_decode(std::string_view text);
 
 // One brotli stream, decompressed.
 Result<Bytes> brotli_decode(const unsigned char* data, size_t size, size_t size_hint);

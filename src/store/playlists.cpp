@@ -3,15 +3,15 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include <algorithm>
 #include <system_error>
 
-#include "ownlib/text.hpp"
 #include "store/file_text.hpp"
 #include "store/json_check.hpp"
 #include "util/atomic_file.hpp"
 #include "util/data_dir.hpp"
+#include "util/file_name.hpp"
 #include "util/os_error.hpp"
+#include "util/text.hpp"
 #include "util/utf8.hpp"
 
 namespace velmo::store {
@@ -32,22 +32,6 @@ void append_utf8(std::string& out, UChar32 c) {
   int32_t length = 0;
   U8_APPEND_UNSAFE(buffer, length, c);
   out.append(buffer, static_cast<size_t>(length));
-}
-
-// The first `max_chars` characters of valid UTF-8 text.
-std::string first_chars(const std::string& text, size_t max_chars) {
-  size_t chars = 0;
-  for (size_t i = 0; i < text.size(); ++i)
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && chars++ == max_chars) return text.substr(0, i);
-  return text;
-}
-
-// The text after the last full stop of a file name, unless that full stop
-// begins the name (".json" has no extension).
-std::string_view extension_of(std::string_view name) {
-  const auto dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return {};
-  return name.substr(dot + 1);
 }
 
 }  // namespace
@@ -79,8 +63,6 @@ std::string sanitize_playlist_name(std::string_view name) {
   return out.substr(first, out.find_last_not_of(' ') - first + 1);
 }
 
-bool cmp_lowercase(std::string_view a, std::string_view b) { return ownlib::lower_case(a) < ownlib::lower_case(b); }
-
 std::vector<std::string> pl_list() {
   std::vector<std::string> names;
   auto dir = dj_playlists_dir();
@@ -91,21 +73,15 @@ std::vector<std::string> pl_list() {
   for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
     const std::string file = it->path().filename().string();
     if (extension_of(file) != "json") continue;
-    std::string name = file.substr(0, file.size() - 5);
+    std::string name(stem_of(file));
     if (is_valid_utf8(name)) names.push_back(std::move(name));
   }
-  // Sort on precomputed lower-case keys; stable, so equal keys keep their order.
-  std::vector<std::pair<std::string, std::string>> keyed;
-  keyed.reserve(names.size());
-  for (auto& n : names) keyed.emplace_back(ownlib::lower_case(n), std::move(n));
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-  names.clear();
-  for (auto& [key, name] : keyed) names.push_back(std::move(name));
+  sort_ignoring_case(names);
   return names;
 }
 
 Result<std::string> pl_save(std::string_view name, std::string_view data) {
-  const std::string stored = first_chars(sanitize_playlist_name(name), kMaxStoredNameChars);
+  const std::string stored(first_chars(sanitize_playlist_name(name), kMaxStoredNameChars));
   if (stored.empty()) return fail("type a name first");
   if (auto json = check_json_text(data); !json) return fail(json.error());
   auto dir = dj_playlists_dir();

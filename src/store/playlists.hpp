@@ -19,10 +19,8 @@ Result<std::filesystem::path> dj_playlists_dir();
 // other character becomes "_"; then blanks are trimmed from both ends.
 std::string sanitize_playlist_name(std::string_view name);
 
-// Less-than on the full Unicode lower-case forms, compared byte by byte.
-bool cmp_lowercase(std::string_view a, std::string_view b);
-
-// The names of the folder's "*.json" entries, sorted; empty on any failure.
+// The names of the folder's "*.json" entries, sorted without regard to case
+// (sort_ignoring_case); empty on any failure.
 std::vector<std::string> pl_list();
 
 // Stores `data` (which must be JSON text) under the sanitised name cut to 60

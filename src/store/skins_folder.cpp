@@ -1,12 +1,12 @@
 #include "store/skins_folder.hpp"
 
-#include <algorithm>
 #include <system_error>
 
-#include "ownlib/text.hpp"
 #include "desktop/opener.hpp"
+#include "util/file_name.hpp"
 #include "util/data_dir.hpp"
 #include "util/file_uri.hpp"
+#include "util/text.hpp"
 #include "util/utf8.hpp"
 
 namespace velmo::store {
@@ -14,14 +14,8 @@ namespace velmo::store {
 namespace {
 
 bool is_skin_name(std::string_view name) {
-  const auto dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return false;
-  const auto ext = name.substr(dot + 1);
-  if (!is_valid_utf8(ext) || ext.size() != 3) return false;
-  std::string lower(ext);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower == "wsz" || lower == "zip";
+  const std::string_view extension = extension_of(name);
+  return equals_ascii_nocase(extension, "wsz") || equals_ascii_nocase(extension, "zip");
 }
 
 }  // namespace
@@ -34,21 +28,17 @@ std::vector<std::string> list_skins(const std::filesystem::path& data_dir) {
     auto server_skins = data_dir.parent_path() / kServerEditionIdentifier / "Skins";
     if (server_skins != folders.front()) folders.push_back(std::move(server_skins));
   }
-  std::vector<std::pair<std::string, std::string>> found;  // lower-case key, path
+  std::vector<std::string> found;
   for (const auto& folder : folders) {
     std::error_code ec;
     std::filesystem::directory_iterator it(folder, ec);
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
       if (!is_skin_name(it->path().filename().native())) continue;
-      std::string path = to_valid_utf8(it->path().native());
-      found.emplace_back(ownlib::lower_case(path), std::move(path));
+      found.push_back(to_valid_utf8(it->path().native()));
     }
   }
-  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<std::string> out;
-  out.reserve(found.size());
-  for (auto& [key, path] : found) out.push_back(std::move(path));
-  return out;
+  sort_ignoring_case(found);
+  return found;
 }
 
 void open_skins_folder(const std::filesystem::path& data_dir, desktop::Opener* opener) {

@@ -12,7 +12,7 @@ class Opener;
 namespace velmo::store {
 
 // Full paths of the skin files of both folders, sorted without regard to
-// case; missing or unreadable folders add nothing.
+// case (sort_ignoring_case); missing or unreadable folders add nothing.
 std::vector<std::string> list_skins(const std::filesystem::path& data_dir);
 
 // Opens the player's skins folder in the file manager without waiting; a

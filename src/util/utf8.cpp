@@ -35,6 +35,8 @@ size_t valid_sequence_length(std::string_view s) {
   return len;
 }
 
+bool is_continuation_byte(char c) { return (static_cast<uint8_t>(c) & 0xC0) == 0x80; }
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view text) {
@@ -60,6 +62,27 @@ std::string to_valid_utf8(std::string_view text) {
     }
   }
   return out;
+}
+
+std::string_view first_chars(std::string_view text, size_t max_chars) {
+  size_t chars = 0;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!is_continuation_byte(text[i]) && chars++ == max_chars) return text.substr(0, i);
+  return text;
+}
+
+size_t count_chars(std::string_view text) {
+  size_t chars = 0;
+  for (const char c : text)
+    if (!is_continuation_byte(c)) ++chars;
+  return chars;
+}
+
+std::string_view last_bytes(std::string_view text, size_t max_bytes) {
+  if (text.size() <= max_bytes) return text;
+  size_t start = text.size() - max_bytes;
+  while (start < text.size() && is_continuation_byte(text[start])) ++start;
+  return text.substr(start);
 }
 
 }  // namespace velmo

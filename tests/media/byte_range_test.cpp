@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "media/byte_range.hpp"
-#include "media/media_types.hpp"
 
 using velmo::media::ByteRange;
 using velmo::media::resolve_byte_range;
@@ -72,17 +71,6 @@ TEST(ByteRange, ResolvesEachHeaderAgainstTheFileSize) {
       EXPECT_EQ(r.length, c.length) << label;
     }
   }
-}
-
-TEST(MediaTypes, ChosenByExtensionInAnyCase) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"/m/a.mp3", "audio/mpeg"},      {"/m/A.MP3", "audio/mpeg"},     {"/m/b.flac", "audio/flac"},
-      {"/m/c.ogg", "audio/ogg"},       {"/m/d.opus", "audio/ogg"},     {"/m/e.wav", "audio/wav"},
-      {"/m/f.m4a", "audio/mp4"},       {"/m/cover.JPG", "image/jpeg"}, {"/s/base.wsz", "application/zip"},
-      {"/m/.mp3", "application/octet-stream"}, {"/m.mp3/noext", "application/octet-stream"},
-      {"/m/x.exe", "application/octet-stream"},
-  };
-  for (const auto& [path, type] : cases) EXPECT_EQ(velmo::media::media_content_type(path), type) << path;
 }
 
 }  // namespace

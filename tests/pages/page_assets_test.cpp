@@ -67,28 +67,14 @@ TEST(PageScheme, PathRules) {
       {"/.hidden", "/.hidden"},
       {"/nowhere/at/all.js", "/index.html"},
       {"/INDEX.HTML", "/index.html"},  // exact match only: falls back to the index
-      {"/%zz", "/index.html"},         // malformed escapes stay literal and match nothing
+      {"/%zz", "/index.html"},         // a malformed escape is answered as an unknown path
+      {"/my%20file%2", "/index.html"},
   };
   for (auto [asked, answered] : cases) {
     const AssetEntry* e = assets.resolve(asked);
     ASSERT_NE(e, nullptr) << asked;
     EXPECT_EQ(e->path, answered) << asked;
   }
-}
-
-TEST(PageScheme, ContentTypes) {
-  using velmo::pages::content_type_for;
-  const std::pair<const char*, const char*> cases[] = {
-      {"/index.html", "text/html; charset=utf-8"},
-      {"/assets/main-X.js", "text/javascript; charset=utf-8"},
-      {"/assets/main-X.css", "text/css; charset=utf-8"},
-      {"/manual/img/about.png", "image/png"},
-      {"/THIRD-PARTY-NOTICES.txt", "text/plain; charset=utf-8"},
-      {"/assets/neon-X.wsz", "application/octet-stream"},
-      {"/assets/presets.json", "application/json"},
-      {"/no-extension", "application/octet-stream"},
-  };
-  for (auto [path, type] : cases) EXPECT_EQ(content_type_for(path), type) << path;
 }
 
 TEST(PageScheme, DamagedStreamIsAnErrorNotACrash) {

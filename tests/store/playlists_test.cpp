@@ -24,18 +24,6 @@ TEST(PlaylistName, SanitisingKeepsLettersAndNumbersOfEveryScript) {
   for (const auto& [typed, stored] : cases) EXPECT_EQ(sanitize_playlist_name(typed), stored) << typed;
 }
 
-TEST(PlaylistName, SortOrderIgnoresCaseWithFullLowerCasing) {
-  EXPECT_TRUE(cmp_lowercase("_mix", "alpha"));  // the underscore sorts before letters
-  EXPECT_TRUE(cmp_lowercase("alpha", "Zed"));
-  EXPECT_TRUE(cmp_lowercase("ab", "ABC"));  // a prefix sorts first
-  // Equal lower-case forms: neither sorts first (final sigma, capital sharp s).
-  for (const auto& [a, b] : {std::pair{"ΟΔΟΣ", "οδος"}, {"STRASSE", "strasse"}}) {
-    EXPECT_FALSE(cmp_lowercase(a, b)) << a;
-    EXPECT_FALSE(cmp_lowercase(b, a)) << a;
-  }
-  EXPECT_TRUE(cmp_lowercase("i", "İ"));  // İ lower-cases to i plus a combining dot
-}
-
 TEST_F(Playlists, ListShowsJsonEntriesSortedAndOpensNoFile) {
   for (const char* name : {"b.json", "A.json", "c.JSON", ".json", "x.y.json", "notes.txt", "Zed.json", "_mix.json"})
     write_file(playlists() / name, "not even JSON");

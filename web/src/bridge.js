@@ -419,7 +419,8 @@ export function cover_url(path) {
   return `${media_base()}/c?p=${encodeURIComponent(path)}`;
 }
 
-function decoded(text) {
+// The percent-decoded text, or null when an escape is malformed.
+export function decoded(text) {
   try {
     return decodeURIComponent(text);
   } catch {

@@ -2,7 +2,7 @@
 // by decoding the whole file, cached by song and kept in local storage
 // between runs. Shared by the audio engine and the page.
 
-import { path_of_url } from './bridge.js';
+import { decoded, path_of_url } from './bridge.js';
 
 export const LEVELS_STORAGE_KEY = 'vel.levels';
 const TARGET_RMS = 0.12;
@@ -22,11 +22,7 @@ export const MAX_LEVEL_BYTES = 300 * 1024 * 1024;
 export function level_key(url, path_of_url = () => null) {
   const path = path_of_url(url);
   if (path) return path.toLowerCase();
-  try {
-    return decodeURIComponent(url).toLowerCase();
-  } catch {
-    return String(url).toLowerCase();
-  }
+  return (decoded(url) ?? String(url)).toLowerCase();
 }
 
 // The gain that brings the mid signal of a song to the target loudness

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/gtk/owned.hpp"
+#include "util/file_types.hpp"
 
 namespace velmo::platform::gtk {
 
@@ -49,7 +50,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer user_data) {
   if (entry->raw_size < kDecodeInThreadFrom) {
     auto bytes = assets->contents(*entry);
     if (!bytes) return finish_error(request, bytes.error());
-    return finish(request, {*bytes, std::string(pages::content_type_for(entry->path))});
+    return finish(request, {*bytes, std::string(page_content_type(entry->path))});
   }
   // The player's bundle takes tens of milliseconds to decompress: do it on a
   // worker and answer from the main loop when it is done.
@@ -69,7 +70,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer user_data) {
       g_task_return_new_error(t, G_IO_ERROR, G_IO_ERROR_FAILED, "%s", bytes.error().c_str());
       return;
     }
-    auto served = std::make_unique<Served>(*bytes, std::string(pages::content_type_for(job->entry->path)));
+    auto served = std::make_unique<Served>(*bytes, std::string(page_content_type(job->entry->path)));
     g_task_return_pointer(t, give_away(std::move(served)), destroy_given<Served>);
   });
 }

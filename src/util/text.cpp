@@ -1,14 +1,16 @@
-#include "ownlib/text.hpp"
+#include "util/text.hpp"
 
 #include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "util/utf8.hpp"
 
-namespace velmo::ownlib {
+namespace velmo {
 
 namespace {
 
@@ -16,7 +18,7 @@ struct CaseMapCloser {
   void operator()(UCaseMap* map) const { ucasemap_close(map); }
 };
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char ascii_lower_char(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool is_ascii(std::string_view text) {
   for (const char c : text)
@@ -27,11 +29,7 @@ bool is_ascii(std::string_view text) {
 }  // namespace
 
 std::string lower_case(std::string_view text) {
-  if (is_ascii(text)) {
-    std::string out(text);
-    for (char& c : out) c = ascii_lower(c);
-    return out;
-  }
+  if (is_ascii(text)) return ascii_lower(text);
   const std::string valid = to_valid_utf8(text);
   // The root locale: no Turkish or Lithuanian special forms, but the context
   // rules (a capital sigma ending a word) apply to the whole text.
@@ -79,8 +77,23 @@ std::string_view trim_white_space(std::string_view text) {
 bool equals_ascii_nocase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+    if (ascii_lower_char(a[i]) != ascii_lower_char(b[i])) return false;
   return true;
 }
 
-}  // namespace velmo::ownlib
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = ascii_lower_char(c);
+  return out;
+}
+
+void sort_ignoring_case(std::vector<std::string>& texts) {
+  std::vector<std::pair<std::string, std::string>> keyed;  // lower-case key, text
+  keyed.reserve(texts.size());
+  for (auto& text : texts) keyed.emplace_back(lower_case(text), std::move(text));
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  texts.clear();
+  for (auto& [key, text] : keyed) texts.push_back(std::move(text));
+}
+
+}  // namespace velmo
