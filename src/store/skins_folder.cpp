@@ -3,8 +3,8 @@
 #include <system_error>
 
 #include "desktop/opener.hpp"
-#include "util/file_name.hpp"
 #include "util/data_dir.hpp"
+#include "util/file_name.hpp"
 #include "util/file_uri.hpp"
 #include "util/text.hpp"
 #include "util/utf8.hpp"
