@@ -34,6 +34,13 @@ display:
 test: build
 	scripts/run-tests $(BUILD)
 
+# The core tests under the address and undefined-behaviour sanitizers.
+SANITIZED ?= build-sanitized
+test-sanitized: deps
+	cmake -S . -B $(SANITIZED) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=ON
+	cmake --build $(SANITIZED) -j $(JOBS) --target core_tests
+	cd $(SANITIZED) && ctest -L core --output-on-failure -j $(JOBS)
+
 # The benchmarks: builds the program and what they need (not the tests), runs
 # each and prints its figures.
 bench: deps $(BUILD)/build.ninja
