@@ -1,8 +1,9 @@
 #include "main/scan_item_keys.hpp"
 
-#include <nlohmann/json.hpp>
 #include <set>
 #include <vector>
+
+#include "util/json_sax.hpp"
 
 namespace velmo::main {
 
@@ -10,7 +11,7 @@ namespace {
 
 // Follows the nesting while the SAX reader walks the text: the objects that sit
 // directly in the top-level object's "items" array are the scan items.
-class DuplicateFinder : public nlohmann::json_sax<nlohmann::json> {
+class DuplicateFinder : public AcceptingSax {
  public:
   std::string duplicate;
 
@@ -43,14 +44,6 @@ class DuplicateFinder : public nlohmann::json_sax<nlohmann::json> {
     }
     return true;
   }
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
  private:
   struct Frame {
