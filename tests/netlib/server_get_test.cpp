@@ -4,6 +4,7 @@
 #include "fake_discovery.hpp"
 #include "netlib/net_client.hpp"
 #include "netlib/server_log.hpp"
+#include "quick_options.hpp"
 #include "support/fake_http_server.hpp"
 #include "support/temp_folder.hpp"
 
@@ -29,10 +30,7 @@ uint16_t closed_port(const std::string& address = "127.0.0.1") {
 class ServerGet : public ::testing::Test {
  protected:
   NetClient& joined_to(const std::string& ip, uint16_t port, uint16_t discovery_port = 9) {
-    NetOptions options;
-    options.discovery = {.destinations = {"127.0.0.1"}, .port = discovery_port, .probe_ip = "127.0.0.1",
-                         .spacing = 50ms, .window = 180ms, .wait = 25ms};
-    options.http = {.connect = 500ms, .read = 500ms};
+    NetOptions options = testing::quick_options(discovery_port);
     options.unix_now = [this] { return now_; };
     Cfg cfg{.mode = "server", .parent = Parent{ip, port, "Den", "tok en"}, .my_id = "id"};
     client_ = std::make_unique<NetClient>(folder_.path(), std::move(cfg), std::vector<QueuedPlay>{}, options);
@@ -89,8 +87,7 @@ TEST_F(ServerGet, ATransportFailureTurnsOnlineOffAndIsLogged) {
 }
 
 TEST_F(ServerGet, WithoutAServerNothingIsSent) {
-  NetOptions options = default_net_options();
-  NetClient client(folder_.path(), Cfg{}, {}, options);
+  NetClient client(folder_.path(), Cfg{}, {}, testing::quick_options());
   client.state().set_online(true);
   EXPECT_EQ(client.server_get("/child/rev", "").error(), "no music server chosen");
   EXPECT_TRUE(client.state().online());
