@@ -119,10 +119,12 @@ BodyReader& BodyReader::operator=(BodyReader&&) noexcept = default;
 BodyReader::~BodyReader() = default;
 
 Status BodyReader::fill() {
+  begin_ = end_ = 0;
+  if (at_end_) return {};
   auto got = connection_->read_some({buffer_.get(), kBufferSize}, connection_->read_timeout);
   if (!got) return std::unexpected(got.error());
-  begin_ = 0;
   end_ = *got;
+  at_end_ = end_ == 0;
   return {};
 }
 

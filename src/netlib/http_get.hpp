@@ -54,6 +54,7 @@ class BodyReader {
   std::unique_ptr<char[]> buffer_;
   size_t begin_ = 0;
   size_t end_ = 0;
+  bool at_end_ = false;  // the peer closed: nothing more to wait for
 };
 
 struct RawAnswer {

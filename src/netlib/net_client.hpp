@@ -3,9 +3,12 @@
 // network settings, and the requests to the joined server. Setup makes one
 // (`netlib_start`) and registers it as the program's `ServerClient`; nothing
 // reaches it before that.
+#include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +21,17 @@ struct AppServices;
 }
 
 namespace velmo::netlib {
+
+// Why a request to the joined server gave no body: the sentence for the
+// user, and the HTTP status when the server answered with one other than
+// 200 (none for "no music server chosen" and for transport failures).
+struct ServerFailure {
+  std::string sentence;
+  std::optional<uint16_t> status;
+
+  bool operator==(const ServerFailure&) const = default;
+};
+using ServerAnswer = std::expected<std::string, ServerFailure>;
 
 class NetClient final : public ServerClient {
  public:
@@ -40,7 +54,7 @@ class NetClient final : public ServerClient {
   // by name on the network (at most once per gap for the process) and, when
   // it has moved, saves its new address and asks once more there. Sets
   // `online`; logs every failure but a 404.
-  Result<std::string> server_get(std::string_view path, std::string_view extra);
+  ServerAnswer server_get(std::string_view path, std::string_view extra);
 
   // A line in "server-log.txt", stamped by the client's clock.
   void log(std::string_view tag, std::string_view message);

@@ -49,9 +49,9 @@ std::optional<Parent> NetClient::rediscover() {
   return moved;
 }
 
-Result<std::string> NetClient::server_get(std::string_view path, std::string_view extra) {
+ServerAnswer NetClient::server_get(std::string_view path, std::string_view extra) {
   auto server = state_.cfg_snapshot().parent;
-  if (!server) return fail("no music server chosen");
+  if (!server) return std::unexpected(ServerFailure{"no music server chosen", std::nullopt});
   auto answer = ask(*server, path, extra, options_.http);
   if (!answer)
     if (auto moved = rediscover()) {
@@ -73,7 +73,8 @@ Result<std::string> NetClient::server_get(std::string_view path, std::string_vie
   else
     sentence = fmt::format("{} answered {} (update VELMO ORBA on {})", server->name, answer->status, server->name);
   if (!answer || answer->status != 404) log(kLogTag, sentence);
-  return fail(sentence);
+  return std::unexpected(
+      ServerFailure{std::move(sentence), answer ? std::optional<uint16_t>(answer->status) : std::nullopt});
 }
 
 }  // namespace velmo::netlib

@@ -48,23 +48,26 @@ TEST_F(ServerGet, AnswersTheBodyOrASentenceNamingTheServer) {
   auto& client = joined_to("127.0.0.1", server.port());
   struct Case {
     std::string reply;
-    Result<std::string> answer;
+    ServerAnswer answer;
     bool logged;
+  };
+  const auto refused = [](uint16_t status, std::string sentence) {
+    return std::unexpected(ServerFailure{std::move(sentence), status});
   };
   const Case cases[] = {
       {http_answer("HTTP/1.0 200 OK", "{\"rev\":\"7\"}"), std::string("{\"rev\":\"7\"}"), false},
-      {http_answer("HTTP/1.0 401 No", "ignored"), fail("Den no longer allows this PC - JOIN again"), true},
+      {http_answer("HTTP/1.0 401 No", "ignored"), refused(401, "Den no longer allows this PC - JOIN again"), true},
       {http_answer("HTTP/1.0 503 Off", ""),
-       fail("Den isn't sharing its library right now (REVUV OZOZUZ > Share on that PC)"), true},
-      {http_answer("HTTP/1.0 404 Missing", ""), fail("Den answered 404 (update VELMO ORBA on Den)"), false},
-      {"", fail("Den answered 0 (update VELMO ORBA on Den)"), true},  // accepted, closed without a byte
+       refused(503, "Den isn't sharing its library right now (REVUV OZOZUZ > Share on that PC)"), true},
+      {http_answer("HTTP/1.0 404 Missing", ""), refused(404, "Den answered 404 (update VELMO ORBA on Den)"), false},
+      {"", refused(0, "Den answered 0 (update VELMO ORBA on Den)"), true},  // accepted, closed without a byte
   };
   for (const auto& c : cases) {
     server.reply(c.reply);
     const std::string before = log();
     EXPECT_EQ(client.server_get("/child/rev", "&p=a%2Fb"), c.answer) << c.reply;
     EXPECT_TRUE(client.state().online()) << c.reply;
-    const std::string line = c.answer ? "" : "2026-03-07 09:05 UTC REVUV OZOZUZ - " + c.answer.error() + "\n";
+    const std::string line = c.answer ? "" : "2026-03-07 09:05 UTC REVUV OZOZUZ - " + c.answer.error().sentence + "\n";
     EXPECT_EQ(log(), before + (c.logged ? line : "")) << c.reply;
   }
   EXPECT_EQ(client.state().last_error(), "2026-03-07 09:05 UTC REVUV OZOZUZ - Den answered 0 (update VELMO ORBA on Den)");
@@ -81,7 +84,7 @@ TEST_F(ServerGet, ATransportFailureTurnsOnlineOffAndIsLogged) {
   server.reply(http_answer("HTTP/1.0 200 OK", "\xFF"));
   const std::string sentence = fmt::format(
       "stream did not contain valid UTF-8 - is VELMO ORBA open on Den? (127.0.0.1:{})", server.port());
-  EXPECT_EQ(client.server_get("/child/rev", "").error(), sentence);
+  EXPECT_EQ(client.server_get("/child/rev", "").error(), (ServerFailure{sentence, std::nullopt}));
   EXPECT_FALSE(client.state().online());
   EXPECT_EQ(log(), "2026-03-07 09:05 UTC REVUV OZOZUZ - " + sentence + "\n");
 }
@@ -89,7 +92,7 @@ TEST_F(ServerGet, ATransportFailureTurnsOnlineOffAndIsLogged) {
 TEST_F(ServerGet, WithoutAServerNothingIsSent) {
   NetClient client(folder_.path(), Cfg{}, {}, testing::quick_options());
   client.state().set_online(true);
-  EXPECT_EQ(client.server_get("/child/rev", "").error(), "no music server chosen");
+  EXPECT_EQ(client.server_get("/child/rev", "").error().sentence, "no music server chosen");
   EXPECT_TRUE(client.state().online());
   EXPECT_EQ(client.state().last_error(), "");
 }
