@@ -13,10 +13,11 @@ using testing::DiscoveryResponder;
 using testing::eventually;
 
 // Requests to the responder alone, this computer's own address being
-// 127.0.0.1, in a tenth of the real time.
+// 127.0.0.1; the requests close together and the window long after them, so
+// that a slow machine still sends all three.
 DiscoveryOptions loopback(uint16_t port) {
-  return {.destinations = {"127.0.0.1"}, .port = port, .probe_ip = "127.0.0.1", .spacing = 50ms, .window = 180ms,
-          .wait = 25ms};
+  return {.destinations = {"127.0.0.1"}, .port = port, .probe_ip = "127.0.0.1", .spacing = 20ms, .window = 400ms,
+          .wait = 10ms};
 }
 
 TEST(DiscoveryReply, ReadsTagPortAndName) {

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -68,6 +69,11 @@ class DiscoveryResponder {
 
   uint16_t port() const { return port_; }
   int requests() const { return requests_; }
+  // Each discovery sends from a socket of its own: one sender port each.
+  size_t searches() const {
+    std::lock_guard lock(mutex_);
+    return sender_ports_.size();
+  }
   std::vector<std::string> payloads() const {
     std::lock_guard lock(mutex_);
     return payloads_;
@@ -88,6 +94,7 @@ class DiscoveryResponder {
       {
         std::lock_guard lock(mutex_);
         payloads_.emplace_back(buffer, static_cast<size_t>(n));
+        sender_ports_.insert(ntohs(sender.sin_port));
       }
       for (const auto& a : answers_)
         ::sendto(senders_.at(a.from).get(), a.payload.data(), a.payload.size(), 0,
@@ -104,6 +111,7 @@ class DiscoveryResponder {
   std::atomic<int> requests_{0};
   mutable std::mutex mutex_;
   std::vector<std::string> payloads_;
+  std::set<uint16_t> sender_ports_;
   std::thread thread_;
 };
 

@@ -116,7 +116,7 @@ TEST_F(ServerGet, AServerThatMovedIsFoundByNameSavedAndAskedAgain) {
 TEST_F(ServerGet, TheSearchRunsAtMostOncePerGapForTheProcess) {
   DiscoveryResponder responder({{"127.0.0.2", "VELMOORBA|1|Someone else"}});
   auto& client = joined_to("127.0.0.1", closed_port(), responder.port());
-  const std::pair<int64_t, int> steps[] = {
+  const std::pair<int64_t, size_t> steps[] = {
       {0, 1},    // the first failure may search at once
       {10, 1},   // 10 s later: not again
       {29, 1},
@@ -128,8 +128,7 @@ TEST_F(ServerGet, TheSearchRunsAtMostOncePerGapForTheProcess) {
   for (const auto& [after, expected] : steps) {
     now_ = kMarch7 + after;
     EXPECT_FALSE(client.server_get("/child/rev", ""));
-    // Each search sends three requests; the responder may lag behind.
-    EXPECT_TRUE(eventually([&] { return responder.requests() == 3 * expected; })) << after;
+    EXPECT_TRUE(eventually([&] { return responder.searches() == expected; })) << after;
   }
   EXPECT_FALSE(client.state().online());
 }
@@ -140,7 +139,7 @@ TEST_F(ServerGet, AServerFoundWhereItWasIsNotAskedTwice) {
   DiscoveryResponder responder({{"127.0.0.2", fmt::format("VELMOORBA|{}|Den", server.port())}});
   auto& client = joined_to("127.0.0.2", server.port(), responder.port());
   EXPECT_FALSE(client.server_get("/child/rev", ""));
-  EXPECT_TRUE(eventually([&] { return responder.requests() == 3; }));
+  EXPECT_TRUE(eventually([&] { return responder.searches() == 1; }));
   EXPECT_EQ(server.requests().size(), 1u);
 }
 
