@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "ownlib/library_db.hpp"
-#include "ownlib/own_commands.hpp"
+#include "ownlib/commands.hpp"
 #include "ownlib/own_lib.hpp"
 #include "ownlib/scan.hpp"
 #include "support/make_audio.hpp"

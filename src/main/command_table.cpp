@@ -8,6 +8,7 @@
 #include "diag/commands.hpp"
 #include "djlib/commands.hpp"
 #include "main/commands.hpp"
+#include "netlib/commands.hpp"
 #include "ownlib/commands.hpp"
 #include "shell/commands.hpp"
 #include "store/commands.hpp"
@@ -24,6 +25,7 @@ CommandResult cmd_unavailable(CommandContext& c) { return fail(fmt::format("{} i
 
 using namespace diag;
 using namespace djlib;
+using namespace netlib;
 using namespace ownlib;
 using namespace shell;
 using namespace store;
@@ -56,12 +58,12 @@ const std::vector<CommandSpec> kTable = {
     {"manual_open", {}, Task, cmd_manual_open},
     {"minimize", {}, Immediate, cmd_minimize},
     {"net_cache", {{"mb", Unsigned}}, Immediate, cmd_unavailable},
-    {"net_find", {}, BlockingTask, cmd_unavailable},
-    {"net_join", {{"ip", Text}, {"port", Port}, {"name", Text}}, BlockingTask, cmd_unavailable},
-    {"net_local", {}, Immediate, cmd_unavailable},
-    {"net_rev", {}, BlockingTask, cmd_unavailable},
-    {"net_server", {}, Immediate, cmd_unavailable},
-    {"net_state", {}, Immediate, cmd_unavailable},
+    {"net_find", {}, BlockingTask, cmd_net_find},
+    {"net_join", {{"ip", Text}, {"port", Port}, {"name", Text}}, BlockingTask, cmd_net_join},
+    {"net_local", {}, Immediate, cmd_net_local},
+    {"net_rev", {}, BlockingTask, cmd_net_rev},
+    {"net_server", {}, Immediate, cmd_net_server},
+    {"net_state", {}, Immediate, cmd_net_state},
     {"open_skins_folder", {{"st", StoreState}}, Immediate, cmd_open_skins_folder},
     {"open_url", {{"url", Text}}, Immediate, cmd_open_url},
     {"own_add_root", {{"own", OwnLibState}}, Immediate, cmd_own_add_root},

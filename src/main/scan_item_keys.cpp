@@ -1,8 +1,9 @@
 #include "main/scan_item_keys.hpp"
 
-#include <nlohmann/json.hpp>
 #include <set>
 #include <vector>
+
+#include "util/json_sax.hpp"
 
 namespace velmo::main {
 
@@ -12,7 +13,7 @@ namespace {
 // directly in the top-level object's "items" array are the scan items. Every
 // container gets a frame, so a value nested inside an item (an array, an
 // object) never changes what its parent is.
-class DuplicateFinder : public nlohmann::json_sax<nlohmann::json> {
+class DuplicateFinder : public AcceptingSax {
  public:
   std::string duplicate;
 
@@ -34,14 +35,6 @@ class DuplicateFinder : public nlohmann::json_sax<nlohmann::json> {
     }
     return true;
   }
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
  private:
   struct Frame {

@@ -2,12 +2,17 @@
 
 #include <fmt/format.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "diag/diag_log.hpp"
 #include "diag/log_folder.hpp"
 #include "diag/watchdog.hpp"
 #include "main/app_config.hpp"
+#include "netlib/net_options.hpp"
+#include "netlib/prefetch.hpp"
 #include "ownlib/library_db.hpp"
 #include "ownlib/own_lib.hpp"
 #include "ownlib/scan.hpp"
@@ -52,6 +57,18 @@ std::unique_ptr<ownlib::OwnLib> open_own_library(const fs::path& data) {
   return own;
 }
 
+// Starts the music-server client and registers it as `app.server`. A
+// VELMO_TEST_NET naming a loopback port keeps every discovery on this
+// computer; it is read here, once, and noted in the log.
+std::unique_ptr<netlib::NetClient> start_server_client(AppServices& app, const fs::path& data) {
+  const char* test_net = std::getenv("VELMO_TEST_NET");
+  auto [options, note] = netlib::net_options_for(test_net ? std::optional<std::string_view>(test_net) : std::nullopt);
+  if (!note.empty()) diag::write_diag_line(note);
+  auto client = netlib::netlib_start(app, data, std::move(options));
+  netlib::prefetch_after_start(*client);
+  return client;
+}
+
 }  // namespace
 
 Status setup_app(SetupHost& host, AppServices& app, ManagedStates& states) {
@@ -69,6 +86,8 @@ Status setup_app(SetupHost& host, AppServices& app, ManagedStates& states) {
 
   host.start_splash_fallback();
   host.set_window_icons();
+
+  states.server = start_server_client(app, data);
 
   states.own = open_own_library(data);
   app.own = states.own.get();

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "main/app_services.hpp"
+#include "netlib/net_client.hpp"
 #include "ownlib/own_lib.hpp"
 #include "store/store.hpp"
 #include "util/result.hpp"
@@ -28,15 +29,18 @@ class SetupHost {
   virtual void set_window_icons() = 0;
 };
 
-// The two states handed to commands, owned by the program for the whole run.
+// What setup opens, owned by the program for the whole run: the two states
+// handed to commands, and the music-server client that `AppServices::server`
+// points at.
 struct ManagedStates {
   std::unique_ptr<store::Store> store;
   std::unique_ptr<ownlib::OwnLib> own;
+  std::unique_ptr<netlib::NetClient> server;
 };
 
 // Runs setup in order; fails only when the tray cannot be built, with the
-// tray's error. Every other step goes on after its own failure. The states it
-// opens go into `states`, and `app` is pointed at them.
+// tray's error. Every other step goes on after its own failure. What it
+// opens goes into `states`, and `app` is pointed at it.
 Status setup_app(SetupHost& host, AppServices& app, ManagedStates& states);
 
 }  // namespace velmo::main

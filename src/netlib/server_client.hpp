@@ -1,12 +1,15 @@
 #pragma once
-// What the play history, the play counts and the existence check ask of the
-// music-server client. They see the client only through this interface: the
-// client before any join answers as `NeverJoinedClient` does, and tests hand
-// in a stand-in.
+// What the other subsystems ask of the music-server client. They see it only
+// through this interface, ask `server_mode_active` first and use nothing
+// else unless it answers true. Before any client is registered they are
+// handed `NeverJoinedClient`; tests hand in a stand-in.
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "records/dump.hpp"
 #include "records/play_stat.hpp"
 #include "util/result.hpp"
 
@@ -16,12 +19,23 @@ class ServerClient {
  public:
   virtual ~ServerClient() = default;
 
-  // True once the client runs in "server" mode and a server is joined.
+  // True while the client runs in "server" mode and a server is joined.
   virtual bool server_mode_active() = 0;
+
+  // The joined server's name, "" when none is joined (whatever the mode).
+  virtual std::string server_name() = 0;
 
   // True when the exact path text is a song of the server library loaded
   // last, or has a cached copy on this computer. Asked only while joined.
   virtual bool is_server_song(std::string_view path) = 0;
+
+  // The cached copy of a server song (its path as the server's listing
+  // names it), when the cache holds one. Changes nothing.
+  virtual std::optional<std::filesystem::path> find_cached(std::string_view path) = 0;
+
+  // The joined server's library listing, marked with the server's name; the
+  // empty listing when there is none to give.
+  virtual records::Dump server_listing() = 0;
 
   // Appends a play report for `path` (timed now) to the end of the queue and
   // starts a background send of the queue; returns without waiting for it.
@@ -38,12 +52,22 @@ class ServerClient {
 class NeverJoinedClient final : public ServerClient {
  public:
   bool server_mode_active() override { return false; }
+  std::string server_name() override { return ""; }
   bool is_server_song(std::string_view) override { return false; }
+  std::optional<std::filesystem::path> find_cached(std::string_view) override { return std::nullopt; }
+  records::Dump server_listing() override { return {}; }
   void queue_play_report(std::string) override {}
   Result<std::vector<records::PlayStat>> server_play_counts() override { return fail("no music server chosen"); }
 };
 
 // One process-wide never-joined client, for callers that were handed none.
 ServerClient& never_joined_client();
+
+// Keeps edits (tags, Picard, the trash) off songs that live only on the
+// joined server: passes while not joined or for an empty list; otherwise
+// every path must name an existing file on this computer (links followed, a
+// folder does not count). The first that does not fails the whole list with
+// "This song is on {server} (REVUV OZOZUZ) - edit it on that computer".
+Status server_song_guard(ServerClient& server, const std::vector<std::string>& paths);
 
 }  // namespace velmo::netlib

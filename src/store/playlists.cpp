@@ -5,11 +5,11 @@
 
 #include <system_error>
 
-#include "store/file_text.hpp"
 #include "store/json_check.hpp"
 #include "util/atomic_file.hpp"
 #include "util/data_dir.hpp"
 #include "util/file_name.hpp"
+#include "util/file_text.hpp"
 #include "util/os_error.hpp"
 #include "util/text.hpp"
 #include "util/utf8.hpp"

@@ -1,7 +1,7 @@
 #include "store/settings_file.hpp"
 
-#include "store/file_text.hpp"
 #include "util/atomic_file.hpp"
+#include "util/file_text.hpp"
 
 namespace velmo::store {
 

@@ -45,9 +45,12 @@ void sync_folder(const std::filesystem::path& folder) {
 }  // namespace
 
 Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
-                             const std::filesystem::path& temp) {
+                             const std::filesystem::path& temp, mode_t mode) {
   const auto tmp = temp.empty() ? hidden_temp_beside(target) : temp;
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A temp left behind by an earlier cut write would keep its old mode
+  // through O_TRUNC; made afresh, the file has exactly the mode asked for.
+  ::unlink(tmp.c_str());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) return fail(os_error_text(errno));
   auto written = write_all_and_sync(fd, bytes);
   ::close(fd);

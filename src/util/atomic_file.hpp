@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string_view>
 
@@ -10,7 +12,8 @@ namespace velmo {
 // file or the new one, never a half-written one: the bytes go to `temp` in the
 // same folder, are flushed to disk, and the temp file is renamed over the
 // target. When `temp` is empty a short hidden name beside the target is used.
+// The file gets `mode` (less the process's umask); a private file asks for 0600.
 Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
-                             const std::filesystem::path& temp = {});
+                             const std::filesystem::path& temp = {}, mode_t mode = 0644);
 
 }  // namespace velmo

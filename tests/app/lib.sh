@@ -10,8 +10,14 @@ in_desktop() {
   fi
 }
 
+# A loopback port where nothing listens: every outside address the program
+# could contact points here, so no program test sends anything further.
+REFUSED_LOOPBACK=127.0.0.1:9
+
 fresh_data_home() {
   export NO_AT_BRIDGE=1
+  # Music-server discovery, re-discovery included, goes there alone.
+  export VELMO_TEST_NET="$REFUSED_LOOPBACK"
   DATA_HOME="$(mktemp -d /tmp/velmo-app-test.XXXXXX)"
   export XDG_DATA_HOME="$DATA_HOME"
   trap 'kill_velmo; rm -rf "$DATA_HOME"' EXIT

@@ -145,5 +145,30 @@ TEST_F(SetupTest, WithoutADataFolderThereIsNoLogAndTheWorkingFolderIsUntouched) 
   EXPECT_EQ(mode(base_.path() / "cwd"), fs::perms(0755));
 }
 
+// The music-server client is registered, its file written, and a loopback
+// override of its destinations noted once in the log; any other is ignored.
+TEST_F(SetupTest, StartsTheMusicServerClientWithTheTestOverride) {
+  struct Case {
+    const char* value;
+    const char* line;
+    std::vector<std::string> destinations;
+  };
+  const Case cases[] = {
+      {"127.0.0.1:9", "VELMO_TEST_NET: music-server discovery goes to 127.0.0.1:9 only", {"127.0.0.1"}},
+      {"10.0.0.1:9", "VELMO_TEST_NET ignored: only 127.0.0.1:{port} is accepted", {}},
+  };
+  for (const auto& [value, line, destinations] : cases) {
+    test_support::EnvVar net("VELMO_TEST_NET", value);
+    RecordingHost host;
+    ManagedStates fresh;
+    ASSERT_TRUE(setup_app(host, app, fresh));
+    ASSERT_TRUE(fresh.server);
+    EXPECT_EQ(app.server, fresh.server.get());
+    EXPECT_TRUE(fs::exists(data() / "net.json"));
+    EXPECT_NE(read_file(todays_log()).find(line), std::string::npos) << value;
+    EXPECT_EQ(fresh.server->options().discovery.destinations, destinations);
+  }
+}
+
 }  // namespace
 }  // namespace velmo::main

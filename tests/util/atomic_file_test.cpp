@@ -34,4 +34,16 @@ TEST_F(AtomicFile, FailureKeepsTheOldFile) {
   EXPECT_EQ(read_file(target), "precious");
 }
 
+// A private file is private from its first byte on, also over a temp that
+// an earlier cut write left with a wider mode.
+TEST_F(AtomicFile, TakesTheModeAskedFor) {
+  const auto target = dir_.path() / "net.json";
+  const auto temp = dir_.path() / "net.json.tmp";
+  velmo::test_support::write_file(temp, "left behind");
+  fs::permissions(temp, fs::perms(0666));
+  ASSERT_TRUE(velmo::write_file_atomically(target, "{}", temp, 0600));
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0600));
+  EXPECT_EQ(read_file(target), "{}");
+}
+
 }  // namespace

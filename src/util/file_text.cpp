@@ -1,4 +1,4 @@
-#include "store/file_text.hpp"
+#include "util/file_text.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include "util/unique_fd.hpp"
 #include "util/utf8.hpp"
 
-namespace velmo::store {
+namespace velmo {
 
 Result<std::string> read_file_text(const std::filesystem::path& file) {
   UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
@@ -29,4 +29,4 @@ Result<std::string> read_file_text(const std::filesystem::path& file) {
   return bytes;
 }
 
-}  // namespace velmo::store
+}  // namespace velmo

@@ -1,0 +1,88 @@
+#pragma once
+// The transport of every request to a music server: one TCP connection per
+// request, "GET {path} HTTP/1.0\r\nHost: {ip}\r\n\r\n", the status taken
+// from the status line, the header lines read only to find their end (and a
+// Content-Length noted), the rest of the stream the body. Our own reader:
+// the protocol's rules read a malformed status line as status 0, which a
+// full HTTP parser would refuse.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "util/result.hpp"
+
+namespace velmo::netlib {
+
+struct HttpTimeouts {
+  std::chrono::milliseconds connect{3000};
+  // Bounds each single read, not the whole answer.
+  std::chrono::milliseconds read{20000};
+};
+
+// Peers are not trusted with our memory: the status and header lines
+// together, and a body read whole into text, have these limits.
+inline constexpr size_t kHeaderLimit = 64 * 1024;
+inline constexpr size_t kTextBodyLimit = size_t{256} << 20;
+
+class Connection;
+
+// The body of an answer: a buffered reader (256 KiB) over the open
+// connection, positioned at the body's first byte. Dropping it closes the
+// connection.
+class BodyReader {
+ public:
+  explicit BodyReader(std::unique_ptr<Connection> connection);
+  BodyReader(BodyReader&&) noexcept;
+  BodyReader& operator=(BodyReader&&) noexcept;
+  ~BodyReader();
+
+  // Up to into.size() bytes; 0 at the end of the stream.
+  Result<size_t> read(std::span<char> into);
+  // The next line with its line feed (without one at the end of the stream);
+  // "" at the end.
+  Result<std::string> read_line(size_t limit);
+  // Everything up to the end of the stream, failing past `limit` bytes.
+  Result<std::string> read_all(size_t limit);
+
+ private:
+  Status fill();
+  std::unique_ptr<Connection> connection_;
+  std::unique_ptr<char[]> buffer_;
+  size_t begin_ = 0;
+  size_t end_ = 0;
+  bool at_end_ = false;  // the peer closed: nothing more to wait for
+};
+
+struct RawAnswer {
+  uint16_t status = 0;
+  std::optional<uint64_t> content_length;  // when the header gave one that reads
+  BodyReader body;
+};
+
+// Fails with "bad address", "can't reach {ip} ({error})", the system's text
+// of a read or write error, "stream did not contain valid UTF-8" (a status
+// or header line), or the header limit.
+Result<RawAnswer> http_get_raw(std::string_view ip, uint16_t port, std::string_view path_and_query,
+                               const HttpTimeouts& timeouts);
+
+struct TextAnswer {
+  uint16_t status = 0;
+  std::string body;
+};
+
+// The whole body as UTF-8 text, whatever the status.
+Result<TextAnswer> http_get_text(std::string_view ip, uint16_t port, std::string_view path_and_query,
+                                 const HttpTimeouts& timeouts);
+
+// Every byte but A-Z a-z 0-9 - . _ ~ as %XX (upper-case hex).
+std::string url_encode(std::string_view text);
+
+// The status of a status line: its second word (words split at Unicode
+// white space), digits with at most one leading "+", 0 to 65535; else 0.
+uint16_t status_of(std::string_view status_line);
+
+}  // namespace velmo::netlib

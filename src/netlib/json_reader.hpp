@@ -1,0 +1,269 @@
+#pragma once
+// The strict reader of the records that the music-server client reads from
+// files and from servers (settings, queued plays, and the server's answers).
+// A record comes as an object or as an array of its values in field order;
+// keys of no field are skipped with their value; a key given twice, a
+// missing required field, a value of the wrong type, an integer out of range
+// or written with a fraction or an exponent, and a byte-order mark all fail.
+// The reader streams: a list of records is filled one record at a time,
+// never held as a tree of JSON values.
+//
+// Failures read like "duplicate field `mode` at line 3 column 9".
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "util/result.hpp"
+
+namespace velmo::netlib {
+
+// One scalar JSON value as the reader met it.
+struct JsonScalar {
+  enum class Kind { Null, Boolean, Signed, Unsigned, Float, String } kind = Kind::Null;
+  bool boolean = false;
+  int64_t signed_value = 0;
+  uint64_t unsigned_value = 0;
+  std::string_view float_text;  // the number as written
+  std::string* text = nullptr;  // escapes decoded; the target may take it
+};
+
+// "null", "integer `-1`", "string \"x\"": how a failure names a value.
+std::string describe(const JsonScalar& value);
+std::string invalid_type(const JsonScalar& value, std::string_view expected);
+
+// An object or array being read. The reader hands each value inside it to
+// the frame on top of its stack; a value that is itself an object or array
+// gets a frame of its own from `open`.
+class JsonFrame {
+ public:
+  virtual ~JsonFrame() = default;
+  virtual Status key(std::string& key);
+  virtual Status scalar(const JsonScalar& value) = 0;
+  virtual Result<std::unique_ptr<JsonFrame>> open(bool object) = 0;
+  virtual Status close() { return {}; }
+};
+
+// Reads `text` as exactly one JSON value, white space around it allowed,
+// handing it to `root`.
+Status read_json(std::string_view text, JsonFrame& root);
+
+// Reads any JSON value into a tree: for the small answers read by key, where
+// a key given twice counts with its later value. The byte-order mark is
+// refused as everywhere.
+Result<nlohmann::json> read_json_value(std::string_view text);
+
+// Takes any value and everything inside it.
+class SkipFrame final : public JsonFrame {
+ public:
+  Status key(std::string&) override { return {}; }
+  Status scalar(const JsonScalar&) override { return {}; }
+  Result<std::unique_ptr<JsonFrame>> open(bool) override { return std::make_unique<SkipFrame>(); }
+};
+
+// One field of a record of type T: its key, whether it must be given, and
+// how its value is taken (a scalar, or an object or array).
+template <class T>
+struct JsonField {
+  std::string_view name;
+  bool required = true;
+  std::function<Status(T&, const JsonScalar&)> scalar;
+  std::function<Result<std::unique_ptr<JsonFrame>>(T&, bool object)> open;
+};
+
+template <class T>
+struct JsonRecord {
+  std::string name;  // "struct Cfg": how failures name the record
+  std::vector<JsonField<T>> fields;
+  bool object_form = true;
+  bool array_form = true;
+};
+
+template <class T>
+Result<std::unique_ptr<JsonFrame>> open_record(T& out, const JsonRecord<T>& record, bool object);
+
+namespace json_detail {
+
+std::string duplicate_field(std::string_view name);
+std::string missing_field(std::string_view name);
+std::string invalid_length(size_t count, std::string_view expected, size_t fields);
+inline std::string container_name(bool object) { return object ? "map" : "sequence"; }
+
+template <class T>
+class RecordFrame final : public JsonFrame {
+ public:
+  RecordFrame(T& out, const JsonRecord<T>& record, bool object)
+      : out_(out), record_(record), object_(object), seen_(record.fields.size(), false) {}
+
+  Status key(std::string& key) override {
+    field_ = nullptr;
+    for (size_t i = 0; i < record_.fields.size(); ++i)
+      if (record_.fields[i].name == key) {
+        if (seen_[i]) return fail(duplicate_field(key));
+        seen_[i] = true;
+        field_ = &record_.fields[i];
+      }
+    return {};
+  }
+  Status scalar(const JsonScalar& value) override {
+    auto* field = next_field();
+    if (!field) return overflow();
+    if (field == &skip_) return {};
+    if (!field->scalar) return fail(invalid_type(value, "a map or a sequence"));
+    return field->scalar(out_, value);
+  }
+  Result<std::unique_ptr<JsonFrame>> open(bool object) override {
+    auto* field = next_field();
+    if (!field) return std::unexpected(overflow().error());
+    if (field == &skip_) return std::make_unique<SkipFrame>();
+    if (!field->open) return fail("invalid type: " + container_name(object) + ", expected a scalar");
+    return field->open(out_, object);
+  }
+  Status close() override {
+    for (size_t i = 0; i < record_.fields.size(); ++i)
+      if (record_.fields[i].required && !seen_[i]) {
+        if (object_) return fail(missing_field(record_.fields[i].name));
+        return fail(invalid_length(count_, record_.name, record_.fields.size()));
+      }
+    return {};
+  }
+
+ private:
+  // The field the next value belongs to; &skip_ for a key of no field; null
+  // for an array element past the last field.
+  const JsonField<T>* next_field() {
+    ++count_;
+    if (object_) return field_ ? field_ : &skip_;
+    if (count_ > record_.fields.size()) return nullptr;
+    seen_[count_ - 1] = true;
+    return &record_.fields[count_ - 1];
+  }
+  Status overflow() const { return fail(invalid_length(count_, record_.name, record_.fields.size())); }
+
+  T& out_;
+  const JsonRecord<T>& record_;
+  bool object_;
+  std::vector<bool> seen_;
+  const JsonField<T>* field_ = nullptr;
+  size_t count_ = 0;
+  inline static const JsonField<T> skip_{};
+};
+
+template <class E>
+class ListFrame final : public JsonFrame {
+ public:
+  ListFrame(std::vector<E>& out, const JsonRecord<E>& record) : out_(out), record_(record) {}
+  Status scalar(const JsonScalar& value) override { return fail(invalid_type(value, record_.name)); }
+  Result<std::unique_ptr<JsonFrame>> open(bool object) override {
+    // The frame before has closed: the reference it held may move now.
+    return open_record(out_.emplace_back(), record_, object);
+  }
+
+ private:
+  std::vector<E>& out_;
+  const JsonRecord<E>& record_;
+};
+
+// The document's one value.
+class RootFrame final : public JsonFrame {
+ public:
+  using Open = std::function<Result<std::unique_ptr<JsonFrame>>(bool object)>;
+  RootFrame(std::string expected, Open open) : expected_(std::move(expected)), open_(std::move(open)) {}
+  Status scalar(const JsonScalar& value) override { return fail(invalid_type(value, expected_)); }
+  Result<std::unique_ptr<JsonFrame>> open(bool object) override { return open_(object); }
+
+ private:
+  std::string expected_;
+  Open open_;
+};
+
+template <class N>
+std::string integer_name() {
+  if constexpr (std::is_same_v<N, uint16_t>) return "u16";
+  else if constexpr (std::is_same_v<N, uint64_t>) return "u64";
+  else return "i64";
+}
+
+}  // namespace json_detail
+
+template <class T>
+Result<std::unique_ptr<JsonFrame>> open_record(T& out, const JsonRecord<T>& record, bool object) {
+  if (object ? !record.object_form : !record.array_form)
+    return fail("invalid type: " + json_detail::container_name(object) + ", expected " + record.name);
+  return std::make_unique<json_detail::RecordFrame<T>>(out, record, object);
+}
+
+// A JSON string.
+template <class T>
+JsonField<T> text_field(std::string_view name, std::string T::*member, bool required = true) {
+  return {name, required, [member](T& out, const JsonScalar& v) -> Status {
+            if (v.kind != JsonScalar::Kind::String) return fail(invalid_type(v, "a string"));
+            out.*member = std::move(*v.text);
+            return {};
+          }, nullptr};
+}
+
+// A JSON integer within the range of N, written without fraction or exponent.
+template <class T, class N>
+JsonField<T> integer_field(std::string_view name, N T::*member, bool required = true) {
+  return {name, required, [member](T& out, const JsonScalar& v) -> Status {
+            using Limits = std::numeric_limits<N>;
+            const auto expected = json_detail::integer_name<N>();
+            if (v.kind == JsonScalar::Kind::Unsigned) {
+              if (v.unsigned_value > static_cast<uint64_t>(Limits::max()))
+                return fail("invalid value: " + describe(v) + ", expected " + expected);
+              out.*member = static_cast<N>(v.unsigned_value);
+              return {};
+            }
+            if (v.kind == JsonScalar::Kind::Signed) {
+              if constexpr (Limits::is_signed) {
+                out.*member = static_cast<N>(v.signed_value);
+                return {};
+              }
+              return fail("invalid value: " + describe(v) + ", expected " + expected);
+            }
+            return fail(invalid_type(v, expected));
+          }, nullptr};
+}
+
+// A record of its own, or null for none.
+template <class T, class R>
+JsonField<T> optional_record_field(std::string_view name, std::optional<R> T::*member, const JsonRecord<R>& record) {
+  return {name, false,
+          [member, &record](T& out, const JsonScalar& v) -> Status {
+            if (v.kind != JsonScalar::Kind::Null) return fail(invalid_type(v, record.name));
+            (out.*member).reset();
+            return {};
+          },
+          [member, &record](T& out, bool object) { return open_record((out.*member).emplace(), record, object); }};
+}
+
+// Reads `text` as one record.
+template <class T>
+Result<T> read_json_record(std::string_view text, const JsonRecord<T>& record) {
+  T out{};
+  json_detail::RootFrame root(record.name, [&](bool object) { return open_record(out, record, object); });
+  if (auto read = read_json(text, root); !read) return std::unexpected(read.error());
+  return out;
+}
+
+// Reads `text` as one array of records.
+template <class E>
+Result<std::vector<E>> read_json_list(std::string_view text, const JsonRecord<E>& record) {
+  std::vector<E> out;
+  const std::string expected = "a sequence of " + record.name;
+  json_detail::RootFrame root(expected, [&](bool object) -> Result<std::unique_ptr<JsonFrame>> {
+    if (object) return fail("invalid type: map, expected " + expected);
+    return std::make_unique<json_detail::ListFrame<E>>(out, record);
+  });
+  if (auto read = read_json(text, root); !read) return std::unexpected(read.error());
+  return out;
+}
+
+}  // namespace velmo::netlib

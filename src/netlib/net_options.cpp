@@ -1,0 +1,50 @@
+#include "netlib/net_options.hpp"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <chrono>
+
+#ifndef VELMO_NET_PROBE
+#error "VELMO_NET_PROBE names the address whose route gives this computer's own address"
+#endif
+
+namespace velmo::netlib {
+
+namespace {
+
+constexpr std::string_view kLoopbackPrefix = "127.0.0.1:";
+
+std::optional<uint16_t> loopback_port(std::string_view value) {
+  if (!value.starts_with(kLoopbackPrefix)) return std::nullopt;
+  value.remove_prefix(kLoopbackPrefix.size());
+  uint16_t port = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), port);
+  if (ec != std::errc() || end != value.data() + value.size() || value.empty()) return std::nullopt;
+  return port;
+}
+
+}  // namespace
+
+NetOptions default_net_options() {
+  NetOptions options;
+  options.discovery.probe_ip = VELMO_NET_PROBE;
+  options.unix_now = [] {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+  };
+  return options;
+}
+
+std::pair<NetOptions, std::string> net_options_for(std::optional<std::string_view> test_net) {
+  NetOptions options = default_net_options();
+  if (!test_net) return {std::move(options), ""};
+  const auto port = loopback_port(*test_net);
+  if (!port) return {std::move(options), "VELMO_TEST_NET ignored: only 127.0.0.1:{port} is accepted"};
+  options.discovery.destinations = {"127.0.0.1"};
+  options.discovery.port = *port;
+  options.discovery.probe_ip = "127.0.0.1";
+  return {std::move(options), fmt::format("VELMO_TEST_NET: music-server discovery goes to 127.0.0.1:{} only", *port)};
+}
+
+}  // namespace velmo::netlib

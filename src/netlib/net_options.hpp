@@ -1,0 +1,36 @@
+#pragma once
+// Where the client sends, how long it waits and what clock it reads: all
+// injectable, so that tests talk to loopback fakes only and run the 30 s
+// rules in milliseconds.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "netlib/discovery.hpp"
+#include "netlib/http_get.hpp"
+
+namespace velmo::netlib {
+
+struct NetOptions {
+  DiscoveryOptions discovery;
+  HttpTimeouts http;
+  // A failed request looks for its server on the network at most this
+  // often, for the whole process.
+  int64_t rediscovery_gap_s = 30;
+  // Unix seconds: the rediscovery's clock and the server log's stamps.
+  std::function<int64_t()> unix_now;
+};
+
+// The production settings: broadcasts on port 47821, the probe address the
+// build names, the system clock.
+NetOptions default_net_options();
+
+// The settings for this run, and a line for the diagnostic log ("" when
+// there is none). `test_net` is VELMO_TEST_NET: "127.0.0.1:{port}" sends
+// every discovery request there alone and probes the own address at
+// 127.0.0.1; any other value is ignored.
+std::pair<NetOptions, std::string> net_options_for(std::optional<std::string_view> test_net);
+
+}  // namespace velmo::netlib

@@ -1,0 +1,27 @@
+#pragma once
+// The library listing: every song list reaches the front end as one of
+// these. The fields are in the order of the listing's JSON keys: "found",
+// "db", "root", "otf", "error", "tracks", "server", "offline", "schema",
+// "dead". The default value is the empty listing.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "records/row.hpp"
+
+namespace velmo::records {
+
+struct Dump {
+  bool found = false;       // the source exists and could be opened
+  std::string db;           // what the listing was read from
+  std::string root;         // the DJ program's setting "root"
+  std::string otf;          // the DJ program's setting "otf"
+  std::string error;        // empty when the source was read; otherwise why not
+  std::vector<Row> tracks;  // in the writer's order
+  std::string server;       // the music server the listing comes from; empty for local sources
+  std::string offline;      // set when a server listing comes from the stored copy
+  int64_t schema = 0;       // the DJ library's schema version
+  uint64_t dead = 0;        // DJ songs left out because their file is gone
+};
+
+}  // namespace velmo::records

@@ -1,0 +1,21 @@
+#pragma once
+// The client's settings for tests: discovery only towards a loopback
+// responder (this computer being 127.0.0.1) and every wait a fraction of the
+// real one.
+#include <chrono>
+#include <cstdint>
+
+#include "netlib/net_options.hpp"
+
+namespace velmo::netlib::testing {
+
+inline NetOptions quick_options(uint16_t discovery_port = 9) {
+  using namespace std::chrono_literals;
+  NetOptions options = default_net_options();
+  options.discovery = {.destinations = {"127.0.0.1"}, .port = discovery_port, .probe_ip = "127.0.0.1",
+                       .spacing = 50ms, .window = 180ms, .wait = 25ms};
+  options.http = {.connect = 500ms, .read = 500ms};
+  return options;
+}
+
+}  // namespace velmo::netlib::testing
