@@ -3,6 +3,7 @@
 // music-server client. They see the client only through this interface: the
 // client before any join answers as `NeverJoinedClient` does, and tests hand
 // in a stand-in.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,10 @@ class ServerClient {
   // last, or has a cached copy on this computer. Asked only while joined.
   virtual bool is_server_song(std::string_view path) = 0;
 
+  // The full path of the cached copy of the server song `path` (as the
+  // server's library names it), when the cache holds one.
+  virtual std::optional<std::string> find_cached(std::string_view path) = 0;
+
   // Appends a play report for `path` (timed now) to the end of the queue and
   // starts a background send of the queue; returns without waiting for it.
   virtual void queue_play_report(std::string path) = 0;
@@ -39,6 +44,7 @@ class NeverJoinedClient final : public ServerClient {
  public:
   bool server_mode_active() override { return false; }
   bool is_server_song(std::string_view) override { return false; }
+  std::optional<std::string> find_cached(std::string_view) override { return std::nullopt; }
   void queue_play_report(std::string) override {}
   Result<std::vector<records::PlayStat>> server_play_counts() override { return fail("no music server chosen"); }
 };

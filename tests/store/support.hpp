@@ -1,6 +1,6 @@
 #pragma once
 // Shared pieces of the storage tests: a temporary data base that $XDG_DATA_HOME
-// points at for the test's length, and a music-server client stand-in.
+// points at for the test's length, and the music-server client stand-in.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "netlib/server_client.hpp"
 #include "support/env_var.hpp"
+#include "support/fake_server_client.hpp"
 #include "support/temp_folder.hpp"
 
 namespace velmo::store::testing {
@@ -36,31 +36,6 @@ class DataHome : public ::testing::Test {
   test_support::EnvVar xdg_{"XDG_DATA_HOME", base_.path().c_str()};
 };
 
-// Answers as a joined or unjoined client would and records what it was asked.
-class FakeServerClient final : public netlib::ServerClient {
- public:
-  bool joined = false;
-  std::set<std::string> server_songs;
-  Result<std::vector<PlayStat>> counts = fail("no music server chosen");
-
-  std::vector<std::string> queued;
-  int mode_asks = 0;
-  int song_asks = 0;
-  int count_asks = 0;
-
-  bool server_mode_active() override {
-    ++mode_asks;
-    return joined;
-  }
-  bool is_server_song(std::string_view path) override {
-    ++song_asks;
-    return server_songs.contains(std::string(path));
-  }
-  void queue_play_report(std::string path) override { queued.push_back(std::move(path)); }
-  Result<std::vector<PlayStat>> server_play_counts() override {
-    ++count_asks;
-    return counts;
-  }
-};
+using test_support::FakeServerClient;
 
 }  // namespace velmo::store::testing
