@@ -18,7 +18,8 @@ struct PictureSize {
   int height = 0;
 };
 
-// Decodes every pixel (and drops them) so that only a whole picture has a size.
-std::optional<PictureSize> picture_size(std::string_view bytes);
+// Decodes every pixel (and drops them) so that only a whole picture has a
+// size; a picture whose decoded pixels would take more than `max_bytes` has none.
+std::optional<PictureSize> picture_size(std::string_view bytes, uint64_t max_bytes = kMaxDecodedBytes);
 
 }  // namespace velmo::tagedit

@@ -244,6 +244,8 @@ Tag from_info(const TagLib::RIFF::Info::Tag& tag, Pictures pictures) {
   out.non_empty_text(ItemKey::Album, tag.fieldText("IPRD"));
   out.non_empty_text(ItemKey::Genre, tag.fieldText("IGNR"));
   out.non_empty_text(ItemKey::RecordingDate, tag.fieldText("ICRD"));
+  // Writers keep the track number in either field.
+  out.non_empty_text(ItemKey::TrackNumber, tag.fieldText("IPRT"));
   out.non_empty_text(ItemKey::TrackNumber, tag.fieldText("ITRK"));
   return std::move(out).done();
 }
