@@ -12,6 +12,7 @@
 #include "ownlib/commands.hpp"
 #include "shell/commands.hpp"
 #include "store/commands.hpp"
+#include "tagedit/commands.hpp"
 
 namespace velmo::main {
 
@@ -29,6 +30,7 @@ using namespace netlib;
 using namespace ownlib;
 using namespace shell;
 using namespace store;
+using namespace tagedit;
 
 const std::vector<CommandSpec> kTable = {
     {"app_ready", {}, Immediate, cmd_app_ready},
@@ -93,7 +95,9 @@ const std::vector<CommandSpec> kTable = {
     {"splash_set", {{"text", Text}}, Immediate, cmd_splash_set},
     {"splash_text", {}, Immediate, cmd_splash_text},
     {"start_drag", {}, Immediate, cmd_start_drag},
-    {"tag_read", {{"path", Text}}, Immediate, cmd_unavailable},
+    // A task: reading a song decodes its whole cover, and the tag editor asks
+    // for up to 200 songs at once.
+    {"tag_read", {{"path", Text}}, Task, cmd_tag_read},
     {"tag_save", {{"st", StoreState}, {"paths", TextList}, {"change", TagChange}}, Immediate, cmd_unavailable},
     {"take_enqueued", {}, Immediate, cmd_take_enqueued},
     {"text_zoom", {{"k", Number}}, Immediate, cmd_text_zoom},

@@ -1,7 +1,7 @@
 #pragma once
 // Reading one audio file through the tag library: its length and the texts of
-// the items the track fields are made from, taken from one chosen tag. Each
-// type is opened by its own class chosen from the extension, read-only.
+// the items the track fields are made from, taken from one chosen tag. Files
+// are opened through the tag layer's one extension table, read-only.
 #include <optional>
 #include <string>
 

@@ -124,7 +124,8 @@ TEST(CommandTable, HoldsTheSixtySixCommandsOnce) {
     tasks += spec.kind == Kind::Task;
     blocking += spec.kind == Kind::BlockingTask;
   }
-  EXPECT_EQ(tasks, 10u);
+  // tag_read runs as a task: reading a song decodes its whole cover.
+  EXPECT_EQ(tasks, 11u);
   EXPECT_EQ(blocking, 4u);
 }
 

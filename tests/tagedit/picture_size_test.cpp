@@ -1,0 +1,65 @@
+#include "tagedit/picture_size.hpp"
+
+#include <gtest/gtest.h>
+
+#include "pictures.hpp"
+
+using namespace velmo::tagedit;
+using namespace velmo::tagedit::testing;
+
+namespace {
+
+std::string size_text(const std::optional<PictureSize>& size) {
+  return size ? std::to_string(size->width) + " x " + std::to_string(size->height) : "none";
+}
+
+TEST(PictureSize, EachFormatDecodesThroughItsOwnLoader) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    const char* size;
+  };
+  const std::string jpeg = encoded_picture(".jpg", 64, 48);
+  const std::string png = encoded_picture(".png", 7, 5);
+  const Case cases[] = {
+      {"jpeg", jpeg, "64 x 48"},
+      {"png", png, "7 x 5"},
+      {"gif", encoded_picture(".gif", 9, 4), "9 x 4"},
+      {"webp", encoded_picture(".webp", 5, 3), "5 x 3"},
+      {"bmp", bmp_picture(6, 2), "6 x 2"},
+      // Cut or damaged pictures have no size.
+      {"cut jpeg", jpeg.substr(0, jpeg.size() / 2), "none"},
+      {"cut png", png.substr(0, png.size() - 20), "none"},
+      {"bmp with rows missing", bmp_picture(6, 2, 40), "none"},
+      {"damaged jpeg", std::string(jpeg).replace(jpeg.size() / 2, 40, 40, '\xFF'), "none"},
+      // Only the leading bytes choose: nothing else is tried.
+      {"unknown", "\x01\x02\x03\x04" + png, "none"},
+      {"empty", "", "none"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(size_text(picture_size(c.bytes)), c.size) << c.name;
+}
+
+// The decoded size is checked against the limit from the header: exactly at
+// the limit decodes, one byte under it refuses.
+TEST(PictureSize, TheDecodedSizeLimitIsCheckedFromTheHeader) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    uint64_t decoded;  // bytes of the decoded picture
+  };
+  const Case cases[] = {
+      {"jpeg", encoded_picture(".jpg", 16, 8), 16 * 8 * 3},
+      {"png", encoded_picture(".png", 16, 8), 16 * 8 * 3},
+      {"webp", encoded_picture(".webp", 16, 8), 16 * 8 * 3},
+      {"bmp", bmp_picture(16, 8), 16 * 8 * 4},  // gdk-pixbuf keeps up to four bytes a pixel
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(size_text(picture_size(c.bytes, c.decoded)), "16 x 8") << c.name;
+    EXPECT_EQ(size_text(picture_size(c.bytes, c.decoded - 1)), "none") << c.name;
+  }
+  // Headers claiming 40000 x 40000 are refused before any pixel is decoded.
+  EXPECT_EQ(size_text(picture_size(png_claiming(40000, 40000))), "none");
+  EXPECT_EQ(size_text(picture_size(bmp_picture(40000, 1, 40000))), "none");
+}
+
+}  // namespace
