@@ -55,9 +55,14 @@ kill_velmo() {
 
 log_file() { ls "$XDG_DATA_HOME"/com.velmo.player/logs/log-*.txt 2>/dev/null | head -1 || true; }
 
-# Waits up to $2 seconds for a log line matching regex $1.
+# Every wait's budget is stretched by this factor: a wait ends as soon as its
+# condition holds, so a loaded machine (CI on two cores running several
+# program tests at once) only makes the budget matter, never the pass time.
+WAIT_SCALE=${VELMO_TEST_WAIT_SCALE:-3}
+
+# Waits up to $2 seconds (times WAIT_SCALE) for a log line matching regex $1.
 wait_for_log() {
-  local deadline=$((SECONDS + $2))
+  local deadline=$((SECONDS + $2 * WAIT_SCALE))
   while ((SECONDS < deadline)); do
     local f; f="$(log_file)"
     if [[ -n "$f" ]] && grep -Eq "$1" "$f"; then return 0; fi
@@ -66,9 +71,9 @@ wait_for_log() {
   echo "FAIL: no log line matching '$1' within $2 s"; show_output; return 1
 }
 
-# Waits up to $2 seconds for a visible window titled $1.
+# Waits up to $2 seconds (times WAIT_SCALE) for a visible window titled $1.
 wait_for_window() {
-  local deadline=$((SECONDS + $2))
+  local deadline=$((SECONDS + $2 * WAIT_SCALE))
   while ((SECONDS < deadline)); do
     # The tree is read whole first: `grep -q` leaving early would end
     # xwininfo's later writes with SIGPIPE, a failure under pipefail.

@@ -42,9 +42,14 @@ wait_for_hand_over() {
 }
 
 # "main" is on show: no longer kept off the taskbar and below other windows.
+# The window found may be one the hand-over is just replacing, so a window
+# that is gone by the time it is read is looked up again.
 expect_main_shown() {
-  local state
-  state="$(xprop -id "$(xdotool search --name '^VELMO Media Player$' | head -1)" _NET_WM_STATE)"
+  local state="" deadline=$((SECONDS + 10))
+  until state="$(xprop -id "$(xdotool search --name '^VELMO Media Player$' | head -1)" _NET_WM_STATE 2>/dev/null)"; do
+    ((SECONDS < deadline)) || { echo "FAIL: main could not be read"; return 1; }
+    sleep 0.2
+  done
   if [[ "$state" == *SKIP_TASKBAR* || "$state" == *BELOW* ]]; then echo "FAIL: main still hidden: $state"; return 1; fi
 }
 
