@@ -41,8 +41,12 @@ test-sanitized: deps
 	cmake --build $(SANITIZED) -j $(JOBS) --target core_tests
 	cd $(SANITIZED) && ctest -L core --output-on-failure -j $(JOBS)
 
-bench: build
-	cmake --build $(BUILD) --target benchmarks
+# The benchmarks: builds the program and what they need (not the tests), runs
+# each and prints its figures.
+bench: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+	$(BUILD)/bench/bench_own_scan
+	bench/startup/run $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZED)

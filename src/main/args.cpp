@@ -84,10 +84,38 @@ Result<std::vector<ScanItem>> take_scan_items(const json& items, std::string_vie
   return out;
 }
 
+// The JSON reader's account of where and why the text stops being JSON,
+// without its error code and its echo of the text.
+std::string syntax_fault(const json::parse_error& e) {
+  const std::string_view what = e.what();
+  if (what.find("surrogate") != std::string_view::npos)
+    return fmt::format("unpaired surrogate escape at byte {}", e.byte);
+  std::string_view why = what;
+  if (const auto dash = why.find(" - "); dash != std::string_view::npos) why.remove_prefix(dash + 3);
+  why = why.substr(0, why.find("; "));
+  return fmt::format("{} at byte {}", why, e.byte);
+}
+
 }  // namespace
 
-Result<Args> take_arguments(std::string_view command, std::span<const Param> params, const json* args,
-                            std::string_view args_text, const AppServices& app) {
+Result<json> read_arguments_text(std::string_view command, std::string_view args_text) {
+  try {
+    return json::parse(args_text);
+  } catch (const json::parse_error& e) {
+    return fail(fmt::format("invalid args for command `{}`: the argument text is not valid JSON ({})", command,
+                            syntax_fault(e)));
+  }
+}
+
+Result<Args> take_arguments(std::string_view command, std::span<const Param> params,
+                            std::optional<std::string_view> args_text, const AppServices& app) {
+  json parsed;
+  if (args_text) {
+    auto read = read_arguments_text(command, *args_text);
+    if (!read) return std::unexpected(read.error());
+    parsed = std::move(*read);
+  }
+  const json* args = args_text ? &parsed : nullptr;
   Args taken;
   auto reject = [&](std::string_view key, std::string_view reason) {
     return fail(fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason));
@@ -111,7 +139,7 @@ Result<Args> take_arguments(std::string_view command, std::span<const Param> par
       return reject(p.key, fmt::format("command {} missing required key {}", command, p.key));
     if (auto why = check_type(*it, p.type); !why.empty()) return reject(p.key, why);
     if (p.type == ArgType::ScanItems) {
-      auto items = take_scan_items(*it, args_text);
+      auto items = take_scan_items(*it, *args_text);
       if (!items) return reject(p.key, items.error());
       taken.scan_items_ = std::move(*items);
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -67,8 +68,8 @@ class Args {
   ownlib::OwnLib& own() const { return *own_; }
 
  private:
-  friend Result<Args> take_arguments(std::string_view, std::span<const Param>, const nlohmann::json*,
-                                     std::string_view, const AppServices&);
+  friend Result<Args> take_arguments(std::string_view, std::span<const Param>, std::optional<std::string_view>,
+                                     const AppServices&);
   const nlohmann::json& value(std::string_view key) const;
   std::vector<std::pair<std::string_view, nlohmann::json>> values_;
   std::vector<ScanItem> scan_items_;
@@ -92,12 +93,18 @@ struct CommandSpec {
   Handler handler;
 };
 
-// Takes the arguments of `command` in order. `args` is null for a raw byte
-// body; `args_text` is the JSON text the page sent (duplicate keys inside
-// scan items are only visible there). The first failure rejects with
-// "invalid args `{key}` for command `{command}`: {reason}".
-Result<Args> take_arguments(std::string_view command, std::span<const Param> params, const nlohmann::json* args,
-                            std::string_view args_text, const AppServices& app);
+// Reads the JSON text of a call's arguments strictly. Text that is not JSON
+// (an unpaired surrogate escape among its faults) rejects with "invalid args
+// for command `{command}`: the argument text is not valid JSON ({why})".
+Result<nlohmann::json> read_arguments_text(std::string_view command, std::string_view args_text);
+
+// Takes the arguments of `command` in order from `args_text`, the JSON text the
+// page sent (nullopt for a raw byte body); the text itself is read because
+// duplicate keys inside scan items are only visible there. Text that is not
+// JSON rejects as read_arguments_text does; then the first failing argument
+// rejects with "invalid args `{key}` for command `{command}`: {reason}".
+Result<Args> take_arguments(std::string_view command, std::span<const Param> params,
+                            std::optional<std::string_view> args_text, const AppServices& app);
 
 // Answer helpers.
 inline CommandResult answer_null() { return std::string("null"); }

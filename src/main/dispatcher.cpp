@@ -20,13 +20,8 @@ const CommandSpec* Dispatcher::find(std::string_view name) const {
 }
 
 void Dispatcher::run(const CommandSpec& spec, const Call& call, const Responder& respond) {
-  nlohmann::json parsed;
-  const nlohmann::json* args = nullptr;
-  if (!call.bytes_body) {
-    parsed = nlohmann::json::parse(call.args_text, nullptr, false);
-    args = &parsed;  // text that is not JSON has no keys: every argument is missing
-  }
-  auto taken = take_arguments(spec.name, spec.params, args, call.args_text, app_);
+  const auto args_text = call.bytes_body ? std::nullopt : std::optional<std::string_view>(call.args_text);
+  auto taken = take_arguments(spec.name, spec.params, args_text, app_);
   if (!taken) return respond(std::unexpected(taken.error()));
   CommandContext ctx{spec.name, call.window, *taken, app_};
   CommandResult result;

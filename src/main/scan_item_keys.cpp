@@ -9,35 +9,26 @@ namespace velmo::main {
 namespace {
 
 // Follows the nesting while the SAX reader walks the text: the objects that sit
-// directly in the top-level object's "items" array are the scan items.
+// directly in the top-level object's "items" array are the scan items. Every
+// container gets a frame, so a value nested inside an item (an array, an
+// object) never changes what its parent is.
 class DuplicateFinder : public nlohmann::json_sax<nlohmann::json> {
  public:
   std::string duplicate;
 
   bool start_object(std::size_t) override {
-    const bool item = depth_ == 2 && in_items_array_;
-    frames_.push_back({item, {}});
-    ++depth_;
-    return true;
-  }
-  bool end_object() override {
-    frames_.pop_back();
-    --depth_;
+    frames_.push_back({.is_item = !frames_.empty() && frames_.back().is_items_array});
     return true;
   }
   bool start_array(std::size_t) override {
-    in_items_array_ = depth_ == 1 && last_top_key_ == "items";
-    ++depth_;
+    frames_.push_back({.is_items_array = frames_.size() == 1 && last_top_key_ == "items"});
     return true;
   }
-  bool end_array() override {
-    --depth_;
-    if (depth_ == 1) in_items_array_ = false;
-    return true;
-  }
+  bool end_object() override { return leave(); }
+  bool end_array() override { return leave(); }
   bool key(string_t& k) override {
-    if (depth_ == 1) last_top_key_ = k;
-    if (!frames_.empty() && frames_.back().is_item && !frames_.back().keys.insert(k).second) {
+    if (frames_.size() == 1) last_top_key_ = k;
+    if (frames_.back().is_item && !frames_.back().keys.insert(k).second) {
       duplicate = k;
       return false;  // stop at the first one
     }
@@ -54,12 +45,15 @@ class DuplicateFinder : public nlohmann::json_sax<nlohmann::json> {
 
  private:
   struct Frame {
-    bool is_item;
+    bool is_items_array = false;
+    bool is_item = false;
     std::set<std::string> keys;
   };
+  bool leave() {
+    frames_.pop_back();
+    return true;
+  }
   std::vector<Frame> frames_;
-  int depth_ = 0;
-  bool in_items_array_ = false;
   std::string last_top_key_;
 };
 

@@ -1,5 +1,8 @@
 #include "ownlib/own_lib.hpp"
 
+#include <fmt/format.h>
+
+#include "diag/diag_log.hpp"
 #include "ownlib/library_db.hpp"
 
 namespace velmo::ownlib {
@@ -16,7 +19,10 @@ void ScanProgress::set_last(std::string text) {
 
 std::unique_ptr<OwnLib> new_own_lib(const std::filesystem::path& data_dir) {
   auto own = std::make_unique<OwnLib>(data_dir / kLibraryFileName);
-  (void)open_library_db(own->db());
+  // A file that cannot be used stays as it is; the log says why the library
+  // shows empty.
+  if (auto db = open_library_db(own->db()); !db)
+    diag::write_diag_line(fmt::format("{}: {}", own->db().native(), db.error()));
   return own;
 }
 

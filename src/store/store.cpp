@@ -1,7 +1,10 @@
 #include "store/store.hpp"
 
+#include <fmt/format.h>
+
 #include <system_error>
 
+#include "diag/diag_log.hpp"
 #include "netlib/server_client.hpp"
 
 namespace velmo::store {
@@ -50,11 +53,14 @@ std::unique_ptr<Store> open_store_db(const std::filesystem::path& data_dir) {
   std::error_code ec;
   std::filesystem::create_directories(data_dir, ec);
   std::filesystem::create_directories(data_dir / "Skins", ec);
+  const auto file = data_dir / "velmo.db";
   std::optional<sqlite::Database> db;
-  if (auto opened = sqlite::Database::open(data_dir / "velmo.db"); opened) {
-    (void)opened->exec(kSchema);
-    db = std::move(*opened);
-  }
+  auto opened = sqlite::Database::open(file);
+  // A file that cannot be used stays as it is: the run goes on without a
+  // history, and the log says why.
+  Status ready = opened ? opened->exec(kSchema) : Status(std::unexpected(opened.error()));
+  if (!ready) diag::write_diag_line(fmt::format("{}: {}", file.native(), ready.error()));
+  if (opened) db = std::move(*opened);
   return std::make_unique<Store>(data_dir, std::move(db));
 }
 

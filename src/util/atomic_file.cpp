@@ -1,9 +1,11 @@
 #include "util/atomic_file.hpp"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <random>
 
 #include "util/os_error.hpp"
@@ -12,10 +14,12 @@ namespace velmo {
 
 namespace {
 
+// A short name of fixed length, so that any target name that fits the file
+// system's limit has a temporary that fits too.
 std::filesystem::path hidden_temp_beside(const std::filesystem::path& target) {
   std::random_device rd;
-  auto name = "." + target.filename().string() + "." + std::to_string(rd()) + ".tmp";
-  return target.parent_path() / name;
+  const uint64_t tag = (uint64_t{rd()} << 32) | rd();
+  return target.parent_path() / fmt::format(".velmo-{:016x}.tmp", tag);
 }
 
 Status write_all_and_sync(int fd, std::string_view bytes) {

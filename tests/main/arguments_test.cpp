@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
 
 #include "main/command.hpp"
 
@@ -14,7 +15,7 @@ namespace {
 struct Case {
   const char* what;
   std::vector<Param> params;
-  const char* args;      // JSON text; nullptr for a raw byte body
+  const char* args;      // the arguments text; nullptr for a raw byte body
   const char* rejection; // nullptr when the arguments are taken
 };
 
@@ -56,6 +57,18 @@ TEST(Arguments, TakenStrictlyBeforeTheBody) {
        "invalid args `text` for command `cmd`: command cmd missing required key text"},
       {"arguments not an object", {{"text", ArgType::Text}}, R"([1])",
        "invalid args `text` for command `cmd`: command cmd missing required key text"},
+      // the text is read strictly before any argument
+      {"text that is not JSON", {{"text", ArgType::Text}}, R"({"text":)",
+       "invalid args for command `cmd`: the argument text is not valid JSON (unexpected end of input at byte 9)"},
+      {"text after the object", {{"text", ArgType::Text}}, R"({"text":"a"}x)",
+       "invalid args for command `cmd`: the argument text is not valid JSON (invalid literal at byte 13)"},
+      {"no arguments, text that is not JSON", {}, "",
+       "invalid args for command `cmd`: the argument text is not valid JSON (unexpected end of input at byte 1)"},
+      {"unpaired high surrogate escape", {{"text", ArgType::Text}}, R"({"text":"\ud800XYZ"})",
+       "invalid args for command `cmd`: the argument text is not valid JSON (unpaired surrogate escape at byte 16)"},
+      {"unpaired low surrogate escape", {{"text", ArgType::Text}}, R"({"text":"a\udc00"})",
+       "invalid args for command `cmd`: the argument text is not valid JSON (unpaired surrogate escape at byte 16)"},
+      {"surrogate pair escape", {{"text", ArgType::Text}}, R"({"text":"\ud83c\udfb5"})", nullptr},
       {"extra keys are ignored", {{"on", ArgType::Bool}}, R"({"on":true,"other":1})", nullptr},
       {"byte body", {{"text", ArgType::Text}}, nullptr,
        "invalid args `text` for command `cmd`: command cmd expected a value for key text but the IPC call used a "
@@ -73,6 +86,9 @@ TEST(Arguments, TakenStrictlyBeforeTheBody) {
        "invalid args `items` for command `cmd`: missing field `p`"},
       {"scan item with p twice", {{"items", ArgType::ScanItems}}, R"({"items":[{"p":"/a","p":"/b"}]})",
        "invalid args `items` for command `cmd`: duplicate field `p`"},
+      {"an array inside an item leaves later items checked", {{"items", ArgType::ScanItems}},
+       R"({"items":[{"p":"a","x":[1]},{"p":"b","p":"c"}]})",
+       "invalid args `items` for command `cmd`: duplicate field `p`"},
       {"equal keys in two items are fine", {{"items", ArgType::ScanItems}},
        R"({"items":[{"p":"/a"},{"p":"/b"}],"p":1})", nullptr},
       {"scan item with a numeric title", {{"items", ArgType::ScanItems}}, R"({"items":[{"p":"/a","t":3}]})",
@@ -80,13 +96,8 @@ TEST(Arguments, TakenStrictlyBeforeTheBody) {
   };
   AppServices app;
   for (const Case& c : cases) {
-    nlohmann::json parsed;
-    const nlohmann::json* args = nullptr;
-    if (c.args) {
-      parsed = nlohmann::json::parse(c.args);
-      args = &parsed;
-    }
-    auto taken = take_arguments("cmd", c.params, args, c.args ? c.args : "", app);
+    auto taken =
+        take_arguments("cmd", c.params, c.args ? std::optional<std::string_view>(c.args) : std::nullopt, app);
     if (c.rejection) {
       ASSERT_FALSE(taken) << c.what;
       EXPECT_EQ(taken.error(), c.rejection) << c.what;
@@ -98,11 +109,11 @@ TEST(Arguments, TakenStrictlyBeforeTheBody) {
 
 TEST(Arguments, ValuesReadBackWithTheirTypes) {
   AppServices app;
-  auto json = nlohmann::json::parse(
-      R"({"items":[{"p":"/x.mp3","a":"Ar","t":"Ti","al":"Al","d":61}],"k":1,"port":8080,"paths":["a"]})");
+  const std::string_view text =
+      R"({"items":[{"p":"/x.mp3","a":"Ar","t":"Ti","al":"Al","d":61}],"k":1,"port":8080,"paths":["a"]})";
   const std::vector<Param> params = {
       {"items", ArgType::ScanItems}, {"k", ArgType::Number}, {"port", ArgType::Port}, {"paths", ArgType::TextList}};
-  auto taken = take_arguments("cmd", params, &json, json.dump(), app);
+  auto taken = take_arguments("cmd", params, text, app);
   ASSERT_TRUE(taken);
   ASSERT_EQ(taken->scan_items().size(), 1u);
   const auto& item = taken->scan_items()[0];
@@ -118,9 +129,8 @@ TEST(Arguments, ValuesReadBackWithTheirTypes) {
 
 TEST(Arguments, UnregisteredStateIsNamed) {
   AppServices app;  // no Store registered
-  auto json = nlohmann::json::object();
   const std::vector<Param> params = {{"st", ArgType::StoreState}};
-  auto taken = take_arguments("list_skins", params, &json, "{}", app);
+  auto taken = take_arguments("list_skins", params, "{}", app);
   ASSERT_FALSE(taken);
   EXPECT_EQ(taken.error(),
             "state not managed for field `st` on command `list_skins`. You must call `.manage()` before using this "

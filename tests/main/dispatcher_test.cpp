@@ -109,7 +109,7 @@ TEST(Dispatcher, RejectionsAndStrayExceptionsAnswerOnce) {
   EXPECT_EQ(answers.result("bad").error(),
             "invalid args `text` for command `immediate`: invalid type: integer `1`, expected a string");
   EXPECT_EQ(answers.result("garbage").error(),
-            "invalid args `text` for command `immediate`: command immediate missing required key text");
+            "invalid args for command `immediate`: the argument text is not valid JSON (invalid literal at byte 2)");
   EXPECT_EQ(answers.result("throws").error(), "library failure");
   EXPECT_EQ(answers.order().size(), 3u);
 }

@@ -103,8 +103,25 @@ TEST_F(SetupTest, ATrayFailureEndsSetupBeforeTheDataFolderIsPrepared) {
   EXPECT_EQ(host.steps, (std::vector<std::string>{"start_watchdog", "build_tray"}));
   // Only the log folder and its banner exist: the data folder was never
   // made private, so step 5 did not run.
-  EXPECT_NE(read_file(todays_log()).find("=== velmo 0.1.20 started"), std::string::npos);
+  EXPECT_NE(read_file(todays_log()).find("=== velmo " VELMO_VERSION " started"), std::string::npos);
   EXPECT_NE(mode(data()), fs::perms::owner_all);
+}
+
+// A database that cannot be read is named in the log with its error and left
+// exactly as it was; setup goes on.
+TEST_F(SetupTest, UnreadableDatabasesAreLoggedAndLeftAsTheyAre) {
+  fs::create_directories(data());
+  const std::string junk(4096, 'x');
+  for (const char* name : {"velmo.db", "library.db"}) std::ofstream(data() / name) << junk;
+
+  RecordingHost host;
+  ASSERT_TRUE(setup_app(host, app, states));
+
+  const std::string log = read_file(todays_log());
+  for (const char* name : {"velmo.db", "library.db"}) {
+    EXPECT_NE(log.find((data() / name).native() + ": file is not a database"), std::string::npos) << log;
+    EXPECT_EQ(read_file(data() / name), junk) << name;
+  }
 }
 
 // Without a data folder there is no log for the run, the desktop steps still

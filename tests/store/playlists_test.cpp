@@ -38,6 +38,10 @@ TEST_F(Playlists, ListCreatesAMissingFolder) {
 
 TEST_F(Playlists, SaveStoresUnderTheSanitisedNameAndLoadReturnsTheSameBytes) {
   const std::string seventy_five(75, 'x');
+  // 60 letters of four bytes each: the longest name a playlist can have,
+  // whose file name (245 bytes) still fits where a longer temporary would not.
+  std::string four_byte_letters;
+  for (int i = 0; i < 60; ++i) four_byte_letters += "\U00010400";
   const struct {
     std::string name;
     std::string data;
@@ -47,6 +51,7 @@ TEST_F(Playlists, SaveStoresUnderTheSanitisedNameAndLoadReturnsTheSameBytes) {
       {"a/b\\c:d", "  []  ", "a_b_c_d"},
       {"\t", "null", "_"},
       {seventy_five, "\r\n{\"a\": [1, 2.5, \"é\"]}\t", std::string(60, 'x')},
+      {four_byte_letters, "[]", four_byte_letters},
   };
   for (const auto& c : cases) {
     auto stored = pl_save(c.name, c.data);
@@ -58,7 +63,7 @@ TEST_F(Playlists, SaveStoresUnderTheSanitisedNameAndLoadReturnsTheSameBytes) {
   // Saving again replaces the playlist whole and leaves no temporary behind.
   ASSERT_TRUE(pl_save("a/b\\c:d", "[1]"));
   EXPECT_EQ(pl_load("a_b_c_d"), "[1]");
-  EXPECT_EQ(names_in(playlists()).size(), 4u);
+  EXPECT_EQ(names_in(playlists()).size(), 5u);
 }
 
 TEST_F(Playlists, SaveRefusesWhatItCannotStore) {

@@ -170,12 +170,19 @@ export function make_audio_engine(settings, env = browser_env()) {
       return this._decks.duration();
     }
 
+    // A play that a pause, the next song or the stuck-player restart cuts
+    // short before it starts is rejected with an AbortError: the player meant
+    // that, so only other refusals reach the caller.
     async play() {
       if (this._ctx.state === 'suspended') quietly(() => this._ctx.resume());
       const started = this._decks.play(this._status === 'STOPPED');
       this._status = 'PLAYING';
       this._emit('timeupdate');
-      await started;
+      try {
+        await started;
+      } catch (e) {
+        if (e?.name !== 'AbortError') throw e;
+      }
     }
 
     pause() {

@@ -235,6 +235,34 @@ describe('stuck player', () => {
   }
 });
 
+describe('a play that has not started yet', () => {
+  const held_rig = () => {
+    const r = rig({ durations: { a: 60, b: 60 } });
+    for (const deck of r.engine._decks.all) deck.audio.hold_plays = true;
+    return r;
+  };
+
+  for (const [what, cut_short] of [
+    ['paused by the user', ({ engine }) => engine.pause()],
+    ['replaced by the next song', ({ engine }) => { engine.loadFromUrl('b', true); }],
+    ['restarted as a stuck player', ({ clock }) => clock.advance(2000)],
+  ]) {
+    it(`${what}: its abort is an expected outcome, not a failure`, async () => {
+      const r = held_rig();
+      const loading = r.engine.loadFromUrl('a', true);
+      cut_short(r);
+      await loading;
+    });
+  }
+
+  it('refused for any other reason: the failure reaches the caller', async () => {
+    const { engine } = held_rig();
+    const loading = engine.loadFromUrl('a', true);
+    deck_of(engine, 'a').audio.refuse(new DOMException('not allowed', 'NotAllowedError'));
+    await assert.rejects(loading, { name: 'NotAllowedError' });
+  });
+});
+
 describe('player contract', () => {
   it('maps volume, balance, preamp and bands; ignores unknown bands; bypasses the equalizer', () => {
     const { engine } = rig();

@@ -119,15 +119,13 @@ WebKitWebContext* make_web_context(const pages::PageAssets& assets) {
 // The pages' media elements cannot play from the page scheme: songs and
 // pictures come from the loopback media server, whose base address every page
 // gets before its own scripts run. Without it the program runs on, mute.
-void start_media_server(Program& p) {
+Status start_media_server(Program& p) {
   auto server = media::MediaServer::start({.allowed_origin = std::string(main::kPageOrigin)});
-  if (!server) {
-    std::fprintf(stderr, "%s\n", server.error().c_str());
-    return;
-  }
+  if (!server) return std::unexpected(server.error());
   p.media = std::move(*server);
   p.media->add_route(std::string(media::kAssetRoute), media::serve_asset);
   p.bridge->add_user_script(media::media_base_script(p.media->base()));
+  return {};
 }
 
 // Program tests drive the real pages through a script of their own, named by
@@ -157,7 +155,7 @@ void on_startup(GApplication* gapp, gpointer data) {
   p.dispatcher = std::make_unique<main::Dispatcher>(p.services, main::command_table());
   p.bridge = std::make_unique<gtk::Bridge>(*p.dispatcher, *p.windows);
   p.windows->set_bridge(p.bridge.get());
-  start_media_server(p);
+  const Status media = start_media_server(p);
   add_test_user_script(*p.bridge);
   for (const auto& config : main::start_windows()) p.windows->create(config);
 
@@ -165,6 +163,13 @@ void on_startup(GApplication* gapp, gpointer data) {
   if (auto setup = main::setup_app(host, p.services, p.states); !setup) {
     std::fprintf(stderr, "Failed to setup app: %s\n", setup.error().c_str());
     std::exit(1);
+  }
+  // Said once the log exists, so the user who finds the player mute can
+  // read why.
+  if (!media) {
+    const std::string why = fmt::format("the media server could not start, songs cannot play: {}", media.error());
+    std::fprintf(stderr, "%s\n", why.c_str());
+    diag::write_diag_line(why);
   }
 }
 

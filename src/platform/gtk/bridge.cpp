@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "main/app_config.hpp"
 #include "platform/gtk/owned.hpp"
@@ -68,10 +69,20 @@ main::Responder responder_for(WebKitScriptMessageReply* reply, JSCValue* message
   };
 }
 
-std::string property_text(JSCValue* array, guint index) {
+// The string at `index` in full ("" when it is no string), or nullopt when it
+// holds an unpaired surrogate. jsc_value_to_string converts to UTF-8 only up
+// to a lone surrogate (and a C string ends at a NUL), so a name or text would
+// silently lose its tail. The value's JSON form, made by the message's own
+// script context (not the page's), writes both as \u escapes, and the strict
+// JSON reader decodes them: it refuses an unpaired surrogate escape and keeps
+// a NUL. This holds whatever the page posted, with or without the shim.
+std::optional<std::string> property_text(JSCValue* array, guint index) {
   const auto v = adopt(jsc_value_object_get_property_at_index(array, index));
-  if (!jsc_value_is_string(v.get())) return {};
-  return OwnedText(jsc_value_to_string(v.get())).get();
+  if (!jsc_value_is_string(v.get())) return std::string();
+  const OwnedText literal(jsc_value_to_json(v.get(), 0));
+  auto text = nlohmann::json::parse(literal ? literal.get() : "", nullptr, false);
+  if (!text.is_string()) return std::nullopt;
+  return text.get<std::string>();
 }
 
 bool property_bool(JSCValue* array, guint index) {
@@ -113,22 +124,30 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKit
 void Bridge::handle(const Sender& sender, JSCValue* message, WebKitScriptMessageReply* reply) {
   auto respond = responder_for(reply, message);
   if (!jsc_value_is_array(message)) return respond(fail("invalid command message"));
-  main::Call call{property_text(message, 0), property_text(message, 1), property_bool(message, 2), sender.label};
+  const auto name = property_text(message, 0);
+  if (!name) return respond(fail("command name holds an unpaired surrogate"));
 
   // Pages from anywhere but our own asset table get nothing.
-  if (!served_by_us(sender.view)) return respond(fail(fmt::format("Command {} not allowed by ACL", call.name)));
+  if (!served_by_us(sender.view)) return respond(fail(fmt::format("Command {} not allowed by ACL", *name)));
+
+  auto args_text = property_text(message, 1);
+  if (!args_text)
+    return respond(
+        fail(fmt::format("invalid args for command `{}`: the argument text holds an unpaired surrogate", *name)));
+  main::Call call{*name, std::move(*args_text), property_bool(message, 2), sender.label};
 
   if (main::is_framework_command(call.name)) {
     if (!main::framework_command_allowed(call.name, sender.label, true))
       return respond(fail(fmt::format("Command {} not allowed by ACL", call.name)));
     return respond(framework_command(call.name, call.args_text));
   }
-  const std::string name = call.name;
-  if (!dispatcher_.dispatch(std::move(call), respond)) respond(fail(fmt::format("Command {} not found", name)));
+  if (!dispatcher_.dispatch(std::move(call), respond)) respond(fail(fmt::format("Command {} not found", *name)));
 }
 
 main::CommandResult Bridge::framework_command(const std::string& name, const std::string& args_text) {
-  auto args = nlohmann::json::parse(args_text, nullptr, false);
+  const auto read = main::read_arguments_text(name, args_text);
+  if (!read) return std::unexpected(read.error());
+  const nlohmann::json& args = *read;
   auto text_arg = [&](const char* key) -> std::string {
     auto it = args.is_object() ? args.find(key) : args.end();
     return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();

@@ -73,9 +73,14 @@ class FakeNode {
   disconnect() { this.outputs.clear(); }
 }
 
+const aborted = () => new DOMException('The operation was aborted.', 'AbortError');
+
 // A media element whose length comes from the test (`durations` by address).
 // `stuck` makes it claim to play while its time stands still, until played
-// again; `loaded` is how many seconds of the song it holds.
+// again; `loaded` is how many seconds of the song it holds. `hold_plays`
+// keeps each play's promise pending, the element claiming to play without
+// moving, until the test settles it with start() or refuse(error); a pause or
+// a load before that rejects it with an AbortError, as a browser does.
 export class FakeAudio {
   constructor(clock, durations) {
     this.clock = clock;
@@ -88,6 +93,8 @@ export class FakeAudio {
     this.seeking = false;
     this.stuck = false;
     this.loaded = Infinity;
+    this.hold_plays = false;
+    this.pending_plays = [];
     this.plays = [];
     this.listeners = new Map();
     clock.elements.push(this);
@@ -109,7 +116,25 @@ export class FakeAudio {
     for (const f of this.listeners.get(type) ?? []) f();
   }
   removeAttribute(name) { if (name === 'src') this.src = ''; }
+  _settle_plays(error) {
+    const pending = this.pending_plays;
+    this.pending_plays = [];
+    for (const p of pending) {
+      if (error) p.reject(error);
+      else p.resolve();
+    }
+  }
+  start() {
+    this.stuck = false;
+    this._settle_plays(null);
+    this.fire('playing');
+  }
+  refuse(error) {
+    this.paused = true;
+    this._settle_plays(error);
+  }
   load() {
+    this._settle_plays(aborted());
     this.paused = true;
     this.t = 0;
     this.ended = false;
@@ -121,12 +146,16 @@ export class FakeAudio {
     if (this.ended) this.t = 0;
     this.paused = false;
     this.ended = false;
-    this.stuck = false;
+    this.stuck = this.hold_plays;
     this.plays.push({ at: this.clock.now, src: this.src, from: this.t });
+    if (this.hold_plays) return new Promise((resolve, reject) => this.pending_plays.push({ resolve, reject }));
     this.fire('playing');
     return Promise.resolve();
   }
-  pause() { this.paused = true; }
+  pause() {
+    this._settle_plays(aborted());
+    this.paused = true;
+  }
   tick(ms) {
     if (this.paused || !this.src || this.stuck) return;
     this.t += ms / 1000;

@@ -1,0 +1,74 @@
+// Prints the start-up, round-trip and playback tables from the rows the run
+// script recorded: "section<TAB>variant<TAB>figure<TAB>value", one a line.
+//
+//   node report.mjs RESULTS STARTS PLAYS
+import { readFileSync } from 'node:fs';
+
+const [file, starts, plays] = process.argv.slice(2);
+const rows = readFileSync(file, 'utf8').split('\n').filter(Boolean).map((line) => line.split('\t'));
+
+const values = (section, variant, figure) =>
+  rows.filter((r) => r[0] === section && r[1] === variant && r[2] === figure).map((r) => Number(r[3]))
+    .filter(Number.isFinite).sort((a, b) => a - b);
+const median = (v) => (v.length % 2 ? v[(v.length - 1) / 2] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2);
+
+const ms = (x) => (x >= 100 ? x.toFixed(0) : x.toFixed(1));
+const mib = (kib) => (kib / 1024).toFixed(1);
+const min_median = (v, f) => (v.length ? `${f(v[0])} / ${f(median(v))}` : '-');
+const ratio = (a, b) => (a.length && b.length && median(b) > 0 ? (median(a) / median(b)).toFixed(2) : '-');
+
+function table(head, lines) {
+  const widths = head.map((_, i) => Math.max(...[head, ...lines].map((l) => String(l[i] ?? '').length)));
+  const fmt = (l) => l.map((c, i) => (i === 0 ? String(c).padEnd(widths[i]) : String(c).padStart(widths[i])))
+    .join('   ').trimEnd();
+  console.log(fmt(head));
+  for (const l of lines) console.log(fmt(l));
+  console.log('');
+}
+
+console.log(`\nStart-up: ${starts} starts each, min / median (ms; PSS in MiB)`);
+const startup = [
+  ['start -> first window shown', 'shown', ms],
+  ['start -> page started', 'page', ms],
+  ['start -> main window handed over', 'handover', ms],
+  ['PSS of the process tree 5 s later', 'pss_kib', mib],
+];
+table(['', 'VELMO fresh', 'VELMO warm', 'bare view', 'fresh/bare', 'warm/bare'], startup.map(([label, key, f]) => {
+  const [fresh, warm, bare] = ['fresh', 'warm', 'bare'].map((v) => values('startup', v, key));
+  return [label, min_median(fresh, f), min_median(warm, f), min_median(bare, f), ratio(fresh, bare), ratio(warm, bare)];
+}));
+console.log('The first window is the splash (the bare view: its only window); the bare view\'s page is about:blank\n' +
+  'loaded, and its hand-over the later of that and its window shown.\n');
+
+const phases = [...new Set(rows.filter((r) => r[0] === 'phase').map((r) => r[2]))];
+if (phases.length) {
+  console.log('Page phases, min / median (ms)');
+  table(['', 'VELMO fresh', 'VELMO warm'], phases.map((name) =>
+    [name, min_median(values('phase', 'fresh', name), ms), min_median(values('phase', 'warm', name), ms)]));
+}
+
+console.log('Command round trip, main page -> back end -> main page (ms)');
+const trips = [
+  ['splash_text, 2000 calls', 'splash_text', 'median <= 0.5'],
+  ['splash_set with 100 KB text, 200 calls', 'splash_set_100k', ''],
+];
+table(['', 'median', '99th pct', 'target'], trips.map(([label, key, target]) => {
+  const [m, p] = ['median', 'p99'].map((f) => values('round_trip', key, f));
+  return [label, m.length ? m[0].toFixed(3) : '-', p.length ? p[0].toFixed(3) : '-', target];
+}));
+
+console.log(`Playback: min / median (ms) over ${plays} runs with the visuals window closed and one with it open`);
+const playback = [
+  ['play -> playing (20 s song)', 'play_to_playing', ms, '<= 100'],
+  ['next -> playing (60-minute song)', 'next_to_playing', ms, ''],
+  ['seek to 90 % -> playing again, first', 'seek_first_0.9', ms, '<= 100'],
+  ['seek to 90 % -> playing again, later', 'seek_again_0.9', ms, ''],
+  ['seek to 50 % -> playing again, later', 'seek_again_0.5', ms, ''],
+];
+const cpu = (v) => v.toFixed(2);
+table(['', 'visuals closed', 'visuals open', 'target'], [
+  ...playback.map(([label, key, f, target]) =>
+    [label, min_median(values('playback', 'closed', key), f), min_median(values('playback', 'open', key), f), target]),
+  ['CPU-seconds per 10 s of playback', min_median(values('cpu', 'closed', 'cpu_s_per_10s'), cpu),
+    min_median(values('cpu', 'open', 'cpu_s_per_10s'), cpu), ''],
+]);
