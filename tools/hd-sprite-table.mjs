@@ -14,7 +14,7 @@ import { gen_letter_boxes } from './skin-gen/gen-window.mjs';
 
 const SOURCES = ['skinSprites.ts', 'skinSelectors.ts', 'constants.ts'];
 
-export const SHEET_COUNTS = {
+const SHEET_COUNTS = {
   GEN: 74, PLEDIT: 66, TEXT: 65, TITLEBAR: 36, EQMAIN: 20, EQ_EX: 18, SHUFREP: 16, CBUTTONS: 12, NUMBERS: 12,
   MONOSTER: 6, BALANCE: 5, PLAYPAUS: 5, POSBAR: 5, VOLUME: 5, MAIN: 1,
 };

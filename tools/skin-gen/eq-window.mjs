@@ -3,7 +3,7 @@
 // look, 87 pixels high).
 import { body, box, button, display, groove, knob, label, lamp, mark_colour, title_band, window_button } from './parts.mjs';
 import { TITLE } from './fonts.mjs';
-import { gradient, vgrad } from './raster.mjs';
+import { gradient } from './raster.mjs';
 
 const BANDS = ['60', '170', '310', '600', '1K', '3K', '6K', '12K', '14K', '16K'];
 const STATES = [['up', 0], ['on', 59], ['down', 118], ['on_down', 177]];

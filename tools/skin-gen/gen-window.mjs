@@ -8,7 +8,7 @@ import { box, grip, title_band, window_button } from './parts.mjs';
 import { pixel_polys } from './pixels.mjs';
 import { vgrad } from './raster.mjs';
 
-export const GEN_LETTERS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZ';
+const GEN_LETTERS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZ';
 
 // x and width of each letter: each starts one pixel after the previous ends.
 export function gen_letter_boxes() {

@@ -4,11 +4,11 @@
 // drawings expect it.
 import { DIGITS, TEXT_GLYPHS, TITLE } from './fonts.mjs';
 import {
-  bevel, body, box, button, display, groove, icon, knob, label, lamp, mark_colour, mini_icon, mix, title_band,
+  bevel, body, box, button, display, groove, icon, knob, label, lamp, mark_colour, mini_icon, title_band,
   window_button,
 } from './parts.mjs';
 import { pixel_polys } from './pixels.mjs';
-import { hgrad, polygon, rect, round_rect, stroke, vgrad } from './raster.mjs';
+import { hgrad, mix, polygon, rect, round_rect, stroke, vgrad } from './raster.mjs';
 
 // The main window's body colour at its row y, so that sprites laid over it
 // (sliders, the position bar) continue its gradient.
@@ -200,7 +200,7 @@ function volume_frame(c, P, i) {
   box(c, 0, 0, 68, 13, main_body(P, 57));
   const wedge = () => [polygon([[2, 10], [65, 10], [65, 2]])];
   c.fill([polygon([[1, 11], [66, 11], [66, 1]])], P.edge);
-  c.fill(wedge(), P.body_lo);
+  c.fill(wedge(), P.face_lo);
   const reach = 2 + (63 * i) / 27;
   c.at(0, 0, reach, 13, () => c.fill(wedge(), hgrad(2, mix(P.led, P.body, 0.6), 65, P.led)));
 }
@@ -254,7 +254,7 @@ export function draw_numbers(c, P) {
 }
 
 // Where each character sits in TEXT: the classic text-font map.
-export const TEXT_ROWS = [
+const TEXT_ROWS = [
   'abcdefghijklmnopqrstuvwxyz"@\u0000\u0000 ',
   '0123456789\u2026.:()-\'!_+\\/[]^&%,=$#',
   '\u00c5\u00d6\u00c4?*',

@@ -4,7 +4,7 @@
 // are; a theme paints each key with its own colour.
 import { THEME_KEYS } from '../../web/src/skin-themes.js';
 
-export const ROLES = {
+const ROLES = {
   edge: '1b1b25',      // outer edges, darkest shadow
   body_lo: '1c1c28',
   body: '20202b',

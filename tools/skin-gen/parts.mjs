@@ -9,7 +9,7 @@ export function box(c, x, y, w, h, paint, opacity = 1) {
   c.fill([rect(x, y, w, h)], paint, opacity);
 }
 
-export function outline(c, x, y, w, h, paint, t = 1) {
+function outline(c, x, y, w, h, paint, t = 1) {
   c.fill(frame(x, y, w, h, t), paint);
 }
 
@@ -71,7 +71,7 @@ export function label(c, text, x, y, colour, { centre = false, right = false } =
   c.fill(LABEL.polys(text, at, y), colour);
 }
 
-export function title_text(c, text, cx, y, colour) {
+function title_text(c, text, cx, y, colour) {
   const at = Math.round(cx - TITLE.measure(text) / 2);
   c.fill(TITLE.polys(text, at, y), colour);
   return [at, at + TITLE.measure(text)];
@@ -79,14 +79,14 @@ export function title_text(c, text, cx, y, colour) {
 
 // A title bar band of height h: its gradient, top highlight, dark bottom
 // line, and ridges of 1-pixel stripes from x0 to x1 around the title.
-export function title_band(c, P, x, y, w, h, active, { text = '', ridges = [x + 4, x + w - 4], title_x } = {}) {
+export function title_band(c, P, x, y, w, h, active, { text = '', ridges = [x + 4, x + w - 4] } = {}) {
   const top = active ? P.active : P.face;
   const bottom = active ? P.active_lo : P.body_lo;
   box(c, x, y, w, h, vgrad(y, top, y + h, bottom));
   box(c, x, y, w, 1, active ? P.active_line : P.line, 0.7);
   box(c, x, y + h - 1, w, 1, P.edge);
   let gap = null;
-  if (text) gap = title_text(c, text, title_x ?? x + w / 2, y + Math.round((h - 5) / 2), active ? P.title_hi : P.title);
+  if (text) gap = title_text(c, text, x + w / 2, y + Math.round((h - 5) / 2), active ? P.title_hi : P.title);
   const stripe = active ? P.active_stripe : P.stripe;
   const rows = [];
   for (let r = y + 3; r + 1 <= y + h - 3; r += 2) rows.push(r);
@@ -169,4 +169,3 @@ export function grip(c, P, x, y) {
   }
 }
 
-export { mix };

@@ -157,7 +157,7 @@ function area2(poly) {
   return a;
 }
 
-export function wound(poly) {
+function wound(poly) {
   return area2(poly) < 0 ? poly.slice().reverse() : poly;
 }
 
