@@ -8,6 +8,7 @@ import { spawnSync } from 'node:child_process';
 import { cpSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { hd_sprite_table, hd_sprite_table_plugin } from '../tools/hd-sprite-table.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const outArg = process.argv.indexOf('--out');
@@ -31,6 +32,11 @@ if (existsSync(patches) && readdirSync(patches).some((f) => f.endsWith('.patch')
   if (run.status !== 0) throw new Error('a patch in web/patches no longer applies');
 }
 
+// The HD sprite table is built from the pinned player library before
+// anything is written: a library whose sprite layout no longer fits stops the
+// build.
+const sprite_table = await hd_sprite_table(esbuild, join(here, 'node_modules', 'webamp', 'built', 'webamp.bundle.js.map'));
+
 rmSync(out, { recursive: true, force: true });
 mkdirSync(join(out, 'assets'), { recursive: true });
 
@@ -51,6 +57,7 @@ const result = await esbuild.build({
   loader: { '.png': 'file', '.wsz': 'file', '.woff2': 'file', '.svg': 'file' },
   metafile: true,
   logLevel: 'warning',
+  plugins: [hd_sprite_table_plugin(sprite_table)],
 });
 
 // entry name -> { js, css, preloads }

@@ -11,19 +11,12 @@ export function create_library_browser(_element, _host) {
 
 export function init_library_panel() {}
 
-// Skin files listed by the back end, as { url, name } for the player.
-export async function list_user_skins() {
-  return [];
-}
+// The skin files and the player's first skin come from the skins area itself.
+export { initial_skin, list_user_skins } from './skins.js';
 
 // The visual presets for the player; null keeps the player's own.
 export async function load_visual_presets() {
   return null;
-}
-
-// The player's initial skin for the saved choice; undefined is the base skin.
-export function initial_skin(_skin, _skins) {
-  return undefined;
 }
 
 export function create_backdrop(_kind) {}

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# A first start shows the player in our base skin: the library loads the
+# program's own .wsz (its skin style element exists only for a loaded skin
+# file, and the playlist takes that skin's text colour), and the window on
+# screen shows the skin's lamp colour. A screenshot of the main window is
+# kept beside the program under screenshots/own_skin.png.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+begin_program_test "$@"
+start_window_manager
+shots="$(dirname "$velmo")/screenshots"
+mkdir -p "$shots"
+
+use_probe <<'JS'
+(() => {
+  if (!['/', '/index.html'].includes(location.pathname)) return;
+  const log = (text) => window.__vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const frame = () => new Promise((r) => requestAnimationFrame(r));
+  const playlist = () => document.querySelector('#webamp #playlist-window');
+  const check = async () => {
+    if (!document.getElementById('webamp-skin') || !playlist()) return setTimeout(check, 100);
+    const colour = getComputedStyle(playlist()).color;
+    if (colour !== 'rgb(0, 224, 0)') return setTimeout(check, 100);
+    await frame();
+    await frame();
+    log(`skin style webamp-skin loaded, playlist colour ${colour}`);
+  };
+  addEventListener('load', check);
+})();
+JS
+
+start_velmo "$velmo"
+wait_for_log 'main window shown' 30
+wait_for_log '\[probe\] skin style webamp-skin loaded, playlist colour rgb\(0, 224, 0\)' 30
+
+# The base skin's lamp colour, #00FF3C, lights the time display's colon and
+# the maker's mark: wait until the screen shows it inside the main window.
+shot="$shots/own_skin.png"
+deadline=$((SECONDS + 15))
+while true; do
+  X='' Y='' WIDTH='' HEIGHT=''
+  for w in $(xdotool search --onlyvisible --name '^VELMO Media Player$' 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
+    ((WIDTH > 600 && X >= 0 && Y >= 0 && X + WIDTH <= 1600 && Y + HEIGHT <= 1000)) && break
+    WIDTH=''
+  done
+  if [[ -n "$WIDTH" ]]; then
+    import -silent -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shot"
+    lit="$(convert "$shot" -alpha off -fill black +opaque '#00FF3C' -fill white -opaque '#00FF3C' -format '%[fx:mean*w*h]' info:)"
+    ((${lit%.*} >= 20)) && break
+  fi
+  ((SECONDS < deadline)) || { echo "FAIL: the main window does not show the base skin"; show_output; exit 1; }
+  sleep 0.2
+done
+echo "screenshot: $shot ($lit pixels of the lamp colour)"
+cat "$(log_file)"; echo "PASS"

@@ -1,0 +1,37 @@
+// Bundles a page module the way web/build.mjs does (skins and sheets through
+// esbuild's file loader, the HD sprite table as its module) into a temporary
+// folder, and imports it, so that modules importing pictures run under node.
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+import * as esbuild from 'esbuild';
+
+import { hd_sprite_table, hd_sprite_table_plugin } from '../../../tools/hd-sprite-table.mjs';
+
+const web = fileURLToPath(new URL('../..', import.meta.url));
+export const WEBAMP_MAP = join(web, 'node_modules', 'webamp', 'built', 'webamp.bundle.js.map');
+
+export async function import_bundled(entry) {
+  const out = mkdtempSync(join(tmpdir(), 'velmo-page-'));
+  await esbuild.build({
+    absWorkingDir: web,
+    entryPoints: { module: entry },
+    bundle: true,
+    format: 'esm',
+    platform: 'neutral',
+    outdir: out,
+    outExtension: { '.js': '.mjs' },
+    assetNames: '[name]-[hash]',
+    publicPath: '/assets',
+    loader: { '.png': 'file', '.wsz': 'file' },
+    logLevel: 'warning',
+    plugins: [hd_sprite_table_plugin(await hd_sprite_table(esbuild, WEBAMP_MAP))],
+  });
+  try {
+    return await import(pathToFileURL(join(out, 'module.mjs')).href);
+  } finally {
+    rmSync(out, { recursive: true, force: true });
+  }
+}
