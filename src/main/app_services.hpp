@@ -16,6 +16,9 @@ class EventSink;
 class Opener;
 class Dialogs;
 class KeepAwake;
+class Trash;
+class FileManager;
+class IdleTime;
 }
 
 namespace velmo::main {
@@ -38,6 +41,11 @@ struct AppServices {
   WindowCommands* windows = nullptr;
   // The request that the system stays awake.
   desktop::KeepAwake* keep_awake = nullptr;
+  // The desktop's Trash, its file manager and its idle clock; each may be
+  // null, which the commands take as "not offered by this desktop".
+  desktop::Trash* trash = nullptr;
+  desktop::FileManager* file_manager = nullptr;
+  desktop::IdleTime* idle = nullptr;
 
   // The music-server client, or the never-joined one when none was handed in.
   netlib::ServerClient& server_client() const;

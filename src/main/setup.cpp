@@ -86,6 +86,7 @@ Status setup_app(SetupHost& host, AppServices& app, ManagedStates& states) {
 
   host.start_splash_fallback();
   host.set_window_icons();
+  host.start_registration(data);
 
   states.server = start_server_client(app, data);
 

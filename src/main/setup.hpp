@@ -27,6 +27,8 @@ class SetupHost {
   virtual void install_thumb_buttons() = 0;
   virtual void start_splash_fallback() = 0;
   virtual void set_window_icons() = 0;
+  // Starts the desktop registration on a thread of its own, never joined.
+  virtual void start_registration(const std::filesystem::path& data_dir) = 0;
 };
 
 // What setup opens, owned by the program for the whole run: the two states

@@ -32,6 +32,7 @@ class RecordingHost : public SetupHost {
   void install_thumb_buttons() override { step("install_thumb_buttons"); }
   void start_splash_fallback() override { step("start_splash_fallback"); }
   void set_window_icons() override { step("set_window_icons"); }
+  void start_registration(const fs::path& data_dir) override { step("start_registration " + data_dir.filename().string()); }
 
   std::vector<std::string> steps;
   std::optional<std::string> tray_error;
@@ -88,7 +89,8 @@ TEST_F(SetupTest, StepsRunInOrderAfterTheLogIsReady) {
 
   ASSERT_TRUE(setup_app(host, app, states));
   EXPECT_EQ(host.steps, (std::vector<std::string>{"start_watchdog", "build_tray", "install_thumb_buttons",
-                                                  "start_splash_fallback", "set_window_icons"}));
+                                                  "start_splash_fallback", "set_window_icons",
+                                                  "start_registration com.velmo.player"}));
   EXPECT_TRUE(checked_watchdog && checked_splash);
   EXPECT_TRUE(fs::is_directory(logs / "old-folder"));
   EXPECT_EQ(diag::log_dir(), logs);
@@ -139,7 +141,7 @@ TEST_F(SetupTest, WithoutADataFolderThereIsNoLogAndTheWorkingFolderIsUntouched) 
   fs::current_path(before);
 
   ASSERT_TRUE(result);
-  EXPECT_EQ(host.steps.size(), 5u);
+  EXPECT_EQ(host.steps.back(), "start_registration .");  // with the working folder
   EXPECT_FALSE(diag::log_dir());
   EXPECT_FALSE(fs::exists(base_.path() / "cwd" / "logs"));
   EXPECT_EQ(mode(base_.path() / "cwd"), fs::perms(0755));

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "diag/diag_log.hpp"
@@ -21,15 +22,19 @@
 #include "media/asset_route.hpp"
 #include "platform/gtk/bridge.hpp"
 #include "platform/gtk/desktop_opener.hpp"
+#include "platform/gtk/desktop_services.hpp"
 #include "platform/gtk/file_dialogs.hpp"
 #include "platform/gtk/keep_awake.hpp"
 #include "platform/gtk/main_thread.hpp"
+#include "platform/gtk/media_controls.hpp"
 #include "platform/gtk/page_scheme.hpp"
 #include "platform/gtk/tray.hpp"
 #include "platform/gtk/windows.hpp"
 #include "media/media_server.hpp"
 #include "pages/page_assets.hpp"
+#include "desktop/child_processes.hpp"
 #include "shell/cmdline_files.hpp"
+#include "shell/registration.hpp"
 #include "util/data_dir.hpp"
 
 namespace velmo::platform {
@@ -44,6 +49,10 @@ struct Program {
   gtk::DesktopOpener opener;
   gtk::FileDialogs dialogs;
   std::unique_ptr<gtk::GtkKeepAwake> keep_awake;
+  std::unique_ptr<gtk::MediaControls> media_controls;  // keep-awake as the desktop's media controls see it
+  gtk::GioTrash trash;
+  gtk::BusFileManager file_manager;
+  gtk::DesktopIdleTime idle;
   main::MiniRestore mini;
   std::unique_ptr<main::WindowEvents> window_events;
   std::unique_ptr<main::WindowCommands> window_commands;
@@ -70,9 +79,22 @@ class GtkSetupHost : public main::SetupHost {
     diag::start_ui_watchdog();
   }
   Status build_tray() override { return gtk::build_tray(*p_.window_events); }
-  void install_thumb_buttons() override {}
+  // The media controls answer on the program's own bus connection; their
+  // buttons reach the pages as the tray's do.
+  void install_thumb_buttons() override {
+    GDBusConnection* bus = g_application_get_dbus_connection(g_application_get_default());
+    p_.media_controls->install(bus, [events = p_.window_events.get()](std::string_view payload) {
+      events->emit_tray_event(payload);
+    });
+  }
   void start_splash_fallback() override { p_.window_events->arm_splash_fallback(); }
   void set_window_icons() override {}
+  void start_registration(const std::filesystem::path& data_dir) override {
+    std::thread([data_dir] {
+      desktop::SpawnedProcesses children;
+      shell::run_registration(data_dir, children);
+    }).detach();
+  }
 
  private:
   Program& p_;
@@ -145,11 +167,15 @@ void on_startup(GApplication* gapp, gpointer data) {
   p.windows = std::make_unique<gtk::Windows>(GTK_APPLICATION(gapp), p.web);
   p.services.events = p.windows.get();
   p.keep_awake = std::make_unique<gtk::GtkKeepAwake>(GTK_APPLICATION(gapp));
-  p.window_events = std::make_unique<main::WindowEvents>(*p.windows, *p.windows, p.mini, p.keep_awake.get());
+  p.media_controls = std::make_unique<gtk::MediaControls>(*p.keep_awake);
+  p.window_events = std::make_unique<main::WindowEvents>(*p.windows, *p.windows, p.mini, p.media_controls.get());
   p.window_commands = std::make_unique<main::WindowCommands>(*p.windows, *p.window_events, p.mini);
   p.windows->set_events(p.window_events.get());
   p.services.windows = p.window_commands.get();
-  p.services.keep_awake = p.keep_awake.get();
+  p.services.keep_awake = p.media_controls.get();
+  p.services.trash = &p.trash;
+  p.services.file_manager = &p.file_manager;
+  p.services.idle = &p.idle;
   p.services.dialogs = &p.dialogs;
   p.services.opener = &p.opener;
   p.dispatcher = std::make_unique<main::Dispatcher>(p.services, main::command_table());

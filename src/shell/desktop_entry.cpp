@@ -1,0 +1,86 @@
+#include "shell/desktop_entry.hpp"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <utility>
+
+namespace velmo::shell {
+
+namespace {
+
+// Each audio extension's types as desktops name them, aliases included.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kAudioMimeTypes = {{
+    {"mp3", "audio/mpeg;"},
+    {"wav", "audio/x-wav;audio/wav;"},
+    {"flac", "audio/flac;audio/x-flac;"},
+    {"ogg", "audio/ogg;audio/x-vorbis+ogg;"},
+    {"m4a", "audio/mp4;audio/x-m4a;"},
+    {"aac", "audio/aac;"},
+    {"opus", "audio/x-opus+ogg;"},
+    {"webm", "audio/webm;"},
+}};
+
+constexpr std::string_view kEnqueueAction = "Add to VELMO playlist";
+
+}  // namespace
+
+std::optional<std::string> exec_argument(std::string_view program) {
+  std::string quoted = "\"";
+  for (const char ch : program) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte < 0x20 || byte == 0x7F) return std::nullopt;
+    if (ch == '"' || ch == '`' || ch == '$' || ch == '\\') quoted += '\\';
+    if (ch == '%') quoted += '%';
+    quoted += ch;
+  }
+  quoted += '"';
+  std::string key_value;
+  for (const char ch : quoted) {
+    if (ch == '\\') key_value += '\\';
+    key_value += ch;
+  }
+  return key_value;
+}
+
+std::string audio_mime_types() {
+  std::string out;
+  for (const auto& [extension, types] : kAudioMimeTypes) out += types;
+  return out;
+}
+
+std::string desktop_entry_text(std::string_view exec) {
+  return fmt::format(
+      "[Desktop Entry]\n"
+      "Type=Application\n"
+      "Name=VELMO\n"
+      "Comment=Play music\n"
+      "Exec={0} %F\n"
+      "Icon=audio-x-generic\n"
+      "Terminal=false\n"
+      "Categories=AudioVideo;Audio;Player;\n"
+      "MimeType={1}\n"
+      "Actions=enqueue;\n"
+      "\n"
+      "[Desktop Action enqueue]\n"
+      "Name={2}\n"
+      "Exec={0} --enqueue %F\n",
+      exec, audio_mime_types(), kEnqueueAction);
+}
+
+std::string service_menu_text(std::string_view exec) {
+  return fmt::format(
+      "[Desktop Entry]\n"
+      "Type=Service\n"
+      "MimeType={1}inode/directory;\n"
+      "Actions=enqueue;\n"
+      "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
+      "\n"
+      "[Desktop Action enqueue]\n"
+      "Name={2}\n"
+      "Icon=audio-x-generic\n"
+      "Exec={0} --enqueue %F\n",
+      exec, audio_mime_types(), kEnqueueAction);
+}
+
+}  // namespace velmo::shell

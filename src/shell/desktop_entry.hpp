@@ -1,0 +1,27 @@
+#pragma once
+// The files through which the desktop offers the player: the application's
+// desktop entry (opening audio files, and the action "Add to VELMO playlist")
+// and the Dolphin service menu with that action on audio files and folders.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmo::shell {
+
+inline constexpr std::string_view kDesktopEntryName = "com.velmo.player.desktop";
+inline constexpr std::string_view kServiceMenuName = "com.velmo.player-enqueue.desktop";
+
+// The program path as one quoted argument of an Exec key: inside the quotes
+// '"', '`', '$' and '\' are escaped with '\', '%' is written "%%", and then
+// the key file's own escaping doubles every '\'. Nullopt when the path holds
+// a control character, which no key can carry safely.
+std::optional<std::string> exec_argument(std::string_view program);
+
+// The MIME types of the audio extensions, joined with ';' and ending in ';'.
+std::string audio_mime_types();
+
+// The two files' texts, for the quoted program path `exec`.
+std::string desktop_entry_text(std::string_view exec);
+std::string service_menu_text(std::string_view exec);
+
+}  // namespace velmo::shell

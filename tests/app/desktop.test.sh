@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The desktop integration of the running program, all inside the test's own
+# data folder and session bus: the desktop entry and service menu it
+# registers (valid, reported with no failure, the status empty); the entry's
+# enqueue command, run as a desktop runs it, hands a song to the running
+# player; the media controls on the bus reach the page as "vel-tray"; a song
+# goes to the Trash with its record and "D" line; the idle time is a number.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+begin_program_test "$@"
+# GIO picks the Trash by the home folder's device and caches the data folder
+# at first use: both are set before the program starts.
+export HOME="$DATA_HOME/home"
+mkdir -p "$HOME" "$DATA_HOME/music"
+queued="$DATA_HOME/music/queued song.mp3"
+doomed="$DATA_HOME/music/doomed \$song.mp3"
+printf 'not really audio' >"$queued"
+printf 'not really audio' >"$doomed"
+
+use_probe "const doomed = $(printf '%s' "$doomed" | python3 -c 'import json,sys; print(json.dumps(sys.stdin.read()))');" <<'JS'
+(() => {
+  if (!['/', '/index.html'].includes(location.pathname)) return;
+  const vel = window.__vel;
+  const log = (text) => vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const outcome = (p) => p.then((v) => `ok ${JSON.stringify(v)}`, (e) => `err ${e}`);
+  vel.listen('vel-tray', async (what) => {
+    await log(`vel-tray ${JSON.stringify(what)}`);
+    if (what !== 'next') return;
+    await log(`shell_status ${await outcome(vel.invoke('shell_status', {}))}`);
+    await log(`recycle ${await outcome(vel.invoke('recycle_files', { paths: [doomed] }))}`);
+    const idle = await vel.invoke('idle_seconds', {});
+    await log(`idle ${typeof idle} ${idle >= 0}`);
+    await log(`keep_awake ${await outcome(vel.invoke('keep_awake', { on: true }))}`);
+    await log(`reveal-args ${await outcome(vel.invoke('reveal', {}))}`);
+  });
+  log('listening');
+})();
+JS
+start_velmo "$velmo"
+wait_for_log '\[probe\] listening' 20
+
+report="$XDG_DATA_HOME/com.velmo.player/explorer-menu.log"
+for _ in $(seq 300); do [[ -s "$report" ]] && break; sleep 0.1; done
+[[ -s "$report" ]] || { echo "FAIL: no explorer-menu.log"; show_output; exit 1; }
+grep -q $'^0 of 3 desktop entry writes failed\r$' "$report" || { echo "FAIL: report:"; cat "$report"; exit 1; }
+entry="$XDG_DATA_HOME/applications/com.velmo.player.desktop"
+desktop-file-validate "$entry" || { echo "FAIL: the desktop entry does not validate"; cat "$entry"; exit 1; }
+[[ -x "$XDG_DATA_HOME/kio/servicemenus/com.velmo.player-enqueue.desktop" ]] || { echo "FAIL: no service menu"; exit 1; }
+
+# The enqueue action's Exec, unescaped and expanded as the Desktop Entry rules
+# say, started with the song as a file manager would.
+python3 - "$entry" "$queued" <<'PY'
+import subprocess, sys
+entry, song = sys.argv[1], sys.argv[2]
+section, exec_line = None, None
+for line in open(entry, encoding="utf-8").read().splitlines():
+    if line.startswith("["):
+        section = line
+    elif section == "[Desktop Action enqueue]" and line.startswith("Exec="):
+        exec_line = line[len("Exec="):]
+value = exec_line.replace("\\\\", "\x00").replace("\\s", " ").replace("\x00", "\\")
+args, cur, quoted, i, started = [], "", False, 0, False
+while i < len(value):
+    ch = value[i]
+    if quoted:
+        if ch == "\\" and i + 1 < len(value):
+            i += 1; cur += value[i]
+        elif ch == '"':
+            quoted = False
+        else:
+            cur += ch
+    elif ch == '"':
+        quoted, started = True, True
+    elif ch == " ":
+        if started or cur: args.append(cur)
+        cur, started = "", False
+    else:
+        cur += ch
+    i += 1
+if started or cur: args.append(cur)
+expanded = []
+for a in args:
+    if a == "%F": expanded.append(song)
+    else: expanded.append(a.replace("%%", "%"))
+sys.exit(subprocess.run(expanded).returncode)
+PY
+wait_for_log 'a second start handed over 1 file\(s\)' 20
+
+mpris() { gdbus call --session --dest org.mpris.MediaPlayer2.velmo --object-path /org/mpris/MediaPlayer2 \
+  --method "org.mpris.MediaPlayer2.Player.$1" >/dev/null; }
+identity="$(gdbus call --session --dest org.mpris.MediaPlayer2.velmo --object-path /org/mpris/MediaPlayer2 \
+  --method org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2 Identity)"
+[[ "$identity" == "(<'VELMO'>,)" ]] || { echo "FAIL: Identity $identity"; exit 1; }
+mpris Next
+wait_for_log '\[probe\] vel-tray "next"' 20
+wait_for_log '\[probe\] shell_status ok ""' 20
+wait_for_log "\[probe\] recycle ok \[\".*doomed" 20
+wait_for_log '\[probe\] idle number true' 20
+wait_for_log '\[probe\] keep_awake ok null' 20
+wait_for_log '\[probe\] reveal-args err invalid args `path` for command `reveal`' 20
+status="$(gdbus call --session --dest org.mpris.MediaPlayer2.velmo --object-path /org/mpris/MediaPlayer2 \
+  --method org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player PlaybackStatus)"
+[[ "$status" == "(<'Playing'>,)" ]] || { echo "FAIL: PlaybackStatus $status"; exit 1; }
+mpris PlayPause
+wait_for_log '\[probe\] vel-tray "toggle"' 20
+# Play while playing changes nothing; Pause does.
+mpris Play
+mpris Pause
+for _ in $(seq 100); do (( $(grep -c 'vel-tray "toggle"' "$(log_file)") == 2 )) && break; sleep 0.2; done
+(( $(grep -c 'vel-tray "toggle"' "$(log_file)") == 2 )) || { echo "FAIL: Play/Pause toggles"; show_output; exit 1; }
+
+[[ ! -e "$doomed" ]] || { echo "FAIL: the song is still in place"; exit 1; }
+name="$(basename "$doomed")"
+[[ -f "$XDG_DATA_HOME/Trash/files/$name" ]] || { echo "FAIL: not in the Trash"; ls -R "$XDG_DATA_HOME/Trash" 2>&1; exit 1; }
+[[ -f "$XDG_DATA_HOME/Trash/info/$name.trashinfo" ]] || { echo "FAIL: no trashinfo"; exit 1; }
+[[ "$(cat "$XDG_DATA_HOME/com.velmo.player/dv_sync.txt")" == "D	$doomed" ]] || { echo "FAIL: change file"; exit 1; }
+echo "PASS"
