@@ -12,6 +12,13 @@ constexpr const char* kWrongType = "cannot be read with its type";
 
 Result<Database> Database::open(const std::filesystem::path& file, OpenMode mode,
                                 std::chrono::milliseconds busy_timeout) {
+  auto db = open_with_code(file, mode, busy_timeout);
+  if (!db) return fail(std::move(db.error().message));
+  return std::move(*db);
+}
+
+std::expected<Database, OpenFailure> Database::open_with_code(const std::filesystem::path& file, OpenMode mode,
+                                                              std::chrono::milliseconds busy_timeout) {
   int flags = SQLITE_OPEN_NOMUTEX;
   switch (mode) {
     case OpenMode::ReadWriteCreate: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
@@ -23,11 +30,12 @@ Result<Database> Database::open(const std::filesystem::path& file, OpenMode mode
   Database db(raw);
   if (rc != SQLITE_OK) {
     std::string msg = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
-    return fail(msg);
+    return std::unexpected(OpenFailure{rc, std::move(msg)});
   }
   sqlite3_extended_result_codes(raw, 1);
   sqlite3_busy_timeout(raw, static_cast<int>(busy_timeout.count()));
-  if (auto fk = db.exec("PRAGMA foreign_keys=ON"); !fk) return std::unexpected(fk.error());
+  if (auto fk = db.exec("PRAGMA foreign_keys=ON"); !fk)
+    return std::unexpected(OpenFailure{sqlite3_errcode(raw), fk.error()});
   return db;
 }
 
@@ -60,6 +68,11 @@ Result<int64_t> Database::user_version() {
 int64_t Database::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_.get()); }
 int Database::changes() const { return sqlite3_changes(db_.get()); }
 std::string Database::error_text() const { return sqlite3_errmsg(db_.get()); }
+std::optional<int> Database::error_offset() const {
+  const int offset = sqlite3_error_offset(db_.get());
+  if (offset < 0) return std::nullopt;
+  return offset;
+}
 
 Statement& Statement::bind(int index, std::string_view text) {
   int rc = sqlite3_bind_text64(stmt_.get(), index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);

@@ -21,10 +21,20 @@ class Statement;
 
 enum class OpenMode { ReadWriteCreate, ReadWrite, ReadOnly };
 
+// Why a database did not open: SQLite's result code beside its message, for
+// callers whose answer depends on the kind of failure.
+struct OpenFailure {
+  int code = SQLITE_ERROR;
+  std::string message;
+};
+
 class Database {
  public:
   static Result<Database> open(const std::filesystem::path& file, OpenMode mode = OpenMode::ReadWriteCreate,
                                std::chrono::milliseconds busy_timeout = std::chrono::seconds(5));
+  static std::expected<Database, OpenFailure> open_with_code(
+      const std::filesystem::path& file, OpenMode mode = OpenMode::ReadWriteCreate,
+      std::chrono::milliseconds busy_timeout = std::chrono::seconds(5));
 
   Database(Database&&) noexcept = default;
   Database& operator=(Database&&) noexcept = default;
@@ -37,6 +47,9 @@ class Database {
   int64_t last_insert_rowid() const;
   int changes() const;
   std::string error_text() const;
+  // The byte offset inside the statement text of the last failed prepare's
+  // error, when SQLite knows one.
+  std::optional<int> error_offset() const;
   sqlite3* handle() const { return db_.get(); }
 
  private:

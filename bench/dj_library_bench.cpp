@@ -1,0 +1,137 @@
+// How fast the library listing is on a large DJ library: makes a DJ
+// library.db of N rows (each song an empty file, so the existence test stats
+// real files) and an own library.db of N/2 rows, half of whose paths the DJ
+// library also holds in another letter case; then reports `library` with
+// "dv" and "both" and the listing writer alone: time, answer bytes and the
+// peak memory of each run.
+//
+//   bench_dj_library [N]      (N defaults to 100000)
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "djlib/dj_access.hpp"
+#include "djlib/dj_reader.hpp"
+#include "djlib/dump_json.hpp"
+#include "djlib/listing.hpp"
+#include "netlib/server_client.hpp"
+#include "ownlib/own_lib.hpp"
+#include "support/temp_folder.hpp"
+#include "util/sqlite.hpp"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using velmo::sqlite::Database;
+
+namespace {
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Starts a new peak: the kernel resets the high-water mark on "5".
+void reset_peak_memory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+double peak_memory_mib() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+
+std::string song_path(const fs::path& music, int i) {
+  return (music / ("Folder " + std::to_string(i / 1000)) / ("Artist " + std::to_string(i % 500) + " - Song " +
+                                                             std::to_string(i) + ".mp3"))
+      .string();
+}
+
+bool fill(Database& db, const std::string& create, const std::string& insert, int count,
+          const std::function<std::string(int)>& path_of) {
+  if (!db.exec(create) || !db.exec("BEGIN")) return false;
+  auto st = db.prepare(insert);
+  if (!st) return false;
+  for (int i = 0; i < count; ++i) {
+    st->reset();
+    if (!st->bind(1, path_of(i)).bind(2, "Song " + std::to_string(i)).bind(3, 60.0 + i % 120).run()) return false;
+  }
+  return static_cast<bool>(db.exec("COMMIT"));
+}
+
+template <typename Body>
+void report(const char* what, Body body) {
+  reset_peak_memory();
+  const auto start = Clock::now();
+  const size_t bytes = body();
+  const double seconds = seconds_since(start);
+  std::printf("%-22s %7.3f s  %10zu bytes  peak %.1f MiB\n", what, seconds, bytes, peak_memory_mib());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int count = argc > 1 ? std::stoi(argv[1]) : 100000;
+  const velmo::test_support::TempFolder temp;
+  const fs::path music = temp.path() / "music";
+  ::setenv("XDG_DATA_HOME", temp.path().c_str(), 1);
+
+  const auto generating = Clock::now();
+  for (int i = 0; i < count; ++i) {
+    if (i % 1000 == 0) fs::create_directories(fs::path(song_path(music, i)).parent_path());
+    const int fd = ::open(song_path(music, i).c_str(), O_CREAT | O_WRONLY, 0644);
+    if (fd >= 0) ::close(fd);
+  }
+  const auto dj_file = velmo::djlib::dj_library_path(temp.path());
+  fs::create_directories(dj_file.parent_path());
+  auto dj = Database::open(dj_file);
+  const bool dj_made =
+      dj && fill(*dj,
+                 "CREATE TABLE tracks (path TEXT, title TEXT, artist TEXT, album TEXT, genre TEXT, bpm REAL,"
+                 " mkey TEXT, duration REAL, added INTEGER, hidden INTEGER, folder TEXT, filename TEXT,"
+                 " year INTEGER); PRAGMA user_version=12;",
+                 "INSERT INTO tracks VALUES (?1, ?2, 'Artist', 'Album', 'House', ?3, '8A', 215.25, 1700000000, 0,"
+                 " 'Folder', 'x.mp3', 2020)",
+                 count, [&](int i) { return song_path(music, i); });
+  fs::create_directories(temp.path() / "own");
+  const auto own = velmo::ownlib::new_own_lib(temp.path() / "own");
+  auto own_db = Database::open(own->db());
+  // Even rows repeat a DJ path in upper case; odd ones are the own folders' alone.
+  const bool own_made =
+      own_db && fill(*own_db, "SELECT 1",
+                     "INSERT INTO tracks (path, title, bpm, added, mtime, size) VALUES (?1, ?2, ?3, 1, 1, 1)",
+                     count / 2, [&](int i) {
+                       if (i % 2) return (temp.path() / "own" / (std::to_string(i) + ".mp3")).string();
+                       auto path = song_path(music, i);
+                       for (auto& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                       return path;
+                     });
+  if (!dj_made || !own_made) {
+    std::fprintf(stderr, "could not make the libraries\n");
+    return 1;
+  }
+  dj = std::unexpected(std::string());
+  own_db = std::unexpected(std::string());
+  std::printf("generated %d DJ rows and %d own rows in %.1f s\n", count, count / 2, seconds_since(generating));
+
+  auto& server = velmo::netlib::never_joined_client();
+  size_t dv_rows = 0, both_rows = 0;
+  report("library \"dv\"", [&] {
+    const auto listing = velmo::djlib::library_listing("dv", own->db(), server);
+    dv_rows = listing.tracks.size();
+    return velmo::djlib::dump_to_json(listing).size();
+  });
+  report("library \"both\"", [&] {
+    const auto listing = velmo::djlib::library_listing("both", own->db(), server);
+    both_rows = listing.tracks.size();
+    return velmo::djlib::dump_to_json(listing).size();
+  });
+  const auto listing = velmo::djlib::load_dj_library(temp.path());
+  report("dump_to_json alone", [&] { return velmo::djlib::dump_to_json(listing).size(); });
+  std::printf("rows: dv %zu, both %zu\n", dv_rows, both_rows);
+  return dv_rows == static_cast<size_t>(count) ? 0 : 1;
+}

@@ -1,0 +1,81 @@
+#include "djlib/dj_access.hpp"
+
+#include <algorithm>
+
+#include "util/text.hpp"
+
+namespace velmo::djlib {
+
+namespace {
+
+constexpr std::string_view kPieceSeparator = " - ";
+
+bool names_folder(const std::vector<std::string>& folders, std::string_view piece) {
+  return std::ranges::find(folders, lower_case(piece)) != folders.end();
+}
+
+std::string_view without_extension(std::string_view name) {
+  const auto dot = name.rfind('.');
+  return dot == std::string_view::npos ? name : name.substr(0, dot);
+}
+
+// The pieces of a file name's base once its leading track number and the
+// separators after it are gone, trimmed, empty ones dropped.
+std::vector<std::string_view> name_pieces(std::string_view file_name) {
+  std::string_view rest = without_extension(file_name);
+  size_t start = 0;
+  while (start < rest.size() && rest[start] >= '0' && rest[start] <= '9') ++start;
+  while (start < rest.size() && std::string_view(" -._").find(rest[start]) != std::string_view::npos) ++start;
+  rest.remove_prefix(start);
+  std::vector<std::string_view> pieces;
+  for (;;) {
+    const auto at = rest.find(kPieceSeparator);
+    const auto piece = trim_white_space(rest.substr(0, at));
+    if (!piece.empty()) pieces.push_back(piece);
+    if (at == std::string_view::npos) return pieces;
+    rest.remove_prefix(at + kPieceSeparator.size());
+  }
+}
+
+}  // namespace
+
+std::filesystem::path dj_library_path(const std::filesystem::path& folder) {
+  return folder / "com.dravik.dj" / "library.db";
+}
+
+std::string dj_setting(sqlite::Database& db, std::string_view key) {
+  auto st = db.prepare("SELECT v FROM settings WHERE k=?1");
+  if (!st) return "";
+  st->bind(1, key);
+  const auto step = st->step();
+  if (!step || *step != sqlite::Step::Row) return "";
+  return st->text(0).value_or("");
+}
+
+std::vector<std::string> path_folder_names(std::string_view path) {
+  std::vector<std::string> names;
+  bool first = true;
+  for (;;) {
+    const auto at = path.find_first_of("\\/");
+    if (!first) {
+      const auto piece = trim_white_space(path.substr(0, at));
+      if (!piece.empty()) names.push_back(lower_case(piece));
+    }
+    first = false;
+    if (at == std::string_view::npos) return names;
+    path.remove_prefix(at + 1);
+  }
+}
+
+std::string dj_row_artist(std::string_view artist, std::string_view path, std::string_view file_name) {
+  const auto trimmed = trim_white_space(artist);
+  const auto folders = path_folder_names(path);
+  if (!trimmed.empty() && !(trimmed.starts_with('0') && names_folder(folders, trimmed))) return std::string(trimmed);
+  const auto pieces = name_pieces(file_name);
+  if (pieces.size() < 2) return "";
+  for (size_t i = 0; i + 1 < pieces.size(); ++i)
+    if (!names_folder(folders, pieces[i])) return std::string(pieces[i]);
+  return pieces.front().starts_with('0') ? "" : std::string(pieces.front());
+}
+
+}  // namespace velmo::djlib

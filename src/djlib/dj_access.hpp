@@ -1,0 +1,31 @@
+#pragma once
+// What the readers of the DJ program's files share: where its database lies,
+// how one of its settings is read, and how a song's artist is worked out from
+// the artist text or, failing that, from the file name.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/sqlite.hpp"
+
+namespace velmo::djlib {
+
+// folder/"com.dravik.dj"/"library.db".
+std::filesystem::path dj_library_path(const std::filesystem::path& folder);
+
+// The text of the DJ setting `key`; "" when there is no such row, no table,
+// a value that is not text, or any other failure.
+std::string dj_setting(sqlite::Database& db, std::string_view key);
+
+// The path split at every "\" and "/", the first piece (the drive or the
+// empty text before a leading "/") dropped, each piece trimmed and
+// lower-cased, empty pieces dropped; the file name stays.
+std::vector<std::string> path_folder_names(std::string_view path);
+
+// The trimmed artist, unless it is empty or begins with "0" and names a
+// folder of the path (a numbered folder mistaken for an artist); then the
+// first " - " piece of the file name that names no folder of the path.
+std::string dj_row_artist(std::string_view artist, std::string_view path, std::string_view file_name);
+
+}  // namespace velmo::djlib

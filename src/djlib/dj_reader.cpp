@@ -1,0 +1,130 @@
+#include "djlib/dj_reader.hpp"
+
+#include <sys/stat.h>
+
+#include <fmt/format.h>
+#include <unordered_set>
+
+#include "djlib/dj_access.hpp"
+#include "djlib/unlisted_songs.hpp"
+#include "util/data_dir.hpp"
+#include "util/sqlite.hpp"
+#include "util/text.hpp"
+#include "util/utf8.hpp"
+
+namespace velmo::djlib {
+
+namespace {
+
+constexpr std::string_view kTracksQuery =
+    "SELECT path,title,artist,album,genre,bpm,mkey,duration,added,hidden,folder,filename,year FROM tracks";
+// For DJ databases from before the `hidden` and `year` columns.
+constexpr std::string_view kTracksFallbackQuery =
+    "SELECT path,title,artist,album,genre,bpm,mkey,duration,added,0,folder,filename,0 FROM tracks";
+constexpr auto kBusyTimeout = std::chrono::milliseconds(2000);
+
+std::string prepare_failure(const sqlite::Database& db, std::string_view sql) {
+  if (const auto offset = db.error_offset())
+    return fmt::format("{} in {} at offset {}", db.error_text(), sql, *offset);
+  return db.error_text();
+}
+
+// One row of the tracks query; nothing when any column has a type it may not
+// have (a NULL text, a real `added`, text that is not UTF-8).
+std::optional<records::Row> read_row(const sqlite::Statement& st) {
+  auto path = st.text(0);
+  auto title = st.text(1);
+  const auto artist = st.text(2);
+  auto album = st.text(3);
+  auto genre = st.text(4);
+  const auto bpm = st.real(5);
+  auto key = st.text(6);
+  const auto duration = st.real(7);
+  const auto added = st.integer(8);
+  const auto hidden = st.integer(9);
+  auto folder = st.text(10);
+  auto file_name = st.text(11);
+  const auto year = st.is_null(12) ? Result<int64_t>(0) : st.integer(12);
+  if (!path || !title || !artist || !album || !genre || !bpm || !key || !duration || !added || !hidden || !folder ||
+      !file_name || !year)
+    return std::nullopt;
+  auto artist_text = dj_row_artist(*artist, *path, *file_name);
+  const bool blank_title = trim_white_space(*title).empty();
+  return records::Row{.path = std::move(*path),
+                      .title = blank_title ? std::move(*file_name) : std::move(*title),
+                      .artist = std::move(artist_text),
+                      .album = std::move(*album),
+                      .genre = std::move(*genre),
+                      .bpm = *bpm,
+                      .key = std::move(*key),
+                      .duration = *duration,
+                      .added = *added,
+                      .hidden = *hidden != 0,
+                      .folder = std::move(*folder),
+                      .year = *year};
+}
+
+bool is_existing_file(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+records::Dump load_dj_library(const std::filesystem::path& folder) {
+  const auto file = dj_library_path(folder);
+  records::Dump dump;
+  dump.db = to_valid_utf8(file.native());
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec)) || ec) {
+    dump.error = "Dravik library not found";
+    return dump;
+  }
+  if (!is_valid_utf8(file.native())) {
+    dump.error = "Invalid path: " + dump.db;
+    return dump;
+  }
+  auto db = sqlite::Database::open_with_code(file, sqlite::OpenMode::ReadOnly, kBusyTimeout);
+  if (!db) {
+    dump.error = db.error().message;
+    if ((db.error().code & 0xff) == SQLITE_CANTOPEN) dump.error += ": " + dump.db;
+    return dump;
+  }
+  dump.found = true;
+  dump.schema = db->user_version().value_or(0);
+  dump.root = dj_setting(*db, "root");
+  dump.otf = dj_setting(*db, "otf");
+  auto st = db->prepare(kTracksQuery);
+  if (!st) {
+    st = db->prepare(kTracksFallbackQuery);
+    if (!st) {
+      dump.error = prepare_failure(*db, kTracksFallbackQuery);
+      return dump;
+    }
+  }
+  for (;;) {
+    const auto step = st->step();
+    if (!step || *step == sqlite::Step::Done) break;
+    auto row = read_row(*st);
+    if (!row) continue;
+    if (is_existing_file(row->path))
+      dump.tracks.push_back(std::move(*row));
+    else
+      ++dump.dead;
+  }
+  std::unordered_set<std::string> known;
+  known.reserve(dump.tracks.size());
+  for (const auto& row : dump.tracks) known.insert(lower_case(row.path));
+  auto unlisted = unlisted_dj_rows(dump.root, dump.otf, known);
+  dump.tracks.insert(dump.tracks.end(), std::make_move_iterator(unlisted.begin()),
+                     std::make_move_iterator(unlisted.end()));
+  return dump;
+}
+
+records::Dump load_dj_library_roaming() {
+  const auto base = data_base_dir();
+  if (!base) return {.error = "unknown path"};
+  return load_dj_library(*base);
+}
+
+}  // namespace velmo::djlib

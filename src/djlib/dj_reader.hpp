@@ -1,0 +1,20 @@
+#pragma once
+// Reads the DJ program's library.db, strictly read-only (the DJ program may
+// be writing it meanwhile), into a listing: its readable songs whose file
+// exists, then the unlisted songs of its music folders.
+#include <filesystem>
+
+#include "records/dump.hpp"
+
+namespace velmo::djlib {
+
+// The listing of folder/"com.dravik.dj"/"library.db". Never fails: "found"
+// false with an "error" when the database is missing or does not open, the
+// preparation's failure in "error" when its songs cannot be queried.
+records::Dump load_dj_library(const std::filesystem::path& folder);
+
+// The same under the data base folder; "unknown path" when it does not
+// resolve.
+records::Dump load_dj_library_roaming();
+
+}  // namespace velmo::djlib

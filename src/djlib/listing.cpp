@@ -1,0 +1,32 @@
+#include "djlib/listing.hpp"
+
+#include <unordered_set>
+
+#include "djlib/dj_reader.hpp"
+#include "netlib/server_client.hpp"
+#include "ownlib/library_db.hpp"
+#include "util/text.hpp"
+
+namespace velmo::djlib {
+
+records::Dump join_listings(records::Dump dj, std::vector<records::Row> own) {
+  std::unordered_set<std::string> dj_paths;
+  dj_paths.reserve(dj.tracks.size());
+  for (const auto& row : dj.tracks) dj_paths.insert(lower_case(row.path));
+  std::erase_if(own, [&](const records::Row& row) { return dj_paths.contains(lower_case(row.path)); });
+  if (!dj.found && dj.tracks.empty()) dj.error += " (showing your own folders)";
+  dj.found = true;
+  dj.tracks.reserve(dj.tracks.size() + own.size());
+  dj.tracks.insert(dj.tracks.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
+  return dj;
+}
+
+records::Dump library_listing(std::string_view source, const std::filesystem::path& own_db,
+                              netlib::ServerClient& server) {
+  if (server.server_mode_active()) return server.server_listing();
+  if (source == "both") return join_listings(load_dj_library_roaming(), ownlib::read_own_tracks(own_db));
+  if (source == "dv") return load_dj_library_roaming();
+  return {.found = true, .db = std::string(kOwnListingName), .tracks = ownlib::read_own_tracks(own_db)};
+}
+
+}  // namespace velmo::djlib

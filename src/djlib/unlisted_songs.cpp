@@ -1,0 +1,167 @@
+#include "djlib/unlisted_songs.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+
+#include "djlib/dj_access.hpp"
+#include "ownlib/audio_file.hpp"
+#include "util/text.hpp"
+#include "util/utf8.hpp"
+
+namespace velmo::djlib {
+
+std::atomic<bool> lib_dirty{false};
+
+namespace {
+
+constexpr int64_t kIndexAgeLimit = 45;
+constexpr int64_t kFreshness = 10;
+constexpr size_t kMaxUnlisted = 5000;
+constexpr int kMaxDepth = 12;
+constexpr std::array<std::string_view, 13> kAudioExtensions = {
+    "mp3", "wav", "ogg", "oga", "m4a", "aac", "wma", "aif", "mp4", "flac", "opus", "aiff", "alac"};
+
+std::string path_text(const std::filesystem::path& path) { return to_valid_utf8(path.native()); }
+
+// A path component as text; "" when it is not valid UTF-8.
+std::string component_text(const std::filesystem::path& component) {
+  const auto& bytes = component.native();
+  return is_valid_utf8(bytes) ? bytes : std::string();
+}
+
+// Whole Unix seconds of the last write (links followed); 0 when unreadable or
+// before 1970.
+int64_t last_write_seconds(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || info.st_mtime < 0) return 0;
+  return static_cast<int64_t>(info.st_mtime);
+}
+
+std::string title_from_name(std::string_view name) {
+  const auto dot = name.rfind('.');
+  const auto stem = dot == std::string_view::npos ? name : name.substr(0, dot);
+  const auto dash = stem.find(" - ");
+  if (dash == std::string_view::npos) return std::string(stem);
+  return std::string(trim_white_space(stem.substr(dash + 3)));
+}
+
+std::string trimmed(const std::optional<std::string>& text) {
+  return text ? std::string(trim_white_space(*text)) : std::string();
+}
+
+}  // namespace
+
+bool is_dj_audio_file(const std::filesystem::path& path) {
+  const auto& name = path.filename().native();
+  const auto dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return false;
+  const auto extension = std::string_view(name).substr(dot + 1);
+  if (!is_valid_utf8(extension)) return false;
+  return std::ranges::find(kAudioExtensions, lower_case(extension)) != kAudioExtensions.end();
+}
+
+void walk_dj_folder(const std::filesystem::path& folder, std::unordered_set<std::string>& seen,
+                    std::vector<std::filesystem::path>& list) {
+  std::vector<std::pair<std::filesystem::path, int>> stack{{folder, 0}};
+  while (!stack.empty()) {
+    auto [dir, depth] = std::move(stack.back());
+    stack.pop_back();
+    std::error_code ec;
+    std::filesystem::directory_iterator entries(dir, ec);
+    if (ec) continue;
+    for (; entries != std::filesystem::directory_iterator(); entries.increment(ec)) {
+      if (ec) break;
+      const auto path = dir / entries->path().filename();
+      std::error_code status_error;
+      if (std::filesystem::is_directory(path, status_error)) {
+        if (depth < kMaxDepth && !equals_ascii_nocase(path.filename().native(), "_duplicates"))
+          stack.emplace_back(path, depth + 1);
+        continue;
+      }
+      if (!is_dj_audio_file(path)) continue;
+      if (seen.insert(lower_case(path_text(path))).second) list.push_back(path);
+    }
+  }
+}
+
+records::Row read_unlisted_row(const std::filesystem::path& path, const std::string& text, int64_t mtime) {
+  const auto name = component_text(path.filename());
+  const auto folder = path.has_parent_path() ? component_text(path.parent_path().filename()) : std::string();
+  std::string title, artist, album, genre;
+  double duration = 0;
+  if (const auto read = ownlib::read_audio_file(path.native())) {
+    duration = read->duration;
+    if (read->tag) {
+      title = trimmed(read->tag->title);
+      artist = trimmed(read->tag->artist);
+      album = trimmed(read->tag->album);
+      genre = trimmed(read->tag->genre);
+    }
+  }
+  if (title.empty()) title = title_from_name(name);
+  return {.path = text,
+          .title = std::move(title),
+          .artist = dj_row_artist(artist, text, name),
+          .album = std::move(album),
+          .genre = std::move(genre),
+          .duration = duration,
+          .added = mtime,
+          .folder = folder};
+}
+
+std::vector<std::filesystem::path> UnlistedSongs::refresh_index(const std::string& root, const std::string& otf,
+                                                                 int64_t now) {
+  std::lock_guard lock(index_mutex_);
+  // The flag is cleared only when age alone does not call for a rebuild, so
+  // a change noticed meanwhile is not lost.
+  const bool due = now - built_at_ > kIndexAgeLimit || lib_dirty.exchange(false);
+  if (due) {
+    std::unordered_set<std::string> seen;
+    std::vector<std::filesystem::path> list;
+    for (const auto* setting : {&otf, &root}) {
+      const auto folder = trim_white_space(*setting);
+      if (folder.empty()) continue;
+      std::error_code ec;
+      if (!std::filesystem::is_directory(std::filesystem::path(folder), ec)) continue;
+      walk_dj_folder(std::filesystem::path(folder), seen, list);
+    }
+    built_at_ = now;
+    index_ = std::move(list);
+  }
+  return index_;
+}
+
+std::vector<records::Row> UnlistedSongs::rows(const std::string& root, const std::string& otf,
+                                              const std::unordered_set<std::string>& known, int64_t now) {
+  auto paths = refresh_index(root, otf, now);
+  std::erase_if(paths, [&](const auto& path) { return known.contains(lower_case(path_text(path))); });
+  if (paths.size() > kMaxUnlisted) paths.resize(kMaxUnlisted);
+  std::vector<records::Row> rows;
+  std::lock_guard lock(cache_mutex_);
+  for (const auto& path : paths) {
+    auto key = path_text(path);
+    const auto mtime = last_write_seconds(path);
+    if (mtime > now - kFreshness) continue;
+    if (const auto it = cache_.find(key); it != cache_.end() && it->second.first == mtime) {
+      rows.push_back(it->second.second);
+      continue;
+    }
+    auto row = reader_(path, key, mtime);
+    cache_.insert_or_assign(std::move(key), std::pair{mtime, row});
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::vector<records::Row> unlisted_dj_rows(const std::string& root, const std::string& otf,
+                                           const std::unordered_set<std::string>& known) {
+  static UnlistedSongs songs;
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::system_clock::now().time_since_epoch()).count();
+  return songs.rows(root, otf, known, std::max<int64_t>(now, 0));
+}
+
+}  // namespace velmo::djlib
