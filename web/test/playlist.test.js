@@ -10,15 +10,19 @@ import {
   move_selected,
   next_track_id,
   play_next,
+  link_library,
   play_next_queue,
   played_ids,
+  refresh_tags,
   remove_doubles,
   remove_missing,
   remove_selected,
   shuffle_rest,
   song_from_path,
   sort_playlist,
+  sync_titles,
   take_out,
+  title_lookup,
 } from '../src/playlist.js';
 import { fake_page } from './fakes/page.js';
 import { fake_player, paths } from './fakes/player.js';
@@ -331,5 +335,36 @@ describe('editing the list', () => {
     move_selected(q, 'next');
     assert.deepEqual(q.names(), ['s2', 's1', 's4', 's5']);
     assert.equal(name_at(q, 1), 's1');
+  });
+});
+
+describe('titles and tags', () => {
+  it('the library\'s titles reach the songs it knows; re-read tags reach the library and every copy', async () => {
+    const p = fake_player({ songs: ['/m/a.mp3', { p: '/m/b.mp3', t: 'Old' }, '/m/c.mp3', '/m/B.mp3'] });
+    title_lookup.set('/m/a.mp3', { p: '/m/a.mp3', t: 'Alpha', a: 'Band', al: 'LP' });
+    title_lookup.set('/m/b.mp3', { p: '/m/b.mp3', t: '', a: '', al: '' });
+    sync_titles(p);
+    const tags = (id) => {
+      const t = p.store.getState().tracks[id];
+      return [t.title, t.artist, t.album, t.kbps];
+    };
+    const [a, b, c, big_b] = p.ids();
+    assert.deepEqual([tags(a), tags(b), tags(c)], [['Alpha', 'Band', 'LP', '192'], ['b', '', '', '192'], [undefined, undefined, undefined, undefined]]);
+
+    page.done();
+    page = fake_page({
+      tag_read: ({ path }) => {
+        if (path === '/m/c.mp3') throw 'file not found';
+        return { path, title: '', artist: 'New', album: 'Two', genre: 'Pop' };
+      },
+    });
+    const patched = [];
+    link_library(() => ({ patch_rows: (answers) => patched.push(...answers.map((x) => x.path)) }));
+    await refresh_tags(p, ['/m/b.mp3', '/m/c.mp3']);
+    link_library(() => null);
+    assert.deepEqual(patched, ['/m/b.mp3']);
+    assert.deepEqual(title_lookup.get('/m/b.mp3'), { p: '/m/b.mp3', t: '', a: 'New', al: 'Two', g: 'Pop' });
+    assert.deepEqual([tags(b), tags(big_b), tags(c)[0]], [['b', 'New', 'Two', '192'], ['B', 'New', 'Two', '192'], undefined]);
+    title_lookup.clear();
   });
 });

@@ -182,6 +182,11 @@ describe('the playlist page', () => {
         'Band - FOUR\n/music/four.wav\n\nThe file is removed from your drive, the library and the playlist. '
         + 'You can get it back from the Trash.');
       assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Cancel');
+      // Keys pressed in the dialog stay there: "b" would be the player's Next.
+      const loaded = (await loads(page)).length;
+      await page.keyboard.press('b');
+      assert.equal((await loads(page)).length, loaded);
+      assert.equal(await page.locator('.te-wrap').count(), 1);
       await dialog.getByRole('button', { name: 'Move to Trash' }).click();
       await page.evaluate(() => window.__recycled);
       assert.deepEqual((await backend.wait_for('recycle_files')).args, { paths: ['/music/four.wav'] });
