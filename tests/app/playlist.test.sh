@@ -115,7 +115,9 @@ wait_for_log '\[probe\] took it out, left: 1\. first \| 2\. third' 10
 # third starts, at most the gapless hand-over's 1.2 s before its end).
 wait_for_log '\[probe\] third song\.wav started(, [01]\.[0-9] s left of second song\.wav)?$' 15
 log="$(log_file)"
-if (($(grep -c '\[probe\] [a-z]* song\.wav started' "$log") != 2)); then
+# Until then only the second song started (more than once when the engine
+# restarted a stalled stream).
+if ! awk '/\[probe\] third song\.wav started/ { exit !ok } /\[probe\] [a-z]* song\.wav started/ { ok = /second song/; if (!ok) exit 1 }' "$log"; then
   echo "FAIL: only the second and then the third song should have started"; show_output; exit 1
 fi
 

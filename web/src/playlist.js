@@ -31,8 +31,8 @@ export const play_next_queue = [];
 // Songs this page inserts get ids far above the player's own.
 let next_song_id = 1e9;
 
-// The library browser once it exists: told about plays, songs moved to the
-// Trash and re-read tags.
+// The page's library browser, or null while it has none: told about plays,
+// songs moved to the Trash and re-read tags.
 let library = () => null;
 export function link_library(get) {
   library = get;

@@ -205,7 +205,7 @@ export async function save_playlist_dialog(webamp) {
     return;
   }
   const names = await saved_names();
-  const dialog = open_dialog('SAVE PLAYLIST', { class_name: 'te-playlists' });
+  const dialog = open_dialog('SAVE PLAYLIST');
   const field = name_field('Name', last_name || `set-${today_utc()}`);
   dialog.body.append(field.row, note(`${songs_text(count)} · Dravik sees it too`));
   if (names.length) {
@@ -224,9 +224,9 @@ export async function save_playlist_dialog(webamp) {
       field.input.focus();
       return;
     }
+    if (saving) return;
     const over = saved_name_for(name, names);
     if (over !== undefined && !window.confirm(`A playlist called ${quoted(name)} is already saved. Save over it?`)) return;
-    if (saving) return;
     saving = true;
     try {
       const stored = await plSave(name, JSON.stringify(playlist_entries(webamp)));
@@ -280,7 +280,7 @@ export async function load_playlist_dialog(webamp) {
     show_notice('No saved playlists yet - right-click the playlist > Save playlist', 'warn');
     return;
   }
-  const dialog = open_dialog('LOAD PLAYLIST', { class_name: 'te-playlists' });
+  const dialog = open_dialog('LOAD PLAYLIST');
   let picked = null;
   const cancel = dialog_button('CANCEL');
   const add = dialog_button('ADD TO END');
@@ -338,7 +338,7 @@ export async function add_to_saved_dialog(entries) {
     return;
   }
   const names = await saved_names();
-  const dialog = open_dialog('ADD TO A PLAYLIST', { class_name: 'te-playlists' });
+  const dialog = open_dialog('ADD TO A PLAYLIST');
   const field = name_field('New playlist', '', 'type a name for a new one');
   dialog.body.append(note(songs_text(entries.length)), field.row);
   let picked = null;
