@@ -4,11 +4,12 @@
 // chunks an entry imports with {{preload:entry}}; this script fills in the
 // content-hashed names.
 import * as esbuild from 'esbuild';
-import { spawnSync } from 'node:child_process';
 import { cpSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { hd_sprite_table, hd_sprite_table_plugin } from '../tools/hd-sprite-table.mjs';
+
+import { BUNDLE, patch_webamp } from './patches/webamp.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const outArg = process.argv.indexOf('--out');
@@ -22,15 +23,19 @@ const entries = {
   manual: 'src/manual.js',
 };
 
-// Our changes to webamp live in patches/ (patch-package, run at install).
-// Checking them again here makes a patch that no longer applies stop the
-// build instead of shipping the player without it.
-const patches = join(here, 'patches');
-if (existsSync(patches) && readdirSync(patches).some((f) => f.endsWith('.patch'))) {
-  const run = spawnSync(process.execPath, [join(here, 'node_modules', 'patch-package', 'index.js'), '--error-on-fail'],
-    { cwd: here, stdio: 'inherit' });
-  if (run.status !== 0) throw new Error('a patch in web/patches no longer applies');
-}
+// Our changes to webamp are applied to its bundle as it is loaded; a change
+// that no longer finds its text stops the build.
+const patch_webamp_plugin = {
+  name: 'patch-webamp',
+  setup(build) {
+    const filter = new RegExp(`[\\\\/]webamp[\\\\/]built[\\\\/]${BUNDLE.replaceAll('.', '\\.')}$`);
+    build.onLoad({ filter }, (args) => ({
+      contents: patch_webamp(readFileSync(args.path, 'utf8'), join(here, 'src', 'playlist.js')),
+      loader: 'js',
+      resolveDir: dirname(args.path),
+    }));
+  },
+};
 
 // The HD sprite table is built from the pinned player library before
 // anything is written: a library whose sprite layout no longer fits stops the
@@ -56,6 +61,7 @@ const result = await esbuild.build({
   publicPath: '/assets',
   loader: { '.png': 'file', '.wsz': 'file', '.woff2': 'file', '.svg': 'file' },
   metafile: true,
+  plugins: [patch_webamp_plugin],
   logLevel: 'warning',
   plugins: [hd_sprite_table_plugin(sprite_table)],
 });

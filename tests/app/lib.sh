@@ -40,6 +40,14 @@ use_probe() {
   export VELMO_TEST_USER_SCRIPT="$DATA_HOME/probe.js"
 }
 
+# A saved window layout that keeps the visuals window closed: on the test
+# display's software renderer a randomly chosen preset can take seconds per
+# frame, and the page (its timers, the hand-over, the level analysis) waits
+# for each one. Tests put it into the settings.json they write.
+QUIET_LAYOUT='{"main":{"position":{"top":0,"left":0}},"equalizer":{"position":{"top":116,"left":0}},'\
+'"playlist":{"position":{"top":232,"left":0}},"milkdrop":{"position":{"top":0,"left":275},"closed":true}}'
+export QUIET_LAYOUT
+
 start_velmo() {
   "$@" >"$DATA_HOME/stdout.txt" 2>"$DATA_HOME/stderr.txt" &
   VELMO_PID=$!

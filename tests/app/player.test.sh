@@ -17,21 +17,13 @@ ffmpeg -hide_banner -loglevel error -y -f lavfi -i "sine=frequency=880:duration=
 
 data="$DATA_HOME/com.velmo.player"
 mkdir -p "$data"
-# The saved layout keeps the visuals window closed: on the test display's
-# software renderer a randomly chosen preset can take seconds per frame, and
-# the page (its timers, the hand-over, the level analysis) waits for each one.
 SONGS="$songs" node -e '
   const dir = process.env.SONGS;
   process.stdout.write(JSON.stringify({
     v: 4, xfade: 2,
     playlist: [{ p: `${dir}/first song.wav`, t: "First" }, { p: `${dir}/second song.wav`, t: "Second" }],
     current: 0,
-    layout: {
-      main: { position: { top: 0, left: 0 } },
-      equalizer: { position: { top: 116, left: 0 } },
-      playlist: { position: { top: 232, left: 0 } },
-      milkdrop: { position: { top: 0, left: 275 }, closed: true },
-    },
+    layout: JSON.parse(process.env.QUIET_LAYOUT),
   }));' >"$data/settings.json"
 
 # Watches the engine from outside: the analysers the page creates, and every

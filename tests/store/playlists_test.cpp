@@ -1,4 +1,9 @@
 #include "store/playlists.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
 #include "support.hpp"
 
 namespace velmo::store {
@@ -9,19 +14,24 @@ using test_support::read_file;
 using test_support::write_file;
 using Playlists = testing::DataHome;
 
-TEST(PlaylistName, SanitisingKeepsLettersAndNumbersOfEveryScript) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"  Friday mix!  ", "Friday mix_"},
-      {"a/b\\c:d", "a_b_c_d"},  // no name reaches another folder
-      {"../..", "_____"},
-      {"   ", ""},
-      {"\t", "_"},  // replaced before the trim
-      {"É ß 日 ٣ ½ Ⅻ", "É ß 日 ٣ ½ Ⅻ"},
-      {"a\u00a0b", "a_b"},  // a no-break space is not the blank
-      {"rock 🎸-set_2", "rock _-set_2"},
-      {"  inner  runs  ", "inner  runs"},
-  };
-  for (const auto& [typed, stored] : cases) EXPECT_EQ(sanitize_playlist_name(typed), stored) << typed;
+// The front end decides whether saving would write over a saved playlist by
+// the same rule; both read this one table.
+TEST_F(Playlists, StoredNamesFollowTheSharedTable) {
+  std::ifstream file(VELMO_FIXTURES "/playlist-names.json");
+  const auto table = nlohmann::json::parse(file);
+  ASSERT_GT(table["cases"].size(), 0u);
+  for (const auto& c : table["cases"]) {
+    const auto typed = c[0].get<std::string>();
+    const auto stored = c[1].get<std::string>();
+    auto saved = pl_save(typed, "[]");
+    if (stored.empty()) {
+      ASSERT_FALSE(saved) << typed;
+      EXPECT_EQ(saved.error(), "type a name first");
+      continue;
+    }
+    ASSERT_TRUE(saved) << typed << ": " << saved.error();
+    EXPECT_EQ(*saved, stored) << typed;
+  }
 }
 
 TEST_F(Playlists, ListShowsJsonEntriesSortedAndOpensNoFile) {

@@ -379,6 +379,8 @@ export const shellStatus = () => invoke_logged('shell_status');
 export const plList = () => invoke_logged('pl_list');
 export const plSave = (name, data) => invoke_logged('pl_save', { name, data });
 export const plLoad = (name) => invoke_logged('pl_load', { name });
+export const tagRead = (path) => invoke_logged('tag_read', { path });
+export const recycleFiles = (paths) => invoke_logged('recycle_files', { paths });
 
 // ---------------------------------------------------------------------------
 // Media addresses

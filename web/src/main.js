@@ -4,5 +4,8 @@ import { report_page_problems } from './messages.js';
 import { start_page } from './startup.js';
 
 report_page_problems();
-// Browser tests of the page hand in a stand-in media class before any script runs.
-start_page({ listen, ...(globalThis.__vel_test_media ? { media_factory: globalThis.__vel_test_media } : {}) });
+// Browser tests of the page hand in a stand-in media class before any script
+// runs, and reach the started page through the promise left for them.
+const test_media = globalThis.__vel_test_media;
+const started = start_page({ listen, ...(test_media ? { media_factory: test_media } : {}) });
+if (test_media) globalThis.__vel_test_page = started;

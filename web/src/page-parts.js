@@ -41,7 +41,6 @@ export function create_lyrics_panel(_host) {}
 export function endless_check() {}
 export function check_for_update() {}
 export function keep_awake_check() {}
-export function follow_plays(_webamp) {}
 export function refit_layout() {}
 export function reread_picard_songs() {}
 export function toggle_library() {}
@@ -49,24 +48,16 @@ export function toggle_mini_mode() {}
 export function load_library(_browser) {}
 
 // Player-state subscription steps of other areas.
-export function auto_select(_webamp) {}
 export function playlist_style_changed(_state) {
   return false;
 }
 export function apply_playlist_colours() {}
 export function refresh_cover_well() {}
 
-// Library callbacks whose work belongs to the playlist, tag and dialog areas.
-export function play_next(_rows) {}
-export function drop_target(_x, _y) {
-  return '';
-}
-export function drop_rows(_rows, _x, _y) {}
+// Library callbacks whose work belongs to the tag editor and Picard, and the
+// lyrics panel's songs of the library.
 export function edit_tags(_rows) {}
 export function send_to_picard(_rows) {}
-export function recycle_songs(_rows) {}
-export function append_to_saved(_rows, _name) {}
-export function open_add_to_list(_rows) {}
 export function library_scan_items() {
   return [];
 }

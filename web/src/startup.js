@@ -24,7 +24,22 @@ import { make_audio_engine, prepare_level, set_auto_level } from './audio-engine
 import { show_notice, show_status } from './messages.js';
 import * as parts from './page-parts.js';
 import { create_player, player_controls } from './player.js';
-import { add_paths, can_advance, current_index, played_ids, select_index, song_from_path } from './playlist.js';
+import {
+  add_paths,
+  auto_select,
+  can_advance,
+  current_index,
+  follow_plays,
+  link_library,
+  play_next,
+  played_ids,
+  plural,
+  recycle_songs,
+  select_index,
+  song_from_path,
+} from './playlist.js';
+import { drop_songs, drop_target } from './playlist-rows.js';
+import { add_to_saved_dialog, append_to_saved, row_entry, take_over_list_menu } from './saved-playlists.js';
 import { make_enqueued_poll, make_revision_poll, make_watch_poll } from './polls.js';
 import {
   apply_player_settings,
@@ -79,10 +94,6 @@ function current_path(webamp) {
   return (track && path_of_url(track.url)) || '';
 }
 
-function plural(n, word) {
-  return `${n} ${n === 1 ? word : `${word}s`}`;
-}
-
 // The callbacks the library browser works through.
 function library_host(page) {
   const songs = (rows) => rows.map((r) => song_from_path(r.p, r));
@@ -101,15 +112,15 @@ function library_host(page) {
       if (play_first) select_index(page.webamp, first, true);
       show_status(`Enqueued ${plural(rows.length, 'track')}`);
     },
-    play_next: (rows) => parts.play_next(rows),
-    drop_target: (x, y) => parts.drop_target(x, y),
-    drop: (rows, x, y) => parts.drop_rows(rows, x, y),
+    play_next: (rows) => play_next(page.webamp, songs(rows)),
+    drop_target,
+    drop: (rows, x, y) => drop_songs(page.webamp, songs(rows), x, y),
     reveal: (path) => reveal(path).catch((e) => show_status(String(e))),
     edit_tags: (rows) => parts.edit_tags(rows),
     picard: (rows) => parts.send_to_picard(rows),
-    recycle: (rows) => parts.recycle_songs(rows),
-    add_to_named: (rows, name) => parts.append_to_saved(rows, name),
-    add_to_list: (rows) => parts.open_add_to_list(rows),
+    recycle: (rows) => recycle_songs(page.webamp, rows),
+    add_to_named: (rows, name) => append_to_saved(name, rows.map(row_entry)),
+    add_to_list: (rows) => add_to_saved_dialog(rows.map(row_entry)),
     playlist_paths() {
       const { playlist, tracks } = page.webamp.store.getState();
       return playlist.trackOrder.map((id) => path_of_url(tracks[id]?.url ?? '')).filter(Boolean);
@@ -178,7 +189,7 @@ function follow_player_state(page) {
   let prev = watched(webamp.store.getState());
   webamp.store.subscribe(() => {
     const state = webamp.store.getState();
-    parts.auto_select(webamp);
+    auto_select(webamp);
     if (parts.playlist_style_changed(state)) parts.apply_playlist_colours();
     const next = watched(state);
     if (Object.keys(next).every((k) => next[k] === prev[k])) return;
@@ -232,7 +243,9 @@ async function load_and_keep_settings(page) {
 
 function build_top_bar_and_library(page) {
   parts.build_top_bar();
-  page.library = parts.create_library_browser(document.getElementById('lib'), library_host(page));
+  page.host = library_host(page);
+  page.library = parts.create_library_browser(document.getElementById('lib'), page.host);
+  link_library(() => page.library);
   parts.init_library_panel();
 }
 
@@ -382,15 +395,17 @@ function start_endless_and_update_checks() {
   }, 15000);
 }
 
-// The player's own close button and minimize go through the back end, and
-// every song it announces counts towards its plays.
+// The player's own close button and minimize go through the back end, its
+// LIST menu saves and loads the page's playlists, and every song it
+// announces counts towards its plays.
 function follow_player_window(webamp, save_then_quit) {
   webamp.onWillClose((cancel) => {
     cancel();
     save_then_quit();
   });
   webamp.onMinimize(() => { minimize().catch(() => {}); });
-  parts.follow_plays(webamp);
+  take_over_list_menu(webamp);
+  follow_plays(webamp);
 }
 
 function start_polls(page) {
@@ -470,7 +485,7 @@ async function run_start(page, listen) {
 // Runs once when the main page's script loads. `media_factory` builds the
 // player's media class from the live crossfade settings.
 export async function start_page({ listen, media_factory = make_audio_engine }) {
-  const page = { webamp: null, library: null, media_factory };
+  const page = { webamp: null, library: null, host: null, media_factory };
   try {
     await run_start(page, listen);
   } catch (e) {

@@ -210,9 +210,10 @@ export class StandInBackEnd {
 }
 
 // Opens a built page with the stand-in back end. `init` is script run before
-// the page's own (for example a stand-in media class). Returns the page, the
-// requests that tried to leave loopback, and a close function.
-export async function open_page(backend, { path = '/index.html', init = [] } = {}) {
+// the page's own (for example a stand-in media class); `clock` installs
+// Playwright's controllable clock first. Returns the page, the requests that
+// tried to leave loopback, and a close function.
+export async function open_page(backend, { path = '/index.html', init = [], clock = false } = {}) {
   const server = await start_server(backend);
   const origin = `http://127.0.0.1:${server.address().port}`;
   const browser = await shared_browser();
@@ -228,6 +229,7 @@ export async function open_page(backend, { path = '/index.html', init = [] } = {
   await context.addInitScript(shim_source(`${origin}/${MEDIA_TOKEN}`));
   for (const script of init) await context.addInitScript(script);
   const page = await context.newPage();
+  if (clock) await page.clock.install();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e));
   backend.pages.add(page);
