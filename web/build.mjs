@@ -61,9 +61,8 @@ const result = await esbuild.build({
   publicPath: '/assets',
   loader: { '.png': 'file', '.wsz': 'file', '.woff2': 'file', '.svg': 'file' },
   metafile: true,
-  plugins: [patch_webamp_plugin],
   logLevel: 'warning',
-  plugins: [hd_sprite_table_plugin(sprite_table)],
+  plugins: [patch_webamp_plugin, hd_sprite_table_plugin(sprite_table)],
 });
 
 // entry name -> { js, css, preloads }
