@@ -73,6 +73,10 @@ class GtkSetupHost : public main::SetupHost {
   void install_thumb_buttons() override {}
   void start_splash_fallback() override { p_.window_events->arm_splash_fallback(); }
   void set_window_icons() override {}
+  // Without a media server there is nothing to serve the routes through.
+  void add_media_route(std::string name, media::MediaRoute route) override {
+    if (p_.media) p_.media->add_route(std::move(name), std::move(route));
+  }
 
  private:
   Program& p_;
