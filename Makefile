@@ -46,6 +46,7 @@ test-sanitized: deps
 bench: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	$(BUILD)/bench/bench_own_scan
+	$(BUILD)/bench/bench_song_cache
 	bench/startup/run $(BUILD)
 
 clean:

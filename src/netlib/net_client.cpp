@@ -23,10 +23,7 @@ bool NetClient::is_server_song(std::string_view path) {
 }
 
 std::optional<std::filesystem::path> NetClient::find_cached(std::string_view path) {
-  const auto index = cache_index();
-  const auto found = index.find(cache_key(path));
-  if (found == index.end()) return std::nullopt;
-  return found->second;
+  return cache_index_.find(cache_folder(state_.data_dir()), cache_key(path));
 }
 
 records::Dump NetClient::server_listing() { return {.server = server_name()}; }

@@ -160,11 +160,10 @@ void prune_folder(const fs::path& folder, uint64_t limit_bytes, const std::optio
 
 CacheIndex::CacheIndex(Clock now) : now_(std::move(now)) {}
 
-std::map<std::string, fs::path> CacheIndex::entries(const fs::path& folder) {
-  std::lock_guard lock(mutex_);
+void CacheIndex::refresh(const fs::path& folder) {
   const auto now = now_();
   // A clock that ran backwards counts as no time passed.
-  if (built_ && (now <= *built_ || now - *built_ <= std::chrono::seconds(3))) return entries_;
+  if (built_ && (now <= *built_ || now - *built_ <= std::chrono::seconds(3))) return;
   std::map<std::string, fs::path> fresh;
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
@@ -176,7 +175,20 @@ std::map<std::string, fs::path> CacheIndex::entries(const fs::path& folder) {
   }
   entries_ = std::move(fresh);
   built_ = now_();
+}
+
+std::map<std::string, fs::path> CacheIndex::entries(const fs::path& folder) {
+  std::lock_guard lock(mutex_);
+  refresh(folder);
   return entries_;
+}
+
+std::optional<fs::path> CacheIndex::find(const fs::path& folder, const std::string& key) {
+  std::lock_guard lock(mutex_);
+  refresh(folder);
+  const auto found = entries_.find(key);
+  if (found == entries_.end()) return std::nullopt;
+  return found->second;
 }
 
 void CacheIndex::invalidate() {

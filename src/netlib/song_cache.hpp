@@ -66,9 +66,14 @@ class CacheIndex {
   explicit CacheIndex(Clock now);
 
   std::map<std::string, std::filesystem::path> entries(const std::filesystem::path& folder);
+  // One key looked up without copying the map: a burst of lookups stays cheap.
+  std::optional<std::filesystem::path> find(const std::filesystem::path& folder, const std::string& key);
   void invalidate();
 
  private:
+  // Rebuilds the map when stale; the caller holds the mutex.
+  void refresh(const std::filesystem::path& folder);
+
   Clock now_;
   std::mutex mutex_;
   std::optional<std::chrono::steady_clock::time_point> built_;

@@ -104,9 +104,9 @@ TEST(SongCacheIndex, ListsCopiesByKeyAndRebuildsAfterThreeSeconds) {
   EXPECT_TRUE(index.entries(dir).contains("2222222222222222"));
 
   write_file(dir / "3333333333333333-1-1.bin", "x");
-  EXPECT_FALSE(index.entries(dir).contains("3333333333333333"));
+  EXPECT_EQ(index.find(dir, "3333333333333333"), std::nullopt);
   index.invalidate();
-  EXPECT_TRUE(index.entries(dir).contains("3333333333333333"));
+  EXPECT_EQ(index.find(dir, "3333333333333333"), dir / "3333333333333333-1-1.bin");
 }
 
 TEST(SongCachePrune, DeletesTheOldestCopiesPassingOverTheKeptOne) {
