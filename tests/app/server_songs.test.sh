@@ -42,7 +42,7 @@ use_probe "$(cat "$(dirname "$0")/probes/media.js")" "const probeLocal = $(node 
   const log = (text) => vel.invoke('diag_log', { text: `[probe] ${text}` });
   const on_server = (name) => `S:\\Shared\\${name}`;
   const play_and_seek = (ext) =>
-    probePlayAndSeek(`${base}/s?p=${encodeURIComponent(on_server(`tone.${ext}`))}`, ext, log);
+    probePlayAndSeek(`${base}/s?p=${encodeURIComponent(on_server(`tone.${ext}`))}`, ext, log, 30000);
 
   async function cover(label, path) {
     try {

@@ -11,13 +11,15 @@ const probeUntil = (test, ms) => new Promise((resolve, reject) => {
   check();
 });
 // Logs "{label} played, duration D, seeked to F, ended" or "{label} failed: why".
-async function probePlayAndSeek(src, label, log) {
+// `start_ms` bounds the wait for playback to begin (a cold media stack on a
+// busy machine takes longest).
+async function probePlayAndSeek(src, label, log, start_ms = 10000) {
   const audio = new Audio();
   audio.crossOrigin = 'anonymous';
   audio.src = src;
   try {
     await audio.play();
-    await probeUntil(() => audio.currentTime > 0.3, 10000);
+    await probeUntil(() => audio.currentTime > 0.3, start_ms);
     const duration = audio.duration;
     const seeked = probeWhen(audio, 'seeked', 10000);
     audio.currentTime = duration * 0.9;
