@@ -47,6 +47,7 @@ bench: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	$(BUILD)/bench/bench_own_scan
 	$(BUILD)/bench/bench_dj_library
+	$(BUILD)/bench/bench_song_cache
 	bench/startup/run $(BUILD)
 
 clean:

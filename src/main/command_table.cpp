@@ -59,7 +59,7 @@ const std::vector<CommandSpec> kTable = {
     {"lyrics_scan_stop", {}, Immediate, cmd_unavailable},
     {"manual_open", {}, Task, cmd_manual_open},
     {"minimize", {}, Immediate, cmd_minimize},
-    {"net_cache", {{"mb", Unsigned}}, Immediate, cmd_unavailable},
+    {"net_cache", {{"mb", Unsigned}}, Immediate, cmd_net_cache},
     {"net_find", {}, BlockingTask, cmd_net_find},
     {"net_join", {{"ip", Text}, {"port", Port}, {"name", Text}}, BlockingTask, cmd_net_join},
     {"net_local", {}, Immediate, cmd_net_local},

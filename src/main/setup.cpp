@@ -13,6 +13,7 @@
 #include "main/app_config.hpp"
 #include "netlib/net_options.hpp"
 #include "netlib/prefetch.hpp"
+#include "netlib/srv_routes.hpp"
 #include "ownlib/library_db.hpp"
 #include "ownlib/own_lib.hpp"
 #include "ownlib/scan.hpp"
@@ -57,14 +58,21 @@ std::unique_ptr<ownlib::OwnLib> open_own_library(const fs::path& data) {
   return own;
 }
 
-// Starts the music-server client and registers it as `app.server`. A
+// Starts the music-server client, registers it as `app.server` and gives the
+// media server its song and cover routes. A
 // VELMO_TEST_NET naming a loopback port keeps every discovery on this
 // computer; it is read here, once, and noted in the log.
-std::unique_ptr<netlib::NetClient> start_server_client(AppServices& app, const fs::path& data) {
+std::unique_ptr<netlib::NetClient> start_server_client(SetupHost& host, AppServices& app, const fs::path& data) {
   const char* test_net = std::getenv("VELMO_TEST_NET");
   auto [options, note] = netlib::net_options_for(test_net ? std::optional<std::string_view>(test_net) : std::nullopt);
   if (!note.empty()) diag::write_diag_line(note);
   auto client = netlib::netlib_start(app, data, std::move(options));
+  // The client lives for the whole run, as the media server's routes do.
+  netlib::NetClient* running = client.get();
+  host.add_media_route(std::string(netlib::kSongRoute),
+                       [running](const media::MediaRequest& r) { return netlib::serve_song(*running, r); });
+  host.add_media_route(std::string(netlib::kCoverRoute),
+                       [running](const media::MediaRequest& r) { return netlib::serve_cover(*running, r); });
   netlib::prefetch_after_start(*client);
   return client;
 }
@@ -88,7 +96,7 @@ Status setup_app(SetupHost& host, AppServices& app, ManagedStates& states) {
   host.set_window_icons();
   host.start_registration(data);
 
-  states.server = start_server_client(app, data);
+  states.server = start_server_client(host, app, data);
 
   states.own = open_own_library(data);
   app.own = states.own.get();

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "main/app_services.hpp"
+#include "media/media_server.hpp"
 #include "netlib/net_client.hpp"
 #include "ownlib/own_lib.hpp"
 #include "store/store.hpp"
@@ -29,6 +30,8 @@ class SetupHost {
   virtual void set_window_icons() = 0;
   // Starts the desktop registration on a thread of its own, never joined.
   virtual void start_registration(const std::filesystem::path& data_dir) = 0;
+  // Serves "/{token}/{name}..." of the media server through `route`.
+  virtual void add_media_route(std::string name, media::MediaRoute route) = 0;
 };
 
 // What setup opens, owned by the program for the whole run: the two states

@@ -60,6 +60,13 @@ CommandResult cmd_net_server(CommandContext& c) {
   });
 }
 
+CommandResult cmd_net_cache(CommandContext& c) {
+  return with_client(c, [&](NetClient& client) {
+    client.set_cache_limit(c.args.unsigned_integer("mb"));
+    return answer_null();
+  });
+}
+
 CommandResult cmd_net_rev(CommandContext& c) {
   return with_client(c, [](NetClient& client) { return answer(Json(net_rev_task(client))); });
 }

@@ -10,5 +10,6 @@ main::CommandResult cmd_net_state(main::CommandContext& c);
 main::CommandResult cmd_net_local(main::CommandContext& c);
 main::CommandResult cmd_net_server(main::CommandContext& c);
 main::CommandResult cmd_net_rev(main::CommandContext& c);
+main::CommandResult cmd_net_cache(main::CommandContext& c);
 
 }  // namespace velmo::netlib

@@ -10,7 +10,9 @@
 namespace velmo::netlib {
 
 NetClient::NetClient(std::filesystem::path data_dir, Cfg cfg, std::vector<QueuedPlay> play_queue, NetOptions options)
-    : state_(std::move(data_dir), std::move(cfg), std::move(play_queue)), options_(std::move(options)) {}
+    : state_(std::move(data_dir), std::move(cfg), std::move(play_queue)),
+      options_(std::move(options)),
+      cache_index_(options_.monotonic_now) {}
 
 bool NetClient::server_mode_active() { return state_.server_mode_active(); }
 
@@ -20,7 +22,9 @@ bool NetClient::is_server_song(std::string_view path) {
   return state_.in_server_listing(path) || find_cached(path).has_value();
 }
 
-std::optional<std::filesystem::path> NetClient::find_cached(std::string_view) { return std::nullopt; }
+std::optional<std::filesystem::path> NetClient::find_cached(std::string_view path) {
+  return cache_index_.find(cache_folder(state_.data_dir()), cache_key(path));
+}
 
 records::Dump NetClient::server_listing() { return {.server = server_name()}; }
 

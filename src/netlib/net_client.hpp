@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "netlib/net_options.hpp"
 #include "netlib/net_state.hpp"
 #include "netlib/server_client.hpp"
+#include "netlib/song_cache.hpp"
 
 namespace velmo::main {
 struct AppServices;
@@ -59,13 +61,34 @@ class NetClient final : public ServerClient {
   // A line in "server-log.txt", stamped by the client's clock.
   void log(std::string_view tag, std::string_view message);
 
+  // The song cache's index (key to copy), at most 3 s old unless invalidated.
+  std::map<std::string, std::filesystem::path> cache_index();
+  void invalidate_cache_index();
+
+  // The local copy of a server song, downloaded first when the server's
+  // version of it is not cached; the indexed copy when the server cannot say
+  // which version it holds. One download per song at a time: later callers
+  // wait for it. Fails with a sentence for the user.
+  Result<std::filesystem::path> fetch_server_file(std::string_view path);
+
+  // Brings the cache under its limit, never deleting `keep`.
+  void prune_cache(const std::optional<std::filesystem::path>& keep);
+
+  // The `net_cache` body: the limit bounded to 256..524288 MiB, saved, and
+  // the cache pruned to it.
+  void set_cache_limit(uint64_t mb);
+
  private:
+  // Streams "/child/file" into the copy's ".part" file and renames it.
+  Status download(std::string_view path, const std::filesystem::path& file, const FileStat& stat);
+
   // The joined server at its new address when a discovery finds it moved;
   // none otherwise.
   std::optional<Parent> rediscover();
 
   NetState state_;
   const NetOptions options_;
+  CacheIndex cache_index_;
   std::mutex rediscovery_mutex_;
   int64_t last_rediscovery_ = 0;
 };

@@ -33,6 +33,7 @@ NetOptions default_net_options() {
     using namespace std::chrono;
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
   };
+  options.monotonic_now = [] { return std::chrono::steady_clock::now(); };
   return options;
 }
 

@@ -2,6 +2,7 @@
 // Where the client sends, how long it waits and what clock it reads: all
 // injectable, so that tests talk to loopback fakes only and run the 30 s
 // rules in milliseconds.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -16,11 +17,19 @@ namespace velmo::netlib {
 struct NetOptions {
   DiscoveryOptions discovery;
   HttpTimeouts http;
+  // A song download and a cover request wait this long for each read.
+  HttpTimeouts file_http{.read = std::chrono::seconds(30)};
+  HttpTimeouts cover_http{.read = std::chrono::seconds(15)};
+  // How often a caller looks whether another caller's download of the same
+  // song has finished.
+  std::chrono::milliseconds download_poll{100};
   // A failed request looks for its server on the network at most this
   // often, for the whole process.
   int64_t rediscovery_gap_s = 30;
   // Unix seconds: the rediscovery's clock and the server log's stamps.
   std::function<int64_t()> unix_now;
+  // The song cache index's age is measured on this clock.
+  std::function<std::chrono::steady_clock::time_point()> monotonic_now;
 };
 
 // The production settings: broadcasts on port 47821, the probe address the

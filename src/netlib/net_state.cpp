@@ -60,6 +60,16 @@ bool NetState::in_server_listing(std::string_view path) const {
   return server_paths_.contains(path);
 }
 
+bool NetState::begin_download(std::string_view path) {
+  std::lock_guard lock(downloads_mutex_);
+  return downloads_.emplace(path).second;
+}
+
+void NetState::end_download(std::string_view path) {
+  std::lock_guard lock(downloads_mutex_);
+  if (const auto found = downloads_.find(path); found != downloads_.end()) downloads_.erase(found);
+}
+
 NetState::StatusParts NetState::status_parts(const std::function<uint64_t()>& measure_cache) const {
   StatusParts parts;
   std::lock_guard online_lock(online_mutex_);

@@ -61,6 +61,10 @@ class NetState {
   // True when the exact text is a song path of the server listing loaded last.
   bool in_server_listing(std::string_view path) const;
 
+  // Registers a download of `path`; false when one is already under way.
+  bool begin_download(std::string_view path);
+  void end_download(std::string_view path);
+
   // The flag, the number of unsent reports and the last error of one
   // moment; `measure_cache` runs while the flag's lock is held.
   struct StatusParts {
@@ -77,6 +81,8 @@ class NetState {
   Cfg cfg_;
   mutable std::mutex server_paths_mutex_;
   std::set<std::string, std::less<>> server_paths_;
+  std::mutex downloads_mutex_;
+  std::set<std::string, std::less<>> downloads_;
   mutable std::mutex play_queue_mutex_;
   std::vector<QueuedPlay> play_queue_;
   mutable std::mutex last_error_mutex_;

@@ -1,19 +1,199 @@
 #include "netlib/song_cache.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <bit>
+#include <limits>
 #include <system_error>
+#include <vector>
+
+#include "util/json.hpp"
+#include "util/text.hpp"
+#include "util/utf8.hpp"
 
 namespace velmo::netlib {
 
-uint64_t cache_bytes(const std::filesystem::path& data_dir) {
+namespace fs = std::filesystem;
+
+namespace {
+
+// SipHash-1-3 with an all-zero key: one compression round, three final ones.
+class SipHash13 {
+ public:
+  uint64_t hash(std::string_view bytes) {
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) compress(load(bytes.substr(i, 8)));
+    uint64_t last = uint64_t{bytes.size() & 0xFF} << 56;
+    last |= load(bytes.substr(i));
+    compress(last);
+    v2_ ^= 0xFF;
+    round();
+    round();
+    round();
+    return v0_ ^ v1_ ^ v2_ ^ v3_;
+  }
+
+ private:
+  static uint64_t load(std::string_view bytes) {
+    uint64_t word = 0;
+    for (size_t b = 0; b < bytes.size(); ++b) word |= uint64_t{static_cast<unsigned char>(bytes[b])} << (8 * b);
+    return word;
+  }
+  void compress(uint64_t m) {
+    v3_ ^= m;
+    round();
+    v0_ ^= m;
+  }
+  void round() {
+    v0_ += v1_;
+    v1_ = std::rotl(v1_, 13) ^ v0_;
+    v0_ = std::rotl(v0_, 32);
+    v2_ += v3_;
+    v3_ = std::rotl(v3_, 16) ^ v2_;
+    v0_ += v3_;
+    v3_ = std::rotl(v3_, 21) ^ v0_;
+    v2_ += v1_;
+    v1_ = std::rotl(v1_, 17) ^ v2_;
+    v2_ = std::rotl(v2_, 32);
+  }
+  uint64_t v0_ = 0x736f6d6570736575;
+  uint64_t v1_ = 0x646f72616e646f6d;
+  uint64_t v2_ = 0x6c7967656e657261;
+  uint64_t v3_ = 0x7465646279746573;
+};
+
+bool is_regular(const fs::directory_entry& entry, bool follow) {
   std::error_code ec;
-  std::filesystem::directory_iterator it(cache_folder(data_dir), ec);
+  const auto status = follow ? entry.status(ec) : entry.symlink_status(ec);
+  return !ec && status.type() == fs::file_type::regular;
+}
+
+uint64_t counted_number(const Json& object, const char* key) {
+  const auto found = object.find(key);
+  return found != object.end() && found->is_number_unsigned() ? found->get<uint64_t>() : 0;
+}
+
+}  // namespace
+
+uint64_t cache_bytes(const fs::path& data_dir) {
+  std::error_code ec;
+  fs::directory_iterator it(cache_folder(data_dir), ec);
   uint64_t total = 0;
-  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     std::error_code entry_ec;
-    if (it->symlink_status(entry_ec).type() != std::filesystem::file_type::regular) continue;
+    if (!is_regular(*it, false)) continue;
     if (const auto size = it->file_size(entry_ec); !entry_ec) total += size;
   }
   return total;
+}
+
+std::string cache_key(std::string_view server_path) {
+  std::string bytes(server_path);
+  bytes.push_back('\xFF');
+  return fmt::format("{:016x}", SipHash13().hash(bytes));
+}
+
+std::string cache_extension(std::string_view server_path) {
+  const size_t cut = server_path.find_last_of("/\\");
+  const std::string_view name = cut == std::string_view::npos ? server_path : server_path.substr(cut + 1);
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || name == "..") return "bin";
+  return lower_case(name.substr(dot + 1));
+}
+
+Result<FileStat> read_file_stat(std::string_view body) {
+  Json answer;
+  try {
+    answer = Json::parse(body);
+  } catch (const Json::exception& e) {
+    return fail(e.what());
+  }
+  if (!answer.is_object()) return FileStat{};
+  return FileStat{counted_number(answer, "mtime"), counted_number(answer, "size")};
+}
+
+std::string cached_name(std::string_view server_path, const FileStat& stat) {
+  return fmt::format("{}-{}-{}.{}", cache_key(server_path), stat.mtime, stat.size, cache_extension(server_path));
+}
+
+uint64_t cache_limit_bytes(uint64_t cache_mb) {
+  constexpr uint64_t most = std::numeric_limits<uint64_t>::max();
+  return cache_mb > (most >> 20) ? most : cache_mb << 20;
+}
+
+void touch_file(const fs::path& file) {
+  const timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+  (void)::utimensat(AT_FDCWD, file.c_str(), times, 0);
+}
+
+void prune_folder(const fs::path& folder, uint64_t limit_bytes, const std::optional<fs::path>& keep) {
+  struct Copy {
+    fs::path path;
+    fs::file_time_type written;
+    uint64_t size;
+  };
+  std::vector<Copy> copies;
+  uint64_t total = 0;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    if (!is_regular(*it, false) || it->path().extension() == ".part") continue;
+    std::error_code entry_ec;
+    const auto written = it->last_write_time(entry_ec);
+    const auto size = entry_ec ? 0 : it->file_size(entry_ec);
+    if (entry_ec) continue;
+    copies.push_back({it->path(), written, size});
+    total += size;
+  }
+  std::ranges::stable_sort(copies, {}, &Copy::written);
+  for (const auto& copy : copies) {
+    if (total <= limit_bytes) break;
+    if (keep && copy.path == *keep) continue;
+    std::error_code remove_ec;
+    if (fs::remove(copy.path, remove_ec) && !remove_ec) total -= std::min(total, copy.size);
+  }
+}
+
+CacheIndex::CacheIndex(Clock now) : now_(std::move(now)) {}
+
+void CacheIndex::refresh(const fs::path& folder) {
+  const auto now = now_();
+  // A clock that ran backwards counts as no time passed.
+  if (built_ && (now <= *built_ || now - *built_ <= std::chrono::seconds(3))) return;
+  std::map<std::string, fs::path> fresh;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = to_valid_utf8(it->path().filename().native());
+    if (name.ends_with(".part") || !is_regular(*it, true)) continue;
+    if (name.size() < 16 || (name.size() > 16 && (static_cast<unsigned char>(name[16]) & 0xC0) == 0x80)) continue;
+    fresh[name.substr(0, 16)] = it->path();
+  }
+  entries_ = std::move(fresh);
+  built_ = now_();
+}
+
+std::map<std::string, fs::path> CacheIndex::entries(const fs::path& folder) {
+  std::lock_guard lock(mutex_);
+  refresh(folder);
+  return entries_;
+}
+
+std::optional<fs::path> CacheIndex::find(const fs::path& folder, const std::string& key) {
+  std::lock_guard lock(mutex_);
+  refresh(folder);
+  const auto found = entries_.find(key);
+  if (found == entries_.end()) return std::nullopt;
+  return found->second;
+}
+
+void CacheIndex::invalidate() {
+  std::lock_guard lock(mutex_);
+  built_.reset();
 }
 
 }  // namespace velmo::netlib

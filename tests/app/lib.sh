@@ -48,6 +48,22 @@ QUIET_LAYOUT='{"main":{"position":{"top":0,"left":0}},"equalizer":{"position":{"
 '"playlist":{"position":{"top":232,"left":0}},"milkdrop":{"position":{"top":0,"left":275},"closed":true}}'
 export QUIET_LAYOUT
 
+# Starts tests/app/fakes/music-server.mjs with the given arguments, waits
+# until it listens, and sets FAKE_PID, FAKE_UDP and FAKE_HTTP (its ports);
+# ends it on exit.
+start_fake_music_server() {
+  node "$(dirname "${BASH_SOURCE[0]}")/fakes/music-server.mjs" "$@" >"$DATA_HOME/fake.txt" 2>"$DATA_HOME/fake-err.txt" &
+  FAKE_PID=$!
+  trap 'kill "$FAKE_PID" 2>/dev/null || true; kill_velmo; rm -rf "$DATA_HOME"' EXIT
+  local deadline=$((SECONDS + 10))
+  until [[ -s "$DATA_HOME/fake.txt" ]]; do
+    ((SECONDS < deadline)) || { echo "FAIL: the fake music server did not start"; cat "$DATA_HOME/fake-err.txt"; exit 1; }
+    sleep 0.1
+  done
+  local ports; ports="$(node -e 'const p=JSON.parse(require("fs").readFileSync(process.argv[1],"utf8"));console.log(p.udp,p.http)' "$DATA_HOME/fake.txt")"
+  read -r FAKE_UDP FAKE_HTTP <<<"$ports"
+}
+
 start_velmo() {
   "$@" >"$DATA_HOME/stdout.txt" 2>"$DATA_HOME/stderr.txt" &
   VELMO_PID=$!

@@ -21,7 +21,7 @@ for f in "${formats[@]}"; do
 done
 paths_json="$(printf '%s\n' "${paths[@]}" | node -e 'let s="";process.stdin.on("data",d=>s+=d).on("end",()=>console.log(JSON.stringify(s.trim().split("\n"))))')"
 
-use_probe "const probeSongs = ${paths_json};" <<'JS'
+use_probe "$(cat "$(dirname "$0")/probes/media.js")" "const probeSongs = ${paths_json};" <<'JS'
 (() => {
   const page = location.pathname === '/' || location.pathname === '/index.html' ? 'main' : location.pathname.slice(1);
   const base = window.__velMediaBase;
@@ -31,17 +31,6 @@ use_probe "const probeSongs = ${paths_json};" <<'JS'
 
   const ext_of = (path) => path.slice(path.lastIndexOf('.') + 1);
   const asset = (path) => `${base}/asset/${encodeURIComponent(path)}`;
-  const when = (el, event, ms) => new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`no ${event} within ${ms} ms`)), ms);
-    el.addEventListener(event, () => { clearTimeout(timer); resolve(); }, { once: true });
-    el.addEventListener('error', () => { clearTimeout(timer); reject(new Error(`media error ${el.error && el.error.code}`)); }, { once: true });
-  });
-  const until = (test, ms) => new Promise((resolve, reject) => {
-    const start = Date.now();
-    const check = () => (test() ? resolve() : Date.now() - start > ms ? reject(new Error('timed out')) : setTimeout(check, 50));
-    check();
-  });
-
   // The player's own element, seen through play(): the command-line song
   // arrives as its song_url address; once it has played a little, seek to 90 %.
   let player_done;
@@ -64,34 +53,14 @@ use_probe "const probeSongs = ${paths_json};" <<'JS'
         sought = true;
         el.currentTime = el.duration * 0.9;
         log(`player seeks to ${(el.currentTime / el.duration).toFixed(2)}`);
-        when(el, 'seeked', 10000).then(() => log('player seeked'), (e) => log(`player seek failed: ${e.message}`)).finally(player_done);
+        probeWhen(el, 'seeked', 10000).then(() => log('player seeked'), (e) => log(`player seek failed: ${e.message}`)).finally(player_done);
       });
       el.addEventListener('error', () => { log(`player error ${el.error && el.error.code}`); player_done(); });
     }
     return play.apply(this, args);
   };
 
-  async function play_and_seek(path) {
-    const audio = new Audio();
-    audio.crossOrigin = 'anonymous';
-    audio.src = asset(path);
-    try {
-      await audio.play();
-      await until(() => audio.currentTime > 0.3, 10000);
-      const duration = audio.duration;
-      const seeked = when(audio, 'seeked', 10000);
-      audio.currentTime = duration * 0.9;
-      await seeked;
-      const at = audio.currentTime;
-      await when(audio, 'ended', 10000);
-      log(`${ext_of(path)} played, duration ${duration.toFixed(1)}, seeked to ${(at / duration).toFixed(2)}, ended`);
-    } catch (e) {
-      log(`${ext_of(path)} failed: ${e.message}`);
-    } finally {
-      audio.removeAttribute('src');
-      audio.load();
-    }
-  }
+  const play_and_seek = (path) => probePlayAndSeek(asset(path), ext_of(path), log);
 
   async function ranged(path) {
     try {

@@ -33,8 +33,10 @@ class RecordingHost : public SetupHost {
   void start_splash_fallback() override { step("start_splash_fallback"); }
   void set_window_icons() override { step("set_window_icons"); }
   void start_registration(const fs::path& data_dir) override { step("start_registration " + data_dir.filename().string()); }
+  void add_media_route(std::string name, media::MediaRoute) override { media_routes.push_back(std::move(name)); }
 
   std::vector<std::string> steps;
+  std::vector<std::string> media_routes;
   std::optional<std::string> tray_error;
   std::function<void(const std::string&)> on_step = [](const std::string&) {};
 
@@ -169,6 +171,7 @@ TEST_F(SetupTest, StartsTheMusicServerClientWithTheTestOverride) {
     EXPECT_TRUE(fs::exists(data() / "net.json"));
     EXPECT_NE(read_file(todays_log()).find(line), std::string::npos) << value;
     EXPECT_EQ(fresh.server->options().discovery.destinations, destinations);
+    EXPECT_EQ(host.media_routes, (std::vector<std::string>{"s", "c"}));
   }
 }
 

@@ -1,4 +1,4 @@
-// The six music-server rows of the command table, through the dispatcher.
+// The music-server rows of the command table, through the dispatcher.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -66,9 +66,20 @@ TEST_F(NetCommands, FindJoinAndSwitch) {
   EXPECT_EQ(state.find("secret"), std::string::npos);
 }
 
+TEST_F(NetCommands, TheCacheLimitIsBoundedAndRefusesWhatIsNoCount) {
+  start();
+  EXPECT_EQ(call("net_cache", R"({"mb":0})"), "null");
+  EXPECT_EQ(client_->state().cfg_snapshot().cache_mb, 256u);
+  EXPECT_EQ(call("net_cache", R"({"mb":1000000})"), "null");
+  EXPECT_EQ(client_->state().cfg_snapshot().cache_mb, 524288u);
+  for (const char* args : {R"({"mb":-1})", R"({"mb":1.5})", R"({"mb":"7"})"})
+    EXPECT_TRUE(call("net_cache", args).starts_with("rejected: invalid args `mb`")) << args;
+}
+
 TEST_F(NetCommands, WithoutAClientTheCommandsSaySo) {
   for (const char* name : {"net_state", "net_local", "net_server", "net_rev", "net_find"})
     EXPECT_EQ(call(name), "rejected: the music server client is not running") << name;
+  EXPECT_EQ(call("net_cache", R"({"mb":1})"), "rejected: the music server client is not running");
 }
 
 }  // namespace

@@ -95,6 +95,10 @@ class GtkSetupHost : public main::SetupHost {
       shell::run_registration(data_dir, children);
     }).detach();
   }
+  // Without a media server there is nothing to serve the routes through.
+  void add_media_route(std::string name, media::MediaRoute route) override {
+    if (p_.media) p_.media->add_route(std::move(name), std::move(route));
+  }
 
  private:
   Program& p_;

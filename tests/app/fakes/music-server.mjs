@@ -5,9 +5,16 @@
 //
 // Arguments: --name NAME (announced and answered at the join), --token T
 // (granted by "allowed", required by /child/rev), --rev R, --join S1,S2,...
-// (the join answers in turn, the last one repeating).
+// (the join answers in turn, the last one repeating), --songs DIR (the
+// server's songs: a song path's last component, "/" or "\\" separated, names
+// a file there, answered by /child/stat and /child/file), --cover FILE (the
+// picture /child/cover answers for every song whose name begins with
+// "covered"; others have none). GET /count (no token) answers how often each
+// path was asked for.
 import dgram from 'node:dgram';
+import fs from 'node:fs';
 import net from 'node:net';
+import path from 'node:path';
 import { parseArgs } from 'node:util';
 
 const { values: opts } = parseArgs({
@@ -16,23 +23,43 @@ const { values: opts } = parseArgs({
     token: { type: 'string', default: 'token' },
     rev: { type: 'string', default: 'r1' },
     join: { type: 'string', default: 'allowed' },
+    songs: { type: 'string' },
+    cover: { type: 'string' },
   },
 });
 const joins = opts.join.split(',');
+const counts = {};
 
 const answer = (socket, status, body) => {
-  const text = typeof body === 'string' ? body : JSON.stringify(body);
-  socket.end(`HTTP/1.0 ${status}\r\nContent-Type: application/json\r\n\r\n${text}`);
+  const bytes = Buffer.isBuffer(body) ? body : Buffer.from(typeof body === 'string' ? body : JSON.stringify(body));
+  socket.write(`HTTP/1.0 ${status}\r\nContent-Length: ${bytes.length}\r\n\r\n`);
+  socket.end(bytes);
+};
+
+const song_file = (url) => {
+  const name = (url.searchParams.get('p') ?? '').split(/[\\/]/).pop();
+  const file = opts.songs && name ? path.join(opts.songs, name) : '';
+  return file && fs.existsSync(file) ? { name, file } : null;
 };
 
 const route = (target) => {
   const url = new URL(target, 'http://127.0.0.2');
+  counts[url.pathname] = (counts[url.pathname] ?? 0) + 1;
+  if (url.pathname === '/count') return ['200 OK', counts];
   if (url.pathname === '/child/join') {
     const status = joins.length > 1 ? joins.shift() : joins[0];
     return ['200 OK', status === 'allowed' ? { status, token: opts.token, name: opts.name } : { status }];
   }
   if (url.searchParams.get('t') !== opts.token) return ['401 Unauthorized', ''];
   if (url.pathname === '/child/rev') return ['200 OK', { rev: opts.rev }];
+  const song = song_file(url);
+  if (url.pathname === '/child/stat' && song) {
+    const st = fs.statSync(song.file);
+    return ['200 OK', { mtime: Math.floor(st.mtimeMs / 1000), size: st.size }];
+  }
+  if (url.pathname === '/child/file' && song) return ['200 OK', fs.readFileSync(song.file)];
+  if (url.pathname === '/child/cover' && song && opts.cover && song.name.startsWith('covered'))
+    return ['200 OK', fs.readFileSync(opts.cover)];
   return ['404 Not Found', ''];
 };
 
