@@ -11,6 +11,9 @@ class OwnLib;
 namespace velmo::netlib {
 class ServerClient;
 }
+namespace velmo::lyrics {
+struct LyricsService;
+}
 namespace velmo::desktop {
 class EventSink;
 class Opener;
@@ -38,6 +41,9 @@ struct AppServices {
   WindowCommands* windows = nullptr;
   // The request that the system stays awake.
   desktop::KeepAwake* keep_awake = nullptr;
+  // Where lyrics are looked up; null sends nowhere (every lookup then finds
+  // no connection).
+  const lyrics::LyricsService* lyrics = nullptr;
 
   // The music-server client, or the never-joined one when none was handed in.
   netlib::ServerClient& server_client() const;

@@ -18,6 +18,8 @@ fresh_data_home() {
   export NO_AT_BRIDGE=1
   # Music-server discovery, re-discovery included, goes there alone.
   export VELMO_TEST_NET="$REFUSED_LOOPBACK"
+  # Every lyrics lookup, the lyrics panel's own included.
+  export VELMO_TEST_LYRICS_BASE="http://$REFUSED_LOOPBACK"
   DATA_HOME="$(mktemp -d /tmp/velmo-app-test.XXXXXX)"
   export XDG_DATA_HOME="$DATA_HOME"
   trap 'kill_velmo; rm -rf "$DATA_HOME"' EXIT
@@ -38,6 +40,22 @@ begin_program_test() {
 use_probe() {
   { (($# == 0)) || printf '%s\n' "$@"; cat; } >"$DATA_HOME/probe.js"
   export VELMO_TEST_USER_SCRIPT="$DATA_HOME/probe.js"
+}
+
+# Starts the node fake tests/app/fakes/$1 with the further arguments and waits
+# until it prints its first line (its ports) into $DATA_HOME/fake.txt; it is
+# stopped with the program when the test ends.
+start_fake() {
+  local script="$(dirname "${BASH_SOURCE[0]}")/fakes/$1"
+  shift
+  node "$script" "$@" >"$DATA_HOME/fake.txt" 2>"$DATA_HOME/fake-err.txt" &
+  FAKE_PID=$!
+  trap 'kill "$FAKE_PID" 2>/dev/null || true; kill_velmo; rm -rf "$DATA_HOME"' EXIT
+  local deadline=$((SECONDS + 10))
+  until [[ -s "$DATA_HOME/fake.txt" ]]; do
+    ((SECONDS < deadline)) || { echo "FAIL: the fake $script did not start"; cat "$DATA_HOME/fake-err.txt"; exit 1; }
+    sleep 0.1
+  done
 }
 
 start_velmo() {

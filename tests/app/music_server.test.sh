@@ -9,15 +9,7 @@ source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
 
 token="tok-$RANDOM-secret"
-node "$(dirname "$0")/fakes/music-server.mjs" --name "Den" --token "$token" --rev "r7" --join pending,allowed \
-  >"$DATA_HOME/fake.txt" 2>"$DATA_HOME/fake-err.txt" &
-fake_pid=$!
-trap 'kill "$fake_pid" 2>/dev/null || true; kill_velmo; rm -rf "$DATA_HOME"' EXIT
-deadline=$((SECONDS + 10))
-until [[ -s "$DATA_HOME/fake.txt" ]]; do
-  ((SECONDS < deadline)) || { echo "FAIL: the fake music server did not start"; cat "$DATA_HOME/fake-err.txt"; exit 1; }
-  sleep 0.1
-done
+start_fake music-server.mjs --name "Den" --token "$token" --rev "r7" --join pending,allowed
 udp_port="$(node -e 'console.log(JSON.parse(require("fs").readFileSync(process.argv[1], "utf8")).udp)' "$DATA_HOME/fake.txt")"
 export VELMO_TEST_NET="127.0.0.1:$udp_port"
 
