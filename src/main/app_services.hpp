@@ -11,6 +11,9 @@ class OwnLib;
 namespace velmo::netlib {
 class ServerClient;
 }
+namespace velmo::lyrics {
+struct LyricsService;
+}
 namespace velmo::desktop {
 class EventSink;
 class Opener;
@@ -46,6 +49,9 @@ struct AppServices {
   desktop::Trash* trash = nullptr;
   desktop::FileManager* file_manager = nullptr;
   desktop::IdleTime* idle = nullptr;
+  // Where lyrics are looked up; null sends nowhere (every lookup then finds
+  // no connection).
+  const lyrics::LyricsService* lyrics = nullptr;
 
   // The music-server client, or the never-joined one when none was handed in.
   netlib::ServerClient& server_client() const;

@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include <array>
 #include <limits>
 
 #include "main/command.hpp"
@@ -57,29 +58,49 @@ std::string check_type(const json& v, ArgType type) {
   return "";
 }
 
+// p, a, t and al must be strings, d a number.
+std::string take_scan_field(const json& v, size_t position, ScanItem& into) {
+  if (position == 4) {
+    if (!v.is_number()) return mismatch(v, "f64");
+    into.duration = v.get<double>();
+    return "";
+  }
+  if (!v.is_string()) return mismatch(v, "a string");
+  std::string* const fields[] = {&into.path, &into.artist, &into.title, &into.album};
+  *fields[position] = v.get<std::string>();
+  return "";
+}
+
+// An object by key, or an array of one to five values by position (p, a, t,
+// al, d) with the defaults for those missing at the end.
+Result<ScanItem> take_scan_item(const json& item) {
+  constexpr std::array<const char*, 5> kKeys = {"p", "a", "t", "al", "d"};
+  ScanItem s;
+  if (item.is_array()) {
+    if (item.empty()) return fail("invalid length 0, expected struct ScanItem with 5 elements");
+    if (item.size() > kKeys.size())
+      return fail(fmt::format("invalid length {}, expected fewer elements in array", item.size()));
+    for (size_t i = 0; i < item.size(); ++i)
+      if (auto why = take_scan_field(item[i], i, s); !why.empty()) return fail(why);
+    return s;
+  }
+  if (!item.is_object()) return fail(mismatch(item, "struct ScanItem"));
+  if (!item.contains("p")) return fail("missing field `p`");
+  for (size_t i = 0; i < kKeys.size(); ++i)
+    if (const auto it = item.find(kKeys[i]); it != item.end())
+      if (auto why = take_scan_field(*it, i, s); !why.empty()) return fail(why);
+  return s;
+}
+
 Result<std::vector<ScanItem>> take_scan_items(const json& items, std::string_view args_text) {
   if (auto dup = first_duplicate_scan_item_key(args_text); !dup.empty())
     return fail(fmt::format("duplicate field `{}`", dup));
   std::vector<ScanItem> out;
   out.reserve(items.size());
   for (const auto& item : items) {
-    if (!item.is_object()) return fail(mismatch(item, "struct ScanItem"));
-    ScanItem s;
-    auto text_field = [&](const char* key, std::string& into) -> std::string {
-      auto it = item.find(key);
-      if (it == item.end()) return "";
-      if (!it->is_string()) return mismatch(*it, "a string");
-      into = it->get<std::string>();
-      return "";
-    };
-    if (!item.contains("p")) return fail("missing field `p`");
-    for (auto [key, into] : {std::pair{"p", &s.path}, {"a", &s.artist}, {"t", &s.title}, {"al", &s.album}})
-      if (auto why = text_field(key, *into); !why.empty()) return fail(why);
-    if (auto it = item.find("d"); it != item.end()) {
-      if (!it->is_number()) return fail(mismatch(*it, "f64"));
-      s.duration = it->get<double>();
-    }
-    out.push_back(std::move(s));
+    auto taken = take_scan_item(item);
+    if (!taken) return std::unexpected(taken.error());
+    out.push_back(std::move(*taken));
   }
   return out;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lyrics/scan.hpp"
 #include "main/app_services.hpp"
 #include "util/json.hpp"
 #include "util/result.hpp"
@@ -44,14 +45,7 @@ struct Param {
   ArgType type;
 };
 
-// One song handed to the lyrics scan.
-struct ScanItem {
-  std::string path;
-  std::string artist;
-  std::string title;
-  std::string album;
-  double duration = 0;
-};
+using lyrics::ScanItem;
 
 // The arguments of one call after they were taken.
 class Args {

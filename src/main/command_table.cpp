@@ -7,6 +7,7 @@
 
 #include "diag/commands.hpp"
 #include "djlib/commands.hpp"
+#include "lyrics/commands.hpp"
 #include "main/commands.hpp"
 #include "netlib/commands.hpp"
 #include "ownlib/commands.hpp"
@@ -26,6 +27,7 @@ CommandResult cmd_unavailable(CommandContext& c) { return fail(fmt::format("{} i
 
 using namespace diag;
 using namespace djlib;
+using namespace lyrics;
 using namespace netlib;
 using namespace ownlib;
 using namespace shell;
@@ -50,13 +52,13 @@ const std::vector<CommandSpec> kTable = {
     {"list_skins", {{"st", StoreState}}, Immediate, cmd_list_skins},
     {"load_settings", {{"st", StoreState}}, Immediate, cmd_load_settings},
     {"lyrics_fetch", {{"path", Text}, {"artist", Text}, {"title", Text}, {"album", Text}, {"dur", Number}},
-     BlockingTask, cmd_unavailable},
-    {"lyrics_get", {{"path", Text}}, Immediate, cmd_unavailable},
+     BlockingTask, cmd_lyrics_fetch},
+    {"lyrics_get", {{"path", Text}}, Immediate, cmd_lyrics_get},
     {"lyrics_popout", {}, Task, cmd_lyrics_popout},
-    {"lyrics_save", {{"path", Text}, {"text", Text}}, Immediate, cmd_unavailable},
-    {"lyrics_scan_start", {{"items", ScanItems}}, Immediate, cmd_unavailable},
-    {"lyrics_scan_state", {}, Immediate, cmd_unavailable},
-    {"lyrics_scan_stop", {}, Immediate, cmd_unavailable},
+    {"lyrics_save", {{"path", Text}, {"text", Text}}, Immediate, cmd_lyrics_save},
+    {"lyrics_scan_start", {{"items", ScanItems}}, Immediate, cmd_lyrics_scan_start},
+    {"lyrics_scan_state", {}, Immediate, cmd_lyrics_scan_state},
+    {"lyrics_scan_stop", {}, Immediate, cmd_lyrics_scan_stop},
     {"manual_open", {}, Task, cmd_manual_open},
     {"minimize", {}, Immediate, cmd_minimize},
     {"net_cache", {{"mb", Unsigned}}, Immediate, cmd_net_cache},

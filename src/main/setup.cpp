@@ -10,6 +10,7 @@
 #include "diag/diag_log.hpp"
 #include "diag/log_folder.hpp"
 #include "diag/watchdog.hpp"
+#include "lyrics/service.hpp"
 #include "main/app_config.hpp"
 #include "netlib/net_options.hpp"
 #include "netlib/prefetch.hpp"
@@ -77,6 +78,16 @@ std::unique_ptr<netlib::NetClient> start_server_client(SetupHost& host, AppServi
   return client;
 }
 
+// The lyrics service the build names, or the loopback one that
+// VELMO_TEST_LYRICS_BASE gives; read here, once, and noted in the log.
+lyrics::LyricsService choose_lyrics_service() {
+  const char* test_base = std::getenv("VELMO_TEST_LYRICS_BASE");
+  auto [service, note] =
+      lyrics::lyrics_service_for(test_base ? std::optional<std::string_view>(test_base) : std::nullopt);
+  if (!note.empty()) diag::write_diag_line(note);
+  return service;
+}
+
 }  // namespace
 
 Status setup_app(SetupHost& host, AppServices& app, ManagedStates& states) {
@@ -97,6 +108,8 @@ Status setup_app(SetupHost& host, AppServices& app, ManagedStates& states) {
   host.start_registration(data);
 
   states.server = start_server_client(host, app, data);
+  states.lyrics = choose_lyrics_service();
+  app.lyrics = &states.lyrics;
 
   states.own = open_own_library(data);
   app.own = states.own.get();

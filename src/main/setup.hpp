@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "lyrics/lookup.hpp"
 #include "main/app_services.hpp"
 #include "media/media_server.hpp"
 #include "netlib/net_client.hpp"
@@ -35,12 +36,13 @@ class SetupHost {
 };
 
 // What setup opens, owned by the program for the whole run: the two states
-// handed to commands, and the music-server client that `AppServices::server`
-// points at.
+// handed to commands, the music-server client that `AppServices::server`
+// points at, and the lyrics service that `AppServices::lyrics` points at.
 struct ManagedStates {
   std::unique_ptr<store::Store> store;
   std::unique_ptr<ownlib::OwnLib> own;
   std::unique_ptr<netlib::NetClient> server;
+  lyrics::LyricsService lyrics;
 };
 
 // Runs setup in order; fails only when the tray cannot be built, with the

@@ -3,6 +3,7 @@
 #include <taglib/attachedpictureframe.h>
 #include <taglib/id3v1genres.h>
 #include <taglib/textidentificationframe.h>
+#include <taglib/unsynchronizedlyricsframe.h>
 
 #include <algorithm>
 #include <array>
@@ -112,6 +113,10 @@ Tag from_id3v2(const TagLib::ID3v2::Tag& tag, Pictures pictures) {
     if (values.size() < 2) out.text(ItemKey::Bpm, {});
     for (size_t i = 1; i < values.size(); ++i) out.text(ItemKey::Bpm, utf8(values[i]));
   }
+  for (const auto* frame : tag.frameList("USLT")) {
+    if (const auto* lyrics = dynamic_cast<const TagLib::ID3v2::UnsynchronizedLyricsFrame*>(frame))
+      out.text(ItemKey::Lyrics, utf8(lyrics->text()));
+  }
   if (out.wants_pictures()) {
     for (const auto* frame : tag.frameList("APIC")) {
       if (const auto* apic = dynamic_cast<const TagLib::ID3v2::AttachedPictureFrame*>(frame))
@@ -139,7 +144,7 @@ Tag from_id3v1(const TagLib::ID3v1::Tag& tag, Pictures pictures) {
 namespace {
 
 // Item names as the library keeps them: upper case.
-constexpr std::array<std::pair<const char*, ItemKey>, 9> kApeItems = {{
+constexpr std::array<std::pair<const char*, ItemKey>, 10> kApeItems = {{
     {"TITLE", ItemKey::Title},
     {"ARTIST", ItemKey::Artist},
     {"ALBUM", ItemKey::Album},
@@ -149,6 +154,7 @@ constexpr std::array<std::pair<const char*, ItemKey>, 9> kApeItems = {{
     {"TRACK", ItemKey::TrackNumber},
     {"BPM", ItemKey::Bpm},
     {"INITIALKEY", ItemKey::InitialKey},
+    {"LYRICS", ItemKey::Lyrics},
 }};
 
 // The APE names of the ID3v2 picture types, in type order.
@@ -200,7 +206,7 @@ Tag from_ape(const TagLib::APE::Tag& tag, Pictures pictures) {
 
 namespace {
 
-constexpr std::array<std::pair<const char*, ItemKey>, 10> kVorbisFields = {{
+constexpr std::array<std::pair<const char*, ItemKey>, 11> kVorbisFields = {{
     {"TITLE", ItemKey::Title},
     {"ARTIST", ItemKey::Artist},
     {"ALBUM", ItemKey::Album},
@@ -211,6 +217,7 @@ constexpr std::array<std::pair<const char*, ItemKey>, 10> kVorbisFields = {{
     {"TRACKNUMBER", ItemKey::TrackNumber},
     {"BPM", ItemKey::Bpm},
     {"INITIALKEY", ItemKey::InitialKey},
+    {"LYRICS", ItemKey::Lyrics},
 }};
 
 void add_pictures(TagBuilder& out, const TagLib::List<TagLib::FLAC::Picture*>& pictures) {
@@ -256,13 +263,14 @@ Tag from_info(const TagLib::RIFF::Info::Tag& tag, Pictures pictures) {
 namespace {
 
 // Atom names are Latin-1: "\251" is the copyright sign.
-constexpr std::array<std::pair<const char*, ItemKey>, 6> kMp4TextAtoms = {{
+constexpr std::array<std::pair<const char*, ItemKey>, 7> kMp4TextAtoms = {{
     {"\251nam", ItemKey::Title},
     {"\251ART", ItemKey::Artist},
     {"\251alb", ItemKey::Album},
     {"aART", ItemKey::AlbumArtist},
     {"\251gen", ItemKey::Genre},
     {"\251day", ItemKey::RecordingDate},
+    {"\251lyr", ItemKey::Lyrics},
 }};
 
 // Items that hold no text (numbers, pictures, binary data) give no strings.

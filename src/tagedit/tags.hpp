@@ -21,6 +21,7 @@ enum class ItemKey {
   TrackNumber,  // the number alone: a "3/12" field gives "3"
   Bpm,          // the decimal BPM, never the integer one
   InitialKey,
+  Lyrics,  // USLT, LYRICS, ©lyr, APE Lyrics
 };
 
 enum class ValueForm { Text, Locator, Raw };

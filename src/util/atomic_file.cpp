@@ -42,15 +42,30 @@ void sync_folder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
+// Opens a fresh hidden temp beside `target`. The folder may be the user's, so
+// an existing name is never reused or followed: a clash picks another name.
+int open_hidden_temp(const std::filesystem::path& target, mode_t mode, std::filesystem::path& tmp) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    tmp = hidden_temp_beside(target);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// A caller-named temp left behind by an earlier cut write would keep its old
+// mode through O_TRUNC; made afresh, the file has exactly the mode asked for.
+int open_named_temp(const std::filesystem::path& tmp, mode_t mode) {
+  ::unlink(tmp.c_str());
+  return ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+}
+
 }  // namespace
 
 Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
                              const std::filesystem::path& temp, mode_t mode) {
-  const auto tmp = temp.empty() ? hidden_temp_beside(target) : temp;
-  // A temp left behind by an earlier cut write would keep its old mode
-  // through O_TRUNC; made afresh, the file has exactly the mode asked for.
-  ::unlink(tmp.c_str());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  std::filesystem::path tmp = temp;
+  int fd = temp.empty() ? open_hidden_temp(target, mode, tmp) : open_named_temp(temp, mode);
   if (fd < 0) return fail(os_error_text(errno));
   auto written = write_all_and_sync(fd, bytes);
   ::close(fd);

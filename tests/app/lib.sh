@@ -18,6 +18,8 @@ fresh_data_home() {
   export NO_AT_BRIDGE=1
   # Music-server discovery, re-discovery included, goes there alone.
   export VELMO_TEST_NET="$REFUSED_LOOPBACK"
+  # Every lyrics lookup, the lyrics panel's own included.
+  export VELMO_TEST_LYRICS_BASE="http://$REFUSED_LOOPBACK"
   DATA_HOME="$(mktemp -d /tmp/velmo-app-test.XXXXXX)"
   export XDG_DATA_HOME="$DATA_HOME"
   trap 'kill_velmo; rm -rf "$DATA_HOME"' EXIT
@@ -48,18 +50,26 @@ QUIET_LAYOUT='{"main":{"position":{"top":0,"left":0}},"equalizer":{"position":{"
 '"playlist":{"position":{"top":232,"left":0}},"milkdrop":{"position":{"top":0,"left":275},"closed":true}}'
 export QUIET_LAYOUT
 
-# Starts tests/app/fakes/music-server.mjs with the given arguments, waits
-# until it listens, and sets FAKE_PID, FAKE_UDP and FAKE_HTTP (its ports);
-# ends it on exit.
-start_fake_music_server() {
-  node "$(dirname "${BASH_SOURCE[0]}")/fakes/music-server.mjs" "$@" >"$DATA_HOME/fake.txt" 2>"$DATA_HOME/fake-err.txt" &
+# Starts the node fake tests/app/fakes/$1 with the further arguments and waits
+# until it prints its first line (its ports) into $DATA_HOME/fake.txt; it is
+# stopped with the program when the test ends.
+start_fake() {
+  local script="$(dirname "${BASH_SOURCE[0]}")/fakes/$1"
+  shift
+  node "$script" "$@" >"$DATA_HOME/fake.txt" 2>"$DATA_HOME/fake-err.txt" &
   FAKE_PID=$!
   trap 'kill "$FAKE_PID" 2>/dev/null || true; kill_velmo; rm -rf "$DATA_HOME"' EXIT
   local deadline=$((SECONDS + 10))
   until [[ -s "$DATA_HOME/fake.txt" ]]; do
-    ((SECONDS < deadline)) || { echo "FAIL: the fake music server did not start"; cat "$DATA_HOME/fake-err.txt"; exit 1; }
+    ((SECONDS < deadline)) || { echo "FAIL: the fake $script did not start"; cat "$DATA_HOME/fake-err.txt"; exit 1; }
     sleep 0.1
   done
+}
+
+# Starts the fake music server with the given arguments and sets FAKE_UDP and
+# FAKE_HTTP to its ports.
+start_fake_music_server() {
+  start_fake music-server.mjs "$@"
   local ports; ports="$(node -e 'const p=JSON.parse(require("fs").readFileSync(process.argv[1],"utf8"));console.log(p.udp,p.http)' "$DATA_HOME/fake.txt")"
   read -r FAKE_UDP FAKE_HTTP <<<"$ports"
 }

@@ -89,6 +89,18 @@ TEST(Arguments, TakenStrictlyBeforeTheBody) {
       {"an array inside an item leaves later items checked", {{"items", ArgType::ScanItems}},
        R"({"items":[{"p":"a","x":[1]},{"p":"b","p":"c"}]})",
        "invalid args `items` for command `cmd`: duplicate field `p`"},
+      {"an item that is an array leaves later items checked", {{"items", ArgType::ScanItems}},
+       R"({"items":[["a"],{"p":"b","p":"c"}]})", "invalid args `items` for command `cmd`: duplicate field `p`"},
+      {"scan items as arrays by position", {{"items", ArgType::ScanItems}},
+       R"({"items":[["/a"],["/b","A","T","Al",3.5]]})", nullptr},
+      {"an empty array item", {{"items", ArgType::ScanItems}}, R"({"items":[[]]})",
+       "invalid args `items` for command `cmd`: invalid length 0, expected struct ScanItem with 5 elements"},
+      {"an array item of six values", {{"items", ArgType::ScanItems}}, R"({"items":[["/a","","","",1,2]]})",
+       "invalid args `items` for command `cmd`: invalid length 6, expected fewer elements in array"},
+      {"an array item with a text duration", {{"items", ArgType::ScanItems}}, R"({"items":[["/a","","","","1"]]})",
+       "invalid args `items` for command `cmd`: invalid type: string \"1\", expected f64"},
+      {"a scan item that is a number", {{"items", ArgType::ScanItems}}, R"({"items":[3]})",
+       "invalid args `items` for command `cmd`: invalid type: integer `3`, expected struct ScanItem"},
       {"equal keys in two items are fine", {{"items", ArgType::ScanItems}},
        R"({"items":[{"p":"/a"},{"p":"/b"}],"p":1})", nullptr},
       {"scan item with a numeric title", {{"items", ArgType::ScanItems}}, R"({"items":[{"p":"/a","t":3}]})",
@@ -138,3 +150,18 @@ TEST(Arguments, UnregisteredStateIsNamed) {
 }
 
 }  // namespace
+
+TEST(Arguments, ScanItemArraysReadByPositionWithDefaultsAtTheEnd) {
+  AppServices app;
+  const std::vector<Param> params = {{"items", ArgType::ScanItems}};
+  auto taken = take_arguments("cmd", params, R"({"items":[["/b","A"],["/c","","T","Al",215.5]]})", app);
+  ASSERT_TRUE(taken);
+  const auto& items = taken->scan_items();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].path, "/b");
+  EXPECT_EQ(items[0].artist, "A");
+  EXPECT_EQ(items[0].title, "");
+  EXPECT_EQ(items[0].duration, 0.0);
+  EXPECT_EQ(items[1].album, "Al");
+  EXPECT_EQ(items[1].duration, 215.5);
+}

@@ -1,0 +1,59 @@
+#include "lyrics/commands.hpp"
+
+#include "lyrics/lookup.hpp"
+#include "lyrics/scan.hpp"
+#include "util/data_dir.hpp"
+
+namespace velmo::lyrics {
+
+using main::answer_json_text;
+using main::answer_null;
+using main::CommandContext;
+using main::CommandResult;
+
+namespace {
+
+LyricsService service_of(const CommandContext& c) { return c.app.lyrics ? *c.app.lyrics : LyricsService{}; }
+
+}  // namespace
+
+CommandResult cmd_lyrics_get(CommandContext& c) {
+  return answer_json_text(lyrics_result_json(read_lyrics(c.args.text("path"))));
+}
+
+CommandResult cmd_lyrics_save(CommandContext& c) {
+  auto saved = save_lyrics(c.args.text("path"), c.args.text("text"));
+  if (!saved) return fail(saved.error());
+  return main::answer(Json(*saved));
+}
+
+CommandResult cmd_lyrics_fetch(CommandContext& c) {
+  auto found = lookup_lyrics(service_of(c), c.args.text("path"), c.args.text("artist"), c.args.text("title"),
+                             c.args.text("album"), c.args.number("dur"));
+  if (!found) return fail(found.error());
+  return answer_json_text(lyrics_result_json(*found));
+}
+
+CommandResult cmd_lyrics_scan_start(CommandContext& c) {
+  const auto data = app_data_dir();
+  if (!data) return fail(data.error());
+  auto env = system_scan_env([service = service_of(c)](const std::string& path, const std::string& artist,
+                                                        const std::string& title, const std::string& album,
+                                                        double duration) {
+    return lookup_lyrics(service, path, artist, title, album, duration);
+  });
+  if (auto started = lyrics_scan().start(*data, c.args.scan_items(), std::move(env)); !started)
+    return fail(started.error());
+  return answer_null();
+}
+
+CommandResult cmd_lyrics_scan_stop(CommandContext&) {
+  lyrics_scan().stop();
+  return answer_null();
+}
+
+CommandResult cmd_lyrics_scan_state(CommandContext&) {
+  return answer_json_text(scan_state_json(lyrics_scan().state()));
+}
+
+}  // namespace velmo::lyrics
