@@ -8,8 +8,8 @@ namespace velmo::main {
 
 std::span<const CommandSpec> command_table();
 
-// false for a command this program does not offer: it answers
-// "{name} is not available yet".
+// false for a command this program does not offer; such a command answers
+// with one sentence that names it.
 bool is_available(const CommandSpec& spec);
 
 }  // namespace velmo::main
