@@ -55,7 +55,7 @@ std::string trimmed(const std::optional<std::string>& text) {
 }  // namespace
 
 bool is_dj_audio_file(const std::filesystem::path& path) {
-  const auto& name = path.filename().native();
+  const std::string name = path.filename().native();
   const auto dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0) return false;
   const auto extension = std::string_view(name).substr(dot + 1);
