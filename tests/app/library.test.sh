@@ -68,8 +68,10 @@ JS
 # next start scans it.
 start_velmo "$velmo"
 deadline=$((SECONDS + 30))
-until [[ -s "$own_db" ]]; do
-  ((SECONDS < deadline)) || { echo "FAIL: no library.db"; show_output; exit 1; }
+# The file appears before its tables are made: wait for the schema's version,
+# written last.
+until [[ "$(sqlite3 "$own_db" "PRAGMA user_version;" 2>/dev/null)" == 2 ]]; do
+  ((SECONDS < deadline)) || { echo "FAIL: library.db not made"; show_output; exit 1; }
   sleep 0.1
 done
 kill_velmo
