@@ -50,6 +50,13 @@ export function signal_app_ready() {
   invoke_logged('app_ready', {}).catch(() => {});
 }
 
+// Marks a moment of start-up in the diagnostic log: milliseconds since the
+// page's time origin, then the wall clock, so the time can be set against
+// the program's own start.
+function note_phase(name) {
+  diag_line(`phase ${name} ${performance.now().toFixed(1)} at ${Date.now()}`);
+}
+
 // Two animation frames, or a short timeout: a hidden window may hold its
 // frames back, and the window is only shown once the page says it is ready.
 function frames_or_timeout(ms = 300) {
@@ -285,10 +292,14 @@ function player_options(page, { skins, presets, restored }) {
 async function start_player_and_signal_ready(page, options) {
   const webamp = create_player(options);
   page.webamp = webamp;
+  await webamp.skinIsLoaded();
+  note_phase('skin_ready');
   await webamp.renderInto(document.getElementById('stage'));
+  note_phase('webamp_rendered');
 
   await frames_or_timeout();
   diag_line(`page started ${innerWidth}x${innerHeight}`);
+  note_phase('app_ready');
   signal_app_ready();
   return webamp;
 }
@@ -439,9 +450,11 @@ function follow_window_and_keys() {
 // The start-up sequence, reported to the splash in three stages. Ready is
 // signalled as soon as the player shows; the rest of the page follows.
 async function run_start(page, listen) {
+  note_phase('scripts_evaluated');
   set_splash_text('Loading settings...');
   await follow_server_mode(page);
   await load_and_keep_settings(page);
+  note_phase('settings_loaded');
   build_top_bar_and_library(page);
 
   set_splash_text('Loading skins, visuals and your playlist...');
