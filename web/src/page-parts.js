@@ -16,7 +16,8 @@ export async function list_user_skins() {
   return [];
 }
 
-// The visual presets for the player; null keeps the player's own.
+// The visual presets for the player, asked for when the visuals first show;
+// null gives the base presets.
 export async function load_visual_presets() {
   return null;
 }

@@ -243,19 +243,20 @@ function build_top_bar_and_library(page) {
   parts.init_library_panel();
 }
 
-async function load_skins_visuals_and_playlist() {
-  const [skins, presets, restored] = await Promise.all([
+// The skin files and the restored playlist. The visual presets load later,
+// with the visuals code, once the visuals window shows (player.js).
+async function load_skins_and_playlist() {
+  const [skins, restored] = await Promise.all([
     parts.list_user_skins(),
-    parts.load_visual_presets(),
     restore_playlist(ui_settings, { exists: (paths) => exists(paths), song_from_path }),
   ]);
-  return { skins, presets, restored };
+  return { skins, restored };
 }
 
-// The player's options: the restored songs, the skins and presets, the
-// engine as its media class (reading the crossfade length and the playlist
-// live), and the file menu's entries that keep the chosen paths.
-function player_options(page, { skins, presets, restored }) {
+// The player's options: the restored songs, the skins, the engine as its
+// media class (reading the crossfade length and the playlist live), and the
+// file menu's entries that keep the chosen paths.
+function player_options(page, { skins, restored }) {
   const media_class = page.media_factory({
     get seconds() {
       const x = Number(ui_settings.xfade);
@@ -280,7 +281,6 @@ function player_options(page, { skins, presets, restored }) {
   };
   const skin = parts.initial_skin(ui_settings.skin, skins);
   if (skin) options.initialSkin = skin;
-  if (presets) options.requireButterchurnPresets = async () => presets;
   if (ui_settings.layout && typeof ui_settings.layout === 'object' && ui_settings.layout.main) {
     options.windowLayout = ui_settings.layout;
   }
@@ -288,9 +288,9 @@ function player_options(page, { skins, presets, restored }) {
 }
 
 // Once the player has drawn itself, the back end may show the window and
-// close the splash.
+// close the splash; then the visuals may load.
 async function start_player_and_signal_ready(page, options) {
-  const webamp = create_player(options);
+  const { webamp, release_visuals } = create_player(options, { load_presets: () => parts.load_visual_presets() });
   page.webamp = webamp;
   await webamp.skinIsLoaded();
   note_phase('skin_ready');
@@ -301,6 +301,7 @@ async function start_player_and_signal_ready(page, options) {
   diag_line(`page started ${innerWidth}x${innerHeight}`);
   note_phase('app_ready');
   signal_app_ready();
+  release_visuals();
   return webamp;
 }
 
@@ -458,7 +459,7 @@ async function run_start(page, listen) {
   build_top_bar_and_library(page);
 
   set_splash_text('Loading skins, visuals and your playlist...');
-  const loaded = await load_skins_visuals_and_playlist();
+  const loaded = await load_skins_and_playlist();
 
   set_auto_level(ui_settings.autoLevel !== false);
   const options = player_options(page, loaded);
