@@ -20,7 +20,7 @@ import {
   shellStatus,
   takeEnqueued,
 } from './bridge.js';
-import { make_audio_engine, prepare_level, set_auto_level } from './audio-engine.js';
+import { make_audio_engine, prepare_level, set_auto_level, start_page_audio } from './audio-engine.js';
 import { show_notice, show_status } from './messages.js';
 import * as parts from './page-parts.js';
 import { create_player, player_controls } from './player.js';
@@ -288,7 +288,7 @@ function player_options(page, { skins, restored }) {
 }
 
 // Once the player has drawn itself, the back end may show the window and
-// close the splash; then the visuals may load.
+// close the splash; then the sound output is set up and the visuals may load.
 async function start_player_and_signal_ready(page, options) {
   const { webamp, release_visuals } = create_player(options, { load_presets: () => parts.load_visual_presets() });
   page.webamp = webamp;
@@ -301,6 +301,7 @@ async function start_player_and_signal_ready(page, options) {
   diag_line(`page started ${innerWidth}x${innerHeight}`);
   note_phase('app_ready');
   signal_app_ready();
+  start_page_audio();
   release_visuals();
   return webamp;
 }
