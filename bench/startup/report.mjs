@@ -47,6 +47,8 @@ if (phases.length) {
     [name, min_median(values('phase', 'fresh', name), ms), min_median(values('phase', 'warm', name), ms)]));
 }
 
+if (Number(plays) === 0) process.exit(0);
+
 console.log('Command round trip, main page -> back end -> main page (ms)');
 const trips = [
   ['splash_text, 2000 calls', 'splash_text', 'median <= 0.5'],

@@ -1,12 +1,13 @@
-// Our changes to webamp 2.3.1, made on its butterchurn bundle as it is
-// bundled (build.mjs). The bundle is one minified line of 2 MB, so each change
-// is an exact text and its replacement: a text found other than exactly once
-// stops the build instead of shipping a player without the change. The
-// playlist rules themselves live in src/playlist.js (`webamp_hook`), which the
-// patched code reaches through one import, so that the player, the audio
-// engine's can-advance test and the automatic selection share them.
+// Our changes to webamp 2.3.1, made on its bundle without the visuals code
+// (that loads later, visuals-code.js) as it is bundled (build.mjs). The bundle
+// is one minified line, so each change is an exact text and its replacement:
+// a text found other than exactly once stops the build instead of shipping a
+// player without the change. The playlist rules themselves live in
+// src/playlist.js (`webamp_hook`), which the patched code reaches through one
+// import, so that the player, the audio engine's can-advance test and the
+// automatic selection share them.
 
-export const BUNDLE = 'webamp.butterchurn-bundle.min.mjs';
+export const BUNDLE = 'webamp.bundle.min.mjs';
 export const HOOK = '__velHook';
 
 export const CHANGES = [
@@ -14,26 +15,26 @@ export const CHANGES = [
     why: 'the playlist reducer runs through our rules: the playing song stays current when it is taken out, '
       + 'its place is kept (afterGone, gonePos), highlighted songs that stay keep their highlight, '
       + 'and clearing keeps the playing song unless the action says `clear`',
-    find: 'playlist:(e=yf,t)=>{switch(t.type){case"CLICKED_TRACK":',
-    put: `playlist:(e=yf,t)=>${HOOK}.playlist(e,t,(e,t)=>{switch(t.type){case"CLICKED_TRACK":`,
+    find: 'playlist:(e=kE,t)=>{switch(t.type){case"CLICKED_TRACK":',
+    put: `playlist:(e=kE,t)=>${HOOK}.playlist(e,t,(e,t)=>{switch(t.type){case"CLICKED_TRACK":`,
   },
   {
     why: 'closes the wrapped playlist reducer',
-    find: 'default:return e}},media:(e=zf,t)=>',
-    put: 'default:return e}}),media:(e=zf,t)=>',
+    find: 'default:return e}},media:(e=SE,t)=>',
+    put: 'default:return e}}),media:(e=SE,t)=>',
   },
   {
     why: 'next and previous continue from the place of a song that left the list',
     find: 'const a=((e,t=1)=>{const{playlist:{trackOrder:n},media:{repeat:a,shuffle:r}}=e;if(r)return(e=>{const{'
       + 'playlist:{trackOrder:t,currentTrack:n}}=e;if(0===t.length)return null;let a;do{a=t[Math.floor(t.length*'
-      + 'Math.random())]}while(a===n&&t.length>1);return a})(e);const s=ax(e);if(0===s)return null;const i=dx(e);'
-      + 'let o=i+t;return a?(o%=s,o<0&&(o+=s),n[o]):i===s-1&&t>0||0===i&&t<0?null:(o=$b(o,0,s-1),n[o])})(n(),e);',
+      + 'Math.random())]}while(a===n&&t.length>1);return a})(e);const i=ay(e);if(0===i)return null;const A=fy(e);'
+      + 'let s=A+t;return a?(s%=i,s<0&&(s+=i),n[s]):A===i-1&&t>0||0===A&&t<0?null:(s=eE(s,0,i-1),n[s])})(n(),e);',
     put: `const a=${HOOK}.next_track_id(n(),e);`,
   },
   {
     why: '"Remove all" and "New list" keep the playing song playing',
-    find: 'function Lw(){return e=>{e({type:"STOP"}),e({type:"REMOVE_ALL_TRACKS"})}}',
-    put: 'function Lw(){return e=>{e({type:"REMOVE_ALL_TRACKS"})}}',
+    find: 'function _v(){return e=>{e({type:"STOP"}),e({type:"REMOVE_ALL_TRACKS"})}}',
+    put: 'function _v(){return e=>{e({type:"REMOVE_ALL_TRACKS"})}}',
   },
   {
     why: 'the marquee names the product when it has nothing else to show',
@@ -57,8 +58,8 @@ export const CHANGES = [
   },
   {
     why: 'each row cell carries its song\'s id, so page code can find a row\'s song',
-    find: 'return va.jsx("div",{className:Iq("track-cell",{selected:o,current:l}),style:p,',
-    put: 'return va.jsx("div",{className:Iq("track-cell",{selected:o,current:l}),"data-tid":a,style:p,',
+    find: 'return ga.jsx("div",{className:BI("track-cell",{selected:s,current:o}),style:h,',
+    put: 'return ga.jsx("div",{className:BI("track-cell",{selected:s,current:o}),"data-tid":a,style:h,',
   },
 ];
 

@@ -11,6 +11,7 @@
 
 import { apply_level, levels_of_page, reapply_levels } from './deck-level.js';
 import { Decks, hand_over_due } from './decks.js';
+import { late_analyser } from './late-analyser.js';
 import { make_stall_watch } from './media-stall.js';
 import { NoNo } from './nono.js';
 import { quietly } from './quietly.js';
@@ -50,6 +51,12 @@ export function current_analyser() {
   return published.analyser;
 }
 
+// Builds the audio graph of the engine the player created, when it has none
+// yet: the page calls it once the player is on screen.
+export function start_page_audio() {
+  published.engine?.start_audio();
+}
+
 // Returns the media class the player constructs (without arguments).
 // `settings.seconds` is the crossfade length (0 or less: gapless) and
 // `settings.can_advance` whether the playlist has a song to go on to; both
@@ -58,15 +65,27 @@ export function make_audio_engine(settings, env = browser_env()) {
   const levels = env.levels ?? levels_of_page();
 
   return class AudioEngine {
+    // The audio graph is not built here: the web view sets its sound output
+    // up when the first node is made, which holds the page for a third of a
+    // second (seconds on a first start). The graph is built by `start_audio`,
+    // once the player is on screen, or by the first call that needs it; the
+    // settings the player sends before then are kept and applied.
     constructor() {
-      const ctx = new env.AudioContext();
-      this._ctx = ctx;
+      this._ctx = null;
       this._listeners = new Map();
       this._status = 'STOPPED';
       this._early_ended = false;
       this._eq_on = true;
       this._restart_if_stalled = make_stall_watch(env.now);
+      this._early = { volume: null, balance: null, preamp: null, bands: new Map(), load: null };
+      this._analyser_view = late_analyser();
+      published = { engine: this, analyser: null };
+    }
 
+    start_audio() {
+      if (this._ctx) return;
+      const ctx = new env.AudioContext();
+      this._ctx = ctx;
       this._mix = ctx.createGain();
       this._dry = ctx.createGain();
       this._preamp = ctx.createGain();
@@ -99,6 +118,7 @@ export function make_audio_engine(settings, env = browser_env()) {
       this._nono = new NoNo(ctx, this._mix);
 
       published = { engine: this, analyser: this._analyser };
+      this._analyser_view.attach(this._analyser);
       levels.set_reapply(() => reapply_levels(this._decks.all, levels, ctx));
 
       this._decks = new Decks(ctx, this._mix, env, {
@@ -123,6 +143,17 @@ export function make_audio_engine(settings, env = browser_env()) {
       env.page?.addEventListener('keydown', this._wake, true);
 
       this._tick = env.set_interval(() => this._on_tick(), TICK_MS);
+      this._apply_early();
+    }
+
+    _apply_early() {
+      const { volume, balance, preamp, bands, load } = this._early;
+      if (volume !== null) this.setVolume(volume);
+      if (balance !== null) this.setBalance(balance);
+      if (preamp !== null) this.setPreamp(preamp);
+      for (const [band, v] of bands) this.setEqBand(band, v);
+      if (!this._eq_on) this.disableEq();
+      if (load !== null) this.loadFromUrl(load, false);
     }
 
     _emit(event) {
@@ -163,17 +194,18 @@ export function make_audio_engine(settings, env = browser_env()) {
     }
 
     timeElapsed() {
-      return this._decks.position();
+      return this._ctx ? this._decks.position() : 0;
     }
 
     duration() {
-      return this._decks.duration();
+      return this._ctx ? this._decks.duration() : 0;
     }
 
     // A play that a pause, the next song or the stuck-player restart cuts
     // short before it starts is rejected with an AbortError: the player meant
     // that, so only other refusals reach the caller.
     async play() {
+      this.start_audio();
       if (this._ctx.state === 'suspended') quietly(() => this._ctx.resume());
       const started = this._decks.play(this._status === 'STOPPED');
       this._status = 'PLAYING';
@@ -186,6 +218,7 @@ export function make_audio_engine(settings, env = browser_env()) {
     }
 
     pause() {
+      if (!this._ctx) return;
       this._decks.settle();
       this._decks.pause();
       this._status = 'PAUSED';
@@ -193,6 +226,7 @@ export function make_audio_engine(settings, env = browser_env()) {
     }
 
     stop() {
+      if (!this._ctx) return;
       this._decks.settle();
       this._decks.stop();
       this._status = 'STOPPED';
@@ -207,11 +241,20 @@ export function make_audio_engine(settings, env = browser_env()) {
     }
 
     seekToTime(time) {
+      if (!this._ctx) return;
       if (this._decks.seek(time) > settings.seconds) this._early_ended = false;
       this._emit('timeupdate');
     }
 
+    // A song selected without playing before the graph exists is loaded
+    // when the graph is built.
     async loadFromUrl(url, auto_play) {
+      if (!this._ctx && !auto_play) {
+        this._early.load = url;
+        return;
+      }
+      this._early.load = null;
+      this.start_audio();
       this._emit('waiting');
       const seconds = settings.seconds;
       const mode = this._load_mode(seconds);
@@ -234,42 +277,54 @@ export function make_audio_engine(settings, env = browser_env()) {
     }
 
     setVolume(v) {
-      this._volume.gain.value = v / 100;
+      if (!this._ctx) this._early.volume = v;
+      else this._volume.gain.value = v / 100;
     }
 
     setBalance(b) {
-      this._balance.pan.value = b / 100;
+      if (!this._ctx) this._early.balance = b;
+      else this._balance.pan.value = b / 100;
     }
 
     setPreamp(v) {
-      this._preamp.gain.value = Math.pow(10, slider_db(v) / 20);
+      if (!this._ctx) this._early.preamp = v;
+      else this._preamp.gain.value = Math.pow(10, slider_db(v) / 20);
     }
 
     setEqBand(band, v) {
+      if (!this._ctx) {
+        this._early.bands.set(band, v);
+        return;
+      }
       const f = this._bands[band];
       if (f) f.gain.value = slider_db(v);
     }
 
     disableEq() {
       this._eq_on = false;
+      if (!this._ctx) return;
       this._dry.disconnect();
       this._dry.connect(this._balance);
     }
 
     enableEq() {
       this._eq_on = true;
+      if (!this._ctx) return;
       this._dry.disconnect();
       this._dry.connect(this._preamp);
     }
 
+    // Before the graph exists, a stand-in that reads silence and becomes the
+    // analyser once it is built (the player keeps what it was handed first).
     getAnalyser() {
-      return this._analyser;
+      return this._ctx ? this._analyser : this._analyser_view;
     }
 
     dispose() {
+      this._listeners.clear();
+      if (!this._ctx) return;
       env.clear_interval(this._tick);
       this._decks.release();
-      this._listeners.clear();
       env.page?.removeEventListener('pointerdown', this._wake, true);
       env.page?.removeEventListener('keydown', this._wake, true);
       quietly(() => this._ctx.close());
@@ -278,7 +333,7 @@ export function make_audio_engine(settings, env = browser_env()) {
     // --- the page's NO NO button and key ---
 
     nono_on() {
-      return this._nono.playing();
+      return this._ctx ? this._nono.playing() : false;
     }
 
     // The effect goes in where the decks' signal would: into the equalizer,

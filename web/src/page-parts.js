@@ -14,7 +14,8 @@ export function init_library_panel() {}
 // The skin files and the player's first skin come from the skins area itself.
 export { initial_skin, list_user_skins } from './skins.js';
 
-// The visual presets for the player; null keeps the player's own.
+// The visual presets for the player, asked for when the visuals first show;
+// null gives the base presets.
 export async function load_visual_presets() {
   return null;
 }

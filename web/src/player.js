@@ -1,7 +1,17 @@
 // Creating the classic-skin player and the few store actions the page sends it.
 
-import Webamp from 'webamp/butterchurn';
+import Webamp from 'webamp';
 import { BANDS } from './audio-engine.js';
+import { make_visuals_gate } from './visuals-gate.js';
+
+// The player's own arrangement when no layout was saved: the visuals window
+// beside the main window, the equalizer and playlist below it.
+const DEFAULT_LAYOUT = {
+  main: { position: { left: 0, top: 0 } },
+  equalizer: { position: { left: 0, top: 116 } },
+  playlist: { position: { left: 0, top: 232 }, size: { extraHeight: 4, extraWidth: 0 } },
+  milkdrop: { position: { left: 275, top: 0 }, size: { extraHeight: 12, extraWidth: 7 } },
+};
 
 // WebKitGTK offers OffscreenCanvas but no WebGL on it; the visualizer would
 // pick it and fail, and a failing visualizer takes the whole player down.
@@ -37,11 +47,18 @@ const guard_visualizer = () => (next) => (action) =>
     ? { ...action, butterchurn: guarded_butterchurn(action.butterchurn) }
     : action);
 
-export function create_player(options) {
-  return new Webamp({
+// The player, with its visuals held back until `release_visuals` is called
+// (visuals-gate.js). `load_presets` answers the page's own visual presets,
+// or null for the base presets.
+export function create_player(options, { load_presets = async () => null } = {}) {
+  const visuals = make_visuals_gate({ load_code: () => import('./visuals-code.js'), load_presets });
+  const webamp = new Webamp({
     ...options,
+    windowLayout: options.windowLayout ?? DEFAULT_LAYOUT,
+    __butterchurnOptions: { importButterchurn: visuals.code, getPresets: visuals.presets, butterchurnOpen: true },
     __customMiddlewares: [guard_visualizer, ...(options.__customMiddlewares ?? [])],
   });
+  return { webamp, release_visuals: () => visuals.release(webamp.store) };
 }
 
 // The controls that restoring the saved settings uses.

@@ -20,7 +20,7 @@ import {
   shellStatus,
   takeEnqueued,
 } from './bridge.js';
-import { make_audio_engine, prepare_level, set_auto_level } from './audio-engine.js';
+import { make_audio_engine, prepare_level, set_auto_level, start_page_audio } from './audio-engine.js';
 import { show_notice, show_status } from './messages.js';
 import * as parts from './page-parts.js';
 import { create_player, player_controls } from './player.js';
@@ -63,6 +63,13 @@ export function set_splash_text(text) {
 
 export function signal_app_ready() {
   invoke_logged('app_ready', {}).catch(() => {});
+}
+
+// Marks a moment of start-up in the diagnostic log: milliseconds since the
+// page's time origin, then the wall clock, so the time can be set against
+// the program's own start.
+function note_phase(name) {
+  diag_line(`phase ${name} ${performance.now().toFixed(1)} at ${Date.now()}`);
 }
 
 // Two animation frames, or a short timeout: a hidden window may hold its
@@ -249,19 +256,20 @@ function build_top_bar_and_library(page) {
   parts.init_library_panel();
 }
 
-async function load_skins_visuals_and_playlist() {
-  const [skins, presets, restored] = await Promise.all([
+// The skin files and the restored playlist. The visual presets load later,
+// with the visuals code, once the visuals window shows (player.js).
+async function load_skins_and_playlist() {
+  const [skins, restored] = await Promise.all([
     parts.list_user_skins(),
-    parts.load_visual_presets(),
     restore_playlist(ui_settings, { exists: (paths) => exists(paths), song_from_path }),
   ]);
-  return { skins, presets, restored };
+  return { skins, restored };
 }
 
-// The player's options: the restored songs, the skins and presets, the
-// engine as its media class (reading the crossfade length and the playlist
-// live), and the file menu's entries that keep the chosen paths.
-function player_options(page, { skins, presets, restored }) {
+// The player's options: the restored songs, the skins, the engine as its
+// media class (reading the crossfade length and the playlist live), and the
+// file menu's entries that keep the chosen paths.
+function player_options(page, { skins, restored }) {
   const media_class = page.media_factory({
     get seconds() {
       const x = Number(ui_settings.xfade);
@@ -286,7 +294,6 @@ function player_options(page, { skins, presets, restored }) {
   };
   const skin = parts.initial_skin(ui_settings.skin, skins);
   if (skin) options.initialSkin = skin;
-  if (presets) options.requireButterchurnPresets = async () => presets;
   if (ui_settings.layout && typeof ui_settings.layout === 'object' && ui_settings.layout.main) {
     options.windowLayout = ui_settings.layout;
   }
@@ -294,15 +301,21 @@ function player_options(page, { skins, presets, restored }) {
 }
 
 // Once the player has drawn itself, the back end may show the window and
-// close the splash.
+// close the splash; then the sound output is set up and the visuals may load.
 async function start_player_and_signal_ready(page, options) {
-  const webamp = create_player(options);
+  const { webamp, release_visuals } = create_player(options, { load_presets: () => parts.load_visual_presets() });
   page.webamp = webamp;
+  await webamp.skinIsLoaded();
+  note_phase('skin_ready');
   await webamp.renderInto(document.getElementById('stage'));
+  note_phase('webamp_rendered');
 
   await frames_or_timeout();
   diag_line(`page started ${innerWidth}x${innerHeight}`);
+  note_phase('app_ready');
   signal_app_ready();
+  start_page_audio();
+  release_visuals();
   return webamp;
 }
 
@@ -454,13 +467,15 @@ function follow_window_and_keys() {
 // The start-up sequence, reported to the splash in three stages. Ready is
 // signalled as soon as the player shows; the rest of the page follows.
 async function run_start(page, listen) {
+  note_phase('scripts_evaluated');
   set_splash_text('Loading settings...');
   await follow_server_mode(page);
   await load_and_keep_settings(page);
+  note_phase('settings_loaded');
   build_top_bar_and_library(page);
 
   set_splash_text('Loading skins, visuals and your playlist...');
-  const loaded = await load_skins_visuals_and_playlist();
+  const loaded = await load_skins_and_playlist();
 
   set_auto_level(ui_settings.autoLevel !== false);
   const options = player_options(page, loaded);

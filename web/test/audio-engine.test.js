@@ -27,6 +27,7 @@ function rig({ xfade = 5, can_advance = true, durations = {}, auto_level = false
     levels,
   });
   const engine = new Engine();
+  engine.start_audio();
   const events = [];
   for (const name of ['timeupdate', 'fileLoaded', 'playing', 'ended', 'waiting', 'stopWaiting']) {
     engine.on(name, () => events.push([name, clock.now]));
@@ -279,6 +280,49 @@ describe('player contract', () => {
     assert.deepEqual([...engine._dry.outputs], [engine._balance]);
     engine.enableEq();
     assert.deepEqual([...engine._dry.outputs], [engine._preamp]);
+  });
+
+  it('keeps what the player sets before the graph exists and applies it when the graph is built', async () => {
+    const clock = new FakeClock();
+    let contexts = 0;
+    const FakeContext = fake_audio_context_class(clock, RATE);
+    const Engine = make_audio_engine({ seconds: 0, can_advance: false }, {
+      AudioContext: class extends FakeContext {
+        constructor() {
+          super();
+          contexts++;
+        }
+      },
+      create_audio: () => new FakeAudio(clock, { a: 60 }),
+      ...clock.timers_env(),
+      levels: make_level_store({ storage: memory_storage(), ...clock.timers_env() }),
+    });
+    const engine = new Engine();
+    const analyser = engine.getAnalyser();
+    analyser.fftSize = 1024;
+    assert.equal(analyser.frequencyBinCount, 512);
+    assert.deepEqual([...analyser.getByteTimeDomainData(new Uint8Array(2))], [128, 128], 'silence before the graph');
+    engine.setVolume(40);
+    engine.setBalance(-100);
+    engine.setEqBand(60, 0);
+    engine.disableEq();
+    engine.pause();
+    engine.seekToTime(10);
+    await engine.loadFromUrl('a', false);
+    assert.equal(engine.duration(), 0);
+    assert.equal(contexts, 0, 'no audio context before it is needed');
+
+    engine.start_audio();
+    engine.start_audio();
+    assert.equal(contexts, 1);
+    assert.equal(engine._volume.gain.value, 0.4);
+    assert.equal(engine._balance.pan.value, -1);
+    assert.equal(engine._bands[60].gain.value, -12);
+    assert.deepEqual([...engine._dry.outputs], [engine._balance]);
+    assert.equal(engine._decks.current.url, 'a', 'the selected song is loaded');
+    assert.equal(engine.getAnalyser(), engine._analyser);
+    assert.equal(analyser.fftSize, 1024, 'the stand-in now is the analyser');
+    assert.equal(analyser.kind, 'analyser', 'read from the real analyser');
   });
 
   it('a load without autoPlay selects the song and stops; a media error of the current song moves on', async () => {

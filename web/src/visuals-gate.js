@@ -1,0 +1,37 @@
+// The visualizer and its presets are half of the player's code, and setting
+// the visualizer up (a WebGL context drawn in software) takes longer than the
+// rest of the player's start. So the player is created with both held back:
+// they load once the page has handed over to the main window (`release`) and
+// the visuals window is open then, or later when the user first opens it. A
+// start with the visuals window closed never loads them.
+
+// `load_code()` answers the visuals module ({ butterchurn, base_presets });
+// `load_presets()` answers the page's own preset list, or null for the
+// base presets of that module.
+export function make_visuals_gate({ load_code, load_presets }) {
+  let open_gate;
+  const gate = new Promise((resolve) => {
+    open_gate = resolve;
+  });
+  let code = null;
+  const code_once = () => (code ??= load_code());
+
+  return {
+    // What the player asks for when it is created.
+    code: () => gate.then(code_once).then((m) => m.butterchurn),
+    presets: () => gate.then(async () => (await load_presets()) ?? (await code_once()).base_presets()),
+    // Lets the visuals load as soon as the player's visuals window is open.
+    release(store) {
+      const is_open = () => store.getState().windows?.genWindows?.milkdrop?.open === true;
+      if (is_open()) {
+        open_gate();
+        return;
+      }
+      const stop = store.subscribe(() => {
+        if (!is_open()) return;
+        stop();
+        open_gate();
+      });
+    },
+  };
+}
