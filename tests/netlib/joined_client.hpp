@@ -1,7 +1,6 @@
 #pragma once
 // A client joined to a scripted loopback server named "Den" in a private
-// data folder, with its clock, its background threads and its sleeps in the
-// test's hands: background work runs at once on the caller's thread.
+// data folder, with its clock and its sleeps in the test's hands.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -37,7 +36,6 @@ class JoinedClient : public ::testing::Test {
     NetOptions options = quick_options();
     options.download_poll = std::chrono::milliseconds(5);
     options.unix_now = [this] { return now_; };
-    options.start_thread = [](std::function<void()> body) { body(); };
     options.sleep = [this](std::chrono::milliseconds span) {
       slept_.push_back(span);
       if (on_sleep_) on_sleep_();

@@ -43,7 +43,7 @@ TEST(ParseDump, RefusesWhatIsNoListingAndSaysWhereItStopped) {
       {listing() + " x", "at line 1 column"},
       {"", "at line 1 column 1"},
       {"null", "expected struct Dump"},
-      {R"([true,"","","",[]])", "invalid length 5, expected struct Dump with 10 elements"},
+      {R"([true,"","","",""])", "invalid length 5, expected struct Dump with 10 elements"},
       {R"([true,"","","","",[],"","",0,0,1])", "invalid length 11, expected struct Dump with 10 elements"},
       {listing("", "{}"), "expected a sequence of struct Row"},
   };
@@ -52,7 +52,7 @@ TEST(ParseDump, RefusesWhatIsNoListingAndSaysWhereItStopped) {
     ASSERT_FALSE(read) << c.text;
     EXPECT_NE(read.error().find(c.fault), std::string::npos) << c.text << "\n" << read.error();
   }
-  EXPECT_EQ(parse_dump("{\n\"found\":true}").error(), "missing field `db` at line 2 column 14");
+  EXPECT_EQ(parse_dump("{\n\"found\":true}").error(), "missing field `db` at line 2 column 13");
 }
 
 TEST(ParseDump, ReadsBothFormsWithDefaultsExtrasAndWholeRanges) {

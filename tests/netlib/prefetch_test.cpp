@@ -106,26 +106,21 @@ TEST_F(Prefetch, AsksNothingWhenNotJoinedOrTheCountsCannotBeRead) {
   EXPECT_EQ(server.requests().size(), 1u);
 }
 
-TEST_F(Prefetch, TheStartUpRunWaitsTwentySecondsAndNeedsTheServerThen) {
-  FakeHttpServer server;
-  auto& client = joined(server.port());
-  server.reply_to("/child/plays", testing::ok_answer("[]"));
-  prefetch_after_start(client);
-  EXPECT_EQ(slept_, std::vector<std::chrono::milliseconds>{std::chrono::seconds(20)});
-  EXPECT_EQ(testing::requests_to(server, "GET /child/plays").size(), 1u);
-
-  on_sleep_ = [this] { leave_server(); };
-  prefetch_after_start(client);
-  EXPECT_EQ(server.requests().size(), 1u);
-}
-
-TEST_F(Prefetch, RunsAtOnceAfterAJoin) {
+TEST_F(Prefetch, RunsTwentySecondsAfterStartIfJoinedThenAndAtOnceAfterAJoin) {
   FakeHttpServer server;
   auto& client = joined(server.port());
   server.reply_to("/child/plays", testing::ok_answer("[]"));
   prefetch_after_join(client);
   EXPECT_TRUE(slept_.empty());
   EXPECT_EQ(testing::requests_to(server, "GET /child/plays").size(), 1u);
+
+  prefetch_after_start(client);
+  EXPECT_EQ(slept_, std::vector<std::chrono::milliseconds>{std::chrono::seconds(20)});
+  EXPECT_EQ(testing::requests_to(server, "GET /child/plays").size(), 2u);
+
+  on_sleep_ = [this] { leave_server(); };
+  prefetch_after_start(client);
+  EXPECT_EQ(server.requests().size(), 2u);
 }
 
 }  // namespace
