@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <limits>
@@ -32,6 +33,9 @@ constexpr size_t kCachedCopies = 10000;
 double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
+
+// The process's processor time: on a loaded machine the wall time says little.
+double cpu_ms() { return static_cast<double>(std::clock()) * 1000 / CLOCKS_PER_SEC; }
 
 std::string server_listing_text(size_t songs) {
   records::Dump dump{.found = true, .db = "D:\\Dravik\\library.db", .server = "Den", .schema = 3};
@@ -61,15 +65,18 @@ int main(int argc, char** argv) {
   const double before = memory_mib();
   reset_peak_memory();
   auto start = Clock::now();
+  double cpu_start = cpu_ms();
   auto listing = parse_dump(text);
   const double parse_ms = ms_since(start);
+  const double parse_cpu_ms = cpu_ms() - cpu_start;
   if (!listing) {
     std::fprintf(stderr, "parse_dump: %s\n", listing.error().c_str());
     return 1;
   }
-  std::printf("parse_dump: %zu songs, %.1f MB of text in %.1f ms (%.0f MB/s); peak %.1f MiB over %.1f MiB before\n",
-              listing->tracks.size(), text.size() / 1e6, parse_ms, text.size() / 1e6 / (parse_ms / 1000),
-              peak_memory_mib(), before);
+  std::printf("parse_dump: %zu songs, %.1f MB of text in %.1f ms (processor %.1f ms, %.0f MB/s); "
+              "peak %.1f MiB over %.1f MiB before\n",
+              listing->tracks.size(), text.size() / 1e6, parse_ms, parse_cpu_ms,
+              text.size() / 1e6 / (parse_cpu_ms / 1000), peak_memory_mib(), before);
 
   // Unreachable: a refused loopback port, and never a discovery.
   NetOptions options = default_net_options();
@@ -87,10 +94,12 @@ int main(int argc, char** argv) {
         .close();
 
   start = Clock::now();
+  cpu_start = cpu_ms();
   const auto index = client.cache_index();
   std::erase_if(listing->tracks, [&index](const records::Row& row) { return !row_is_cached(index, row.path); });
-  std::printf("offline filter: %zu of %zu songs kept against %zu cached copies in %.1f ms (index included)\n",
-              listing->tracks.size(), songs, index.size(), ms_since(start));
+  std::printf("offline filter: %zu of %zu songs kept against %zu cached copies in %.1f ms (processor %.1f ms, "
+              "index built from the folder included)\n",
+              listing->tracks.size(), songs, index.size(), ms_since(start), cpu_ms() - cpu_start);
 
   {
     std::ofstream(data.path() / "server-library.json") << text;
@@ -98,12 +107,13 @@ int main(int argc, char** argv) {
   client.invalidate_cache_index();
   reset_peak_memory();
   start = Clock::now();
+  cpu_start = cpu_ms();
   const auto offline = client.server_listing();
   const double listing_ms = ms_since(start);
   const std::string answer = djlib::dump_to_json(offline);
-  const double answer_ms = ms_since(start);
-  std::printf("server_listing from the kept copy: %zu songs in %.1f ms, with its JSON answer %.1f ms; peak %.1f MiB\n",
-              offline.tracks.size(), listing_ms, answer_ms, peak_memory_mib());
+  std::printf("server_listing from the kept copy: %zu songs in %.1f ms, with its JSON answer %.1f ms "
+              "(processor %.1f ms); peak %.1f MiB\n",
+              offline.tracks.size(), listing_ms, ms_since(start), cpu_ms() - cpu_start, peak_memory_mib());
   std::printf("  %s\n", offline.offline.c_str());
   return offline.tracks.size() == listing->tracks.size() ? 0 : 1;
 }
