@@ -75,11 +75,13 @@ TEST_F(ServerListing, FallsBackToTheCachedSongsOfTheKeptCopy) {
   EXPECT_EQ(listing.offline, sentence + " - playing the 0 songs saved on this PC");
   EXPECT_EQ(listing.server, "Den");
 
-  // A and C cached, B not: A and C stay in order, and so does the rest.
+  // An empty cache keeps no song of the copy.
   write_file(data() / "server-library.json", kThree);
   listing = client.server_listing();
-  EXPECT_EQ(known({"A"}), std::vector<bool>{false});  // an empty index keeps nothing
   EXPECT_TRUE(listing.tracks.empty());
+  EXPECT_EQ(known({"A"}), std::vector<bool>{false});
+
+  // A and C cached, B not: A and C stay in order, and the copy's other fields.
   cache("A");
   cache("C");
   client.invalidate_cache_index();
