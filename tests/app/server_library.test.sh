@@ -2,8 +2,8 @@
 # The server's library, play reports and play counts, joined to a fake
 # server on loopback (net.json written before the start): `library` answers
 # the server's listing under the joined server's name and keeps its body in
-# server-library.json; a play of a listed song reaches the server, and
-# `plays` answers the server's counts. Once one song has been fetched and the
+# server-library.json; a play of a listed song, refused once by the server
+# (503), is kept and sent again, and `plays` answers the server's counts. Once one song has been fetched and the
 # server is stopped, `library` answers only that song with the offline text,
 # and a play then waits in server-plays.json.
 set -euo pipefail
@@ -24,7 +24,7 @@ printf '[["S:\\\\Shared\\\\other.mp3",7,1000]]' >"$DATA_HOME/plays.json"
 
 token="tok-$RANDOM"
 start_fake_music_server --name "Den" --token "$token" --songs "$server_songs" --lib "$DATA_HOME/lib.json" \
-  --plays "$DATA_HOME/plays.json" --log "$DATA_HOME/requests.txt"
+  --plays "$DATA_HOME/plays.json" --log "$DATA_HOME/requests.txt" --status /child/play=503,200
 export VELMO_TEST_NET="127.0.0.1:$FAKE_UDP"
 
 data="$XDG_DATA_HOME/com.velmo.player"
@@ -84,7 +84,8 @@ grep -Eq '\[probe\] plays \[\["S:\\\\Shared\\\\other\.mp3",7,1000\],\["S:\\\\Sha
   || { echo "FAIL: plays are not the server's counts"; status=1; }
 grep -Eq "^/child/play\?t=$token&p=S%3A%5CShared%5Ctone\.mp3&ts=[0-9]{10}$" "$DATA_HOME/requests.txt" \
   || { echo "FAIL: the play did not reach the server"; status=1; }
-[[ "$(grep -c '^/child/play?' "$DATA_HOME/requests.txt")" == 1 ]] || { echo "FAIL: the play was sent more than once"; status=1; }
+[[ "$(grep -c '^/child/play?' "$DATA_HOME/requests.txt")" == 2 ]] || { echo "FAIL: the play was not sent twice"; status=1; }
+grep -q "Den isn't sharing its library right now" "$data/server-log.txt" || { echo "FAIL: no 503 in the server log"; status=1; }
 grep -Eq '\[probe\] offline server=Den found=true tracks=Tone offline=.*is VELMO ORBA open on Den\? \(127\.0\.0\.2:[0-9]+\) - playing the 1 songs saved on this PC' "$log" \
   || { echo "FAIL: the offline listing"; status=1; }
 cmp -s "$DATA_HOME/lib.json" "$data/server-library.json" || { echo "FAIL: server-library.json is not the server's body"; status=1; }
