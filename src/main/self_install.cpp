@@ -43,6 +43,7 @@ fs::path SelfInstall::previous_program() const {
 }
 
 Status SelfInstall::replace_and_restart(std::string_view package) {
+  std::lock_guard lock(replacing_);
   const fs::path previous = previous_program();
   if (auto stale = remove_if_there(previous); !stale) return stale;
   if (::link(program_.c_str(), previous.c_str()) != 0) return fail(os_error_text(errno));

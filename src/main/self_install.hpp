@@ -5,6 +5,7 @@
 // manager's) is left to whoever put it there.
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,8 @@ class SelfInstall {
   std::vector<std::string> args_;
   desktop::ChildProcesses& children_;
   std::function<void()> leave_;
+  // Two installs at once would each move the program file around.
+  std::mutex replacing_;
 };
 
 }  // namespace velmo::main

@@ -3,11 +3,11 @@
 #include <fmt/format.h>
 #include <gtk/gtk.h>
 #include <pthread.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 #include <memory>
 #include <string>
 #include <thread>
@@ -285,14 +285,12 @@ int run_app(int argc, char** argv) {
   prepare_self_install(*program);
   program->assets = build_assets_on_context_thread();
 
-  GtkApplication* app = gtk_application_new(
-      std::string(main::identity().identifier).c_str(),
-      GApplicationFlags(G_APPLICATION_HANDLES_COMMAND_LINE | G_APPLICATION_ALLOW_REPLACEMENT));
   // An update's new program takes the name from the running one; without the
   // flag set before registering, it would hand its arguments over and end.
-  if (replace)
-    g_application_set_flags(G_APPLICATION(app),
-                            GApplicationFlags(g_application_get_flags(G_APPLICATION(app)) | G_APPLICATION_REPLACE));
+  GtkApplication* app = gtk_application_new(
+      std::string(main::identity().identifier).c_str(),
+      GApplicationFlags(G_APPLICATION_HANDLES_COMMAND_LINE | G_APPLICATION_ALLOW_REPLACEMENT |
+                        (replace ? G_APPLICATION_REPLACE : 0)));
   g_signal_connect(app, "startup", G_CALLBACK(on_startup), program);
   g_signal_connect(app, "command-line", G_CALLBACK(on_command_line), program);
 
