@@ -9,7 +9,7 @@ std::vector<AreaReduce::Span> AreaReduce::spans(int source, int target) {
   // Source line i covers [i, i + 1); target line j covers [j * scale, (j + 1) * scale).
   // Since scale >= 1, a source line touches at most two target lines.
   const double scale = double(source) / target;
-  std::vector<Span> out(size_t(source));
+  std::vector<Span> out(static_cast<size_t>(source));
   for (int i = 0; i < source; ++i) {
     const int first = std::min(int(i / scale), target - 1);
     const double inside = std::min(1.0, (first + 1) * scale - i);

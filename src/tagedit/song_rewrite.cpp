@@ -68,8 +68,9 @@ Status rewrite_song(const std::string& path, FileType type, const std::function<
   auto copy = ReplacementFile::create(*real, 0600);
   if (!copy) return std::unexpected(copy.error());
   // The copy takes the song's place with the song's permissions, and its
-  // owner where this process may set it.
-  if (::fchmod(copy->fd(), st.st_mode & 07777) != 0) return fail(os_error_text(errno));
+  // owner where this process may set it; file systems without Unix
+  // permissions (a FAT music stick) may refuse both, which is no fault.
+  (void)::fchmod(copy->fd(), st.st_mode & 07777);
   if (::fchown(copy->fd(), st.st_uid, st.st_gid) != 0) (void)::fchown(copy->fd(), uid_t(-1), st.st_gid);
   if (auto copied = copy_all(song.get(), copy->fd()); !copied) return copied;
   song.reset();
