@@ -86,7 +86,7 @@ TEST_F(TagSave, RejectsWhenNothingWasWritten) {
   const std::string missing = (dir_.path() / "gone.mp3").string();
   EXPECT_EQ(call("tag_save", R"({"paths":[")" + missing + R"(",")" + dir_.str() + R"("],"change":{"art":"keep"}})"),
             "rejected: gone.mp3: file not found; " + dir_.path().filename().string() + ": file not found");
-  EXPECT_EQ(call("tag_save", R"({"paths":[")" + missing + R"("],"change":{"art":"b64:	"}})"),
+  EXPECT_EQ(call("tag_save", R"({"paths":[")" + missing + R"("],"change":{"art":"b64:\t"}})"),
             "rejected: picture data is damaged");
   EXPECT_FALSE(fs::exists(dir_.path() / "dv_sync.txt"));
 }

@@ -8,6 +8,7 @@
 
 #include "pictures.hpp"
 #include "support/temp_folder.hpp"
+#include "tagedit/area_reduce.hpp"
 #include "tagedit/cover_source.hpp"
 #include "tagedit/data_url.hpp"
 #include "tagedit/picture_size.hpp"
@@ -136,7 +137,7 @@ TEST(Cover, FitsIntoAThousandPixelsWithoutEnlarging) {
   }
 }
 
-TEST(Cover, TransparentPixelsKeepTheirStoredColourAndAreasAverage) {
+TEST(Cover, TransparentPixelsKeepTheirStoredColour) {
   // Fully transparent, stored colour (200, 40, 90): no background shows.
   const auto cover = cover_from_picture(flat_png(1500, 10, {200, 40, 90, 0}));
   ASSERT_TRUE(cover) << cover.error();
@@ -153,6 +154,18 @@ TEST(Cover, TransparentPixelsKeepTheirStoredColourAndAreasAverage) {
   EXPECT_NEAR(pixel[0], 200, 4);
   EXPECT_NEAR(pixel[1], 40, 4);
   EXPECT_NEAR(pixel[2], 90, 4);
+}
+
+// A source pixel cut by a target pixel's edge counts by the part inside it.
+TEST(Cover, AreasAverageWithCutPixelsWeighted) {
+  // 3 x 2 grey-ish pixels to 2 x 1: each target takes 1.5 columns of both rows.
+  const uint8_t top[] = {0, 0, 0, 90, 90, 90, 180, 180, 180};
+  const uint8_t bottom[] = {30, 0, 0, 120, 0, 0, 210, 0, 0};
+  AreaReduce reduce(3, 2, 2, 1);
+  reduce.add_row(top);
+  reduce.add_row(bottom);
+  // Red: (0 + 45 + 30 + 60) / 3 = 45 and (45 + 180 + 60 + 210) / 3 = 165.
+  EXPECT_EQ(reduce.take(), (std::vector<uint8_t>{45, 15, 15, 165, 75, 75}));
 }
 
 TEST(Cover, IsABaselineJfifJpegWithFullColourSampling) {
