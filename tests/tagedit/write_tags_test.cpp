@@ -1,6 +1,7 @@
 #include "tagedit/write_tags.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <taglib/apetag.h>
 #include <taglib/attachedpictureframe.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 
@@ -270,6 +272,46 @@ TEST_F(WriteTags, FailuresAreLinesAndLeaveTheSongsAlone) {
                             "/: file not found",
                             dir_.str() + "/..: file not found",
                         }));
+}
+
+// The file-size limit binds every user: writes past it fail as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*old_handler_)(int) = nullptr;
+};
+
+TEST_F(WriteTags, AFailedWriteLeavesTheSongWhole) {
+  const fs::path path = song("full.mp3", {"title=Old"});
+  const std::string before = read_file(path);
+  const std::string cover = "b64:" + base64(encoded_picture(".png", 300, 300));
+  std::vector<std::string> errors;
+  {
+    // The copy fits; the tag growing by a cover does not.
+    FileSizeLimit limit(before.size() + 64);
+    errors = write_tags({path.string()}, {.title = "New", .art = cover}).errors;
+  }
+  EXPECT_EQ(errors, std::vector<std::string>{"full.mp3: " + velmo::os_error_text(EFBIG)});
+  {
+    FileSizeLimit limit(before.size() / 2);  // not even the copy fits
+    errors = write_tags({path.string()}, {.title = "New", .art = "keep"}).errors;
+  }
+  EXPECT_EQ(errors, std::vector<std::string>{"full.mp3: " + velmo::os_error_text(EFBIG)});
+  EXPECT_EQ(read_file(path), before);
+  for (const auto& entry : fs::directory_iterator(dir_.path())) EXPECT_EQ(entry.path(), path);
 }
 
 TEST_F(WriteTags, KeepsModeLinksAndRefusesWhatMayNotBeWritten) {
