@@ -124,8 +124,10 @@ TEST(CommandTable, HoldsTheSixtySixCommandsOnce) {
     tasks += spec.kind == Kind::Task;
     blocking += spec.kind == Kind::BlockingTask;
   }
-  // tag_read runs as a task: reading a song decodes its whole cover.
-  EXPECT_EQ(tasks, 11u);
+  // tag_read runs as a task: reading a song decodes its whole cover; so do
+  // the three Picard commands, whose search, dialog and pauses would hold
+  // the window.
+  EXPECT_EQ(tasks, 14u);
   EXPECT_EQ(blocking, 4u);
 }
 
