@@ -54,17 +54,11 @@ std::vector<std::string> application_folders(const PicardEnv& env) {
   std::vector<std::string> folders;
   if (auto base = data_base_dir_of(env_value(env, "XDG_DATA_HOME"), env_value(env, "HOME")))
     folders.push_back((*base / "applications").string());
-  std::string_view rest = env_value(env, "XDG_DATA_DIRS");
-  if (rest.empty()) rest = "/usr/local/share:/usr/share";
-  while (true) {
-    const size_t colon = rest.find(':');
-    std::string_view entry = rest.substr(0, colon);
-    if (entry.starts_with('/')) {
-      while (entry.size() > 1 && entry.ends_with('/')) entry.remove_suffix(1);
-      folders.push_back(std::string(entry) + (entry == "/" ? "" : "/") + "applications");
-    }
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
+  std::string_view dirs = env_value(env, "XDG_DATA_DIRS");
+  if (dirs.empty()) dirs = "/usr/local/share:/usr/share";
+  for (std::string dir : absolute_entries(dirs)) {
+    while (dir.ends_with('/')) dir.pop_back();  // "/" itself becomes "", so "/applications"
+    folders.push_back(dir + "/applications");
   }
   return folders;
 }

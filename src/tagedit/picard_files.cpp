@@ -64,20 +64,28 @@ Status write_remembered_path(const fs::path& file, std::string_view program) {
   return {};
 }
 
+namespace {
+
+// A text with a NUL in it names no file: the system would read only the part
+// before it, and a different file would pass the test.
+bool names_a_path(const std::string& path) { return path.find('\0') == std::string::npos; }
+
+}  // namespace
+
 bool is_regular_file_path(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return names_a_path(path) && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool is_present_non_folder(const std::string& path) {
   if (is_regular_file_path(path)) return true;
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return names_a_path(path) && ::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-std::vector<std::string> absolute_path_entries(const PicardEnv& env) {
+std::vector<std::string> absolute_entries(std::string_view list) {
   std::vector<std::string> entries;
-  std::string_view rest = env_value(env, "PATH");
+  std::string_view rest = list;
   while (true) {
     const size_t colon = rest.find(':');
     const std::string_view entry = rest.substr(0, colon);
@@ -87,5 +95,7 @@ std::vector<std::string> absolute_path_entries(const PicardEnv& env) {
   }
   return entries;
 }
+
+std::vector<std::string> absolute_path_entries(const PicardEnv& env) { return absolute_entries(env_value(env, "PATH")); }
 
 }  // namespace velmo::tagedit

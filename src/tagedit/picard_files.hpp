@@ -46,8 +46,12 @@ bool is_regular_file_path(const std::string& path);
 // but a folder (a link passes whatever its target, a missing one included).
 bool is_present_non_folder(const std::string& path);
 
-// The absolute entries of PATH, in order; empty and relative entries are
-// skipped, so no candidate is ever tried against the working folder.
+// The absolute entries of a ":"-separated folder list, in order; empty and
+// relative entries are skipped, so no candidate is ever tried against the
+// working folder.
+std::vector<std::string> absolute_entries(std::string_view list);
+
+// The absolute entries of PATH.
 std::vector<std::string> absolute_path_entries(const PicardEnv& env);
 
 }  // namespace velmo::tagedit

@@ -85,7 +85,7 @@ TEST_F(PicardOpen, AtMostTwoHundredFilesGoAndEveryRequestPathIsRecorded) {
 
 TEST_F(PicardOpen, MissingFilesAndFoldersArePassedOverButRecordedAndTwiceCountsTwice) {
   const auto a = song("a.mp3");
-  const Paths paths{tmp_.str() + "/missing.mp3", a, tmp_.str() + "/music", a};
+  const Paths paths{tmp_.str() + "/missing.mp3", a, tmp_.str() + "/music", a, a + std::string("\0.txt", 5)};
   EXPECT_EQ(open(paths), 2u);
   EXPECT_EQ(children_.detached, (std::vector<Paths>{{picard_, a, a}}));
   EXPECT_EQ(change_file(), w_lines(paths));

@@ -105,8 +105,8 @@ TEST_F(PicardSearch, PathFoldersAreSearchedWhenNothingEarlierExists) {
 }
 
 TEST_F(PicardSearch, ApplicationFoldersFollowTheBaseThenXdgDataDirs) {
-  EXPECT_EQ(application_folders({{"XDG_DATA_HOME", "/d"}, {"XDG_DATA_DIRS", "/a/:rel::/b"}}),
-            (Paths{"/d/applications", "/a/applications", "/b/applications"}));
+  EXPECT_EQ(application_folders({{"XDG_DATA_HOME", "/d"}, {"XDG_DATA_DIRS", "/a/:rel::/b:/"}}),
+            (Paths{"/d/applications", "/a/applications", "/b/applications", "/applications"}));
   EXPECT_EQ(application_folders({}), (Paths{"/usr/local/share/applications", "/usr/share/applications"}));
   EXPECT_EQ(application_folders({{"XDG_DATA_DIRS", ""}}),
             (Paths{"/usr/local/share/applications", "/usr/share/applications"}));
