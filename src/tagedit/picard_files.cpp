@@ -18,6 +18,14 @@ namespace velmo::tagedit {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// A text with a NUL in it names no file: the system would read only the part
+// before it, and a different file would pass the test.
+bool names_a_path(const std::string& path) { return path.find('\0') == std::string::npos; }
+
+}  // namespace
+
 PicardEnv process_picard_env() {
   PicardEnv env;
   for (const char* name : {"PATH", "XDG_DATA_HOME", "HOME", "XDG_DATA_DIRS"}) {
@@ -63,14 +71,6 @@ Status write_remembered_path(const fs::path& file, std::string_view program) {
   if (::close(fd.release()) != 0) return fail(os_error_text(errno));
   return {};
 }
-
-namespace {
-
-// A text with a NUL in it names no file: the system would read only the part
-// before it, and a different file would pass the test.
-bool names_a_path(const std::string& path) { return path.find('\0') == std::string::npos; }
-
-}  // namespace
 
 bool is_regular_file_path(const std::string& path) {
   struct stat st {};
