@@ -22,6 +22,7 @@ class KeepAwake;
 class Trash;
 class FileManager;
 class IdleTime;
+class ChildProcesses;
 }
 
 namespace velmo::main {
@@ -51,6 +52,8 @@ struct AppServices {
   desktop::Trash* trash = nullptr;
   desktop::FileManager* file_manager = nullptr;
   desktop::IdleTime* idle = nullptr;
+  // Starts other programs (MusicBrainz Picard); null starts nothing.
+  desktop::ChildProcesses* children = nullptr;
   // Where lyrics are looked up; null sends nowhere (every lookup then finds
   // no connection).
   const lyrics::LyricsService* lyrics = nullptr;

@@ -78,9 +78,11 @@ const std::vector<CommandSpec> kTable = {
     {"pick_files", {}, Immediate, cmd_pick_files},
     {"pick_folder", {}, Immediate, cmd_pick_folder},
     {"pick_image", {}, Immediate, cmd_pick_image},
-    {"picard_found", {}, Immediate, cmd_unavailable},
-    {"picard_locate", {}, Immediate, cmd_unavailable},
-    {"picard_open", {{"st", StoreState}, {"paths", TextList}}, Immediate, cmd_unavailable},
+    // Tasks: the search reads folders, the locate waits for its dialog and
+    // the hand-off pauses after every start of Picard; none holds the window.
+    {"picard_found", {}, Task, cmd_picard_found},
+    {"picard_locate", {}, Task, cmd_picard_locate},
+    {"picard_open", {{"st", StoreState}, {"paths", TextList}}, Task, cmd_picard_open},
     {"pl_list", {}, Immediate, cmd_pl_list},
     {"pl_load", {{"name", Text}}, Immediate, cmd_pl_load},
     {"pl_save", {{"name", Text}, {"data", Text}}, Immediate, cmd_pl_save},

@@ -3,10 +3,15 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <thread>
+
 #include "desktop/dialogs.hpp"
 #include "djlib/change_file.hpp"
 #include "netlib/server_client.hpp"
 #include "store/store.hpp"
+#include "tagedit/picard_handoff.hpp"
+#include "tagedit/picard_locate.hpp"
+#include "tagedit/picard_search.hpp"
 #include "tagedit/tag_info.hpp"
 #include "tagedit/write_tags.hpp"
 #include "util/utf8.hpp"
@@ -38,6 +43,28 @@ main::CommandResult cmd_pick_image(main::CommandContext& c) {
       c.app.dialogs->choose_file("", {{"Pictures", {"jpg", "jpeg", "png", "gif", "webp", "bmp"}}});
   if (!chosen) return main::answer_null();
   return main::answer(to_valid_utf8(chosen->string()));
+}
+
+// The Picard commands read the process's environment at each call, so a
+// Picard installed or remembered since the last call is found.
+main::CommandResult cmd_picard_found(main::CommandContext&) {
+  return main::answer(find_picard(process_picard_env()).has_value());
+}
+
+main::CommandResult cmd_picard_locate(main::CommandContext& c) {
+  if (!c.app.dialogs) return main::answer("");
+  auto picked = picard_locate(*c.app.dialogs, process_picard_env());
+  if (!picked) return std::unexpected(picked.error());
+  return main::answer(*picked);
+}
+
+main::CommandResult cmd_picard_open(main::CommandContext& c) {
+  if (!c.app.children) return fail("starting other programs is not available");
+  const PicardHandoff handoff{c.args.store().data_dir(), c.app.server_client(), *c.app.children,
+                              [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); }};
+  auto sent = picard_open(handoff, process_picard_env(), c.args.text_list("paths"));
+  if (!sent) return std::unexpected(sent.error());
+  return main::answer(*sent);
 }
 
 }  // namespace velmo::tagedit

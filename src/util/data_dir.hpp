@@ -3,6 +3,7 @@
 // $XDG_DATA_HOME when set and absolute, else $HOME/.local/share. Read at every
 // call so tests can point it at a temporary folder.
 #include <filesystem>
+#include <string_view>
 
 #include "util/result.hpp"
 
@@ -19,6 +20,10 @@ inline constexpr const char* kFormerIdentifier = "com.quorle.standalone";
 // The roaming data base itself (without the identifier); "unknown path" when
 // neither variable gives an absolute folder.
 Result<std::filesystem::path> data_base_dir();
+
+// The same rule over given values of XDG_DATA_HOME and HOME, for a caller
+// that takes its environment as values (an unset variable is "").
+Result<std::filesystem::path> data_base_dir_of(std::string_view xdg_data_home, std::string_view home);
 
 // The base joined with the identifier.
 Result<std::filesystem::path> app_data_dir();

@@ -124,9 +124,10 @@ TEST(CommandTable, HoldsTheSixtySixCommandsOnce) {
     tasks += spec.kind == Kind::Task;
     blocking += spec.kind == Kind::BlockingTask;
   }
-  // tag_read and tag_save run as tasks: reading a song decodes its whole
-  // cover, and a save may rewrite hundreds of songs.
-  EXPECT_EQ(tasks, 12u);
+  // Reading a song decodes its whole cover and a save may rewrite hundreds
+  // of songs, so tag_read and tag_save run as tasks; so do the three Picard
+  // commands, whose search, dialog and pauses would hold the window.
+  EXPECT_EQ(tasks, 15u);
   EXPECT_EQ(blocking, 4u);
 }
 

@@ -55,6 +55,7 @@ struct Program {
   gtk::GioTrash trash;
   gtk::BusFileManager file_manager;
   gtk::DesktopIdleTime idle;
+  desktop::SpawnedProcesses children;
   main::MiniRestore mini;
   std::unique_ptr<main::WindowEvents> window_events;
   std::unique_ptr<main::WindowCommands> window_commands;
@@ -184,6 +185,7 @@ void on_startup(GApplication* gapp, gpointer data) {
   p.services.trash = &p.trash;
   p.services.file_manager = &p.file_manager;
   p.services.idle = &p.idle;
+  p.services.children = &p.children;
   p.services.dialogs = &p.dialogs;
   p.services.opener = &p.opener;
   p.dispatcher = std::make_unique<main::Dispatcher>(p.services, main::command_table());
