@@ -65,7 +65,6 @@ struct Program {
   std::unique_ptr<gtk::Bridge> bridge;
   std::unique_ptr<media::MediaServer> media;  // songs, covers and skins for the pages
   std::vector<std::string> args;  // this start's command line, program path first
-  desktop::SpawnedProcesses children;
   std::unique_ptr<main::SelfInstall> self_install;  // the running program, which an update replaces
 };
 
