@@ -203,10 +203,13 @@ export class HdSkinEngine {
       return;
     }
 
-    const pictures = await this.upscale_all(work, hd ? 4 : 1, gen_missing ? palette : null, current);
-    if (!pictures) return;
+    // Sheet cuts first: a sprite cut from a sheet needs no upscaling, and
+    // one whose sheet fails falls back to it.
     const cut = hi_res ? await this.cut_all(work, hi_res, current) : new Map();
     if (!cut) return;
+    const rest = work.filter((rule) => !cut.has(rule.selector));
+    const pictures = await this.upscale_all(rest, hd ? 4 : 1, gen_missing ? palette : null, current);
+    if (!pictures) return;
 
     const lines = [];
     for (const rule of work) {

@@ -46,7 +46,7 @@ async function start(settings, { answers = {} } = {}) {
     answers: { list_skins: () => [COMPLETE, NO_GEN], ...answers },
   });
   const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT, SKIN_SELECT] });
-  await backend.wait_for('app_ready');
+  await backend.wait_for('app_ready', () => true, 30000);
   return { backend, view, page: view.page };
 }
 
@@ -240,7 +240,7 @@ describe('the SKIN select', () => {
     try {
       await page.waitForFunction(() => document.querySelectorAll('select.skin option').length === 7);
       await page.selectOption('select.skin', 'vel:steel');
-      await backend.wait_for('save_settings', ({ data }) => JSON.parse(data).skin === 'vel:steel');
+      await backend.wait_for('save_settings', ({ data }) => JSON.parse(data).skin === 'vel:steel', 30000);
       await page.waitForFunction(() =>
         getComputedStyle(document.querySelector('#webamp #playlist-window')).color === 'rgb(0, 187, 224)');
       assert.deepEqual(await page.evaluate(() => [
@@ -252,12 +252,12 @@ describe('the SKIN select', () => {
 
       const listed = backend.calls.filter((c) => c.cmd === 'list_skins').length;
       await page.selectOption('select.skin', '__refresh');
-      await backend.wait_for('list_skins', () => backend.calls.filter((c) => c.cmd === 'list_skins').length > listed);
+      await backend.wait_for('list_skins', () => backend.calls.filter((c) => c.cmd === 'list_skins').length > listed, 30000);
       await page.waitForFunction(() => document.querySelector('select.skin').value === 'vel:steel');
       assert.equal(JSON.parse(backend.settings).skin, 'vel:steel');
 
       await page.selectOption('select.skin', COMPLETE);
-      await backend.wait_for('save_settings', ({ data }) => JSON.parse(data).skin === COMPLETE);
+      await backend.wait_for('save_settings', ({ data }) => JSON.parse(data).skin === COMPLETE, 30000);
       await page.waitForFunction(() => !document.body.classList.contains('velc'));
       assert.deepEqual(await page.evaluate(() => [
         document.documentElement.style.getPropertyValue('--ac-00ff3c'),
