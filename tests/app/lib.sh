@@ -150,3 +150,26 @@ wait_for_exit() {
   wait "$VELMO_PID" || VELMO_EXIT=$?
   VELMO_PID=
 }
+
+# Screenshots the main window into file $1 until at least 20 of its pixels
+# show colour $2 (within fuzz $3, default exact), for up to $4 seconds
+# (times WAIT_SCALE); sets LIT to that pixel count. A colour only the skin
+# draws tells that the screen, not just the page, shows it.
+shoot_main_window_until_lit() {
+  local shot="$1" colour="$2" fuzz="${3:-0%}" deadline=$((SECONDS + $4 * WAIT_SCALE))
+  while true; do
+    X='' Y='' WIDTH='' HEIGHT=''
+    for w in $(xdotool search --onlyvisible --name '^VELMO Media Player$' 2>/dev/null); do
+      eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
+      ((WIDTH > 600 && X >= 0 && Y >= 0 && X + WIDTH <= 1600 && Y + HEIGHT <= 1000)) && break
+      WIDTH=''
+    done
+    if [[ -n "$WIDTH" ]]; then
+      import -silent -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shot"
+      LIT="$(convert "$shot" -alpha off -fuzz "$fuzz" -fill black +opaque "$colour" -fill white -opaque "$colour" -format '%[fx:mean*w*h]' info:)"
+      ((${LIT%.*} >= 20)) && return 0
+    fi
+    ((SECONDS < deadline)) || return 1
+    sleep 0.2
+  done
+}

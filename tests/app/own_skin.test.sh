@@ -36,21 +36,7 @@ wait_for_log '\[probe\] skin style webamp-skin loaded, playlist colour rgb\(0, 2
 # The base skin's lamp colour, #00FF3C, lights the time display's colon and
 # the maker's mark: wait until the screen shows it inside the main window.
 shot="$shots/own_skin.png"
-deadline=$((SECONDS + 15))
-while true; do
-  X='' Y='' WIDTH='' HEIGHT=''
-  for w in $(xdotool search --onlyvisible --name '^VELMO Media Player$' 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
-    ((WIDTH > 600 && X >= 0 && Y >= 0 && X + WIDTH <= 1600 && Y + HEIGHT <= 1000)) && break
-    WIDTH=''
-  done
-  if [[ -n "$WIDTH" ]]; then
-    import -silent -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shot"
-    lit="$(convert "$shot" -alpha off -fill black +opaque '#00FF3C' -fill white -opaque '#00FF3C' -format '%[fx:mean*w*h]' info:)"
-    ((${lit%.*} >= 20)) && break
-  fi
-  ((SECONDS < deadline)) || { echo "FAIL: the main window does not show the base skin"; show_output; exit 1; }
-  sleep 0.2
-done
-echo "screenshot: $shot ($lit pixels of the lamp colour)"
+shoot_main_window_until_lit "$shot" '#00FF3C' 0% 5 ||
+  { echo "FAIL: the main window does not show the base skin"; show_output; exit 1; }
+echo "screenshot: $shot ($LIT pixels of the lamp colour)"
 cat "$(log_file)"; echo "PASS"

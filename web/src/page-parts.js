@@ -11,9 +11,6 @@ export function create_library_browser(_element, _host) {
 
 export function init_library_panel() {}
 
-// The skin files and the player's first skin come from the skins area itself.
-export { initial_skin, list_user_skins } from './skins.js';
-
 // The visual presets for the player, asked for when the visuals first show;
 // null gives the base presets.
 export async function load_visual_presets() {
@@ -21,17 +18,16 @@ export async function load_visual_presets() {
 }
 
 export function create_backdrop(_kind) {}
-export function apply_skin_look() {}
 export function apply_zoom_and_layout() {}
-export function fill_skin_menu() {}
 export function build_mini_strip() {}
 export function apply_clear_text() {}
 
-export async function probe_gen_bmp() {
-  return false;
-}
+// The window layout after a skin change alters the windows' heights.
+export function schedule_fill_layout() {}
+export function snap_stack() {}
 
-export function start_hd_engine(_callbacks) {}
+// The backdrop scene takes the skin's palette (null: its own).
+export function backdrop_palette(_palette) {}
 export function mark_mini_top(_on) {}
 export function enter_mini_mode() {}
 export function leave_mini_mode() {}
@@ -49,10 +45,6 @@ export function toggle_mini_mode() {}
 export function load_library(_browser) {}
 
 // Player-state subscription steps of other areas.
-export function playlist_style_changed(_state) {
-  return false;
-}
-export function apply_playlist_colours() {}
 export function refresh_cover_well() {}
 
 // Library callbacks whose work belongs to the tag editor and Picard, and the

@@ -39,6 +39,18 @@ import {
   song_from_path,
 } from './playlist.js';
 import { drop_songs, drop_target } from './playlist-rows.js';
+import { HdSkinEngine } from './hd-engine.js';
+import { apply_palette_colours, apply_playlist_colours, playlist_style_changed } from './skin-colours.js';
+import {
+  apply_skin_look,
+  fill_skin_menu,
+  hd_sheet_set,
+  initial_skin,
+  link_skin_player,
+  list_user_skins,
+  probe_gen_bmp,
+  skin_gen_missing,
+} from './skins.js';
 import { add_to_saved_dialog, append_to_saved, row_entry, take_over_list_menu } from './saved-playlists.js';
 import { make_enqueued_poll, make_revision_poll, make_watch_poll } from './polls.js';
 import {
@@ -197,7 +209,7 @@ function follow_player_state(page) {
   webamp.store.subscribe(() => {
     const state = webamp.store.getState();
     auto_select(webamp);
-    if (parts.playlist_style_changed(state)) parts.apply_playlist_colours();
+    if (playlist_style_changed(state)) apply_playlist_colours(state.display.skinPlaylistStyle);
     const next = watched(state);
     if (Object.keys(next).every((k) => next[k] === prev[k])) return;
     if (next.current !== prev.current) {
@@ -260,7 +272,7 @@ function build_top_bar_and_library(page) {
 // with the visuals code, once the visuals window shows (player.js).
 async function load_skins_and_playlist() {
   const [skins, restored] = await Promise.all([
-    parts.list_user_skins(),
+    list_user_skins(),
     restore_playlist(ui_settings, { exists: (paths) => exists(paths), song_from_path }),
   ]);
   return { skins, restored };
@@ -292,7 +304,7 @@ function player_options(page, { skins, restored }) {
       { contextMenuName: 'Files (keep path)...', filePicker: paths_to_songs(() => pickFiles()), requiresNetwork: false },
     ],
   };
-  const skin = parts.initial_skin(ui_settings.skin, skins);
+  const skin = initial_skin(ui_settings.skin, skins);
   if (skin) options.initialSkin = skin;
   if (ui_settings.layout && typeof ui_settings.layout === 'object' && ui_settings.layout.main) {
     options.windowLayout = ui_settings.layout;
@@ -305,6 +317,7 @@ function player_options(page, { skins, restored }) {
 async function start_player_and_signal_ready(page, options) {
   const { webamp, release_visuals } = create_player(options, { load_presets: () => parts.load_visual_presets() });
   page.webamp = webamp;
+  link_skin_player(() => page.webamp);
   await webamp.skinIsLoaded();
   note_phase('skin_ready');
   await webamp.renderInto(document.getElementById('stage'));
@@ -321,7 +334,7 @@ async function start_player_and_signal_ready(page, options) {
 
 function apply_look() {
   parts.create_backdrop(['aurora', 'stars', 'clouds', 'water'].includes(ui_settings.backdrop) ? ui_settings.backdrop : 'off');
-  parts.apply_skin_look();
+  apply_skin_look();
   parts.apply_zoom_and_layout();
 }
 
@@ -347,15 +360,29 @@ function restore_player_state(webamp, restored) {
   }
 }
 
+// The HD engine reads the HD switch, the probe's flag and the stored skin's
+// sheets live, so a refresh after any of them changes sees the new value.
+function start_hd_engine() {
+  return new HdSkinEngine({
+    hd: () => ui_settings.hd !== false,
+    genMissing: skin_gen_missing,
+    hiRes: () => hd_sheet_set(ui_settings.skin),
+    onPalette(palette) {
+      apply_palette_colours(palette);
+      parts.backdrop_palette(palette);
+    },
+  });
+}
+
 // The skin chooser, window on top, the mini strip, clear text and the HD
 // engine, then mini mode as it was left.
-async function restore_skin_and_window_modes() {
-  parts.fill_skin_menu();
+async function restore_skin_and_window_modes(page, skins) {
+  await fill_skin_menu(document.querySelector('select.skin'), { list: async () => skins });
   if (ui_settings.onTop === true) setOnTop(true).catch(() => {});
   parts.build_mini_strip();
   parts.apply_clear_text();
-  const gen_missing = await parts.probe_gen_bmp();
-  parts.start_hd_engine({ hd: ui_settings.hd !== false, gen_missing });
+  await probe_gen_bmp(ui_settings.skin);
+  page.hd_engine = start_hd_engine();
 
   parts.mark_mini_top(ui_settings.onTop === true);
   if (ui_settings.mini === true) {
@@ -484,7 +511,7 @@ async function run_start(page, listen) {
 
   apply_look();
   restore_player_state(webamp, loaded.restored);
-  await restore_skin_and_window_modes();
+  await restore_skin_and_window_modes(page, loaded.skins);
 
   report_shell_status_later();
   const save_then_quit = await save_on_changes_and_close(page, listen);
@@ -500,7 +527,7 @@ async function run_start(page, listen) {
 // Runs once when the main page's script loads. `media_factory` builds the
 // player's media class from the live crossfade settings.
 export async function start_page({ listen, media_factory = make_audio_engine }) {
-  const page = { webamp: null, library: null, host: null, media_factory };
+  const page = { webamp: null, library: null, host: null, hd_engine: null, media_factory };
   try {
     await run_start(page, listen);
   } catch (e) {

@@ -1,5 +1,8 @@
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { before, describe, it } from 'node:test';
+
+import { base_icon_rules, theme_icon_rules } from '../src/skin-icons.js';
 
 import { import_bundled } from './fakes/page-bundle.js';
 
@@ -84,5 +87,81 @@ describe('built-in skins', () => {
     ]) {
       assert.equal(skins.is_own_skin(value), own, value);
     }
+  });
+});
+
+describe('the GEN probe', () => {
+  const bytes = (text) => Uint8Array.from(Buffer.from(text, 'latin1'));
+
+  for (const [what, content, missing] of [
+    ['GEN.BMP in capitals', 'PK\x03\x04....GEN.BMP....', false],
+    ['gen.bmp at the very start', 'gen.bmp', false],
+    ['mixed case after a folder', 'Skin/Gen.Bmp', false],
+    ['after a byte outside Latin letters', '\xffgen.bmp', false],
+    ['MYGEN.BMP alone', 'PK....MYGEN.BMP....', true],
+    ['_GEN.BMP and 2GEN.BMP alone', '_GEN.BMP 2GEN.BMP', true],
+    ['no bitmap named at all', 'PK....MAIN.BMP', true],
+  ]) {
+    it(`${what}: ${missing ? 'missing' : 'present'}`, async () => {
+      const read = async () => bytes(content);
+      assert.equal(await skins.probe_gen_bmp('/skins/x.wsz', { read, url_of }), missing);
+      assert.equal(skins.skin_gen_missing(), missing);
+    });
+  }
+
+  it('counts our skins and a failed read as having the bitmap', async () => {
+    const read = async () => bytes('nothing here');
+    for (const value of ['', '__base', 'vel:neon', 'vel:gone']) {
+      assert.equal(await skins.probe_gen_bmp(value, { read, url_of }), false, value);
+    }
+    assert.equal(await skins.probe_gen_bmp('/x.wsz', { read: async () => { throw new Error('404'); }, url_of }), false);
+    let asked = null;
+    await skins.probe_gen_bmp('/skins/a b.wsz', { read: async (u) => { asked = u; return bytes(''); }, url_of });
+    assert.equal(asked, 'media:/skins/a b.wsz');
+  });
+});
+
+describe('the SKIN menu', () => {
+  it('offers the base skin, the themes, the files as they are named, then the re-read', () => {
+    const files = [
+      { path: '/s/Tom & Jerry &amp; co.wsz', name: 'Tom & Jerry &amp; co' },
+      { path: '/s/say "hi" <b>.wsz', name: 'say "hi" <b>' },
+    ];
+    assert.deepEqual(skins.skin_menu_entries(files), [
+      ['', 'VELMO'],
+      ['vel:neon', 'VELMO Neon Grid'],
+      ['vel:steel', 'VELMO Steelworks'],
+      ['vel:ember', 'VELMO Ember'],
+      ['/s/Tom & Jerry &amp; co.wsz', 'Tom & Jerry &amp; co'],
+      ['/s/say "hi" <b>.wsz', 'say "hi" <b>'],
+      ['__refresh', '(re-read Skins folder)'],
+    ]);
+  });
+
+  it('answers the sheet set and the skin file of each kind of value', () => {
+    assert.equal(skins.hd_sheet_set(''), skins.BASE_SKIN.hd);
+    assert.equal(skins.hd_sheet_set('vel:steel'), skins.BUILTIN_SKINS.get('steel').hd);
+    assert.equal(skins.hd_sheet_set('/s/Mine.wsz'), null);
+    assert.equal(skins.hd_sheet_set('vel:gone'), null);
+    assert.equal(skins.skin_url('', { url_of }), skins.BASE_SKIN.url);
+    assert.equal(skins.skin_url('vel:ember', { url_of }), skins.BUILTIN_SKINS.get('ember').url);
+    assert.equal(skins.skin_url('/s/Mine.wsz', { url_of }), 'media:/s/Mine.wsz');
+  });
+});
+
+describe('window button icons', () => {
+  it('are in the stylesheet in the base colours', () => {
+    const css = readFileSync(new URL('../src/main.css', import.meta.url), 'utf8');
+    assert.ok(css.includes(base_icon_rules()));
+  });
+
+  it('take a theme\'s colours, with every key replaced', () => {
+    const colors = { '80809a': '#111111', '3c3c50': '#222222', '22222e': '#333333' };
+    const rules = theme_icon_rules(colors);
+    assert.match(rules, /stroke='%23111111'/);
+    assert.match(rules, /linear-gradient\(#222222, #333333\) !important/);
+    assert.doesNotMatch(rules, /80809a|3c3c50|22222e/);
+    assert.match(rules, /^body\.velc #webamp #main-window #close, /);
+    assert.equal(rules.split('\n').length, 12);
   });
 });

@@ -1,0 +1,271 @@
+// The HD engine: watches the player library's skin style element and writes
+// a style element of its own, `vel-hd`, that redraws every sprite at four
+// times its size (cut from our hand-made sheets where the skin has them,
+// Scale2x otherwise), and at 1x lends a skin without a visuals-window bitmap
+// the library's default one, recoloured to the skin's palette. It also hands
+// the palette of the main window's picture to the page after every rebuild.
+import { palette_from_pixels, recolour_to_palette, upscale_words } from './hd-pixels.js';
+
+const DEBOUNCE_MS = 60;
+const MAX_PIXELS = 1000000;
+const UPSCALE_BATCH = 24;
+const CUT_BATCH = 32;
+const HASH_STEP = 97;
+
+// A selector (no braces) whose whole rule is one data-URL background picture.
+const RULE = /([^{}]+)\{\s*background-image:\s*url\(['"]?(data:image\/[^'")]*)['"]?\)\s*;?\s*\}/g;
+
+// Every rule of a style text that sets nothing but a data-URL background
+// picture, as { selector, url } in order.
+export function harvest_rules(text) {
+  return [...text.matchAll(RULE)].map((m) => ({ selector: m[1].trim(), url: m[2] }));
+}
+
+export function is_gen_selector(selector) {
+  return selector.includes('.gen-') || selector.includes('#gen-') || selector.includes('gen-window');
+}
+
+// A cheap fingerprint of the skin style text: every 97th UTF-16 unit from
+// the first, h = h * 31 + unit in signed 32 bits.
+export function text_hash(text) {
+  let h = 0;
+  for (let i = 0; i < text.length; i += HASH_STEP) h = (h * 31 + text.charCodeAt(i)) | 0;
+  return h;
+}
+
+// What a rebuild depends on; the same signature twice means nothing to do.
+export function skin_signature({ hd, gen_missing, hi_res, text }) {
+  const sheet = hi_res ? (Object.values(hi_res.sheets ?? {})[0] ?? 'hr') : '';
+  return `${hd}|${gen_missing}|${sheet}|${text.length}|${text_hash(text)}`;
+}
+
+// The map key of a work selector: the library writes every rule under "#webamp ".
+export function table_key(selector) {
+  return selector.replace(/^#webamp\s*/, '');
+}
+
+const next_turn = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+function load_image(url) {
+  return new Promise((resolve, reject) => {
+    const img = new Image();
+    img.onload = () => resolve(img);
+    img.onerror = () => reject(new Error(`picture did not load: ${url.slice(0, 40)}`));
+    img.src = url;
+  });
+}
+
+function canvas_of(w, h) {
+  const canvas = document.createElement('canvas');
+  canvas.width = w;
+  canvas.height = h;
+  return canvas;
+}
+
+async function object_url(canvas) {
+  const blob = await new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
+  if (!blob) throw new Error('picture could not be encoded');
+  return URL.createObjectURL(blob);
+}
+
+// The picture's RGBA bytes at 1x, with its size.
+async function read_pixels(url) {
+  const img = await load_image(url);
+  const w = img.naturalWidth;
+  const h = img.naturalHeight;
+  if (w === 0 || h === 0 || w * h > MAX_PIXELS) return null;
+  const ctx = canvas_of(w, h).getContext('2d', { willReadFrequently: true });
+  ctx.drawImage(img, 0, 0);
+  return { w, h, data: ctx.getImageData(0, 0, w, h).data };
+}
+
+// Results live for the page's life, as do the object URLs they hold: the
+// same sprite under several selectors, or a skin switched back to, costs
+// nothing the second time.
+const upscaled = new Map();
+const sheets = new Map();
+const cuts = new Map();
+
+function remembered(cache, key, make) {
+  if (!cache.has(key)) cache.set(key, make().catch(() => null));
+  return cache.get(key);
+}
+
+// The sprite at 1x or 4x (Scale2x twice), recoloured first when a palette
+// is given, as { url, w, h } with its 1x size; null when it cannot be done.
+export function upscale_sprite(url, scale, palette = null) {
+  const key = `${scale}|${palette ? JSON.stringify(palette) : ''}|${url}`;
+  return remembered(upscaled, key, async () => {
+    const pixels = await read_pixels(url);
+    if (!pixels) return null;
+    const { w, h, data } = pixels;
+    let words = new Uint32Array(data.buffer.slice(0));
+    if (palette) recolour_to_palette(words, palette);
+    words = upscale_words(words, w, h, scale);
+    const canvas = canvas_of(w * scale, h * scale);
+    canvas.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(words.buffer), w * scale, h * scale), 0, 0);
+    return { url: await object_url(canvas), w, h };
+  });
+}
+
+// The sprite's rectangle of a 4x sheet; null when the set lacks the sheet
+// or it does not load.
+export function cut_from_sheet(set, entry) {
+  const [name, x, y, w, h] = entry;
+  const sheet_url = set.sheets?.[name];
+  if (!sheet_url) return Promise.resolve(null);
+  return remembered(cuts, `${sheet_url}|${entry.join(',')}`, async () => {
+    const sheet = await remembered(sheets, sheet_url, () => load_image(sheet_url));
+    if (!sheet) return null;
+    const canvas = canvas_of(4 * w, 4 * h);
+    canvas.getContext('2d').drawImage(sheet, 4 * x, 4 * y, 4 * w, 4 * h, 0, 0, 4 * w, 4 * h);
+    return { url: await object_url(canvas), w, h };
+  });
+}
+
+// The palette of a picture, or null.
+export async function palette_from_sprite(url) {
+  try {
+    const pixels = await read_pixels(url);
+    return pixels ? palette_from_pixels(pixels.data) : null;
+  } catch {
+    return null;
+  }
+}
+
+// options: hd(), genMissing(), hiRes() (the sheet set or null), onPalette(palette or null).
+export class HdSkinEngine {
+  constructor(options) {
+    this.options = options;
+    this.signature = null;
+    this.generation = 0;
+    this.timer = null;
+    this.style = document.createElement('style');
+    this.style.id = 'vel-hd';
+    document.head.appendChild(this.style);
+    new MutationObserver(() => this.schedule()).observe(document.head, {
+      childList: true,
+      subtree: true,
+      characterData: true,
+    });
+    this.schedule();
+  }
+
+  // Forgets the last rebuild, so that the next one runs whatever it finds.
+  refresh() {
+    this.signature = null;
+    this.schedule();
+  }
+
+  schedule() {
+    clearTimeout(this.timer);
+    this.timer = setTimeout(() => {
+      this.rebuild().catch((e) => console.error('HD engine', e));
+    }, DEBOUNCE_MS);
+  }
+
+  // GEN rules of the page's other style sheets (the library's default skin
+  // holds them), for a skin that has none of its own.
+  borrowed_gen_rules() {
+    const rules = [];
+    for (const el of document.querySelectorAll('style')) {
+      if (el.id === 'webamp-skin' || el === this.style) continue;
+      const text = el.textContent;
+      if (!text.includes('.gen-window')) continue;
+      rules.push(...harvest_rules(text).filter((r) => is_gen_selector(r.selector)));
+    }
+    return rules;
+  }
+
+  async rebuild() {
+    const skin = document.getElementById('webamp-skin');
+    if (!skin) return;
+    const text = skin.textContent;
+    const hd = this.options.hd();
+    const gen_missing = !!this.options.genMissing();
+    const hi_res = hd ? this.options.hiRes() : null;
+    const signature = skin_signature({ hd, gen_missing, hi_res, text });
+    if (signature === this.signature) return;
+    this.signature = signature;
+    const generation = ++this.generation;
+    const current = () => generation === this.generation;
+
+    const rules = harvest_rules(text);
+    const main = rules.find((r) => /#main-window\s*$/.test(r.selector));
+    const palette = main ? await palette_from_sprite(main.url) : null;
+    if (!current()) return;
+    this.options.onPalette(palette);
+
+    if (gen_missing && !rules.some((r) => is_gen_selector(r.selector))) rules.push(...this.borrowed_gen_rules());
+    const work = hd ? rules : gen_missing ? rules.filter((r) => is_gen_selector(r.selector)) : [];
+    if (!work.length) {
+      this.write('', false);
+      return;
+    }
+
+    // Sheet cuts first: a sprite cut from a sheet needs no upscaling, and
+    // one whose sheet fails falls back to it.
+    const cut = hi_res ? await this.cut_all(work, hi_res, current) : new Map();
+    if (!cut) return;
+    const rest = work.filter((rule) => !cut.has(rule.selector));
+    const pictures = await this.upscale_all(rest, hd ? 4 : 1, gen_missing ? palette : null, current);
+    if (!pictures) return;
+
+    const lines = [];
+    for (const rule of work) {
+      const picture = cut.get(rule.selector) ?? pictures.get(job_key(rule, gen_missing ? palette : null));
+      if (!picture) continue;
+      lines.push(`${rule.selector} {background-image: url(${picture.url}); background-size: ${picture.w}px ${picture.h}px;}`);
+    }
+    this.write(lines.join('\n'), hd);
+  }
+
+  // Each distinct picture once, 24 at a time with a turn of the event loop
+  // between batches; null when a newer rebuild took over.
+  async upscale_all(work, scale, palette, current) {
+    const jobs = new Map();
+    for (const rule of work) {
+      const key = job_key(rule, palette);
+      if (!jobs.has(key)) jobs.set(key, { url: rule.url, palette: key.startsWith('p') ? palette : null });
+    }
+    const done = new Map();
+    const list = [...jobs];
+    for (let i = 0; i < list.length; i += UPSCALE_BATCH) {
+      const batch = list.slice(i, i + UPSCALE_BATCH);
+      const results = await Promise.all(batch.map(([, job]) => upscale_sprite(job.url, scale, job.palette)));
+      batch.forEach(([key], k) => done.set(key, results[k]));
+      if (!current()) return null;
+      await next_turn();
+      if (!current()) return null;
+    }
+    return done;
+  }
+
+  // Sheet cuts of the selectors the sprite table knows, 32 at a time.
+  async cut_all(work, set, current) {
+    const done = new Map();
+    for (let i = 0; i < work.length; i += CUT_BATCH) {
+      const batch = work.slice(i, i + CUT_BATCH);
+      const results = await Promise.all(batch.map((rule) => {
+        const entry = set.map?.[table_key(rule.selector)];
+        return entry ? cut_from_sheet(set, entry) : null;
+      }));
+      batch.forEach((rule, k) => { if (results[k]) done.set(rule.selector, results[k]); });
+      if (!current()) return null;
+    }
+    return done;
+  }
+
+  // Re-appended so that it is the head's last style element and wins over
+  // the library's rules of equal weight.
+  write(text, hd) {
+    this.style.textContent = text;
+    document.head.appendChild(this.style);
+    document.body.classList.toggle('hd', hd);
+  }
+}
+
+// Recoloured GEN pictures are separate jobs from the plain ones.
+function job_key(rule, palette) {
+  return (palette && is_gen_selector(rule.selector) ? 'p' : '') + rule.url;
+}

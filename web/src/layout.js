@@ -1,0 +1,173 @@
+// The player's layout arithmetic, over plain objects shaped like the player
+// library's window state ({ open, shade, position: { x, y }, size: [w, h] }
+// by window id): the player sizes, the fill layout, the stacking snap, the
+// library panel's width, the mini grip's zoom and the mini window's size.
+
+export const BASE_W = 275;
+export const BASE_H = 116;
+export const STEP_W = 25;
+export const STEP_H = 29;
+export const SHADE_H = 14;
+const OWN_MAIN_H = 109;
+const OWN_EQ_H = 87;
+const STRIP_H = 14;
+
+// A window's height in player pixels: nothing when closed, the title bar
+// when shaded, the own-skin chrome's heights, else the size's steps.
+export function window_height(id, win, own) {
+  if (!win?.open) return 0;
+  if (win.shade) return SHADE_H;
+  if (id === 'main') return own ? OWN_MAIN_H : BASE_H;
+  if (id === 'equalizer') return own ? OWN_EQ_H : BASE_H;
+  return BASE_H + STEP_H * (win.size?.[1] ?? 0);
+}
+
+// The player zoom: the mini zoom in mini mode when set, the fill scale for
+// Fill (1 in mini mode), 1 for Normal, and whole screen pixels per skin pixel
+// for Sharp, Double and Triple. The page zoom does not raise the device
+// pixel ratio here, so the text size divides as well.
+export function player_zoom({ size = 0, mini = false, mini_zoom, fill_scale = 1, dpr = 1, text_size = 1 }) {
+  if (mini && Number.isFinite(mini_zoom)) return Math.max(1, mini_zoom);
+  if (size === 0) return mini ? 1 : fill_scale;
+  if (size === 1 || size === 2 || size === 3) return size / (dpr * text_size);
+  return 1;
+}
+
+const clamp = (v, lo, hi) => Math.max(lo, Math.min(hi, v));
+const width_steps = (b) => Math.max(0, (b - BASE_W) / STEP_W);
+const height_steps = (b) => Math.max(0, (b - BASE_H) / STEP_H);
+
+// The fill layout of the stage (W x H page pixels at left, top): the scale p,
+// the playlist and top scales, the cover square and every window's place and
+// size. Null when the stage is too small to lay out.
+export function fill_plan({ W, H, left = 0, top = 0 }, windows, { own = false, top_scale_setting } = {}) {
+  if (W < 100 || H < 60) return null;
+  const r = window_height('main', windows.main, own);
+  const s = window_height('equalizer', windows.equalizer, own);
+  const i = r + s;
+  const vis_open = !!windows.milkdrop?.open;
+  const pl = windows.playlist;
+  const pl_full = !!pl?.open && !pl.shade;
+  const pl_strip = !!pl?.open && !!pl.shade;
+  const u = pl_full || vis_open;
+
+  let p = u
+    ? Math.min((H - 8) / (i + 290), (W - 8) / 550) * 0.7
+    : Math.min((W - 8) / BASE_W, (H - 8) / Math.max(i, SHADE_H));
+  p = Math.max(1, Math.min(4, Math.floor(p * 50) / 50));
+
+  const d = Math.floor((W - 4) / p);
+  const e = Math.floor((H - 4) / p);
+  const x0 = Math.round(left / p);
+  const y0 = Math.round(top / p);
+  const playlist_scale = Math.max(1, Math.min(2, 18 / (13 * p), d / 400));
+
+  const tall = u && i >= 60;
+  const basis = tall ? Math.max(1, Math.min(d / (BASE_W + i), (e * 0.55) / i)) : 1;
+  const t = tall ? Math.max(0.6, basis * Math.max(0.4, Math.min(1, top_scale_setting ?? 1))) : 1;
+
+  const stack_h = i * t;
+  const stack_w = BASE_W * t;
+  let q = tall ? Math.min(stack_h, d - stack_w) : 0;
+  if (q < 60) q = 0;
+  const vis_top_right = vis_open && stack_h >= BASE_H && d - stack_w - q >= BASE_W;
+
+  const positions = { main: { x: x0, y: y0 }, equalizer: { x: x0, y: y0 + r * t } };
+  const sizes = {};
+  if (vis_top_right) {
+    sizes.milkdrop = [width_steps(d - stack_w - q), height_steps(stack_h)];
+    positions.milkdrop = { x: x0 + stack_w + q, y: y0 };
+  }
+  let y = y0 + stack_h;
+  const below = e - stack_h;
+  const vis_below = vis_open && !vis_top_right;
+  if (pl_full) {
+    const b = vis_below ? Math.max(BASE_H * playlist_scale, Math.round(below * 0.6)) : below;
+    sizes.playlist = [width_steps(d / playlist_scale), height_steps(b / playlist_scale)];
+    positions.playlist = { x: x0, y };
+    y += Math.max(BASE_H * playlist_scale, b);
+  } else if (pl_strip) {
+    positions.playlist = { x: x0, y };
+    y += SHADE_H * playlist_scale;
+  }
+  if (vis_below) {
+    sizes.milkdrop = [width_steps(d), height_steps(y0 + e - y)];
+    positions.milkdrop = { x: x0, y };
+  }
+  return {
+    scale: p,
+    stage: [d, e],
+    playlist_scale,
+    top_scale: t,
+    top_basis: basis,
+    cover: q > 0 ? { x: x0 + stack_w, y: y0, side: q } : null,
+    positions,
+    sizes,
+  };
+}
+
+const STACK = ['main', 'equalizer', 'playlist', 'milkdrop'];
+
+// The heights a window above may have been laid out for.
+function candidate_heights(id, win, current) {
+  if (win.shade) return [SHADE_H];
+  if (id === 'main' || id === 'equalizer') return [BASE_H, OWN_MAIN_H, OWN_EQ_H];
+  return [current];
+}
+
+// Closes the gaps and overlaps a height change leaves in a stack of windows:
+// a window that sat on the bottom of the one above for one of its possible
+// heights moves to its current bottom. Whether it sat there is judged from
+// where the window above was before this pass, so a whole stack follows a
+// move at its top. Answers the moves by window id.
+export function snap_moves(windows, own) {
+  const at = {};
+  const open = STACK.filter((id) => windows[id]?.open);
+  for (const id of open) at[id] = { ...windows[id].position };
+  const order = [...open].sort((a, b) => at[a].y - at[b].y);
+  const moves = {};
+  order.forEach((id, k) => {
+    for (let j = k - 1; j >= 0; j--) {
+      const above = order[j];
+      if (Math.abs(at[above].x - at[id].x) > 1) continue;
+      const height = window_height(above, windows[above], own);
+      const bottom = at[above].y + height;
+      const y = at[id].y;
+      const was_y = windows[above].position.y;
+      const was_on_it = candidate_heights(above, windows[above], height).some((h) => Math.abs(y - (was_y + h)) <= 1.5);
+      if (Math.abs(y - bottom) > 0.5 && was_on_it) {
+        at[id] = { x: at[id].x, y: bottom };
+        moves[id] = at[id];
+      }
+      break;
+    }
+  });
+  return moves;
+}
+
+// The library panel's width for a page of this width.
+export function library_width(page_width, lib_width = 560) {
+  return Math.max(320, Math.min(lib_width, page_width - 300, Math.round(page_width * 0.6)));
+}
+
+// The mini grip: the zoom after dragging by (dx, dy) from zoom z0 over a box
+// of w x h, along the larger movement; within 1..3 in steps of 0.01.
+export function grip_zoom(z0, { w, h }, dx, dy) {
+  const zoom = Math.abs(dx) >= Math.abs(dy) ? (z0 * (w + dx)) / w : (z0 * (h + dy)) / h;
+  return Math.round(clamp(zoom, 1, 3) * 100) / 100;
+}
+
+// The native window's size in mini mode, in window pixels: the player box,
+// the mini strip and the docked library, all in page pixels that the page
+// zoom (the text size) makes larger on screen.
+export function mini_window_size({ w, h }, docked_height, text_size = 1) {
+  return {
+    width: Math.ceil(w) * text_size,
+    height: (Math.ceil(h) + STRIP_H + docked_height) * text_size,
+  };
+}
+
+// The docked library's height: the stored one (300 when absent) within 160..900.
+export function docked_library_height(mini_lib_h) {
+  return clamp(Number.isFinite(mini_lib_h) ? mini_lib_h : 300, 160, 900);
+}

@@ -1,0 +1,102 @@
+// The layout arithmetic on plain window states.
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+
+import {
+  docked_library_height, fill_plan, grip_zoom, library_width, mini_window_size, player_zoom, snap_moves,
+} from '../src/layout.js';
+
+const win = (open, { shade = false, x = 0, y = 0, size = [0, 0] } = {}) => ({ open, shade, position: { x, y }, size });
+const close = (a, b, digits = 2) => Math.abs(a - b) < 10 ** -digits / 2;
+
+describe('the fill layout', () => {
+  it('scales the main window alone to the stage, without a cover square', () => {
+    const plan = fill_plan({ W: 1000, H: 600 }, { main: win(true), equalizer: win(false), playlist: win(false), milkdrop: win(false) }, { own: true });
+    assert.equal(plan.scale, 3.6);
+    assert.equal(plan.cover, null);
+    assert.equal(plan.top_scale, 1);
+  });
+
+  it('fills a large stage with every window: playlist and top scales, cover square, visuals at the top right', () => {
+    const windows = { main: win(true), equalizer: win(true), playlist: win(true), milkdrop: win(true) };
+    const plan = fill_plan({ W: 1600, H: 900 }, windows, { own: true });
+    assert.equal(plan.scale, 1.28);
+    assert.deepEqual(plan.stage, [1246, 700]);
+    assert.ok(close(plan.playlist_scale, 1.0817, 4), String(plan.playlist_scale));
+    assert.ok(close(plan.top_scale, 1.9643, 4), String(plan.top_scale));
+    assert.ok(close(plan.cover.side, 385, 0), String(plan.cover.side));
+    assert.deepEqual(plan.positions.milkdrop, { x: 275 * plan.top_scale + plan.cover.side, y: 0 });
+    assert.ok(close(plan.sizes.milkdrop[0], 1.83) && close(plan.sizes.milkdrop[1], 9.28), String(plan.sizes.milkdrop));
+    assert.deepEqual(plan.positions.equalizer, { x: 0, y: 109 * plan.top_scale });
+    assert.deepEqual(plan.positions.playlist, { x: 0, y: 196 * plan.top_scale });
+  });
+
+  it('keeps the scale between 1 and 4 and leaves a tiny stage alone', () => {
+    const only_main = { main: win(true), equalizer: win(false), playlist: win(false), milkdrop: win(false) };
+    assert.equal(fill_plan({ W: 200, H: 100 }, only_main).scale, 1);
+    assert.equal(fill_plan({ W: 4000, H: 3000 }, only_main).scale, 4);
+    assert.equal(fill_plan({ W: 99, H: 600 }, only_main), null);
+    assert.equal(fill_plan({ W: 600, H: 59 }, only_main), null);
+  });
+
+  it('takes the stored top scale within 0.4..1, never below 0.6 overall', () => {
+    const windows = { main: win(true), equalizer: win(true), playlist: win(true), milkdrop: win(false) };
+    const plan = fill_plan({ W: 1600, H: 900 }, windows, { own: true, top_scale_setting: 0.1 });
+    assert.ok(close(plan.top_scale, Math.max(0.6, plan.top_basis * 0.4), 6));
+  });
+});
+
+describe('player zoom', () => {
+  for (const [what, state, zoom] of [
+    ['Fill takes the fill scale', { size: 0, fill_scale: 2.5 }, 2.5],
+    ['Fill in mini mode is 1', { size: 0, mini: true, fill_scale: 2.5 }, 1],
+    ['Normal is 1', { size: -1, dpr: 2 }, 1],
+    ['Sharp at dpr 2', { size: 1, dpr: 2 }, 0.5],
+    ['Double at text size 1.5', { size: 2, text_size: 1.5 }, 4 / 3],
+    ['Triple at dpr 1.5 and text size 2', { size: 3, dpr: 1.5, text_size: 2 }, 1],
+    ['the mini zoom in mini mode, at least 1', { size: 3, mini: true, mini_zoom: 0.5 }, 1],
+    ['the mini zoom wins over the size', { size: -1, mini: true, mini_zoom: 2.2 }, 2.2],
+  ]) {
+    it(what, () => assert.ok(close(player_zoom(state), zoom, 6), String(player_zoom(state))));
+  }
+});
+
+describe('the stacking snap', () => {
+  it('closes up for the own chrome and opens again for a foreign skin', () => {
+    const windows = { main: win(true), equalizer: win(true, { y: 116 }), playlist: win(false), milkdrop: win(false) };
+    assert.deepEqual(snap_moves(windows, true), { equalizer: { x: 0, y: 109 } });
+    windows.equalizer.position.y = 109;
+    assert.deepEqual(snap_moves(windows, false), { equalizer: { x: 0, y: 116 } });
+    assert.deepEqual(snap_moves(windows, false).playlist, undefined);
+  });
+
+  it('carries a move down the whole stack both ways and leaves a window beside it', () => {
+    const windows = {
+      main: win(true), equalizer: win(true, { y: 116 }), playlist: win(true, { y: 232 }), milkdrop: win(true, { x: 300, y: 116 }),
+    };
+    assert.deepEqual(snap_moves(windows, true), { equalizer: { x: 0, y: 109 }, playlist: { x: 0, y: 196 } });
+    windows.equalizer.position.y = 109;
+    windows.playlist.position.y = 196;
+    assert.deepEqual(snap_moves(windows, false), { equalizer: { x: 0, y: 116 }, playlist: { x: 0, y: 232 } });
+  });
+});
+
+describe('panel, grip and mini window', () => {
+  it('sizes the library panel for the page', () => {
+    assert.deepEqual([1000, 800, 500].map((w) => library_width(w, 560)), [560, 480, 320]);
+  });
+
+  it('zooms by the grip along the larger movement, within 1..3', () => {
+    const box = { w: 300, h: 200 };
+    assert.equal(grip_zoom(1, box, 150, 10), 1.5);
+    assert.equal(grip_zoom(1, box, 10, 100), 1.5);
+    assert.equal(grip_zoom(2, box, 600, 0), 3);
+    assert.equal(grip_zoom(1.2, box, -290, 0), 1);
+  });
+
+  it('sizes the mini window in window pixels at any text size', () => {
+    assert.deepEqual(mini_window_size({ w: 275, h: 202.4 }, 0, 1.5), { width: 412.5, height: 325.5 });
+    assert.deepEqual(mini_window_size({ w: 275, h: 202 }, docked_library_height(undefined), 1), { width: 275, height: 516 });
+    assert.deepEqual([100, 500, 1000].map(docked_library_height), [160, 500, 900]);
+  });
+});
