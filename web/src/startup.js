@@ -40,6 +40,7 @@ import {
 } from './playlist.js';
 import { drop_songs, drop_target } from './playlist-rows.js';
 import { add_to_saved_dialog, append_to_saved, row_entry, take_over_list_menu } from './saved-playlists.js';
+import { build_top_bar } from './menus.js';
 import { make_enqueued_poll, make_revision_poll, make_watch_poll } from './polls.js';
 import {
   apply_player_settings,
@@ -249,7 +250,7 @@ async function load_and_keep_settings(page) {
 }
 
 function build_top_bar_and_library(page) {
-  parts.build_top_bar();
+  build_top_bar(page);
   page.host = library_host(page);
   page.library = parts.create_library_browser(document.getElementById('lib'), page.host);
   link_library(() => page.library);
@@ -319,8 +320,8 @@ async function start_player_and_signal_ready(page, options) {
   return webamp;
 }
 
-function apply_look() {
-  parts.create_backdrop(['aurora', 'stars', 'clouds', 'water'].includes(ui_settings.backdrop) ? ui_settings.backdrop : 'off');
+function apply_look(page) {
+  page.backdrop = parts.create_backdrop(['aurora', 'stars', 'clouds', 'water'].includes(ui_settings.backdrop) ? ui_settings.backdrop : 'off');
   parts.apply_skin_look();
   parts.apply_zoom_and_layout();
 }
@@ -348,14 +349,14 @@ function restore_player_state(webamp, restored) {
 }
 
 // The skin chooser, window on top, the mini strip, clear text and the HD
-// engine, then mini mode as it was left.
-async function restore_skin_and_window_modes() {
-  parts.fill_skin_menu();
+// engine (kept for the top bar's HD switch), then mini mode as it was left.
+async function restore_skin_and_window_modes(page) {
+  parts.fill_skin_menu(document.querySelector('#bar select.skin'));
   if (ui_settings.onTop === true) setOnTop(true).catch(() => {});
   parts.build_mini_strip();
   parts.apply_clear_text();
   const gen_missing = await parts.probe_gen_bmp();
-  parts.start_hd_engine({ hd: ui_settings.hd !== false, gen_missing });
+  page.hd_engine = parts.start_hd_engine({ hd: ui_settings.hd !== false, gen_missing });
 
   parts.mark_mini_top(ui_settings.onTop === true);
   if (ui_settings.mini === true) {
@@ -482,13 +483,13 @@ async function run_start(page, listen) {
   set_splash_text('Starting the player...');
   const webamp = await start_player_and_signal_ready(page, options);
 
-  apply_look();
+  apply_look(page);
   restore_player_state(webamp, loaded.restored);
-  await restore_skin_and_window_modes();
+  await restore_skin_and_window_modes(page);
 
   report_shell_status_later();
   const save_then_quit = await save_on_changes_and_close(page, listen);
-  parts.create_lyrics_panel(lyrics_host(page));
+  page.lyrics = parts.create_lyrics_panel(lyrics_host(page));
   await follow_tray(webamp, listen);
   start_endless_and_update_checks();
   follow_player_window(webamp, save_then_quit);
@@ -500,7 +501,7 @@ async function run_start(page, listen) {
 // Runs once when the main page's script loads. `media_factory` builds the
 // player's media class from the live crossfade settings.
 export async function start_page({ listen, media_factory = make_audio_engine }) {
-  const page = { webamp: null, library: null, host: null, media_factory };
+  const page = { webamp: null, library: null, host: null, media_factory, backdrop: null, lyrics: null, hd_engine: null };
   try {
     await run_start(page, listen);
   } catch (e) {
