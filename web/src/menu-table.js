@@ -8,7 +8,8 @@
 // a button ({ text }) or a select ({ select, choices: [[value, label]...],
 // shows(settings) }); `cls` is a class other parts of the page find it by,
 // `mark(settings)` makes it a switch, `arg` is handed to its action and `w`
-// names the player window a window button stands for.
+// names the player window a window button stands for. SKIN alone has no
+// action: the skins area fills it and handles its changes.
 
 import { MAKER_HOST, SKIN_ARCHIVE_HOST } from './web-addresses.js';
 
@@ -156,10 +157,9 @@ export const MENUS = [
       {
         select: 'SKIN',
         tip: `Skins: put .wsz files in the Skins folder. Thousands are free at ${SKIN_ARCHIVE_HOST}`,
-        // Its choices and shown value come from the skins area.
+        // Its choices, shown value and change handler come from the skins area.
         choices: [],
         shows: () => undefined,
-        action: 'skin',
         closes: false,
         cls: 'skin',
       },

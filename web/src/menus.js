@@ -145,7 +145,6 @@ export function make_actions(page, { clear_pressed, close_menus }) {
     },
     on_top: () => parts.toggle_on_top(),
 
-    skin: (_value, select) => parts.choose_skin(select),
     open_skins_folder: () => openSkinsFolder(),
     async get_skins() {
       await openUrl(SKIN_ARCHIVE_URL);
@@ -228,7 +227,7 @@ function select_item(item, use) {
   if (shown !== undefined) select.value = String(shown);
   // Choosing with the keys must not reach the player's own keys.
   select.addEventListener('keydown', (e) => e.stopPropagation());
-  select.addEventListener('change', () => use(select.value, select));
+  if (item.action) select.addEventListener('change', () => use(select.value, select));
   label.append(make('span', '', item.select), select);
   return label;
 }

@@ -54,8 +54,7 @@ export function toggle_library() {}
 export function toggle_mini_mode() {}
 export function load_library(_browser) {}
 
-// The top bar's calls into the skins, layout and mini mode areas.
-export function choose_skin(_select) {}
+// The top bar's calls into the layout and mini mode areas.
 export function set_mini_mode(_on) {}
 export function toggle_window(_id) {}
 export function apply_zoom() {}

@@ -30,10 +30,11 @@ const all_items = () => MENUS.flatMap((m) => menu_items(m).map((item) => ({ menu
 const label = (item) => item.text ?? item.select;
 
 describe('the menu table', () => {
-  it('names an action that exists for every item, and gives each a tooltip', () => {
-    const actions = menus.make_actions({ webamp: null }, { clear_pressed: () => false });
+  it('names an action that exists for every item but SKIN, and gives each a tooltip', () => {
+    const actions = menus.make_actions({ webamp: null }, { clear_pressed: () => false, close_menus: () => {} });
     for (const item of all_items()) {
-      assert.equal(typeof actions[item.action], 'function', `${item.menu} ${label(item)}: ${item.action}`);
+      if (item.select === 'SKIN') assert.equal(item.action, undefined, 'the skins area handles SKIN');
+      else assert.equal(typeof actions[item.action], 'function', `${item.menu} ${label(item)}: ${item.action}`);
       assert.ok(item.tip, `${item.menu} ${label(item)} has a tooltip`);
     }
   });
