@@ -94,7 +94,21 @@ pointer_to "$lx" "$ly"; sleep 0.3
 xdotool mousedown 1; sleep 0.3; xdotool mouseup 1; sleep 0.8
 [[ "$(place)" == "$start" ]] || { echo "FAIL: a press moved the window: $start -> $(place)"; exit 1; }
 
+echo "-- LOOK > GET SKINS hands the archive's address to the desktop"
+read -r kx ky <<<"$(point look)"
+pointer_to "$kx" "$ky"; xdotool click 1
+wait_for_log '\[probe\] open LOOK ' 10
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$main")"
+import -silent -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shots/top_bar_look.png"
+echo "screenshot: $shots/top_bar_look.png"
+read -r gx gy <<<"$(item_point LOOK 'GET SKINS')"
+pointer_to "$gx" "$gy"; xdotool click 1
+wait_until '[[ -s "$DATA_HOME/opened.txt" ]]' 10
+grep -Eq '^https://[a-z0-9.-]+/' "$DATA_HOME/opened.txt" || { echo "FAIL: opened $(cat "$DATA_HOME/opened.txt")"; exit 1; }
+
 echo "-- dragging the logo moves the window"
+pointer_to "$lx" "$ly"; sleep 0.3
 xdotool mousedown 1; sleep 0.2
 for _ in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove_relative -- 12 8; sleep 0.05; done
 sleep 0.3; xdotool mouseup 1
@@ -114,20 +128,6 @@ pointer_to "$sx" "$sy"; sleep 0.3
 xdotool click --repeat 2 --delay 80 1
 wait_until '[[ "$(state)" != *MAXIMIZED* ]]' 5
 
-echo "-- LOOK > GET SKINS hands the archive's address to the desktop"
-sleep 0.5
-read -r kx ky <<<"$(point look)"
-pointer_to "$kx" "$ky"; xdotool click 1
-wait_for_log '\[probe\] open LOOK ' 10
-sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$main")"
-import -silent -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shots/top_bar_look.png"
-echo "screenshot: $shots/top_bar_look.png"
-read -r gx gy <<<"$(item_point LOOK 'GET SKINS')"
-pointer_to "$gx" "$gy"; xdotool click 1
-wait_until '[[ -s "$DATA_HOME/opened.txt" ]]' 10
-grep -Eq '^https://[a-z0-9.-]+/' "$DATA_HOME/opened.txt" || { echo "FAIL: opened $(cat "$DATA_HOME/opened.txt")"; exit 1; }
-
 echo "-- HELP > USER MANUAL opens the manual's window"
 read -r hx hy <<<"$(point help)"
 pointer_to "$hx" "$hy"; xdotool click 1
@@ -137,7 +137,8 @@ pointer_to "$ux" "$uy"; xdotool click 1
 wait_for_window "VELMO - User Manual" 15
 
 echo "-- the close button ends the program through vel-close"
-xdotool windowactivate --sync "$main" || true
+wmctrl -c "VELMO - User Manual"
+xdotool windowactivate --sync "$main" windowmove --sync "$main" 0 0 || true
 read -r cx cy <<<"$(point close)"
 pointer_to "$cx" "$cy"; xdotool click 1
 wait_for_exit 15
