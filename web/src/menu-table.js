@@ -15,6 +15,10 @@ import { MAKER_HOST, SKIN_ARCHIVE_HOST } from './web-addresses.js';
 
 const BACKDROPS = ['off', 'aurora', 'stars', 'clouds', 'water'];
 
+export const CLEAR_ARM_MS = 4000;
+export const CLEAR_TEXT = 'CLEAR PLAYLIST';
+export const ARMED_TEXT = 'PRESS AGAIN TO CLEAR';
+
 const seconds = (n) => [n, `${n}s`];
 const minutes = (n) => [n, `${n} min`];
 
@@ -81,7 +85,7 @@ export const MENUS = [
       ] },
       { hr: true },
       // Closes on its second press only; the action closes it then.
-      { text: 'CLEAR PLAYLIST', tip: 'Empty the playlist - press twice. The song playing finishes first', action: 'clear', closes: false },
+      { text: CLEAR_TEXT, tip: 'Empty the playlist - press twice. The song playing finishes first', action: 'clear', closes: false },
     ],
   },
   {
@@ -274,10 +278,6 @@ export function cleared_notice(n, finishes) {
 
 // ---------------------------------------------------------------------------
 // CLEAR PLAYLIST's two presses
-
-export const CLEAR_ARM_MS = 4000;
-export const CLEAR_TEXT = 'CLEAR PLAYLIST';
-export const ARMED_TEXT = 'PRESS AGAIN TO CLEAR';
 
 // The first press arms the item for 4 s; a second press while armed answers
 // true (clear now) and disarms it. `show(armed)` draws the item's state;

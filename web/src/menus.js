@@ -204,8 +204,8 @@ function button(cls, text, tip, on_click) {
   return b;
 }
 
-export function close_menus(root = document) {
-  for (const m of root.querySelectorAll('#bar .amenu.open')) m.classList.remove('open');
+export function close_menus() {
+  for (const m of document.querySelectorAll('#bar .amenu.open')) m.classList.remove('open');
 }
 
 // Switches show their setting; the other marks (window buttons, LIBRARY)
@@ -278,7 +278,7 @@ export function build_top_bar(page, bar = document.getElementById('bar')) {
     },
     { set: (fn, ms) => setTimeout(fn, ms), clear: (id) => clearTimeout(id) },
   );
-  const actions = make_actions(page, { clear_pressed, close_menus: () => close_menus() });
+  const actions = make_actions(page, { clear_pressed, close_menus });
 
   const use = (item) => (arg, el) => {
     if (item.closes) close_menus();
@@ -316,6 +316,5 @@ export function build_top_bar(page, bar = document.getElementById('bar')) {
     if (!(e.target instanceof Element && e.target.closest('#bar .amenu'))) close_menus();
   }, true);
   follow_window_moves(bar);
-  return actions;
 }
 
