@@ -189,12 +189,14 @@ export class StandInBackEnd {
     const seen = this.calls.find(match);
     if (seen) return Promise.resolve(seen);
     return new Promise((resolve, reject) => {
-      const w = { match, resolve };
-      this.waiters.push(w);
-      setTimeout(() => {
+      // A waiter that was answered stops its timer: a late timer would
+      // otherwise take another waiter out of the list.
+      const timer = setTimeout(() => {
         this.waiters.splice(this.waiters.indexOf(w), 1);
         reject(new Error(`no ${cmd} call within ${ms} ms; calls: ${this.names().join(', ')}`));
       }, ms);
+      const w = { match, resolve: (call) => { clearTimeout(timer); resolve(call); } };
+      this.waiters.push(w);
     });
   }
 

@@ -171,7 +171,8 @@ describe('top bar', () => {
       await page.waitForFunction(() => document.getElementById('st').textContent.startsWith('Download a skin (.wsz)'));
       assert.deepEqual(await open_menus(page), []);
 
-      await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
+      // Far enough ahead that a slow machine has not passed it yet.
+      await page.clock.pauseAt(await page.evaluate(() => Date.now() + 5000));
       await use_item(page, 'HELP', 'USER MANUAL');
       await page.waitForFunction(() => document.getElementById('st').textContent.startsWith('Manual: '));
       assert.equal(await status_line(page), 'Manual: manual_open is not available yet');
