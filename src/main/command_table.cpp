@@ -36,7 +36,7 @@ using namespace tagedit;
 
 const std::vector<CommandSpec> kTable = {
     {"app_ready", {}, Immediate, cmd_app_ready},
-    {"check_update", {}, Task, cmd_unavailable},
+    {"check_update", {}, Task, cmd_check_update},
     {"close_main", {}, Task, cmd_close_main},
     {"diag_log", {{"text", Text}}, Immediate, cmd_diag_log},
     {"diag_open", {}, Immediate, cmd_diag_open},
@@ -44,7 +44,7 @@ const std::vector<CommandSpec> kTable = {
     {"dv_library", {}, Task, cmd_dv_library},
     {"exists", {{"paths", TextList}}, Task, cmd_exists},
     {"idle_seconds", {}, Immediate, cmd_idle_seconds},
-    {"install_update", {}, Task, cmd_unavailable},
+    {"install_update", {}, Task, cmd_install_update},
     {"is_fullscreen", {}, Immediate, cmd_is_fullscreen},
     {"keep_awake", {{"on", Bool}}, Immediate, cmd_keep_awake},
     {"lib_watch", {}, Immediate, cmd_unavailable},

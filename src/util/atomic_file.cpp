@@ -35,13 +35,6 @@ Status write_all_and_sync(int fd, std::string_view bytes) {
   return {};
 }
 
-void sync_folder(const std::filesystem::path& folder) {
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 // Opens a fresh hidden temp beside `target`. The folder may be the user's, so
 // an existing name is never reused or followed: a clash picks another name.
 int open_hidden_temp(const std::filesystem::path& target, mode_t mode, std::filesystem::path& tmp) {
@@ -61,6 +54,13 @@ int open_named_temp(const std::filesystem::path& tmp, mode_t mode) {
 }
 
 }  // namespace
+
+void sync_folder(const std::filesystem::path& folder) {
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
 
 Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
                              const std::filesystem::path& temp, mode_t mode) {

@@ -17,4 +17,8 @@ namespace velmo {
 Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
                              const std::filesystem::path& temp = {}, mode_t mode = 0644);
 
+// Flushes a folder's entries (a rename or link in it) to disk; a folder that
+// cannot be opened is left alone.
+void sync_folder(const std::filesystem::path& folder);
+
 }  // namespace velmo
