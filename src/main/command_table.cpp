@@ -77,7 +77,7 @@ const std::vector<CommandSpec> kTable = {
     {"own_state", {{"own", OwnLibState}}, Immediate, cmd_own_state},
     {"pick_files", {}, Immediate, cmd_pick_files},
     {"pick_folder", {}, Immediate, cmd_pick_folder},
-    {"pick_image", {}, Immediate, cmd_unavailable},
+    {"pick_image", {}, Immediate, cmd_pick_image},
     {"picard_found", {}, Immediate, cmd_unavailable},
     {"picard_locate", {}, Immediate, cmd_unavailable},
     {"picard_open", {{"st", StoreState}, {"paths", TextList}}, Immediate, cmd_unavailable},
@@ -100,7 +100,8 @@ const std::vector<CommandSpec> kTable = {
     // A task: reading a song decodes its whole cover, and the tag editor asks
     // for up to 200 songs at once.
     {"tag_read", {{"path", Text}}, Task, cmd_tag_read},
-    {"tag_save", {{"st", StoreState}, {"paths", TextList}, {"change", TagChange}}, Immediate, cmd_unavailable},
+    // A task: two hundred songs given a new cover are a long write.
+    {"tag_save", {{"st", StoreState}, {"paths", TextList}, {"change", TagChange}}, Task, cmd_tag_save},
     {"take_enqueued", {}, Immediate, cmd_take_enqueued},
     {"text_zoom", {{"k", Number}}, Immediate, cmd_text_zoom},
     {"toggle_max", {}, Immediate, cmd_toggle_max},
