@@ -28,6 +28,25 @@ fresh_data_home() {
   DATA_HOME="$(mktemp -d /tmp/velmo-app-test.XXXXXX)"
   export XDG_DATA_HOME="$DATA_HOME"
   trap 'kill_velmo; rm -rf "$DATA_HOME"' EXIT
+  record_opened_addresses
+}
+
+# Every https address the program hands to the desktop is written, one a
+# line, to $DATA_HOME/opened.txt instead of reaching a browser: a handler of
+# the test's own becomes the default for the scheme in a configuration
+# folder of the test's own. GIO skips a desktop file whose program is
+# missing, so the recorder is written first.
+record_opened_addresses() {
+  export XDG_CONFIG_HOME="$DATA_HOME/config"
+  local apps="$XDG_DATA_HOME/applications" recorder="$DATA_HOME/record-url"
+  mkdir -p "$apps" "$XDG_CONFIG_HOME"
+  printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s/opened.txt"\n' "$DATA_HOME" >"$recorder"
+  chmod +x "$recorder"
+  printf '[Desktop Entry]\nType=Application\nName=VELMO test address recorder\nExec=%s %%u\nMimeType=x-scheme-handler/https;\nNoDisplay=true\n' \
+    "$recorder" >"$apps/velmo-test-url.desktop"
+  printf '[Default Applications]\nx-scheme-handler/https=velmo-test-url.desktop\n' >"$XDG_CONFIG_HOME/mimeapps.list"
+  [[ "$(gio mime x-scheme-handler/https 2>&1)" == *": velmo-test-url.desktop"* ]] ||
+    { echo "FAIL: the test's https handler is not the default"; gio mime x-scheme-handler/https; exit 1; }
 }
 
 # The start of a program test: re-runs the script in a fresh desktop, makes a

@@ -373,6 +373,7 @@ export const toggleMax = () => invoke_logged('toggle_max');
 export const closeMain = () => invoke_logged('close_main');
 export const setMini = (on, width, height) => invoke_logged('set_mini', { on, width, height });
 export const startDrag = () => invoke_logged('start_drag');
+export const manualOpen = () => invoke_logged('manual_open');
 export const openUrl = (url) => invoke_logged('open_url', { url });
 export const reveal = (path) => invoke_logged('reveal', { path });
 export const shellStatus = () => invoke_logged('shell_status');

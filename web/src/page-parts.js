@@ -2,8 +2,6 @@
 // at fixed points into the page's areas; each returns the neutral answer
 // shown here.
 
-export function build_top_bar() {}
-
 // The library browser on its element, with the page's callbacks; null is no browser.
 export function create_library_browser(_element, _host) {
   return null;
@@ -17,7 +15,11 @@ export async function load_visual_presets() {
   return null;
 }
 
-export function create_backdrop(_kind) {}
+// The backdrop scene and the lyrics panel, kept on the page for the top bar;
+// null is none.
+export function create_backdrop(_kind) {
+  return null;
+}
 export function apply_zoom_and_layout() {}
 export function build_mini_strip() {}
 export function apply_clear_text() {}
@@ -34,15 +36,33 @@ export function leave_mini_mode() {}
 export function refresh_window_toggles() {}
 export function refresh_playlist_strip() {}
 export function refresh_thumb_marks() {}
-export function create_lyrics_panel(_host) {}
+export function create_lyrics_panel(_host) {
+  return null;
+}
 export function endless_check() {}
-export function check_for_update() {}
+export function check_for_update(_asked) {}
 export function keep_awake_check() {}
 export function refit_layout() {}
 export function reread_picard_songs() {}
 export function toggle_library() {}
 export function toggle_mini_mode() {}
 export function load_library(_browser) {}
+
+// The top bar's calls into the layout and mini mode areas.
+export function set_mini_mode(_on) {}
+export function toggle_window(_id) {}
+export function apply_zoom() {}
+export function toggle_on_top() {}
+export function apply_text_size(_k) {}
+
+// The top bar's calls into the sleep timer, About, the idea form, the
+// music-server panel and the visuals.
+export function set_sleep_timer(_minutes) {}
+export function show_about() {}
+export function open_idea_form(_app_name) {}
+export function open_server_panel() {}
+export function start_full_visuals() {}
+export function update_window_rain() {}
 
 // Player-state subscription steps of other areas.
 export function refresh_cover_well() {}

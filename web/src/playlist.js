@@ -344,13 +344,13 @@ export function play_next(webamp, songs) {
 // ---------------------------------------------------------------------------
 // Editing the list
 
-function selected_in_order(playlist) {
+export function selected_in_order(playlist) {
   const selected = new Set(playlist.selectedTracks);
   return playlist.trackOrder.filter((id) => selected.has(id));
 }
 
 // " - the one playing finishes first" when the playing song has left the list.
-function finishes_first(webamp) {
+export function finishes_first(webamp) {
   const { playlist, media } = webamp.store.getState();
   return has_left(playlist) && media.status === 'PLAYING' ? ' - the one playing finishes first' : '';
 }

@@ -52,6 +52,7 @@ import {
   skin_gen_missing,
 } from './skins.js';
 import { add_to_saved_dialog, append_to_saved, row_entry, take_over_list_menu } from './saved-playlists.js';
+import { build_top_bar } from './menus.js';
 import { make_enqueued_poll, make_revision_poll, make_watch_poll } from './polls.js';
 import {
   apply_player_settings,
@@ -261,7 +262,7 @@ async function load_and_keep_settings(page) {
 }
 
 function build_top_bar_and_library(page) {
-  parts.build_top_bar();
+  build_top_bar(page);
   page.host = library_host(page);
   page.library = parts.create_library_browser(document.getElementById('lib'), page.host);
   link_library(() => page.library);
@@ -332,8 +333,8 @@ async function start_player_and_signal_ready(page, options) {
   return webamp;
 }
 
-function apply_look() {
-  parts.create_backdrop(['aurora', 'stars', 'clouds', 'water'].includes(ui_settings.backdrop) ? ui_settings.backdrop : 'off');
+function apply_look(page) {
+  page.backdrop = parts.create_backdrop(['aurora', 'stars', 'clouds', 'water'].includes(ui_settings.backdrop) ? ui_settings.backdrop : 'off');
   apply_skin_look();
   parts.apply_zoom_and_layout();
 }
@@ -375,9 +376,9 @@ function start_hd_engine() {
 }
 
 // The skin chooser, window on top, the mini strip, clear text and the HD
-// engine, then mini mode as it was left.
+// engine (kept for the top bar's HD switch), then mini mode as it was left.
 async function restore_skin_and_window_modes(page, skins) {
-  await fill_skin_menu(document.querySelector('select.skin'), { list: async () => skins });
+  await fill_skin_menu(document.querySelector('#bar select.skin'), { list: async () => skins });
   if (ui_settings.onTop === true) setOnTop(true).catch(() => {});
   parts.build_mini_strip();
   parts.apply_clear_text();
@@ -509,13 +510,13 @@ async function run_start(page, listen) {
   set_splash_text('Starting the player...');
   const webamp = await start_player_and_signal_ready(page, options);
 
-  apply_look();
+  apply_look(page);
   restore_player_state(webamp, loaded.restored);
   await restore_skin_and_window_modes(page, loaded.skins);
 
   report_shell_status_later();
   const save_then_quit = await save_on_changes_and_close(page, listen);
-  parts.create_lyrics_panel(lyrics_host(page));
+  page.lyrics = parts.create_lyrics_panel(lyrics_host(page));
   await follow_tray(webamp, listen);
   start_endless_and_update_checks();
   follow_player_window(webamp, save_then_quit);
@@ -527,7 +528,7 @@ async function run_start(page, listen) {
 // Runs once when the main page's script loads. `media_factory` builds the
 // player's media class from the live crossfade settings.
 export async function start_page({ listen, media_factory = make_audio_engine }) {
-  const page = { webamp: null, library: null, host: null, hd_engine: null, media_factory };
+  const page = { webamp: null, library: null, host: null, media_factory, backdrop: null, lyrics: null, hd_engine: null };
   try {
     await run_start(page, listen);
   } catch (e) {

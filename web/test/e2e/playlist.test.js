@@ -6,13 +6,6 @@ import { StandInBackEnd, close_browser, open_page } from './harness.js';
 
 after(close_browser);
 
-// The top bar is not part of these tests; its status line is.
-const STATUS_LINE = `document.addEventListener('DOMContentLoaded', () => {
-  const st = document.createElement('div');
-  st.id = 'st';
-  document.body.append(st);
-});`;
-
 const NAMES = ['one', 'two', 'three', 'four', 'five'];
 const path_of = (name) => `/music/${name}.wav`;
 const ROWS = '#playlist-window .playlist-track-titles .track-cell';
@@ -26,7 +19,7 @@ async function player_with(names, { answers = {}, clock = false } = {}) {
     files: Object.fromEntries(names.map((n) => [path_of(n), Buffer.alloc(0)])),
     answers,
   });
-  const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT, STATUS_LINE], clock });
+  const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT], clock });
   await backend.wait_for('app_ready');
   await view.page.locator('#webamp #main-window').waitFor();
   if (names.length) await view.page.locator(ROWS).nth(names.length - 1).waitFor();

@@ -1,0 +1,5 @@
+// The outside web pages the main page names or sends to the user's browser
+// through `open_url`, which opens https addresses only.
+export const SKIN_ARCHIVE_HOST = 'skins.webamp.org';
+export const SKIN_ARCHIVE_URL = `https://${SKIN_ARCHIVE_HOST}/`;
+export const MAKER_HOST = 'velmo.app';

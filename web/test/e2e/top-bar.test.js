@@ -1,0 +1,188 @@
+import assert from 'node:assert/strict';
+import { after, describe, it } from 'node:test';
+
+import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
+import { StandInBackEnd, close_browser, open_page } from './harness.js';
+
+after(close_browser);
+
+const WINDOW_COMMANDS = { start_drag: () => null, toggle_max: () => null, open_url: () => null };
+
+// The page with the bar, the player and `names` as songs in the playlist,
+// on Playwright's clock.
+async function bar_page(settings = {}, { names = [], answers = {} } = {}) {
+  const paths = names.map((n) => `/music/${n}.wav`);
+  const backend = new StandInBackEnd({
+    settings: JSON.stringify({ v: 4, ...settings, ...(names.length ? { playlist: paths.map((p) => ({ p })) } : {}) }),
+    files: Object.fromEntries(paths.map((p) => [p, Buffer.alloc(0)])),
+    answers: { ...WINDOW_COMMANDS, ...answers },
+  });
+  const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT], clock: true });
+  await backend.wait_for('app_ready');
+  await view.page.locator('#webamp #main-window').waitFor();
+  return { backend, view, page: view.page };
+}
+
+const exactly = (text) => new RegExp(`^${text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`);
+const menu = (page, name) => page.locator('#bar .amenu').filter({ has: page.locator('.amenu-btn', { hasText: new RegExp(`^${name} `) }) });
+const open_menus = (page) => page.locator('#bar .amenu.open .amenu-btn').allTextContents();
+const item = (page, text) => page.locator('#bar .amenu-item').filter({ hasText: exactly(text) });
+const select_of = (page, name) => page.locator('#bar .amenu-sel').filter({ has: page.locator('span', { hasText: exactly(name) }) }).locator('select');
+const status_line = (page) => page.locator('#st').textContent();
+const notice = (page) => page.locator('#vel-notice').textContent();
+const count = (backend, cmd) => backend.calls.filter((c) => c.cmd === cmd).length;
+
+async function use_item(page, menu_name, text) {
+  if (!(await menu(page, menu_name).evaluate((m) => m.classList.contains('open')))) {
+    await menu(page, menu_name).locator('.amenu-btn').click();
+  }
+  await item(page, text).click();
+}
+
+// The settings text last saved, once the 2 s save has run.
+async function saved(page, backend) {
+  const before = count(backend, 'save_settings');
+  await page.clock.fastForward(2100);
+  await backend.wait_for('save_settings', () => count(backend, 'save_settings') > before);
+  return JSON.parse(backend.settings);
+}
+
+describe('top bar', () => {
+  it('opens one menu at a time, closes it on a press elsewhere, and moves the window only once the pointer has moved 4 px', async () => {
+    const { backend, view, page } = await bar_page();
+    try {
+      await menu(page, 'LOOK').locator('.amenu-btn').click();
+      assert.deepEqual(await open_menus(page), ['LOOK \u25BE']);
+      await menu(page, 'PLAY').locator('.amenu-btn').click();
+      assert.deepEqual(await open_menus(page), ['PLAY \u25BE'], 'PLAY closes LOOK');
+      await menu(page, 'PLAY').locator('.amenu-btn').click();
+      assert.deepEqual(await open_menus(page), [], 'a second click closes PLAY');
+
+      await menu(page, 'PLAY').locator('.amenu-btn').click();
+      const logo = await page.locator('#bar .logo').boundingBox();
+      await page.mouse.move(logo.x + 10, logo.y + 8);
+      await page.mouse.down();
+      await page.mouse.move(logo.x + 12, logo.y + 9);
+      await page.mouse.up();
+      assert.deepEqual(await open_menus(page), [], 'the press closed the menu');
+      assert.equal(count(backend, 'start_drag'), 0, 'three pixels move nothing');
+
+      await page.mouse.down();
+      await page.mouse.move(logo.x + 14, logo.y + 8);
+      await page.mouse.move(logo.x + 30, logo.y + 8);
+      await page.mouse.up();
+      await backend.wait_for('start_drag');
+      assert.equal(count(backend, 'start_drag'), 1, 'handed over once');
+
+      await page.locator('#st').dblclick();
+      await backend.wait_for('toggle_max');
+
+      // Buttons react 5 px beyond their top and bottom edges and 3 px beyond their sides.
+      const hits = await page.evaluate(() => {
+        const b = document.querySelector('#bar .lib').getBoundingClientRect();
+        const at = (x, y) => document.elementFromPoint(x, y)?.closest('#bar button')?.className ?? null;
+        const mid = b.x + b.width / 2;
+        return [at(mid, b.bottom + 4.5), at(mid, b.bottom + 6), at(b.left - 2.5, b.y + 5), at(b.left - 4, b.y + 5)];
+      });
+      assert.deepEqual(hits, ['lib', null, 'lib', null]);
+      assert.doesNotMatch(await status_line(page), /^Problem/);
+      assert.deepEqual(view.outside, []);
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('shows and flips the settings behind its switches and selects, and keeps the selects\' keys from the player', async () => {
+    const { backend, view, page } = await bar_page({ backdrop: 'neon', xfade: 5 });
+    try {
+      const auto = item(page, 'AUTO LEVEL');
+      assert.equal(await auto.evaluate((b) => b.classList.contains('on')), true, 'absent counts as on');
+      assert.equal(await select_of(page, 'BACK').inputValue(), 'off', 'an unknown backdrop shows as off');
+
+      await use_item(page, 'PLAY', 'AUTO LEVEL');
+      assert.equal((await saved(page, backend)).autoLevel, false);
+      assert.equal(await status_line(page), 'Auto level off');
+      await item(page, 'AUTO LEVEL').click();
+      assert.equal((await saved(page, backend)).autoLevel, true);
+      assert.deepEqual(await open_menus(page), ['PLAY \u25BE'], 'switches leave the menu open');
+
+      const volume = () => page.evaluate(async () => (await window.__vel_test_page).webamp.store.getState().media.volume);
+      const before = await volume();
+      const xfade = select_of(page, 'XFADE');
+      await xfade.focus();
+      await page.keyboard.press('ArrowDown');
+      assert.equal(await xfade.inputValue(), '6');
+      assert.equal(await status_line(page), 'Crossfade 6 s');
+      assert.equal(await volume(), before, 'the player did not hear the key');
+      assert.equal((await saved(page, backend)).xfade, 6);
+
+      await select_of(page, 'SLEEP').selectOption('30');
+      assert.doesNotMatch(await status_line(page), /^Problem/);
+      await page.reload();
+      await page.locator('#webamp #main-window').waitFor();
+      assert.equal(await select_of(page, 'SLEEP').inputValue(), '0', 'SLEEP starts at off');
+      assert.equal(await select_of(page, 'XFADE').inputValue(), '6');
+      assert.doesNotMatch(await status_line(page), /^Problem/, 'no problem shows after start');
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('clears the playlist on a second press within 4 s only, and warns when there is nothing to act on', async () => {
+    const { view, page } = await bar_page({}, { names: ['one', 'two'] });
+    try {
+      const rows = page.locator('#playlist-window .playlist-track-titles .track-cell');
+      await rows.nth(1).waitFor();
+      const clear = menu(page, 'PLAYLIST').locator('.amenu-item').last();
+
+      await use_item(page, 'PLAYLIST', 'REMOVE HIGHLIGHTED');
+      assert.equal(await notice(page), 'Highlight songs in the playlist first');
+      assert.equal(await rows.count(), 2);
+
+      await use_item(page, 'PLAYLIST', 'CLEAR PLAYLIST');
+      assert.equal(await clear.textContent(), 'PRESS AGAIN TO CLEAR');
+      assert.equal(await clear.evaluate((b) => b.classList.contains('armed')), true);
+      assert.deepEqual(await open_menus(page), ['PLAYLIST \u25BE'], 'the first press leaves the menu open');
+      await page.clock.fastForward(4000);
+      assert.equal(await clear.textContent(), 'CLEAR PLAYLIST');
+      assert.equal(await clear.evaluate((b) => b.classList.contains('armed')), false);
+      assert.equal(await rows.count(), 2, 'nothing cleared');
+
+      await clear.click();
+      await clear.click();
+      assert.equal(await notice(page), 'Cleared the playlist (2 songs)');
+      assert.equal(await rows.count(), 0);
+      assert.deepEqual(await open_menus(page), [], 'the second press closes the menu');
+
+      await use_item(page, 'PLAYLIST', 'CLEAR PLAYLIST');
+      await clear.click();
+      assert.equal(await notice(page), 'The playlist is already empty');
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('opens the skin archive in the browser, and shows a manual that cannot open for 6 s', async () => {
+    const { backend, view, page } = await bar_page();
+    try {
+      await use_item(page, 'LOOK', 'GET SKINS');
+      const opened = await backend.wait_for('open_url');
+      assert.match(opened.args.url, /^https:\/\/[a-z0-9.-]+\//);
+      await page.waitForFunction(() => document.getElementById('st').textContent.startsWith('Download a skin (.wsz)'));
+      assert.deepEqual(await open_menus(page), []);
+
+      // Far enough ahead that a slow machine has not passed it yet.
+      await page.clock.pauseAt(await page.evaluate(() => Date.now() + 5000));
+      await use_item(page, 'HELP', 'USER MANUAL');
+      await page.waitForFunction(() => document.getElementById('st').textContent.startsWith('Manual: '));
+      assert.equal(await status_line(page), 'Manual: manual_open is not available yet');
+      await page.clock.fastForward(5900);
+      assert.notEqual(await status_line(page), '');
+      await page.clock.fastForward(200);
+      assert.equal(await status_line(page), '');
+      assert.deepEqual(view.outside, []);
+    } finally {
+      await view.close();
+    }
+  });
+});
