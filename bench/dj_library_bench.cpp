@@ -20,30 +20,17 @@
 #include "djlib/dj_reader.hpp"
 #include "djlib/dump_json.hpp"
 #include "djlib/listing.hpp"
+#include "measure.hpp"
 #include "netlib/server_client.hpp"
 #include "ownlib/own_lib.hpp"
 #include "support/temp_folder.hpp"
 #include "util/sqlite.hpp"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace velmo::bench;
 using velmo::sqlite::Database;
 
 namespace {
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Starts a new peak: the kernel resets the high-water mark on "5".
-void reset_peak_memory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-double peak_memory_mib() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1024.0;
-  return 0;
-}
 
 std::string song_path(const fs::path& music, int i) {
   return (music / ("Folder " + std::to_string(i / 1000)) / ("Artist " + std::to_string(i % 500) + " - Song " +
