@@ -20,9 +20,10 @@
 #include "djlib/dj_reader.hpp"
 #include "djlib/dump_json.hpp"
 #include "djlib/listing.hpp"
-#include "measure.hpp"
+#include "elapsed.hpp"
 #include "netlib/server_client.hpp"
 #include "ownlib/own_lib.hpp"
+#include "peak_memory.hpp"
 #include "support/temp_folder.hpp"
 #include "util/sqlite.hpp"
 

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "measure.hpp"
+#include "elapsed.hpp"
 #include "ownlib/library_db.hpp"
 #include "ownlib/commands.hpp"
 #include "ownlib/own_lib.hpp"

@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "measure.hpp"
+#include "elapsed.hpp"
 #include "ownlib/watcher.hpp"
+#include "peak_memory.hpp"
 #include "support/temp_folder.hpp"
 
 namespace fs = std::filesystem;

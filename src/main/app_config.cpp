@@ -30,16 +30,13 @@ constexpr WindowConfig kWindows[] = {
      {255, 255, 255, 255}, true, false},
 };
 
-// The updater's manifest address and key are build settings; test builds point
-// them at loopback.
-#ifndef VELMO_UPDATE_ENDPOINT
-#define VELMO_UPDATE_ENDPOINT "https://velmo.app/updates/velmo.json"
-#endif
-#ifndef VELMO_UPDATE_PUBKEY
-#define VELMO_UPDATE_PUBKEY ""
+// The updater's manifest address and key are build settings (CMake cache
+// variables, empty unless the builder supplies them).
+#if !defined(VELMO_UPDATE_ENDPOINT) || !defined(VELMO_UPDATE_PUBKEY)
+#error "VELMO_UPDATE_ENDPOINT and VELMO_UPDATE_PUBKEY name the update manifest and its key"
 #endif
 
-constexpr UpdaterSettings kUpdater{VELMO_UPDATE_ENDPOINT, VELMO_UPDATE_PUBKEY, "passive"};
+constexpr UpdaterSettings kUpdater{VELMO_UPDATE_ENDPOINT, VELMO_UPDATE_PUBKEY, "linux-x86_64"};
 
 }  // namespace
 

@@ -37,10 +37,12 @@ struct WindowConfig {
   bool skip_taskbar;
 };
 
+// The self-update's build settings; an empty endpoint or key means this build
+// does not update itself.
 struct UpdaterSettings {
-  std::string_view endpoint;        // the update manifest, path /updates/velmo.json
-  std::string_view pubkey;          // base64 of a minisign public-key file
-  std::string_view install_mode;    // "passive"
+  std::string_view endpoint;  // the update manifest, an https address ending /updates/velmo.json
+  std::string_view pubkey;    // base64 of a minisign public-key file
+  std::string_view platform;  // the manifest's entry for this build: "linux-x86_64"
 };
 
 const Identity& identity();

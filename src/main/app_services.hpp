@@ -27,6 +27,8 @@ class IdleTime;
 namespace velmo::main {
 
 class WindowCommands;
+struct UpdateSource;
+class SelfInstall;
 
 struct AppServices {
   // Managed states; null until setup registers them.
@@ -52,6 +54,10 @@ struct AppServices {
   // Where lyrics are looked up; null sends nowhere (every lookup then finds
   // no connection).
   const lyrics::LyricsService* lyrics = nullptr;
+  // Where updates come from (null: this build does not update itself) and
+  // the running program that an update replaces (null: not found).
+  const UpdateSource* update_source = nullptr;
+  SelfInstall* self_install = nullptr;
 
   // The music-server client, or the never-joined one when none was handed in.
   netlib::ServerClient& server_client() const;

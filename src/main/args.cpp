@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -50,7 +51,8 @@ std::string check_type(const json& v, ArgType type) {
       for (const auto& e : v)
         if (!e.is_string()) return mismatch(e, "a string");
       return "";
-    case ArgType::TagChange: return v.is_object() ? "" : mismatch(v, "struct TagChange");
+    case ArgType::TagChange:
+      return v.is_object() || v.is_array() ? "" : mismatch(v, "struct TagChange");
     case ArgType::ScanItems: return v.is_array() ? "" : mismatch(v, "a sequence");
     case ArgType::StoreState:
     case ArgType::OwnLibState: return "";
@@ -90,6 +92,41 @@ Result<ScanItem> take_scan_item(const json& item) {
     if (const auto it = item.find(kKeys[i]); it != item.end())
       if (auto why = take_scan_field(*it, i, s); !why.empty()) return fail(why);
   return s;
+}
+
+// One TagChange value: a string, or null for the seven that may be left
+// out; "art" must be a string.
+std::string take_change_field(const json& v, size_t position, tagedit::TagChange& into) {
+  constexpr size_t kArt = tagedit::kTagChangeKeys.size() - 1;
+  if (v.is_null() && position != kArt) return "";
+  if (!v.is_string()) return mismatch(v, "a string");
+  std::optional<std::string>* const fields[] = {&into.title, &into.artist, &into.album, &into.album_artist,
+                                                &into.genre, &into.year,   &into.track};
+  if (position == kArt) into.art = v.get<std::string>();
+  else *fields[position] = v.get<std::string>();
+  return "";
+}
+
+// An object by key (an unknown key is ignored, "art" is required), or an
+// array of exactly eight values in key order. Values are checked in order
+// before the array's length, as a streaming reader meets them.
+Result<tagedit::TagChange> take_tag_change(const json& change) {
+  constexpr size_t kCount = tagedit::kTagChangeKeys.size();
+  tagedit::TagChange out;
+  if (change.is_array()) {
+    for (size_t i = 0; i < std::min(change.size(), kCount); ++i)
+      if (auto why = take_change_field(change[i], i, out); !why.empty()) return fail(why);
+    if (change.size() < kCount)
+      return fail(fmt::format("invalid length {}, expected struct TagChange with {} elements", change.size(), kCount));
+    if (change.size() > kCount)
+      return fail(fmt::format("invalid length {}, expected fewer elements in array", change.size()));
+    return out;
+  }
+  for (size_t i = 0; i < kCount; ++i)
+    if (const auto it = change.find(tagedit::kTagChangeKeys[i]); it != change.end())
+      if (auto why = take_change_field(*it, i, out); !why.empty()) return fail(why);
+  if (!change.contains("art")) return fail("missing field `art`");
+  return out;
 }
 
 Result<std::vector<ScanItem>> take_scan_items(const json& items, std::string_view args_text) {
@@ -163,6 +200,11 @@ Result<Args> take_arguments(std::string_view command, std::span<const Param> par
       auto items = take_scan_items(*it, *args_text);
       if (!items) return reject(p.key, items.error());
       taken.scan_items_ = std::move(*items);
+    }
+    if (p.type == ArgType::TagChange) {
+      auto change = take_tag_change(*it);
+      if (!change) return reject(p.key, change.error());
+      taken.tag_change_ = std::move(*change);
     }
     taken.values_.emplace_back(p.key, *it);
   }

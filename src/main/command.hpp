@@ -13,6 +13,7 @@
 
 #include "lyrics/scan.hpp"
 #include "main/app_services.hpp"
+#include "tagedit/tag_change.hpp"
 #include "util/json.hpp"
 #include "util/result.hpp"
 
@@ -28,7 +29,7 @@ enum class ArgType {
   Unsigned,   // an integer from 0 to 2^64-1
   Port,       // an integer from 0 to 65535
   TextList,   // an array of strings
-  TagChange,  // an object
+  TagChange,  // the eight keys of a TagChange, or an array of them in order
   ScanItems,  // an array of {"p", "a", "t", "al", "d"} objects
   StoreState,   // the managed `Store`; never read from the JSON
   OwnLibState,  // the managed `OwnLib`; never read from the JSON
@@ -58,6 +59,7 @@ class Args {
   std::vector<std::string> text_list(std::string_view key) const;
   const nlohmann::json& json(std::string_view key) const;
   const std::vector<ScanItem>& scan_items() const { return scan_items_; }
+  const tagedit::TagChange& tag_change() const { return tag_change_; }
   store::Store& store() const { return *store_; }
   ownlib::OwnLib& own() const { return *own_; }
 
@@ -67,6 +69,7 @@ class Args {
   const nlohmann::json& value(std::string_view key) const;
   std::vector<std::pair<std::string_view, nlohmann::json>> values_;
   std::vector<ScanItem> scan_items_;
+  tagedit::TagChange tag_change_;
   store::Store* store_ = nullptr;
   ownlib::OwnLib* own_ = nullptr;
 };

@@ -36,7 +36,7 @@ using namespace tagedit;
 
 const std::vector<CommandSpec> kTable = {
     {"app_ready", {}, Immediate, cmd_app_ready},
-    {"check_update", {}, Task, cmd_unavailable},
+    {"check_update", {}, Task, cmd_check_update},
     {"close_main", {}, Task, cmd_close_main},
     {"diag_log", {{"text", Text}}, Immediate, cmd_diag_log},
     {"diag_open", {}, Immediate, cmd_diag_open},
@@ -44,7 +44,7 @@ const std::vector<CommandSpec> kTable = {
     {"dv_library", {}, Task, cmd_dv_library},
     {"exists", {{"paths", TextList}}, Task, cmd_exists},
     {"idle_seconds", {}, Immediate, cmd_idle_seconds},
-    {"install_update", {}, Task, cmd_unavailable},
+    {"install_update", {}, Task, cmd_install_update},
     {"is_fullscreen", {}, Immediate, cmd_is_fullscreen},
     {"keep_awake", {{"on", Bool}}, Immediate, cmd_keep_awake},
     {"lib_watch", {}, Immediate, cmd_lib_watch},
@@ -77,7 +77,7 @@ const std::vector<CommandSpec> kTable = {
     {"own_state", {{"own", OwnLibState}}, Immediate, cmd_own_state},
     {"pick_files", {}, Immediate, cmd_pick_files},
     {"pick_folder", {}, Immediate, cmd_pick_folder},
-    {"pick_image", {}, Immediate, cmd_unavailable},
+    {"pick_image", {}, Immediate, cmd_pick_image},
     {"picard_found", {}, Immediate, cmd_unavailable},
     {"picard_locate", {}, Immediate, cmd_unavailable},
     {"picard_open", {{"st", StoreState}, {"paths", TextList}}, Immediate, cmd_unavailable},
@@ -100,7 +100,8 @@ const std::vector<CommandSpec> kTable = {
     // A task: reading a song decodes its whole cover, and the tag editor asks
     // for up to 200 songs at once.
     {"tag_read", {{"path", Text}}, Task, cmd_tag_read},
-    {"tag_save", {{"st", StoreState}, {"paths", TextList}, {"change", TagChange}}, Immediate, cmd_unavailable},
+    // A task: two hundred songs given a new cover are a long write.
+    {"tag_save", {{"st", StoreState}, {"paths", TextList}, {"change", TagChange}}, Task, cmd_tag_save},
     {"take_enqueued", {}, Immediate, cmd_take_enqueued},
     {"text_zoom", {{"k", Number}}, Immediate, cmd_text_zoom},
     {"toggle_max", {}, Immediate, cmd_toggle_max},

@@ -1,5 +1,5 @@
 #pragma once
-// The window, splash, dialog and browser commands. The window commands
+// The window, splash, dialog, browser and update commands. The window commands
 // unpack their taken arguments and call the window logic; the others reach
 // outside the program's windows: an https address opened in the user's
 // browser, and the native file and folder pickers.
@@ -48,5 +48,7 @@ CommandResult cmd_manual_open(CommandContext& c);
 CommandResult cmd_open_url(CommandContext& c);
 CommandResult cmd_pick_files(CommandContext& c);
 CommandResult cmd_pick_folder(CommandContext& c);
+CommandResult cmd_check_update(CommandContext& c);
+CommandResult cmd_install_update(CommandContext& c);
 
 }  // namespace velmo::main

@@ -14,6 +14,8 @@
 #include "djlib/unlisted_songs.hpp"
 #include "lyrics/service.hpp"
 #include "main/app_config.hpp"
+#include "main/self_install.hpp"
+#include "main/update_source.hpp"
 #include "netlib/net_options.hpp"
 #include "netlib/prefetch.hpp"
 #include "netlib/srv_routes.hpp"
@@ -107,10 +109,31 @@ lyrics::LyricsService choose_lyrics_service() {
   return service;
 }
 
+// The update source the build names, or the loopback one that
+// VELMO_TEST_UPDATE_ENDPOINT and VELMO_TEST_UPDATE_PUBKEY give; read here,
+// once, and noted in the log.
+UpdateSource choose_update_source() {
+  const auto from_env = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string_view>(value) : std::nullopt;
+  };
+  auto [source, note] = update_source_for(from_env("VELMO_TEST_UPDATE_ENDPOINT"), from_env("VELMO_TEST_UPDATE_PUBKEY"));
+  if (!note.empty()) diag::write_diag_line(note);
+  return source;
+}
+
+// A replacement leaves the previous program beside the new one until the new
+// one runs.
+void remove_previous_program(const SelfInstall* self) {
+  if (self && self->remove_previous_program())
+    diag::write_diag_line(fmt::format("removed the previous program {}", self->previous_program().native()));
+}
+
 }  // namespace
 
 Status setup_app(SetupHost& host, AppServices& app, ManagedStates& states) {
   open_log_folder();
+  remove_previous_program(app.self_install);
 
   // Stamped before the watchdog starts, so its first look measures from here.
   diag::watchdog_heartbeat();
@@ -129,6 +152,8 @@ Status setup_app(SetupHost& host, AppServices& app, ManagedStates& states) {
   states.server = start_server_client(host, app, data);
   states.lyrics = choose_lyrics_service();
   app.lyrics = &states.lyrics;
+  states.update = choose_update_source();
+  app.update_source = &states.update;
 
   states.own = open_own_library(data);
   app.own = states.own.get();

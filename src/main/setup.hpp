@@ -9,6 +9,7 @@
 
 #include "lyrics/lookup.hpp"
 #include "main/app_services.hpp"
+#include "main/update_source.hpp"
 #include "media/media_server.hpp"
 #include "netlib/net_client.hpp"
 #include "ownlib/own_lib.hpp"
@@ -37,12 +38,14 @@ class SetupHost {
 
 // What setup opens, owned by the program for the whole run: the two states
 // handed to commands, the music-server client that `AppServices::server`
-// points at, and the lyrics service that `AppServices::lyrics` points at.
+// points at, the lyrics service that `AppServices::lyrics` points at, and
+// the update source that `AppServices::update_source` points at.
 struct ManagedStates {
   std::unique_ptr<store::Store> store;
   std::unique_ptr<ownlib::OwnLib> own;
   std::unique_ptr<netlib::NetClient> server;
   lyrics::LyricsService lyrics;
+  UpdateSource update;
 };
 
 // Runs setup in order; fails only when the tray cannot be built, with the

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "diag/diag_log.hpp"
 #include "util/json.hpp"
 
 namespace velmo::main {
@@ -45,11 +46,19 @@ void WindowEvents::settle(uint64_t generation) {
 
 void WindowEvents::on_main_close_requested() {
   events_.emit_to_all("vel-close", "null");
-  host_.after(kCloseFallback, [this] { end_process(); });
+  host_.after(kCloseFallback, [this] {
+    diag::write_diag_line("the page did not quit in time: the program ends");
+    end_process();
+  });
 }
 
 void WindowEvents::arm_splash_fallback() {
-  host_.after(kSplashFallback, [this] { finish_splash(); });
+  host_.after(kSplashFallback, [this] {
+    // Said so that a player that came up late can be told from one that
+    // reported ready.
+    if (host_.exists(kSplashWindow)) diag::write_diag_line("the page did not report ready in time: the player is shown");
+    finish_splash();
+  });
 }
 
 void WindowEvents::finish_splash() {

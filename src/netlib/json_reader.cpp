@@ -63,8 +63,8 @@ class FrameReader final : public AcceptingSax {
   bool number_unsigned(number_unsigned_t n) override {
     return scalar({.kind = JsonScalar::Kind::Unsigned, .unsigned_value = n});
   }
-  bool number_float(number_float_t, const string_t& written) override {
-    return scalar({.kind = JsonScalar::Kind::Float, .float_text = written});
+  bool number_float(number_float_t n, const string_t& written) override {
+    return scalar({.kind = JsonScalar::Kind::Float, .float_value = n, .float_text = written});
   }
   bool string(string_t& s) override { return scalar({.kind = JsonScalar::Kind::String, .text = &s}); }
   bool key(string_t& k) override { return keep(stack_.back()->key(k)); }

@@ -30,6 +30,7 @@ struct JsonScalar {
   bool boolean = false;
   int64_t signed_value = 0;
   uint64_t unsigned_value = 0;
+  double float_value = 0;
   std::string_view float_text;  // the number as written
   std::string* text = nullptr;  // escapes decoded; the target may take it
 };
@@ -230,6 +231,42 @@ JsonField<T> integer_field(std::string_view name, N T::*member, bool required = 
             }
             return fail(invalid_type(v, expected));
           }, nullptr};
+}
+
+// Any JSON number, an integer taken as the nearest double.
+template <class T>
+JsonField<T> float_field(std::string_view name, double T::*member, bool required = true) {
+  return {name, required, [member](T& out, const JsonScalar& v) -> Status {
+            switch (v.kind) {
+              case JsonScalar::Kind::Float: out.*member = v.float_value; return {};
+              case JsonScalar::Kind::Signed: out.*member = static_cast<double>(v.signed_value); return {};
+              case JsonScalar::Kind::Unsigned: out.*member = static_cast<double>(v.unsigned_value); return {};
+              default: return fail(invalid_type(v, "f64"));
+            }
+          }, nullptr};
+}
+
+// true or false.
+template <class T>
+JsonField<T> bool_field(std::string_view name, bool T::*member, bool required = true) {
+  return {name, required, [member](T& out, const JsonScalar& v) -> Status {
+            if (v.kind != JsonScalar::Kind::Boolean) return fail(invalid_type(v, "a boolean"));
+            out.*member = v.boolean;
+            return {};
+          }, nullptr};
+}
+
+// An array of records, each read straight into the list.
+template <class T, class E>
+JsonField<T> list_field(std::string_view name, std::vector<E> T::*member, const JsonRecord<E>& record) {
+  return {name, true,
+          [&record](T&, const JsonScalar& v) -> Status {
+            return fail(invalid_type(v, "a sequence of " + record.name));
+          },
+          [member, &record](T& out, bool object) -> Result<std::unique_ptr<JsonFrame>> {
+            if (object) return fail("invalid type: map, expected a sequence of " + record.name);
+            return std::make_unique<json_detail::ListFrame<E>>(out.*member, record);
+          }};
 }
 
 // A record of its own, or null for none.

@@ -26,12 +26,6 @@ std::optional<std::filesystem::path> NetClient::find_cached(std::string_view pat
   return cache_index_.find(cache_folder(state_.data_dir()), cache_key(path));
 }
 
-records::Dump NetClient::server_listing() { return {.server = server_name()}; }
-
-void NetClient::queue_play_report(std::string) {}
-
-Result<std::vector<records::PlayStat>> NetClient::server_play_counts() { return fail("no music server chosen"); }
-
 void NetClient::log(std::string_view tag, std::string_view message) {
   server_log(state_, tag, message, options_.unix_now());
 }

@@ -71,6 +71,12 @@ class NetClient final : public ServerClient {
   // wait for it. Fails with a sentence for the user.
   Result<std::filesystem::path> fetch_server_file(std::string_view path);
 
+  // Sends the queued play reports in order until one fails (a report the
+  // server answers 404 is dropped and the walk goes on), then puts the
+  // unsent ones back ahead of the queue and rewrites "server-plays.json".
+  // Never fails towards its caller.
+  void flush_plays();
+
   // Brings the cache under its limit, never deleting `keep`.
   void prune_cache(const std::optional<std::filesystem::path>& keep);
 

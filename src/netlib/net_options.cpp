@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <chrono>
+#include <system_error>
+#include <thread>
 
 #ifndef VELMO_NET_PROBE
 #error "VELMO_NET_PROBE names the address whose route gives this computer's own address"
@@ -34,6 +36,15 @@ NetOptions default_net_options() {
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
   };
   options.monotonic_now = [] { return std::chrono::steady_clock::now(); };
+  options.start_thread = [](std::function<void()> body) {
+    // A thread the system refuses costs only this run: queued plays go with
+    // a later flush, and the next join prefetches again.
+    try {
+      std::thread(std::move(body)).detach();
+    } catch (const std::system_error&) {
+    }
+  };
+  options.sleep = [](std::chrono::milliseconds span) { std::this_thread::sleep_for(span); };
   return options;
 }
 

@@ -26,6 +26,12 @@ struct NetOptions {
   // A failed request looks for its server on the network at most this
   // often, for the whole process.
   int64_t rediscovery_gap_s = 30;
+  // The start-up prefetch waits this long after the client starts.
+  std::chrono::milliseconds prefetch_delay{20000};
+  // Background work (play reports, prefetch) runs through these: a thread
+  // of its own that nobody joins, and a plain sleep.
+  std::function<void(std::function<void()>)> start_thread;
+  std::function<void(std::chrono::milliseconds)> sleep;
   // Unix seconds: the rediscovery's clock and the server log's stamps.
   std::function<int64_t()> unix_now;
   // The song cache index's age is measured on this clock.

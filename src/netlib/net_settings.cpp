@@ -65,6 +65,15 @@ Result<std::vector<QueuedPlay>> read_play_queue(std::string_view text) {
   return read_json_list(text, queued_play_record());
 }
 
+std::string play_queue_text(const std::vector<QueuedPlay>& queue) {
+  std::string out = "[";
+  for (const auto& play : queue) {
+    if (out.size() > 1) out += ',';
+    out += fmt::format("[{},{}]", quoted(play.path), play.ts);
+  }
+  return out + "]";
+}
+
 std::string new_identity() {
   uint64_t bits = 0;
   if (sodium_init() >= 0) {

@@ -51,6 +51,9 @@ std::string cfg_text(const Cfg& cfg);
 // "server-plays.json": one array of [path, ts] arrays, nothing else.
 Result<std::vector<QueuedPlay>> read_play_queue(std::string_view text);
 
+// The queue as "server-plays.json" holds it: compact, "[]" when empty.
+std::string play_queue_text(const std::vector<QueuedPlay>& queue);
+
 // 16 lower-case hexadecimal digits of 64 random bits.
 std::string new_identity();
 

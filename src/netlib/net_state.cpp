@@ -1,5 +1,8 @@
 #include "netlib/net_state.hpp"
 
+#include <iterator>
+#include <utility>
+
 #include "util/atomic_file.hpp"
 
 namespace velmo::netlib {
@@ -53,6 +56,32 @@ void NetState::set_last_error(std::string line) {
 std::vector<QueuedPlay> NetState::play_queue() const {
   std::lock_guard lock(play_queue_mutex_);
   return play_queue_;
+}
+
+void NetState::append_play(QueuedPlay play) {
+  std::lock_guard lock(play_queue_mutex_);
+  play_queue_.push_back(std::move(play));
+}
+
+std::vector<QueuedPlay> NetState::take_play_queue() {
+  std::lock_guard lock(play_queue_mutex_);
+  return std::exchange(play_queue_, {});
+}
+
+void NetState::return_plays(std::vector<QueuedPlay> unsent,
+                            const std::function<void(const std::vector<QueuedPlay>&)>& save) {
+  std::lock_guard lock(play_queue_mutex_);
+  unsent.insert(unsent.end(), std::make_move_iterator(play_queue_.begin()), std::make_move_iterator(play_queue_.end()));
+  play_queue_ = std::move(unsent);
+  save(play_queue_);
+}
+
+void NetState::replace_server_paths(std::set<std::string, std::less<>> paths) {
+  std::set<std::string, std::less<>> old;  // freed once the lock is gone
+  {
+    std::lock_guard lock(server_paths_mutex_);
+    old = std::exchange(server_paths_, std::move(paths));
+  }
 }
 
 bool NetState::in_server_listing(std::string_view path) const {

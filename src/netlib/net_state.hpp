@@ -57,9 +57,18 @@ class NetState {
   void set_last_error(std::string line);
 
   std::vector<QueuedPlay> play_queue() const;
+  void append_play(QueuedPlay play);
+  // Everything queued, oldest first; the queue is left empty.
+  std::vector<QueuedPlay> take_play_queue();
+  // Puts `unsent` ahead of what the queue holds now, and hands the whole
+  // queue to `save` before the lock goes, so that each save is a state the
+  // queue really had.
+  void return_plays(std::vector<QueuedPlay> unsent, const std::function<void(const std::vector<QueuedPlay>&)>& save);
 
   // True when the exact text is a song path of the server listing loaded last.
   bool in_server_listing(std::string_view path) const;
+  // The song paths of the listing answered last, in place of the old ones.
+  void replace_server_paths(std::set<std::string, std::less<>> paths);
 
   // Registers a download of `path`; false when one is already under way.
   bool begin_download(std::string_view path);

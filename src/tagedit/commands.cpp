@@ -1,6 +1,15 @@
 #include "tagedit/commands.hpp"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include "desktop/dialogs.hpp"
+#include "djlib/change_file.hpp"
+#include "netlib/server_client.hpp"
+#include "store/store.hpp"
 #include "tagedit/tag_info.hpp"
+#include "tagedit/write_tags.hpp"
+#include "util/utf8.hpp"
 
 namespace velmo::tagedit {
 
@@ -8,6 +17,27 @@ main::CommandResult cmd_tag_read(main::CommandContext& c) {
   auto info = tag_read(c.args.text("path"), c.app.server_client());
   if (!info) return std::unexpected(info.error());
   return main::answer(tag_info_json(*info));
+}
+
+// Songs that live only on the joined music server are refused as a whole;
+// every song written is recorded for the DJ program before the answer.
+main::CommandResult cmd_tag_save(main::CommandContext& c) {
+  const auto paths = c.args.text_list("paths");
+  if (auto guard = netlib::server_song_guard(c.app.server_client(), paths); !guard)
+    return std::unexpected(guard.error());
+  const WriteOutcome outcome = write_tags(paths, c.args.tag_change());
+  djlib::append_dv_sync(c.args.store().data_dir(), "U", outcome.written);
+  if (outcome.written.empty() && !outcome.errors.empty()) return fail(fmt::format("{}", fmt::join(outcome.errors, "; ")));
+  // Keys in alphabetical order: "errors", then "written".
+  return main::answer(Json{{"errors", outcome.errors}, {"written", outcome.written.size()}});
+}
+
+main::CommandResult cmd_pick_image(main::CommandContext& c) {
+  if (!c.app.dialogs) return main::answer_null();
+  const auto chosen =
+      c.app.dialogs->choose_file("", {{"Pictures", {"jpg", "jpeg", "png", "gif", "webp", "bmp"}}});
+  if (!chosen) return main::answer_null();
+  return main::answer(to_valid_utf8(chosen->string()));
 }
 
 }  // namespace velmo::tagedit

@@ -5,5 +5,7 @@
 namespace velmo::tagedit {
 
 main::CommandResult cmd_tag_read(main::CommandContext& c);
+main::CommandResult cmd_tag_save(main::CommandContext& c);
+main::CommandResult cmd_pick_image(main::CommandContext& c);
 
 }  // namespace velmo::tagedit

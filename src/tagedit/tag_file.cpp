@@ -125,11 +125,14 @@ Result<TagFile> open_tag_file(const std::string& path) {
   auto stream = std::make_unique<TagLib::FileStream>(fd.get(), true);
   if (!stream->isOpen()) return fail(os_error_text(errno));
   fd.release();  // the stream closes it
+  return open_tag_stream(std::move(stream), *type);
+}
 
-  const TypeRow& row = row_of(*type);
+Result<TagFile> open_tag_stream(std::unique_ptr<TagLib::IOStream> stream, FileType type) {
+  const TypeRow& row = row_of(type);
   auto file = row.open(stream.get());
   if (!file->isValid()) return fail(fmt::format("This is not a readable {} file", row.name));
-  return TagFile(*type, std::move(stream), std::move(file));
+  return TagFile(type, std::move(stream), std::move(file));
 }
 
 }  // namespace velmo::tagedit

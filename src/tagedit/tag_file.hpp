@@ -47,7 +47,7 @@ class TagFile {
   TagLib::File& file() const { return *file_; }
 
  private:
-  friend Result<TagFile> open_tag_file(const std::string& path);
+  friend Result<TagFile> open_tag_stream(std::unique_ptr<TagLib::IOStream> stream, FileType type);
   TagFile(FileType type, std::unique_ptr<TagLib::IOStream> stream, std::unique_ptr<TagLib::File> file);
 
   FileType type_;
@@ -61,5 +61,9 @@ class TagFile {
 // reader, the system's text when it cannot be opened, and "This is not a
 // readable {type} file" when its class cannot parse it.
 Result<TagFile> open_tag_file(const std::string& path);
+
+// The type's class over a stream the caller opened (for writing, say);
+// "This is not a readable {type} file" when the class cannot parse it.
+Result<TagFile> open_tag_stream(std::unique_ptr<TagLib::IOStream> stream, FileType type);
 
 }  // namespace velmo::tagedit

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <random>
+#include <utility>
 
 #include "util/os_error.hpp"
 
@@ -22,7 +23,7 @@ std::filesystem::path hidden_temp_beside(const std::filesystem::path& target) {
   return target.parent_path() / fmt::format(".velmo-{:016x}.tmp", tag);
 }
 
-Status write_all_and_sync(int fd, std::string_view bytes) {
+Status write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
@@ -31,26 +32,7 @@ Status write_all_and_sync(int fd, std::string_view bytes) {
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
-  if (::fsync(fd) != 0) return fail(os_error_text(errno));
   return {};
-}
-
-void sync_folder(const std::filesystem::path& folder) {
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-// Opens a fresh hidden temp beside `target`. The folder may be the user's, so
-// an existing name is never reused or followed: a clash picks another name.
-int open_hidden_temp(const std::filesystem::path& target, mode_t mode, std::filesystem::path& tmp) {
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    tmp = hidden_temp_beside(target);
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
 }
 
 // A caller-named temp left behind by an earlier cut write would keep its old
@@ -62,12 +44,56 @@ int open_named_temp(const std::filesystem::path& tmp, mode_t mode) {
 
 }  // namespace
 
+void sync_folder(const std::filesystem::path& folder) {
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+ReplacementFile::ReplacementFile(std::filesystem::path target, std::filesystem::path path, UniqueFd fd)
+    : target_(std::move(target)), path_(std::move(path)), fd_(std::move(fd)) {}
+
+ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
+    : target_(std::move(other.target_)), path_(std::exchange(other.path_, {})), fd_(std::move(other.fd_)) {}
+
+ReplacementFile::~ReplacementFile() {
+  if (!path_.empty()) ::unlink(path_.c_str());
+}
+
+// The folder may be the user's, so an existing name is never reused or
+// followed: a clash picks another name.
+Result<ReplacementFile> ReplacementFile::create(const std::filesystem::path& target, mode_t mode) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    std::filesystem::path tmp = hidden_temp_beside(target);
+    UniqueFd fd(::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (fd) return ReplacementFile(target, std::move(tmp), std::move(fd));
+    if (errno != EEXIST) break;
+  }
+  return fail(os_error_text(errno));
+}
+
+Status ReplacementFile::replace_target() {
+  if (::fsync(fd_.get()) != 0) return fail(os_error_text(errno));
+  if (::rename(path_.c_str(), target_.c_str()) != 0) return fail(os_error_text(errno));
+  path_.clear();
+  sync_folder(target_.parent_path());
+  return {};
+}
+
 Status write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
                              const std::filesystem::path& temp, mode_t mode) {
-  std::filesystem::path tmp = temp;
-  int fd = temp.empty() ? open_hidden_temp(target, mode, tmp) : open_named_temp(temp, mode);
+  if (temp.empty()) {
+    auto file = ReplacementFile::create(target, mode);
+    if (!file) return std::unexpected(file.error());
+    if (auto written = write_all(file->fd(), bytes); !written) return written;
+    return file->replace_target();
+  }
+  const std::filesystem::path& tmp = temp;
+  int fd = open_named_temp(temp, mode);
   if (fd < 0) return fail(os_error_text(errno));
-  auto written = write_all_and_sync(fd, bytes);
+  auto written = write_all(fd, bytes);
+  if (written && ::fsync(fd) != 0) written = fail(os_error_text(errno));
   ::close(fd);
   if (!written) {
     ::unlink(tmp.c_str());

@@ -18,6 +18,8 @@ struct HttpRequest {
   std::chrono::milliseconds timeout{12000};
   // A longer body fails the read.
   std::size_t max_body = 5 * 1024 * 1024;
+  // Refuses a plain http address; redirects lead only to https in any case.
+  bool https_only = false;
 };
 
 struct HttpResponse {

@@ -20,6 +20,11 @@ fresh_data_home() {
   export VELMO_TEST_NET="$REFUSED_LOOPBACK"
   # Every lyrics lookup, the lyrics panel's own included.
   export VELMO_TEST_LYRICS_BASE="http://$REFUSED_LOOPBACK"
+  # Update checks, with the committed test key: a test that serves updates
+  # points the endpoint at its own fake.
+  export VELMO_TEST_UPDATE_ENDPOINT="http://$REFUSED_LOOPBACK/updates/velmo.json"
+  VELMO_TEST_UPDATE_PUBKEY="$(base64 -w0 "$(dirname "${BASH_SOURCE[0]}")/../fixtures/update/test-key.pub")"
+  export VELMO_TEST_UPDATE_PUBKEY
   DATA_HOME="$(mktemp -d /tmp/velmo-app-test.XXXXXX)"
   export XDG_DATA_HOME="$DATA_HOME"
   trap 'kill_velmo; rm -rf "$DATA_HOME"' EXIT

@@ -3,7 +3,8 @@
 # it, a join answers "pending" and then "allowed", the status shows the
 # server without its token, the revision comes from the server, the mode
 # switches and survives a restart. net.json holds the server and is private;
-# no log file holds the token.
+# no log file holds the token. The prefetch that follows a join asks the
+# server at once, so the flag may already read online.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
@@ -47,7 +48,7 @@ wait_for_log "VELMO_TEST_NET: music-server discovery goes to 127.0.0.1:$udp_port
 wait_for_log '\[probe\] find \[\{"ip":"127\.0\.0\.2","port":[0-9]+,"name":"Den"\}\]' 20
 wait_for_log '\[probe\] join ok "pending"' 10
 wait_for_log '\[probe\] join ok "allowed"' 10
-wait_for_log '\[probe\] state \{"name":"[^"]*","ip":"127\.0\.0\.1","mode":"server","parent":\{"ip":"127\.0\.0\.2","port":[0-9]+,"name":"Den","token":""\},"online":false,"cache_mb":1024,"cached_mb":0,"unsent":0,"err":""\}' 10
+wait_for_log '\[probe\] state \{"name":"[^"]*","ip":"127\.0\.0\.1","mode":"server","parent":\{"ip":"127\.0\.0\.2","port":[0-9]+,"name":"Den","token":""\},"online":(false|true),"cache_mb":1024,"cached_mb":0,"unsent":0,"err":""\}' 10
 wait_for_log '\[probe\] rev ok "r7"' 10
 wait_for_log '\[probe\] local ok null local' 10
 wait_for_log '\[probe\] server ok null server' 10

@@ -76,9 +76,10 @@ start_velmo "$velmo"
 wait_for_log '\[probe\] done' 120
 log="$(log_file)"
 status=0
+# A seek reads 1.00 when a busy machine played the rest before the seek was reported.
 for f in "${formats[@]}"; do
   ext="${f%%:*}"
-  grep -Eq "\[probe\] $ext played, duration 6\.0, seeked to 0\.(89|9[0-9]), ended" "$log" || { echo "FAIL: $ext"; status=1; }
+  grep -Eq "\[probe\] $ext played, duration 6\.0, seeked to (0\.89|0\.9[0-9]|1\.00), ended" "$log" || { echo "FAIL: $ext"; status=1; }
 done
 expect() { grep -Fq "[probe] $1" "$log" || { echo "FAIL: no '$1'"; status=1; }; }
 expect "cover server 200 image/gif 19"

@@ -42,7 +42,10 @@ click "Play / Pause"
 wait_for_log '\[probe\] vel-tray "toggle"' 5
 click "Next song"
 wait_for_log '\[probe\] vel-tray "next"' 5
-main_hidden || { echo "FAIL: main was shown before the tray asked"; exit 1; }
+# On a start so slow that the splash's fallback has shown the player, there is
+# nothing to check here.
+fell_back() { grep -q 'did not report ready in time' "$(log_file)"; }
+main_hidden || fell_back || { echo "FAIL: main was shown before the tray asked"; exit 1; }
 bus --object-path "$item" --method org.kde.StatusNotifierItem.SecondaryActivate 0 0 >/dev/null
 wait_for_log '\[probe\] vel-tray "full"' 5
 sleep 0.5

@@ -56,17 +56,15 @@ expect_main_shown() {
 echo "-- a page that answers"
 write_probe answers
 start_velmo "$velmo"
-started=$SECONDS
 wait_for_window "VELMO Media Player" 20
-wait_for_hand_over 10
-((SECONDS - started < 12)) || { echo "FAIL: hand-over waited for the fallback"; exit 1; }
+wait_for_hand_over $((10 * WAIT_SCALE))
+! grep -q 'did not report ready in time' "$(log_file)" || { echo "FAIL: hand-over waited for the fallback"; exit 1; }
 expect_main_shown
 wmctrl -c "VELMO Media Player"
-closed=$SECONDS
 wait_for_log '\[probe\] vel-close null' 5
 wait_for_exit 5
 [[ "$VELMO_EXIT" == 0 ]] || { echo "FAIL: exit code $VELMO_EXIT"; exit 1; }
-((SECONDS - closed < 3)) || { echo "FAIL: quit did not end the program before the fallback"; exit 1; }
+! grep -q 'did not quit in time' "$(log_file)" || { echo "FAIL: quit did not end the program before the fallback"; exit 1; }
 
 echo "-- a page that never answers"
 rm -rf "$XDG_DATA_HOME/com.velmo.player"
@@ -78,13 +76,11 @@ sleep 6
 [[ "$(player_windows)" == 2 ]] || { echo "FAIL: the splash left before the fallback"; wmctrl -lp; show_output; exit 1; }
 wait_for_hand_over 20
 ((SECONDS - started >= 11)) || { echo "FAIL: hand-over came before the 12 s fallback"; exit 1; }
+grep -q 'did not report ready in time' "$(log_file)" || { echo "FAIL: the fallback's hand-over is not logged"; exit 1; }
 expect_main_shown
 wmctrl -c "VELMO Media Player"
-closed=$SECONDS
 wait_for_log '\[probe\] vel-close null' 5
-sleep 1.5
-kill -0 "$VELMO_PID" || { echo "FAIL: the program ended before the close fallback"; exit 1; }
 wait_for_exit 6
 [[ "$VELMO_EXIT" == 0 ]] || { echo "FAIL: exit code $VELMO_EXIT"; exit 1; }
-((SECONDS - closed >= 2)) || { echo "FAIL: ended too early"; exit 1; }
+grep -q 'did not quit in time' "$(log_file)" || { echo "FAIL: the program ended before the close fallback"; exit 1; }
 echo "PASS"

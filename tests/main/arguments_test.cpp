@@ -49,9 +49,34 @@ TEST(Arguments, TakenStrictlyBeforeTheBody) {
       {"list of text", {{"paths", ArgType::TextList}}, R"({"paths":["a","b"]})", nullptr},
       {"list with a number", {{"paths", ArgType::TextList}}, R"({"paths":["a",1]})",
        "invalid args `paths` for command `cmd`: invalid type: integer `1`, expected a string"},
-      {"TagChange", {{"change", ArgType::TagChange}}, R"({"change":{}})", nullptr},
-      {"TagChange refuses a list", {{"change", ArgType::TagChange}}, R"({"change":[]})",
-       "invalid args `change` for command `cmd`: invalid type: sequence, expected struct TagChange"},
+      // TagChange: the eight keys, null or absent for "leave alone", "art" required
+      {"TagChange", {{"change", ArgType::TagChange}}, R"({"change":{"title":null,"year":"1999","art":"keep","x":1}})",
+       nullptr},
+      {"TagChange without art", {{"change", ArgType::TagChange}}, R"({"change":{"title":"T"}})",
+       "invalid args `change` for command `cmd`: missing field `art`"},
+      {"TagChange with null art", {{"change", ArgType::TagChange}}, R"({"change":{"art":null}})",
+       "invalid args `change` for command `cmd`: invalid type: null, expected a string"},
+      {"TagChange with a numeric year", {{"change", ArgType::TagChange}}, R"({"change":{"year":1999,"art":"keep"}})",
+       "invalid args `change` for command `cmd`: invalid type: integer `1999`, expected a string"},
+      {"TagChange keys are case-sensitive", {{"change", ArgType::TagChange}}, R"({"change":{"Art":"keep"}})",
+       "invalid args `change` for command `cmd`: missing field `art`"},
+      {"TagChange as eight values", {{"change", ArgType::TagChange}},
+       R"({"change":["T",null,null,null,null,"1999",null,"keep"]})", nullptr},
+      {"TagChange as an empty array", {{"change", ArgType::TagChange}}, R"({"change":[]})",
+       "invalid args `change` for command `cmd`: invalid length 0, expected struct TagChange with 8 elements"},
+      {"TagChange as seven values", {{"change", ArgType::TagChange}}, R"({"change":[null,null,null,null,null,null,null]})",
+       "invalid args `change` for command `cmd`: invalid length 7, expected struct TagChange with 8 elements"},
+      {"TagChange as nine values", {{"change", ArgType::TagChange}},
+       R"({"change":[null,null,null,null,null,null,null,"keep",1]})",
+       "invalid args `change` for command `cmd`: invalid length 9, expected fewer elements in array"},
+      {"TagChange values are checked before the length", {{"change", ArgType::TagChange}},
+       R"({"change":[null,true]})",
+       "invalid args `change` for command `cmd`: invalid type: boolean `true`, expected a string"},
+      {"TagChange array with null art", {{"change", ArgType::TagChange}},
+       R"({"change":[null,null,null,null,null,null,null,null]})",
+       "invalid args `change` for command `cmd`: invalid type: null, expected a string"},
+      {"TagChange as text", {{"change", ArgType::TagChange}}, R"({"change":"keep"})",
+       "invalid args `change` for command `cmd`: invalid type: string \"keep\", expected struct TagChange"},
       // keys
       {"missing key", {{"text", ArgType::Text}}, R"({})",
        "invalid args `text` for command `cmd`: command cmd missing required key text"},
@@ -137,6 +162,24 @@ TEST(Arguments, ValuesReadBackWithTheirTypes) {
   EXPECT_EQ(taken->number("k"), 1.0);
   EXPECT_EQ(taken->port("port"), 8080);
   EXPECT_EQ(taken->text_list("paths"), std::vector<std::string>{"a"});
+}
+
+TEST(Arguments, TagChangeReadsBackByKeyOrPosition) {
+  AppServices app;
+  const std::vector<Param> params = {{"change", ArgType::TagChange}};
+  auto by_key = take_arguments("cmd", params, R"({"change":{"title":"T","album_artist":"","track":null,"art":"remove"}})", app);
+  ASSERT_TRUE(by_key);
+  EXPECT_EQ(by_key->tag_change().title, "T");
+  EXPECT_EQ(by_key->tag_change().album_artist, "");
+  EXPECT_EQ(by_key->tag_change().track, std::nullopt);
+  EXPECT_EQ(by_key->tag_change().artist, std::nullopt);
+  EXPECT_EQ(by_key->tag_change().art, "remove");
+  auto by_position = take_arguments("cmd", params, R"({"change":["1","2","3","4","5","6","7","8"]})", app);
+  ASSERT_TRUE(by_position);
+  const auto& c = by_position->tag_change();
+  EXPECT_EQ(std::vector<std::optional<std::string>>({c.title, c.artist, c.album, c.album_artist, c.genre, c.year,
+                                                     c.track, c.art}),
+            std::vector<std::optional<std::string>>({"1", "2", "3", "4", "5", "6", "7", "8"}));
 }
 
 TEST(Arguments, UnregisteredStateIsNamed) {

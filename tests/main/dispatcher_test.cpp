@@ -124,8 +124,9 @@ TEST(CommandTable, HoldsTheSixtySixCommandsOnce) {
     tasks += spec.kind == Kind::Task;
     blocking += spec.kind == Kind::BlockingTask;
   }
-  // tag_read runs as a task: reading a song decodes its whole cover.
-  EXPECT_EQ(tasks, 11u);
+  // tag_read and tag_save run as tasks: reading a song decodes its whole
+  // cover, and a save may rewrite hundreds of songs.
+  EXPECT_EQ(tasks, 12u);
   EXPECT_EQ(blocking, 4u);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The client's settings for tests: discovery only towards a loopback
-// responder (this computer being 127.0.0.1) and every wait a fraction of the
-// real one.
+// responder (this computer being 127.0.0.1), every wait a fraction of the
+// real one, and background work (play reports, prefetch) run at once on the
+// caller's thread, so that none outlives the test's client.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 #include "netlib/net_options.hpp"
 
@@ -15,6 +17,8 @@ inline NetOptions quick_options(uint16_t discovery_port = 9) {
   options.discovery = {.destinations = {"127.0.0.1"}, .port = discovery_port, .probe_ip = "127.0.0.1",
                        .spacing = 50ms, .window = 180ms, .wait = 25ms};
   options.http = {.connect = 500ms, .read = 500ms};
+  options.start_thread = [](std::function<void()> body) { body(); };
+  options.sleep = [](std::chrono::milliseconds) {};
   return options;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A scripted peer on a loopback address at a port the system chooses: it
 // reads each request up to its empty line, records it, and answers with the
-// exact bytes of the next scripted reply (the last one repeats), optionally
+// exact bytes of the next scripted reply (the last one repeats) of the
+// request's path when that path has a script of its own, else of the
+// common script, optionally
 // a byte at a time, then closes the connection or holds it open until the
 // server goes. One connection at a time, on a thread of its own.
 #include <arpa/inet.h>
@@ -13,6 +15,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -74,9 +78,22 @@ class FakeHttpServer {
   // Appends to the script.
   void reply(Reply r) {
     std::lock_guard lock(mutex_);
-    script_.push_back(std::move(r));
+    common_.script.push_back(std::move(r));
   }
   void reply(std::string bytes) { reply(Reply{std::move(bytes)}); }
+
+  // Appends to the script of one request path ("/child/play", no query).
+  void reply_to(const std::string& path, Reply r) {
+    std::lock_guard lock(mutex_);
+    routes_[path].script.push_back(std::move(r));
+  }
+  void reply_to(const std::string& path, std::string bytes) { reply_to(path, Reply{std::move(bytes)}); }
+
+  // Runs on the server's thread for each request, before it is answered.
+  void on_request(std::function<void(const std::string& request)> hook) {
+    std::lock_guard lock(mutex_);
+    hook_ = std::move(hook);
+  }
 
   std::vector<std::string> requests() const {
     std::lock_guard lock(mutex_);
@@ -103,15 +120,15 @@ class FakeHttpServer {
         request.append(buffer, static_cast<size_t>(n));
       }
       Reply r;
+      std::function<void(const std::string&)> hook;
       {
         std::lock_guard lock(mutex_);
+        hook = hook_;
         requests_.push_back(request);
-        if (!script_.empty()) {
-          last_ = script_.front();
-          script_.pop_front();
-        }
-        r = last_;
+        const auto route = routes_.find(path_of(request));
+        r = route != routes_.end() ? route->second.next() : common_.next();
       }
+      if (hook) hook(request);
       if (r.byte_at_a_time)
         for (const char c : r.bytes) (void)!::send(connection.get(), &c, 1, MSG_NOSIGNAL);
       else
@@ -124,13 +141,33 @@ class FakeHttpServer {
     }
   }
 
+  struct Script {
+    std::deque<Reply> script;
+    Reply last;
+    Reply next() {
+      if (!script.empty()) {
+        last = std::move(script.front());
+        script.pop_front();
+      }
+      return last;
+    }
+  };
+
+  // "GET /child/play?t=x HTTP/1.0" gives "/child/play".
+  static std::string path_of(const std::string& request) {
+    const size_t start = request.find(' ') + 1;
+    const size_t end = request.find_first_of("? ", start);
+    return start == 0 || end == std::string::npos ? "" : request.substr(start, end - start);
+  }
+
   std::string address_;
   UniqueFd listener_;
   UniqueFd stop_;
   uint16_t port_ = 0;
   mutable std::mutex mutex_;
-  std::deque<Reply> script_;
-  Reply last_;
+  Script common_;
+  std::map<std::string, Script> routes_;
+  std::function<void(const std::string&)> hook_;
   std::vector<std::string> requests_;
   std::thread thread_;
 };

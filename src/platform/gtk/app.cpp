@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtk/gtk.h>
 #include <pthread.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "main/app_config.hpp"
 #include "main/command_table.hpp"
 #include "main/dispatcher.hpp"
+#include "main/self_install.hpp"
 #include "main/setup.hpp"
 #include "main/window_commands.hpp"
 #include "media/asset_route.hpp"
@@ -62,6 +64,8 @@ struct Program {
   std::unique_ptr<gtk::Bridge> bridge;
   std::unique_ptr<media::MediaServer> media;  // songs, covers and skins for the pages
   std::vector<std::string> args;  // this start's command line, program path first
+  desktop::SpawnedProcesses children;
+  std::unique_ptr<main::SelfInstall> self_install;  // the running program, which an update replaces
 };
 
 constexpr unsigned kHeartbeatMs = 500;
@@ -232,6 +236,37 @@ int on_command_line(GApplication*, GApplicationCommandLine* cmdline, gpointer da
   return 0;
 }
 
+// The running program as an update sees it. Once the new program runs, this
+// one ends at once with 0: no answer, no close sequence, the windows as they
+// were until the process goes.
+void prepare_self_install(Program& p) {
+  auto program = main::running_program();
+  if (!program) {
+    std::fprintf(stderr, "the running program's file is unknown: %s\n", program.error().c_str());
+    return;
+  }
+  std::vector<std::string> args(p.args.begin() + 1, p.args.end());
+  p.self_install = std::make_unique<main::SelfInstall>(*program, std::move(args), p.children, [] {
+    std::fflush(nullptr);
+    ::_exit(0);
+  });
+  p.services.self_install = p.self_install.get();
+}
+
+// Takes the replace flag out of the arguments: the application must know it
+// before it registers, and the files on the command line must not see it.
+bool take_replace_flag(int& argc, char** argv) {
+  bool found = false;
+  int kept = 0;
+  for (int i = 0; i < argc; ++i) {
+    if (i > 0 && argv[i] == main::kReplaceFlag) found = true;
+    else argv[kept++] = argv[i];
+  }
+  argv[kept] = nullptr;
+  argc = kept;
+  return found;
+}
+
 }  // namespace
 
 int run_app(int argc, char** argv) {
@@ -242,15 +277,20 @@ int run_app(int argc, char** argv) {
     return 1;
   }
   gtk::note_main_thread();
+  const bool replace = take_replace_flag(argc, argv);
   // Never destroyed: the process ends through exit() while command tasks and
   // servers may still run, and they must not see the program torn down.
   auto* program = new Program;
   program->args.assign(argv, argv + argc);
+  prepare_self_install(*program);
   program->assets = build_assets_on_context_thread();
 
+  // An update's new program takes the name from the running one; without the
+  // flag set before registering, it would hand its arguments over and end.
   GtkApplication* app = gtk_application_new(
       std::string(main::identity().identifier).c_str(),
-      GApplicationFlags(G_APPLICATION_HANDLES_COMMAND_LINE | G_APPLICATION_ALLOW_REPLACEMENT));
+      GApplicationFlags(G_APPLICATION_HANDLES_COMMAND_LINE | G_APPLICATION_ALLOW_REPLACEMENT |
+                        (replace ? G_APPLICATION_REPLACE : 0)));
   g_signal_connect(app, "startup", G_CALLBACK(on_startup), program);
   g_signal_connect(app, "command-line", G_CALLBACK(on_command_line), program);
 

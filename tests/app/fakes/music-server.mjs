@@ -9,8 +9,13 @@
 // server's songs: a song path's last component, "/" or "\\" separated, names
 // a file there, answered by /child/stat and /child/file), --cover FILE (the
 // picture /child/cover answers for every song whose name begins with
-// "covered"; others have none). GET /count (no token) answers how often each
-// path was asked for.
+// "covered"; others have none), --lib FILE (the bytes /child/lib answers),
+// --plays FILE (a JSON array of [path, count, last] the play counts start
+// from), --status ROUTE=S1,S2,... (repeatable: the statuses that route
+// answers in turn, the last one repeating; a status but 200 answers an empty
+// body and changes nothing), --log FILE (each request's target appended as a
+// line). /child/play counts the play of p at ts; /child/plays answers the
+// counts. GET /count (no token) answers how often each path was asked for.
 import dgram from 'node:dgram';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -25,10 +30,24 @@ const { values: opts } = parseArgs({
     join: { type: 'string', default: 'allowed' },
     songs: { type: 'string' },
     cover: { type: 'string' },
+    lib: { type: 'string' },
+    plays: { type: 'string' },
+    status: { type: 'string', multiple: true, default: [] },
+    log: { type: 'string' },
   },
 });
 const joins = opts.join.split(',');
 const counts = {};
+const statuses = Object.fromEntries(opts.status.map((s) => {
+  const [route, list] = s.split('=');
+  return [route, list.split(',')];
+}));
+const next_status = (route) => {
+  const list = statuses[route];
+  if (!list) return '200';
+  return list.length > 1 ? list.shift() : list[0];
+};
+const plays = new Map((opts.plays ? JSON.parse(fs.readFileSync(opts.plays, 'utf8')) : []).map(([p, c, l]) => [p, [c, l]]));
 
 const answer = (socket, status, body) => {
   const bytes = Buffer.isBuffer(body) ? body : Buffer.from(typeof body === 'string' ? body : JSON.stringify(body));
@@ -52,6 +71,18 @@ const route = (target) => {
   }
   if (url.searchParams.get('t') !== opts.token) return ['401 Unauthorized', ''];
   if (url.pathname === '/child/rev') return ['200 OK', { rev: opts.rev }];
+  if (['/child/lib', '/child/play', '/child/plays'].includes(url.pathname)) {
+    const status = next_status(url.pathname);
+    if (status !== '200') return [`${status} Scripted`, ''];
+  }
+  if (url.pathname === '/child/lib' && opts.lib) return ['200 OK', fs.readFileSync(opts.lib)];
+  if (url.pathname === '/child/play') {
+    const p = url.searchParams.get('p') ?? '';
+    const [count] = plays.get(p) ?? [0];
+    plays.set(p, [count + 1, Number(url.searchParams.get('ts'))]);
+    return ['200 OK', ''];
+  }
+  if (url.pathname === '/child/plays') return ['200 OK', [...plays].map(([p, [c, l]]) => [p, c, l])];
   const song = song_file(url);
   if (url.pathname === '/child/stat' && song) {
     const st = fs.statSync(song.file);
@@ -69,6 +100,7 @@ const http = net.createServer((socket) => {
     request += chunk.toString('latin1');
     if (!request.includes('\r\n\r\n')) return;
     const [, target] = request.split('\r\n')[0].split(' ');
+    if (opts.log) fs.appendFileSync(opts.log, `${target}\n`);
     const [status, body] = route(target);
     answer(socket, status, body);
   });

@@ -144,8 +144,9 @@ describe('the playlist page', () => {
   it('a play counts 30 s after the song last started or resumed', async () => {
     const { backend, view, page } = await player_with(NAMES, { answers: { record_play: () => null }, clock: true });
     try {
-      // Time stands still but for the test's steps, however slow the machine.
-      await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
+      // Time stands still but for the test's steps, however slow the machine
+      // (the margin is one that no machine uses up before the pause).
+      await page.clock.pauseAt(await page.evaluate(() => Date.now() + 60000));
       await play_row(page, 0);
       await page.clock.fastForward(20000);
       await page.locator('#main-window #pause').click();

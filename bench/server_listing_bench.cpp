@@ -1,0 +1,119 @@
+// The music server's library at size: a listing of N songs (100,000 by
+// default) read by `parse_dump` (time, peak memory), the offline filter of
+// that listing against 10,000 cached copies, and `server_listing()` end to
+// end from the kept copy while the server cannot be reached (a refused
+// loopback port; no discovery leaves this computer).
+//
+//   bench_server_listing [N]
+#include <fmt/format.h>
+
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <string>
+
+#include "djlib/dump_json.hpp"
+#include "netlib/listing_reader.hpp"
+#include "netlib/net_client.hpp"
+#include "peak_memory.hpp"
+#include "support/temp_folder.hpp"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace velmo;
+using namespace velmo::netlib;
+using namespace velmo::bench;
+
+namespace {
+
+constexpr size_t kCachedCopies = 10000;
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The process's processor time: on a loaded machine the wall time says little.
+double cpu_ms() { return static_cast<double>(std::clock()) * 1000 / CLOCKS_PER_SEC; }
+
+std::string server_listing_text(size_t songs) {
+  records::Dump dump{.found = true, .db = "D:\\Dravik\\library.db", .server = "Den", .schema = 3};
+  dump.tracks.reserve(songs);
+  for (size_t i = 0; i < songs; ++i)
+    dump.tracks.push_back({.path = fmt::format("D:\\Music\\Album {}\\Song {}.mp3", i / 100, i),
+                           .title = fmt::format("Song {}", i),
+                           .artist = fmt::format("Artist {}", i % 900),
+                           .album = fmt::format("Album {}", i / 100),
+                           .genre = "House",
+                           .bpm = 120.0 + static_cast<double>(i % 400) / 10,
+                           .key = "8A",
+                           .duration = 181.25 + static_cast<double>(i % 60),
+                           .added = 1700000000 + static_cast<int64_t>(i),
+                           .folder = fmt::format("Album {}", i / 100),
+                           .year = 1990 + static_cast<int64_t>(i % 35)});
+  return djlib::dump_to_json(dump);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const size_t songs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+  test_support::TempFolder data;
+  const std::string text = server_listing_text(songs);
+
+  const double before = memory_mib();
+  reset_peak_memory();
+  auto start = Clock::now();
+  double cpu_start = cpu_ms();
+  auto listing = parse_dump(text);
+  const double parse_ms = ms_since(start);
+  const double parse_cpu_ms = cpu_ms() - cpu_start;
+  if (!listing) {
+    std::fprintf(stderr, "parse_dump: %s\n", listing.error().c_str());
+    return 1;
+  }
+  std::printf("parse_dump: %zu songs, %.1f MB of text in %.1f ms (processor %.1f ms, %.0f MB/s); "
+              "peak %.1f MiB over %.1f MiB before\n",
+              listing->tracks.size(), text.size() / 1e6, parse_ms, parse_cpu_ms,
+              text.size() / 1e6 / (parse_cpu_ms / 1000), peak_memory_mib(), before);
+
+  // Unreachable: a refused loopback port, and never a discovery.
+  NetOptions options = default_net_options();
+  options.discovery.destinations = {"127.0.0.1"};
+  options.discovery.probe_ip = "127.0.0.1";
+  options.rediscovery_gap_s = std::numeric_limits<int64_t>::max();
+  NetClient client(data.path(),
+                   Cfg{.mode = "server", .parent = Parent{"127.0.0.1", 9, "Den", "tok"}, .my_id = "bench"}, {},
+                   options);
+  const fs::path folder = cache_folder(data.path());
+  fs::create_directories(folder);
+  for (size_t i = 0; i < std::min(kCachedCopies, songs); ++i)
+    std::ofstream(folder / cached_name(listing->tracks[i * (songs / std::min(kCachedCopies, songs))].path,
+                                       {1700000000, 4000000}))
+        .close();
+
+  start = Clock::now();
+  cpu_start = cpu_ms();
+  const auto index = client.cache_index();
+  std::erase_if(listing->tracks, [&index](const records::Row& row) { return !row_is_cached(index, row.path); });
+  std::printf("offline filter: %zu of %zu songs kept against %zu cached copies in %.1f ms (processor %.1f ms, "
+              "index built from the folder included)\n",
+              listing->tracks.size(), songs, index.size(), ms_since(start), cpu_ms() - cpu_start);
+
+  {
+    std::ofstream(data.path() / "server-library.json") << text;
+  }
+  client.invalidate_cache_index();
+  reset_peak_memory();
+  start = Clock::now();
+  cpu_start = cpu_ms();
+  const auto offline = client.server_listing();
+  const double listing_ms = ms_since(start);
+  const std::string answer = djlib::dump_to_json(offline);
+  std::printf("server_listing from the kept copy: %zu songs in %.1f ms, with its JSON answer %.1f ms "
+              "(processor %.1f ms); peak %.1f MiB\n",
+              offline.tracks.size(), listing_ms, ms_since(start), cpu_ms() - cpu_start, peak_memory_mib());
+  std::printf("  %s\n", offline.offline.c_str());
+  return offline.tracks.size() == listing->tracks.size() ? 0 : 1;
+}

@@ -1,0 +1,25 @@
+#include "main/update_source.hpp"
+
+#include "main/app_config.hpp"
+#include "util/loopback_url.hpp"
+
+namespace velmo::main {
+
+UpdateSource built_update_source() {
+  const auto& settings = updater_settings();
+  return UpdateSource{.endpoint = std::string(settings.endpoint), .pubkey = std::string(settings.pubkey)};
+}
+
+std::pair<UpdateSource, std::string> update_source_for(std::optional<std::string_view> test_endpoint,
+                                                        std::optional<std::string_view> test_pubkey) {
+  UpdateSource source = built_update_source();
+  if (!test_endpoint) return {std::move(source), ""};
+  if (!is_loopback_http_url(*test_endpoint, true))
+    return {std::move(source), "VELMO_TEST_UPDATE_ENDPOINT ignored: only an address on http://127.0.0.1 is accepted"};
+  source.endpoint = std::string(*test_endpoint);
+  source.pubkey = std::string(test_pubkey.value_or(""));
+  source.plain_http = true;
+  return {std::move(source), "VELMO_TEST_UPDATE_ENDPOINT: updates are looked up at " + source.endpoint};
+}
+
+}  // namespace velmo::main

@@ -1,0 +1,130 @@
+#include "tagedit/picture_decoders.hpp"
+
+#include <algorithm>
+
+namespace velmo::tagedit {
+
+std::optional<PictureFormat> sniff_picture(std::string_view b) {
+  if (b.starts_with("\xFF\xD8\xFF")) return PictureFormat::Jpeg;
+  if (b.starts_with("\x89PNG\r\n\x1A\n")) return PictureFormat::Png;
+  if (b.starts_with("GIF87a") || b.starts_with("GIF89a")) return PictureFormat::Gif;
+  if (b.size() >= 12 && b.starts_with("RIFF") && b.substr(8, 4) == "WEBP") return PictureFormat::Webp;
+  if (b.starts_with("BM")) return PictureFormat::Bmp;
+  return std::nullopt;
+}
+
+bool fits_decode_limit(uint64_t max_bytes, uint64_t width, uint64_t height, uint64_t bytes_per_pixel) {
+  if (width == 0 || height == 0 || bytes_per_pixel == 0) return false;
+  // Dividing keeps a header's huge sizes from overflowing the product.
+  return width <= max_bytes / bytes_per_pixel / height;
+}
+
+// libvips -------------------------------------------------------------------------
+
+bool vips_ready() {
+  static const bool ready = [] {
+    if (VIPS_INIT("velmo") != 0) return false;
+    // Only the loaders named below ever run, and none that is not fit for
+    // pictures from outside; decoded images are never reused.
+    vips_block_untrusted_set(TRUE);
+    vips_cache_set_max(0);
+    return true;
+  }();
+  return ready;
+}
+
+namespace {
+
+using VipsBufferLoad = int (*)(void*, size_t, VipsImage**, ...);
+
+VipsBufferLoad vips_loader(PictureFormat format) {
+  switch (format) {
+    case PictureFormat::Jpeg:
+      return vips_jpegload_buffer;
+    case PictureFormat::Png:
+      return vips_pngload_buffer;
+    case PictureFormat::Gif:
+      return vips_gifload_buffer;
+    default:
+      return vips_webpload_buffer;
+  }
+}
+
+}  // namespace
+
+VipsImagePtr vips_load(std::string_view bytes, PictureFormat format) {
+  if (!vips_ready()) return nullptr;
+  VipsImage* loaded = nullptr;
+  const int failed = vips_loader(format)(const_cast<char*>(bytes.data()), bytes.size(), &loaded, "access",
+                                         VIPS_ACCESS_SEQUENTIAL, "fail_on", VIPS_FAIL_ON_WARNING, nullptr);
+  VipsImagePtr image(loaded);
+  return failed ? nullptr : std::move(image);
+}
+
+std::string take_vips_error() {
+  char* copy = vips_error_buffer_copy();
+  std::string text = copy ? copy : "";
+  g_free(copy);
+  std::ranges::replace(text, '\n', ' ');
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text.empty() ? "the picture could not be decoded" : text;
+}
+
+// gdk-pixbuf ----------------------------------------------------------------------
+
+namespace {
+
+struct BmpLoad {
+  uint64_t max_bytes = 0;
+  int width = 0;
+  int height = 0;
+  bool too_large = false;
+  int64_t rows_decoded = 0;
+};
+
+void on_size_prepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
+  auto& load = *static_cast<BmpLoad*>(data);
+  load.width = width;
+  load.height = height;
+  // A size of 0 makes the loader stop before it allocates the pixels.
+  // Four bytes a pixel: the most the loader keeps.
+  if (!fits_decode_limit(load.max_bytes, width > 0 ? width : 0, height > 0 ? height : 0, 4)) {
+    load.too_large = true;
+    gdk_pixbuf_loader_set_size(loader, 0, 0);
+  }
+}
+
+void on_area_updated(GdkPixbufLoader*, int, int, int, int height, gpointer data) {
+  static_cast<BmpLoad*>(data)->rows_decoded += height;
+}
+
+std::string gerror_text(GError* error, std::string_view otherwise) {
+  std::string text = error && error->message ? error->message : std::string(otherwise);
+  if (error) g_error_free(error);
+  return text;
+}
+
+}  // namespace
+
+BmpDecode decode_bmp(std::string_view bytes, uint64_t max_bytes) {
+  const std::unique_ptr<GdkPixbufLoader, GObjectUnref> loader(gdk_pixbuf_loader_new_with_type("bmp", nullptr));
+  if (!loader) return {nullptr, "the BMP decoder is missing"};
+  BmpLoad load{.max_bytes = max_bytes};
+  g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(on_size_prepared), &load);
+  g_signal_connect(loader.get(), "area-updated", G_CALLBACK(on_area_updated), &load);
+  GError* error = nullptr;
+  // A failed write closes the loader itself.
+  if (!gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &error))
+    return {nullptr, load.too_large ? "the picture is too large" : gerror_text(error, "damaged BMP data")};
+  if (!gdk_pixbuf_loader_close(loader.get(), &error))
+    return {nullptr, load.too_large ? "the picture is too large" : gerror_text(error, "damaged BMP data")};
+  if (load.too_large) return {nullptr, "the picture is too large"};
+  // The loader accepts a picture whose rows run out early: every row must
+  // have been decoded.
+  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
+  if (!pixbuf || load.height <= 0 || load.rows_decoded < load.height) return {nullptr, "damaged BMP data"};
+  g_object_ref(pixbuf);
+  return {std::unique_ptr<GdkPixbuf, GObjectUnref>(pixbuf), {}};
+}
+
+}  // namespace velmo::tagedit

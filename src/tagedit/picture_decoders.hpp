@@ -1,0 +1,48 @@
+#pragma once
+// Private to tagedit: the decoders pictures from tags and from the user go
+// through. The leading bytes pick the decoder (never a library's own guess):
+// JPEG, PNG, GIF and WebP through libvips with untrusted loaders blocked,
+// BMP through gdk-pixbuf's BMP loader alone.
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <vips/vips.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmo::tagedit {
+
+enum class PictureFormat { Jpeg, Png, Gif, Webp, Bmp };
+
+std::optional<PictureFormat> sniff_picture(std::string_view bytes);
+
+// Whether `width` x `height` pixels of `bytes_per_pixel` fit in `max_bytes`.
+bool fits_decode_limit(uint64_t max_bytes, uint64_t width, uint64_t height, uint64_t bytes_per_pixel);
+
+struct GObjectUnref {
+  void operator()(void* object) const { g_object_unref(object); }
+};
+using VipsImagePtr = std::unique_ptr<VipsImage, GObjectUnref>;
+
+// Starts libvips once; false when it cannot start.
+bool vips_ready();
+
+// The header of a JPEG, PNG, GIF or WebP picture; its pixels are decoded when
+// asked for, top to bottom, and a decoder warning (damaged data) fails them.
+// `bytes` must outlive the image. Null with the error in vips' buffer.
+VipsImagePtr vips_load(std::string_view bytes, PictureFormat format);
+
+// libvips' error text, taken off its buffer, on one line.
+std::string take_vips_error();
+
+// A BMP decoded whole, refused from its header when its pixels would take
+// more than `max_bytes`, and when its rows run out early.
+struct BmpDecode {
+  std::unique_ptr<GdkPixbuf, GObjectUnref> pixbuf;  // null when `error` says why
+  std::string error;
+};
+BmpDecode decode_bmp(std::string_view bytes, uint64_t max_bytes);
+
+}  // namespace velmo::tagedit

@@ -1,0 +1,21 @@
+#pragma once
+// Private to tagedit: changing a song's tags without ever risking the song.
+// The tag library saves in place, where a full disk or a crash in the middle
+// leaves a cut file; here it saves into a full copy beside the song, which
+// replaces the song by a rename only once it is whole and on disk.
+#include <functional>
+#include <string>
+
+#include "tagedit/tag_file.hpp"
+#include "util/result.hpp"
+
+namespace velmo::tagedit {
+
+// Opens a copy of the song at `path` (links followed) as `type` and hands it
+// to `edit`, which changes and saves its tags; then the copy, with the
+// song's mode and owner, takes the song's place. Fails with the system's
+// text when the song cannot be written or no copy can be made beside it, or
+// with `edit`'s failure; the song is then left as it was.
+Status rewrite_song(const std::string& path, FileType type, const std::function<Status(const TagFile&)>& edit);
+
+}  // namespace velmo::tagedit
