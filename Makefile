@@ -49,6 +49,7 @@ bench: deps $(BUILD)/build.ninja
 	$(BUILD)/bench/bench_dj_library
 	$(BUILD)/bench/bench_song_cache
 	$(BUILD)/bench/bench_server_listing
+	$(BUILD)/bench/bench_watcher
 	bench/startup/run $(BUILD)
 
 clean:

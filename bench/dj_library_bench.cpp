@@ -20,6 +20,7 @@
 #include "djlib/dj_reader.hpp"
 #include "djlib/dump_json.hpp"
 #include "djlib/listing.hpp"
+#include "elapsed.hpp"
 #include "netlib/server_client.hpp"
 #include "ownlib/own_lib.hpp"
 #include "peak_memory.hpp"
@@ -27,16 +28,10 @@
 #include "util/sqlite.hpp"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace velmo::bench;
 using velmo::sqlite::Database;
-using velmo::bench::peak_memory_mib;
-using velmo::bench::reset_peak_memory;
 
 namespace {
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 std::string song_path(const fs::path& music, int i) {
   return (music / ("Folder " + std::to_string(i / 1000)) / ("Artist " + std::to_string(i % 500) + " - Song " +

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "elapsed.hpp"
 #include "ownlib/library_db.hpp"
 #include "ownlib/commands.hpp"
 #include "ownlib/own_lib.hpp"
@@ -23,15 +24,11 @@
 #include "support/temp_folder.hpp"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace velmo::bench;
 using namespace velmo::ownlib;
 using velmo::test_support::make_audio;
 
 namespace {
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 long peak_memory_kib() {
   rusage usage{};

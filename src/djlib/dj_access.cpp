@@ -1,6 +1,9 @@
 #include "djlib/dj_access.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 
 #include "util/text.hpp"
 
@@ -9,6 +12,9 @@ namespace velmo::djlib {
 namespace {
 
 constexpr std::string_view kPieceSeparator = " - ";
+// The watcher reads two settings between its cycles; it does not wait long
+// for a DJ program that is writing.
+constexpr auto kWatchBusyTimeout = std::chrono::milliseconds(500);
 
 bool names_folder(const std::vector<std::string>& folders, std::string_view piece) {
   return std::ranges::find(folders, lower_case(piece)) != folders.end();
@@ -50,6 +56,15 @@ std::string dj_setting(sqlite::Database& db, std::string_view key) {
   const auto step = st->step();
   if (!step || *step != sqlite::Step::Row) return "";
   return st->text(0).value_or("");
+}
+
+std::vector<std::string> dj_music_folders(const std::filesystem::path& db_file) {
+  struct stat info {};
+  if (::stat(db_file.c_str(), &info) != 0) return {};
+  auto db = sqlite::Database::open(db_file, sqlite::OpenMode::ReadOnly, kWatchBusyTimeout);
+  if (!db) return {};
+  auto root = dj_setting(*db, "root");
+  return {std::move(root), dj_setting(*db, "otf")};
 }
 
 std::vector<std::string> path_folder_names(std::string_view path) {

@@ -18,6 +18,13 @@ std::filesystem::path dj_library_path(const std::filesystem::path& folder);
 // a value that is not text, or any other failure.
 std::string dj_setting(sqlite::Database& db, std::string_view key);
 
+// The DJ program's music folders, its "root" setting then its "otf"
+// setting (each "" when unset), read through a read-only connection of its
+// own that waits up to 500 ms for a busy database and is closed before this
+// returns. Nothing when the file's metadata cannot be read or it does not
+// open as a database.
+std::vector<std::string> dj_music_folders(const std::filesystem::path& db_file);
+
 // The path split at every "\" and "/", the first piece (the drive or the
 // empty text before a leading "/") dropped, each piece trimmed and
 // lower-cased, empty pieces dropped; the file name stays.

@@ -47,7 +47,7 @@ const std::vector<CommandSpec> kTable = {
     {"install_update", {}, Task, cmd_install_update},
     {"is_fullscreen", {}, Immediate, cmd_is_fullscreen},
     {"keep_awake", {{"on", Bool}}, Immediate, cmd_keep_awake},
-    {"lib_watch", {}, Immediate, cmd_unavailable},
+    {"lib_watch", {}, Immediate, cmd_lib_watch},
     {"library", {{"own", OwnLibState}, {"source", Text}}, Task, cmd_library},
     {"list_skins", {{"st", StoreState}}, Immediate, cmd_list_skins},
     {"load_settings", {{"st", StoreState}}, Immediate, cmd_load_settings},

@@ -10,6 +10,8 @@
 #include "diag/diag_log.hpp"
 #include "diag/log_folder.hpp"
 #include "diag/watchdog.hpp"
+#include "djlib/dj_access.hpp"
+#include "djlib/unlisted_songs.hpp"
 #include "lyrics/service.hpp"
 #include "main/app_config.hpp"
 #include "main/self_install.hpp"
@@ -20,6 +22,7 @@
 #include "ownlib/library_db.hpp"
 #include "ownlib/own_lib.hpp"
 #include "ownlib/scan.hpp"
+#include "ownlib/watcher.hpp"
 #include "store/store.hpp"
 #include "store/take_over.hpp"
 #include "util/data_dir.hpp"
@@ -59,6 +62,22 @@ std::unique_ptr<ownlib::OwnLib> open_own_library(const fs::path& data) {
   auto own = ownlib::new_own_lib(data);
   if (!ownlib::list_roots(own->db()).empty()) ownlib::start_own_scan(*own);
   return own;
+}
+
+// Starts the library watcher when the roaming data base resolves. It is
+// handed copies (the DJ database's path, library.db's path) and the
+// process-wide counter and dirty flag, never state that could go away. A
+// thread that cannot start leaves no watcher; `lib_watch` still stamps the
+// DJ database, and the program goes on without change notices.
+void start_library_watcher(const fs::path& own_db) {
+  const auto base = data_base_dir();
+  if (!base) return;
+  const fs::path dj_db = djlib::dj_library_path(*base);
+  ownlib::LibWatcher watcher({.dj_folders = [dj_db] { return djlib::dj_music_folders(dj_db); },
+                              .own_roots = [own_db] { return ownlib::list_roots(own_db); }},
+                             ownlib::lib_changes, djlib::lib_dirty);
+  if (auto started = ownlib::start_lib_watcher(dj_db, std::move(watcher)); !started)
+    diag::write_diag_line(fmt::format("library watcher not started: {}", started.error()));
 }
 
 // Starts the music-server client, registers it as `app.server` and gives the
@@ -138,6 +157,7 @@ Status setup_app(SetupHost& host, AppServices& app, ManagedStates& states) {
 
   states.own = open_own_library(data);
   app.own = states.own.get();
+  start_library_watcher(states.own->db());
 
   // With or without a connection: a missing database only means no history.
   states.store = store::open_store_db(data);

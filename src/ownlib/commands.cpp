@@ -2,6 +2,7 @@
 
 #include "ownlib/library_db.hpp"
 #include "ownlib/scan.hpp"
+#include "ownlib/watcher.hpp"
 #include "desktop/dialogs.hpp"
 #include "util/utf8.hpp"
 
@@ -84,5 +85,7 @@ CommandResult cmd_own_scan(CommandContext& c) {
 }
 
 CommandResult cmd_own_state(CommandContext& c) { return answer(own_state(c.args.own())); }
+
+CommandResult cmd_lib_watch(CommandContext&) { return answer(Json(lib_watch_text())); }
 
 }  // namespace velmo::ownlib

@@ -1,6 +1,6 @@
 #pragma once
-// The five own-library commands: list, add and remove the music folders,
-// start a scan and report its progress.
+// The own-library commands: list, add and remove the music folders, start a
+// scan and report its progress, and the library watcher's change text.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,5 +35,6 @@ main::CommandResult cmd_own_add_root(main::CommandContext& c);
 main::CommandResult cmd_own_remove_root(main::CommandContext& c);
 main::CommandResult cmd_own_scan(main::CommandContext& c);
 main::CommandResult cmd_own_state(main::CommandContext& c);
+main::CommandResult cmd_lib_watch(main::CommandContext& c);
 
 }  // namespace velmo::ownlib

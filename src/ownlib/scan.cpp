@@ -8,7 +8,6 @@
 #include <chrono>
 #include <exception>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -17,7 +16,6 @@
 #include "ownlib/library_db.hpp"
 #include "ownlib/track_fields.hpp"
 #include "ownlib/worker_pool.hpp"
-#include "util/os_error.hpp"
 
 namespace velmo::ownlib {
 
@@ -163,15 +161,6 @@ void own_scan_thread(const std::filesystem::path& db, const std::vector<std::str
   progress->set_last(std::move(last));
   // Last: whoever sees the scan stopped finds its text in `last`.
   progress->running = false;
-}
-
-Status start_detached(std::function<void()> body) {
-  try {
-    std::thread(std::move(body)).detach();
-    return {};
-  } catch (const std::system_error& e) {
-    return fail(os_error_text(e.code()));
-  }
 }
 
 }  // namespace

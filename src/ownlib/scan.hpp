@@ -8,13 +8,11 @@
 #include <vector>
 
 #include "ownlib/collect.hpp"
+#include "ownlib/detached_thread.hpp"
 #include "ownlib/own_lib.hpp"
 #include "util/result.hpp"
 
 namespace velmo::ownlib {
-
-// Starts `body` on a new detached thread, or says why it could not.
-using ThreadStarter = std::function<Status(std::function<void()> body)>;
 
 // Starts a scan unless one is running (the request is then dropped). The
 // roots are read here, so the scan works from the roots as they are now. When

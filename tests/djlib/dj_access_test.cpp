@@ -52,3 +52,25 @@ TEST(DjAccess, SettingIsEmptyOnEveryFailure) {
   EXPECT_EQ(dj_setting(db, "otf"), "") << "not text";
   EXPECT_EQ(dj_setting(db, "ROOT"), "") << "no row";
 }
+
+// The watcher's view of the DJ database: both folders in order, or nothing
+// when there is no database to read.
+TEST(DjAccess, MusicFoldersAreRootThenOtf) {
+  using Folders = std::vector<std::string>;
+  TempFolder dir;
+  const auto file = dir.path() / "library.db";
+  EXPECT_EQ(dj_music_folders(file), Folders{}) << "no file";
+  dir.write("library.db", std::string(4096, 'x'));
+  for (const auto& folder : dj_music_folders(file)) EXPECT_EQ(folder, "") << "not a database";
+  std::filesystem::remove(file);
+  {
+    auto db = std::move(*Database::open(file));
+    ASSERT_TRUE(db.exec("CREATE TABLE settings (k TEXT, v TEXT); INSERT INTO settings VALUES ('otf', '/m/otf');"));
+  }
+  EXPECT_EQ(dj_music_folders(file), (Folders{"", "/m/otf"}));
+  {
+    auto db = std::move(*Database::open(file));
+    ASSERT_TRUE(db.exec("INSERT INTO settings VALUES ('root', '/m');"));
+  }
+  EXPECT_EQ(dj_music_folders(file), (Folders{"/m", "/m/otf"}));
+}

@@ -11,6 +11,7 @@
 
 #include "diag/diag_log.hpp"
 #include "diag/watchdog.hpp"
+#include "ownlib/watcher.hpp"
 #include "support/env_var.hpp"
 #include "support/temp_folder.hpp"
 
@@ -147,6 +148,14 @@ TEST_F(SetupTest, WithoutADataFolderThereIsNoLogAndTheWorkingFolderIsUntouched) 
   EXPECT_FALSE(diag::log_dir());
   EXPECT_FALSE(fs::exists(base_.path() / "cwd" / "logs"));
   EXPECT_EQ(mode(base_.path() / "cwd"), fs::perms(0755));
+}
+
+// The watcher stamps the DJ database under the same base as the data folder.
+TEST_F(SetupTest, StartsTheLibraryWatcherOnTheDjDatabase) {
+  RecordingHost host;
+  ASSERT_TRUE(setup_app(host, app, states));
+  EXPECT_EQ(ownlib::watched_db_path.get(), base_.path() / "com.dravik.dj" / "library.db");
+  EXPECT_TRUE(ownlib::lib_watch_text().ends_with("|-|-"));
 }
 
 // The music-server client is registered, its file written, and a loopback
