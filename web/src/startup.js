@@ -38,6 +38,7 @@ import {
   select_index,
   song_from_path,
 } from './playlist.js';
+import { install_playlist_controls } from './playlist-controls.js';
 import { drop_songs, drop_target } from './playlist-rows.js';
 import { add_to_saved_dialog, append_to_saved, row_entry, take_over_list_menu } from './saved-playlists.js';
 import { make_enqueued_poll, make_revision_poll, make_watch_poll } from './polls.js';
@@ -54,6 +55,7 @@ import {
   set_ui_settings,
   ui_settings,
 } from './settings.js';
+import { refresh_strip } from './strip.js';
 
 const SIX_HOURS = 6 * 60 * 60 * 1000;
 
@@ -207,7 +209,7 @@ function follow_player_state(page) {
       if (after != null) prepare_level(state.tracks[after]?.url);
     }
     if (next.windows !== prev.windows) {
-      parts.refresh_playlist_strip();
+      refresh_strip();
       parts.refresh_window_toggles();
       parts.refit_layout();
     }
@@ -363,7 +365,7 @@ async function restore_skin_and_window_modes() {
     parts.enter_mini_mode();
   }
   parts.refresh_window_toggles();
-  parts.refresh_playlist_strip();
+  refresh_strip();
 }
 
 function report_shell_status_later() {
@@ -429,7 +431,7 @@ function start_polls(page) {
     add_paths: (paths, play) => add_paths(webamp, paths, play),
   });
   every(1000, () => {
-    parts.refresh_playlist_strip();
+    refresh_strip();
     parts.refresh_thumb_marks();
     return enqueued();
   });
@@ -481,6 +483,7 @@ async function run_start(page, listen) {
   const options = player_options(page, loaded);
   set_splash_text('Starting the player...');
   const webamp = await start_player_and_signal_ready(page, options);
+  install_playlist_controls(page);
 
   apply_look();
   restore_player_state(webamp, loaded.restored);
