@@ -152,8 +152,8 @@ export function make_key_handler(ctx) {
       return;
     }
 
-    // Anywhere but text fields, lists and the library panel.
-    if (!typing && !element_of(target)?.closest('#lib') && !e.ctrlKey && !e.metaKey) {
+    // Anywhere but text fields, lists, the library panel and dialogs.
+    if (!typing && !dialog_open() && !element_of(target)?.closest('#lib') && !e.ctrlKey && !e.metaKey) {
       if (e.key === 'Delete' && !e.altKey && has_highlight(webamp)) {
         taken(e);
         remove_selected(webamp);

@@ -2,16 +2,9 @@ import assert from 'node:assert/strict';
 import { after, describe, it } from 'node:test';
 
 import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
-import { StandInBackEnd, close_browser, open_page } from './harness.js';
+import { STATUS_LINE, StandInBackEnd, close_browser, open_page } from './harness.js';
 
 after(close_browser);
-
-// The top bar is not part of these tests; its status line is.
-const STATUS_LINE = `document.addEventListener('DOMContentLoaded', () => {
-  const st = document.createElement('div');
-  st.id = 'st';
-  document.body.append(st);
-});`;
 
 const NAMES = ['one', 'two', 'three', 'four', 'five'];
 const path_of = (name) => `/music/${name}.wav`;

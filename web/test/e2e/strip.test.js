@@ -2,15 +2,9 @@ import assert from 'node:assert/strict';
 import { after, describe, it } from 'node:test';
 
 import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
-import { StandInBackEnd, close_browser, open_page } from './harness.js';
+import { STATUS_LINE, StandInBackEnd, close_browser, open_page } from './harness.js';
 
 after(close_browser);
-
-const STATUS_LINE = `document.addEventListener('DOMContentLoaded', () => {
-  const st = document.createElement('div');
-  st.id = 'st';
-  document.body.append(st);
-});`;
 
 const ROWS = '#playlist-window .playlist-track-titles .track-cell';
 const path_of = (n) => `/music/song ${n}.wav`;
