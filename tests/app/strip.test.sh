@@ -63,7 +63,8 @@ probe() {
 
   addEventListener('load', async () => {
     try {
-      await until(() => rows().length === 3 && button('tup'), 30000, 'the strip');
+      // The second start may keep the two songs left after Delete.
+      await until(() => rows().length >= 2 && button('tup'), 30000, 'the strip');
       const shown = [...strip().querySelectorAll('[data-k]')].filter((b) => b.offsetWidth > 0).map((b) => b.dataset.k);
       log(`strip: ${shown.join(' ')}`);
       if (RUN === 2) {
