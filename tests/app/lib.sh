@@ -74,6 +74,17 @@ QUIET_LAYOUT='{"main":{"position":{"top":0,"left":0}},"equalizer":{"position":{"
 '"playlist":{"position":{"top":232,"left":0}},"milkdrop":{"position":{"top":0,"left":275},"closed":true}}'
 export QUIET_LAYOUT
 
+# Makes "<name> song.wav", a stereo tone of $2 seconds, in folder $1 for each
+# further argument.
+tone_songs() {
+  local dir="$1" seconds="$2"
+  shift 2
+  mkdir -p "$dir"
+  for name in "$@"; do
+    ffmpeg -hide_banner -loglevel error -y -f lavfi -i "sine=frequency=440:duration=$seconds" -ac 2 "$dir/$name song.wav"
+  done
+}
+
 # Starts the node fake tests/app/fakes/$1 with the further arguments and waits
 # until it prints its first line (its ports) into $DATA_HOME/fake.txt; it is
 # stopped with the program when the test ends.

@@ -12,10 +12,7 @@ begin_program_test "$@"
 start_window_manager
 
 songs="$DATA_HOME/songs"
-mkdir -p "$songs"
-for name in first second third; do
-  ffmpeg -hide_banner -loglevel error -y -f lavfi -i "sine=frequency=440:duration=6" -ac 2 "$songs/$name song.wav"
-done
+tone_songs "$songs" 6 first second third
 
 data="$XDG_DATA_HOME/com.velmo.player"
 playlists="$XDG_DATA_HOME/com.dravik.dj/playlists"

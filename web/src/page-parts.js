@@ -34,7 +34,6 @@ export function mark_mini_top(_on) {}
 export function enter_mini_mode() {}
 export function leave_mini_mode() {}
 export function refresh_window_toggles() {}
-export function refresh_playlist_strip() {}
 export function refresh_thumb_marks() {}
 export function create_lyrics_panel(_host) {
   return null;

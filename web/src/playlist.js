@@ -10,6 +10,7 @@ import {
   file_name,
   is_server_mode,
   path_of_url,
+  pickFiles,
   recordPlay,
   recycleFiles,
   song_url,
@@ -276,6 +277,20 @@ export function add_paths(webamp, paths, play) {
   webamp.appendTracks(paths.map((p) => song_from_path(p)));
   if (play) select_index(webamp, first, true);
   show_status(`Added ${plural(paths.length, 'track')}`);
+}
+
+// The add-files dialog: the chosen files go to the end, and the first of them
+// plays when the playlist was empty.
+export async function add_files(webamp) {
+  let paths;
+  try {
+    paths = await pickFiles();
+  } catch (e) {
+    show_status(String(e));
+    return;
+  }
+  if (!Array.isArray(paths)) return;
+  add_paths(webamp, paths, webamp.store.getState().playlist.trackOrder.length === 0);
 }
 
 // Adds one song at an index under a new id, with its duration and tags.

@@ -38,6 +38,7 @@ import {
   select_index,
   song_from_path,
 } from './playlist.js';
+import { install_playlist_controls } from './playlist-controls.js';
 import { drop_songs, drop_target } from './playlist-rows.js';
 import { HdSkinEngine } from './hd-engine.js';
 import { apply_palette_colours, apply_playlist_colours, playlist_style_changed } from './skin-colours.js';
@@ -67,6 +68,7 @@ import {
   set_ui_settings,
   ui_settings,
 } from './settings.js';
+import { refresh_strip } from './strip.js';
 
 const SIX_HOURS = 6 * 60 * 60 * 1000;
 
@@ -220,7 +222,7 @@ function follow_player_state(page) {
       if (after != null) prepare_level(state.tracks[after]?.url);
     }
     if (next.windows !== prev.windows) {
-      parts.refresh_playlist_strip();
+      refresh_strip();
       parts.refresh_window_toggles();
       parts.refit_layout();
     }
@@ -391,7 +393,7 @@ async function restore_skin_and_window_modes(page, skins) {
     parts.enter_mini_mode();
   }
   parts.refresh_window_toggles();
-  parts.refresh_playlist_strip();
+  refresh_strip();
 }
 
 function report_shell_status_later() {
@@ -457,7 +459,7 @@ function start_polls(page) {
     add_paths: (paths, play) => add_paths(webamp, paths, play),
   });
   every(1000, () => {
-    parts.refresh_playlist_strip();
+    refresh_strip();
     parts.refresh_thumb_marks();
     return enqueued();
   });
@@ -509,6 +511,7 @@ async function run_start(page, listen) {
   const options = player_options(page, loaded);
   set_splash_text('Starting the player...');
   const webamp = await start_player_and_signal_ready(page, options);
+  install_playlist_controls(page);
 
   apply_look(page);
   restore_player_state(webamp, loaded.restored);

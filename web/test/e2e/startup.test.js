@@ -109,13 +109,14 @@ describe('page start-up', () => {
     try {
       const { page } = view;
       await page.locator('#webamp #main-window').waitFor();
+      // Up raises the volume by 2, past the player's own step of 1.
       await page.keyboard.press('ArrowUp');
       await backend.emit('vel-close');
       const quit = await backend.wait_for('quit');
       const saves = backend.calls.filter((c) => c.cmd === 'save_settings');
       assert.equal(saves.length, 1);
       assert.ok(backend.calls.indexOf(saves[0]) < backend.calls.indexOf(quit), 'saved before quitting');
-      assert.equal(JSON.parse(saves[0].args.data).volume, 79);
+      assert.equal(JSON.parse(saves[0].args.data).volume, 80);
     } finally {
       await view.close();
     }

@@ -1,0 +1,55 @@
+// The small menus the playlist opens (the thumb pop-up and the playlist's
+// right-click menu): one open at a time, closed by a click on an entry (which
+// then runs) or by a mouse-down anywhere outside.
+
+let open_menu = null;
+
+export function close_popup() {
+  if (!open_menu) return;
+  open_menu.el.remove();
+  removeEventListener('mousedown', open_menu.outside, true);
+  open_menu = null;
+}
+
+// `entries` are "-" for a rule or { label, act, disabled, danger, marked };
+// `place(el)` positions the menu once it is in the page.
+export function open_popup(class_name, entries, place) {
+  close_popup();
+  const el = document.createElement('div');
+  el.className = class_name;
+  for (const entry of entries) {
+    if (entry === '-') {
+      el.append(Object.assign(document.createElement('div'), { className: 'sep' }));
+      continue;
+    }
+    const item = document.createElement('div');
+    item.className = ['item', entry.disabled && 'disabled', entry.danger && 'danger', entry.marked && 'on'].filter(Boolean).join(' ');
+    item.textContent = entry.label;
+    if (!entry.disabled) {
+      item.addEventListener('click', () => {
+        close_popup();
+        entry.act();
+      });
+    }
+    el.append(item);
+  }
+  // The player does not see presses inside the menu.
+  el.addEventListener('mousedown', (e) => e.stopPropagation());
+  el.addEventListener('contextmenu', (e) => e.preventDefault());
+  document.body.append(el);
+  place(el);
+  const outside = (e) => {
+    if (!el.contains(e.target)) close_popup();
+  };
+  addEventListener('mousedown', outside, true);
+  open_menu = { el, outside };
+  return el;
+}
+
+// Keeps a box of `w` x `h` at (x, y) `margin` px inside the window.
+export function inside_window(x, y, w, h, margin) {
+  return {
+    left: Math.max(margin, Math.min(x, innerWidth - w - margin)),
+    top: Math.max(margin, Math.min(y, innerHeight - h - margin)),
+  };
+}
