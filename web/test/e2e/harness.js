@@ -249,13 +249,6 @@ export async function open_page(backend, { path = '/index.html', init = [], cloc
   };
 }
 
-// A status line for page tests without the top bar, which owns the real one.
-export const STATUS_LINE = `document.addEventListener('DOMContentLoaded', () => {
-  const st = document.createElement('div');
-  st.id = 'st';
-  document.body.append(st);
-});`;
-
 // A short stereo WAV of a tone, for songs the page plays.
 export function tone_wav(seconds, { rate = 22050, hz = 440, level = 0.3 } = {}) {
   const n = Math.round(seconds * rate);

@@ -27,13 +27,6 @@ const without_gen = zip(unzip(base_wsz).filter(([name]) => name.toUpperCase() !=
 const NO_GEN = '/home/me/Skins/NoGen.wsz';
 const COMPLETE = '/home/me/Skins/Complete.wsz';
 
-// The SKIN select the top bar places, there before the page starts.
-const SKIN_SELECT = `document.addEventListener('DOMContentLoaded', () => {
-  const s = document.createElement('select');
-  s.className = 'skin';
-  document.body.append(s);
-});`;
-
 let table;
 before(async () => {
   table = await hd_sprite_table(esbuild, WEBAMP_MAP);
@@ -45,7 +38,7 @@ async function start(settings, { answers = {} } = {}) {
     files: { [NO_GEN]: without_gen, [COMPLETE]: base_wsz },
     answers: { list_skins: () => [COMPLETE, NO_GEN], ...answers },
   });
-  const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT, SKIN_SELECT] });
+  const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT] });
   await backend.wait_for('app_ready', () => true, 30000);
   return { backend, view, page: view.page };
 }
@@ -187,7 +180,7 @@ describe('the HD engine', () => {
     try {
       await page.waitForFunction(() => document.body.classList.contains('hd'));
       await page.evaluate(() => {
-        const select = document.querySelector('select.skin');
+        const select = document.querySelector('#bar select.skin');
         for (const value of ['vel:ember', 'vel:neon']) {
           select.value = value;
           select.dispatchEvent(new Event('change'));
@@ -220,16 +213,16 @@ describe('the SKIN select', () => {
   it('lists file names as text, not markup', async () => {
     const { page, view } = await start({ skin: odd[0] }, { answers: { list_skins: () => odd } });
     try {
-      await page.waitForFunction(() => document.querySelectorAll('select.skin option').length === 8);
+      await page.waitForFunction(() => document.querySelectorAll('#bar select.skin option').length === 8);
       const options = await page.evaluate(() =>
-        [...document.querySelectorAll('select.skin option')].map((o) => [o.value, o.textContent]));
+        [...document.querySelectorAll('#bar select.skin option')].map((o) => [o.value, o.textContent]));
       assert.deepEqual(options.slice(4, 7), [
         ['/s/Tom &amp; Jerry.wsz', 'Tom &amp; Jerry'],
         ['/s/say "hi".wsz', 'say "hi"'],
         ['/s/<b>bold.wsz', '<b>bold'],
       ]);
       assert.deepEqual(options[7], ['__refresh', '(re-read Skins folder)']);
-      assert.equal(await page.evaluate(() => document.querySelector('select.skin').value), odd[0]);
+      assert.equal(await page.evaluate(() => document.querySelector('#bar select.skin').value), odd[0]);
     } finally {
       await view.close();
     }
@@ -238,8 +231,8 @@ describe('the SKIN select', () => {
   it('stores a chosen skin, loads it and saves; the re-read only rebuilds the menu', async () => {
     const { page, view, backend } = await start({ skin: '' });
     try {
-      await page.waitForFunction(() => document.querySelectorAll('select.skin option').length === 7);
-      await page.selectOption('select.skin', 'vel:steel');
+      await page.waitForFunction(() => document.querySelectorAll('#bar select.skin option').length === 7);
+      await page.selectOption('#bar select.skin', 'vel:steel');
       await backend.wait_for('save_settings', ({ data }) => JSON.parse(data).skin === 'vel:steel', 30000);
       await page.waitForFunction(() =>
         getComputedStyle(document.querySelector('#webamp #playlist-window')).color === 'rgb(0, 187, 224)');
@@ -251,12 +244,12 @@ describe('the SKIN select', () => {
       ]), [true, '#00d4ff', '"STEELWORKS"', true]);
 
       const listed = backend.calls.filter((c) => c.cmd === 'list_skins').length;
-      await page.selectOption('select.skin', '__refresh');
+      await page.selectOption('#bar select.skin', '__refresh');
       await backend.wait_for('list_skins', () => backend.calls.filter((c) => c.cmd === 'list_skins').length > listed, 30000);
-      await page.waitForFunction(() => document.querySelector('select.skin').value === 'vel:steel');
+      await page.waitForFunction(() => document.querySelector('#bar select.skin').value === 'vel:steel');
       assert.equal(JSON.parse(backend.settings).skin, 'vel:steel');
 
-      await page.selectOption('select.skin', COMPLETE);
+      await page.selectOption('#bar select.skin', COMPLETE);
       await backend.wait_for('save_settings', ({ data }) => JSON.parse(data).skin === COMPLETE, 30000);
       await page.waitForFunction(() => !document.body.classList.contains('velc'));
       assert.deepEqual(await page.evaluate(() => [

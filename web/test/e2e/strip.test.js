@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { after, describe, it } from 'node:test';
 
 import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
-import { STATUS_LINE, StandInBackEnd, close_browser, open_page } from './harness.js';
+import { StandInBackEnd, close_browser, open_page } from './harness.js';
 
 after(close_browser);
 
@@ -18,7 +18,7 @@ async function player_of(count, { answers = {} } = {}) {
     files: Object.fromEntries(names.map((n) => [path_of(n), Buffer.alloc(0)])),
     answers,
   });
-  const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT, STATUS_LINE] });
+  const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT] });
   await backend.wait_for('app_ready');
   if (count) await view.page.locator(ROWS).nth(Math.min(count, 10) - 1).waitFor();
   await view.page.locator('#vel-plctl').waitFor();
