@@ -207,6 +207,14 @@ describe('the HD engine', () => {
   });
 });
 
+// Chooses a skin as the user does in the top bar's LOOK menu, without
+// opening the menu.
+const choose_skin = (page, value) => page.evaluate((v) => {
+  const select = document.querySelector('#bar select.skin');
+  select.value = v;
+  select.dispatchEvent(new Event('change'));
+}, value);
+
 describe('the SKIN select', () => {
   const odd = ['/s/Tom &amp; Jerry.wsz', '/s/say "hi".wsz', '/s/<b>bold.wsz'];
 
@@ -232,7 +240,7 @@ describe('the SKIN select', () => {
     const { page, view, backend } = await start({ skin: '' });
     try {
       await page.waitForFunction(() => document.querySelectorAll('#bar select.skin option').length === 7);
-      await page.selectOption('#bar select.skin', 'vel:steel');
+      await choose_skin(page, 'vel:steel');
       await backend.wait_for('save_settings', ({ data }) => JSON.parse(data).skin === 'vel:steel', 30000);
       await page.waitForFunction(() =>
         getComputedStyle(document.querySelector('#webamp #playlist-window')).color === 'rgb(0, 187, 224)');
@@ -244,12 +252,12 @@ describe('the SKIN select', () => {
       ]), [true, '#00d4ff', '"STEELWORKS"', true]);
 
       const listed = backend.calls.filter((c) => c.cmd === 'list_skins').length;
-      await page.selectOption('#bar select.skin', '__refresh');
+      await choose_skin(page, '__refresh');
       await backend.wait_for('list_skins', () => backend.calls.filter((c) => c.cmd === 'list_skins').length > listed, 30000);
       await page.waitForFunction(() => document.querySelector('#bar select.skin').value === 'vel:steel');
       assert.equal(JSON.parse(backend.settings).skin, 'vel:steel');
 
-      await page.selectOption('#bar select.skin', COMPLETE);
+      await choose_skin(page, COMPLETE);
       await backend.wait_for('save_settings', ({ data }) => JSON.parse(data).skin === COMPLETE, 30000);
       await page.waitForFunction(() => !document.body.classList.contains('velc'));
       assert.deepEqual(await page.evaluate(() => [
