@@ -28,7 +28,7 @@ SONGS="$songs" node -e '
     layout: JSON.parse(process.env.QUIET_LAYOUT),
   }));' >"$data/settings.json"
 
-use_probe <<'JS'
+use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
 (() => {
   if (location.pathname !== '/' && location.pathname !== '/index.html') return;
   const vel = window.__vel;
@@ -45,16 +45,6 @@ use_probe <<'JS'
     playing.push({ el: this, name });
     return play.call(this);
   };
-  const pause = () => new Promise((r) => setTimeout(r, 50));
-  const until = async (test, ms, what) => {
-    const end = Date.now() + ms;
-    for (;;) {
-      const value = await test();
-      if (value) return value;
-      if (Date.now() > end) throw new Error(`no ${what} within ${ms} ms`);
-      await pause();
-    }
-  };
   const painted = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
   const rows = () => [...document.querySelectorAll('#webamp #playlist-window .playlist-track-titles .track-cell')];
   const row_texts = () => rows().map((r) => r.textContent.replace(/^\s*/, '')).join(' | ');
@@ -63,40 +53,40 @@ use_probe <<'JS'
   // Opens one of the player's playlist menus and clicks its entry.
   async function menu(id, entry) {
     document.querySelector(`#${id}`).click();
-    (await until(() => document.querySelector(`#${id} ${entry}`), 5000, entry)).click();
+    (await probeWaitFor(() => document.querySelector(`#${id} ${entry}`), 5000, entry)).click();
   }
 
   addEventListener('load', async () => {
     try {
-      await until(() => rows().length === 3, 30000, 'three songs');
+      await probeWaitFor(() => rows().length === 3, 30000, 'three songs');
       const second = rows()[1];
       for (const type of ['mousedown', 'mouseup', 'click', 'dblclick']) press(second, type);
       // Until its sound flows the player counts as stopped, and a stopped
       // player selects the song at the place of one taken out.
-      await until(() => playing.some((p) => p.name === 'second song.wav' && p.el.currentTime > 0.3), 10000, 'second song playing');
+      await probeWaitFor(() => playing.some((p) => p.name === 'second song.wav' && p.el.currentTime > 0.3), 10000, 'second song playing');
       log(`highlighted ${rows().filter((r) => r.classList.contains('selected')).map((r) => r.textContent.trim()).join(', ')}`);
       await menu('playlist-remove-menu', '.remove-selected');
-      await until(() => rows().length === 2, 5000, 'two songs');
+      await probeWaitFor(() => rows().length === 2, 5000, 'two songs');
       log(`took it out, left: ${row_texts()}`);
-      await until(() => started.includes('third song.wav'), 15000, 'third song playing');
+      await probeWaitFor(() => started.includes('third song.wav'), 15000, 'third song playing');
 
       await menu('playlist-list-menu', '.save-list');
-      const name = await until(() => document.querySelector('.te-wrap input'), 5000, 'save dialog');
+      const name = await probeWaitFor(() => document.querySelector('.te-wrap input'), 5000, 'save dialog');
       log(`${document.querySelector('.te-wrap .te-title').textContent} open`);
       name.value = 'probe mix';
       dialog_button('SAVE').click();
-      await until(() => !document.querySelector('.te-wrap'), 5000, 'the save dialog closing');
+      await probeWaitFor(() => !document.querySelector('.te-wrap'), 5000, 'the save dialog closing');
       log(`saved: ${document.getElementById('vel-notice')?.textContent}`);
 
       await menu('playlist-list-menu', '.load-list');
-      const item = await until(() => [...document.querySelectorAll('.te-wrap .te-item')].find((i) => i.textContent === 'probe mix'), 5000, 'load dialog');
+      const item = await probeWaitFor(() => [...document.querySelectorAll('.te-wrap .te-item')].find((i) => i.textContent === 'probe mix'), 5000, 'load dialog');
       item.click();
       await painted();
       log(`${document.querySelector('.te-wrap .te-title').textContent} open`);
       // The test takes its screenshot, then saves a playlist of its own.
-      await until(async () => (await vel.invoke('pl_list', {})).includes('shot taken'), 20000, 'the screenshot');
+      await probeWaitFor(async () => (await vel.invoke('pl_list', {})).includes('shot taken'), 20000, 'the screenshot');
       dialog_button('ADD TO END').click();
-      await until(() => rows().length === 4, 5000, 'four songs');
+      await probeWaitFor(() => rows().length === 4, 5000, 'four songs');
       log(`loaded, now ${rows().length}: ${row_texts()}`);
     } catch (e) {
       log(`failed: ${e.message}`);

@@ -28,20 +28,10 @@ SONGS="$songs" node -e '
 
 # The probe; RUN is 1 for the first start and 2 after the restart.
 probe() {
-  use_probe "const RUN = $1;" <<'JS'
+  use_probe "$(cat "$(dirname "$0")/probes/wait.js")" "const RUN = $1;" <<'JS'
 (() => {
   if (location.pathname !== '/' && location.pathname !== '/index.html') return;
   const log = (text) => window.__vel.invoke('diag_log', { text: `[probe] ${text}` });
-  const pause = () => new Promise((r) => setTimeout(r, 50));
-  const until = async (test, ms, what) => {
-    const end = Date.now() + ms;
-    for (;;) {
-      const value = await test();
-      if (value) return value;
-      if (Date.now() > end) throw new Error(`no ${what} within ${ms} ms`);
-      await pause();
-    }
-  };
   const rows = () => [...document.querySelectorAll('#webamp #playlist-window .playlist-track-titles .track-cell')];
   const strip = () => document.getElementById('vel-plctl');
   const button = (key) => strip()?.querySelector(`[data-k="${key}"]`);
@@ -64,38 +54,38 @@ probe() {
   addEventListener('load', async () => {
     try {
       // The second start may keep the two songs left after Delete.
-      await until(() => rows().length >= 2 && button('tup'), 30000, 'the strip');
+      await probeWaitFor(() => rows().length >= 2 && button('tup'), 30000, 'the strip');
       const shown = [...strip().querySelectorAll('[data-k]')].filter((b) => b.offsetWidth > 0).map((b) => b.dataset.k);
       log(`strip: ${shown.join(' ')}`);
       if (RUN === 2) {
-        await until(() => button('tup').classList.contains('on'), 10000, 'thumbs up lit');
+        await probeWaitFor(() => button('tup').classList.contains('on'), 10000, 'thumbs up lit');
         log('after the restart thumbs up is on');
         return;
       }
       for (const type of ['mousedown', 'mouseup', 'click', 'dblclick']) mouse(rows()[0], type);
-      await until(() => playing, 10000, 'the first song playing');
+      await probeWaitFor(() => playing, 10000, 'the first song playing');
       // A press outside the playlist: the thumb goes to the playing song.
       mouse(document.body, 'mousedown');
       mouse(button('tup'), 'mousedown');
       mouse(button('tup'), 'mouseup');
       log(`thumb: ${notice()}`);
       log(`rates ${localStorage.getItem('vel.rates')}`);
-      await until(() => button('tup').classList.contains('on'), 5000, 'thumbs up lit');
+      await probeWaitFor(() => button('tup').classList.contains('on'), 5000, 'thumbs up lit');
 
       mouse(document.body, 'mousedown');
       const before = volume();
       log(`volume ${before}, press Up`);
-      await until(() => volume() !== before, 20000, 'a volume change');
+      await probeWaitFor(() => volume() !== before, 20000, 'a volume change');
       log(`volume now ${volume()}`);
 
       mouse(rows()[2], 'mousedown');
       mouse(rows()[2], 'mouseup');
       log('third highlighted, press Delete');
-      await until(() => rows().length === 2, 20000, 'two songs');
+      await probeWaitFor(() => rows().length === 2, 20000, 'two songs');
       log(`removed: ${notice()}`);
 
       mouse(rows()[1], 'contextmenu', { button: 2 });
-      const menu = await until(() => document.querySelector('.vel-plmenu'), 5000, 'the playlist menu');
+      const menu = await probeWaitFor(() => document.querySelector('.vel-plmenu'), 5000, 'the playlist menu');
       log(`menu open: ${[...menu.querySelectorAll('.item')].slice(0, 2).map((i) => i.textContent).join(', ')}`);
     } catch (e) {
       log(`failed: ${e.message}`);

@@ -1,0 +1,12 @@
+// Shared by the probes that wait on the page: a short pause, and waiting until
+// a test (plain or async) gives a value, failing with what was awaited.
+const probePause = () => new Promise((r) => setTimeout(r, 50));
+const probeWaitFor = async (test, ms, what) => {
+  const end = Date.now() + ms;
+  for (;;) {
+    const value = await test();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`no ${what} within ${ms} ms`);
+    await probePause();
+  }
+};
