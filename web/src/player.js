@@ -29,11 +29,29 @@ function without_offscreen_canvas(f) {
 
 const inert_visualizer = new Proxy({}, { get: () => () => {} });
 
+// A preset whose code fails on odd sound data (a value out of range in its
+// compiled equations) skips that frame instead of failing the page on every
+// frame; the first failure is told once.
+function with_guarded_frames(visualizer) {
+  const render = visualizer.render.bind(visualizer);
+  let told = false;
+  visualizer.render = (...args) => {
+    try {
+      return render(...args);
+    } catch (e) {
+      if (!told) console.warn('a visual preset failed to draw a frame:', e);
+      told = true;
+      return undefined;
+    }
+  };
+  return visualizer;
+}
+
 function guarded_butterchurn(butterchurn) {
   return {
     createVisualizer(...args) {
       try {
-        return without_offscreen_canvas(() => butterchurn.createVisualizer(...args));
+        return with_guarded_frames(without_offscreen_canvas(() => butterchurn.createVisualizer(...args)));
       } catch (e) {
         console.error('visuals unavailable:', e);
         return inert_visualizer;
