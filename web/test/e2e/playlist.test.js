@@ -23,6 +23,10 @@ async function player_with(names, { answers = {}, clock = false } = {}) {
   await backend.wait_for('app_ready');
   await view.page.locator('#webamp #main-window').waitFor();
   if (names.length) await view.page.locator(ROWS).nth(names.length - 1).waitFor();
+  // The rest of start-up (the skin's look, the restored state) settles before
+  // the test presses anything: a press aimed at a row while the look changes
+  // the windows' chrome may land on another part of the window.
+  await view.page.evaluate(() => window.__vel_test_page.then(() => true));
   return { backend, view, page: view.page };
 }
 
