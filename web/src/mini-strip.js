@@ -18,11 +18,12 @@ export function mark_mini_top(on) {
   document.querySelector('#ministrip .top')?.classList.toggle('on', on === true);
 }
 
-// The strip's TOP and the top bar's ON TOP.
+// The strip's TOP and the top bar's ON TOP, which both show the state.
 export function toggle_on_top() {
   const on = ui_settings.onTop !== true;
   ui_settings.onTop = on;
   mark_mini_top(on);
+  document.querySelector('#bar .amenu-item.top')?.classList.toggle('on', on);
   setOnTop(on).catch(() => {});
   save_settings_soon();
 }
