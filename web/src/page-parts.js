@@ -7,8 +7,6 @@ export function create_library_browser(_element, _host) {
   return null;
 }
 
-export function init_library_panel() {}
-
 // The visual presets for the player, asked for when the visuals first show;
 // null gives the base presets.
 export async function load_visual_presets() {
@@ -20,7 +18,6 @@ export async function load_visual_presets() {
 export function create_backdrop(_kind) {
   return null;
 }
-export function apply_clear_text() {}
 
 // The cover well beside the main window and equalizer, at the layout's cover
 // square.
@@ -36,7 +33,6 @@ export function endless_check() {}
 export function check_for_update(_asked) {}
 export function keep_awake_check() {}
 export function reread_picard_songs() {}
-export function toggle_library() {}
 export function load_library(_browser) {}
 
 // The top bar's calls into the sleep timer, About, the idea form, the

@@ -56,6 +56,9 @@ import { add_to_saved_dialog, append_to_saved, row_entry, take_over_list_menu } 
 import { refit_after_resize } from './fill-layout.js';
 import { start_layout } from './layout-start.js';
 import { build_top_bar } from './menus.js';
+import { apply_clear_text, start_clear_marquee } from './clear-text.js';
+import { init_library_panel, toggle_library } from './library-panel.js';
+import { refit_mini } from './mini-fit.js';
 import { set_mini_mode, toggle_mini_mode } from './mini-mode.js';
 import { build_mini_strip, mark_mini_top } from './mini-strip.js';
 import { make_enqueued_poll, make_revision_poll, make_watch_poll } from './polls.js';
@@ -272,7 +275,12 @@ function build_top_bar_and_library(page) {
   page.host = library_host(page);
   page.library = parts.create_library_browser(document.getElementById('lib'), page.host);
   link_library(() => page.library);
-  parts.init_library_panel();
+  init_library_panel({
+    refit_mini,
+    load_listing() {
+      if (page.library && !page.library.listing) parts.load_library(page.library);
+    },
+  });
 }
 
 // The skin files and the restored playlist. The visual presets load later,
@@ -387,7 +395,7 @@ async function restore_skin_and_window_modes(page, skins) {
   await fill_skin_menu(document.querySelector('#bar select.skin'), { list: async () => skins });
   if (ui_settings.onTop === true) setOnTop(true).catch(() => {});
   build_mini_strip();
-  parts.apply_clear_text();
+  apply_clear_text();
   await probe_gen_bmp(ui_settings.skin);
   page.hd_engine = start_hd_engine();
 
@@ -493,7 +501,7 @@ function follow_window_and_keys() {
   addEventListener('keydown', (e) => {
     if (!e.altKey || e.ctrlKey || e.metaKey) return;
     const key = e.key.toLowerCase();
-    if (key === 'l') parts.toggle_library();
+    if (key === 'l') toggle_library();
     else if (key === 'm') toggle_mini_mode();
   });
 }
@@ -502,6 +510,7 @@ function follow_window_and_keys() {
 // signalled as soon as the player shows; the rest of the page follows.
 async function run_start(page, listen) {
   note_phase('scripts_evaluated');
+  start_clear_marquee(() => page.webamp);
   set_splash_text('Loading settings...');
   await follow_server_mode(page);
   await load_and_keep_settings(page);

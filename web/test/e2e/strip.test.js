@@ -198,9 +198,10 @@ describe('mouse and keys in the playlist', () => {
       },
     });
     try {
+      // A stand-in for the library's tree, over the library panel where the real one lives.
       await page.evaluate(() => {
         const tree = document.createElement('div');
-        tree.style.cssText = 'position:fixed;left:700px;top:100px;width:200px';
+        tree.style.cssText = 'position:fixed;left:700px;top:100px;width:200px;z-index:60';
         tree.innerHTML = '<div data-node="all">All Tracks</div><div data-node="pl:Road Mix" id="mix">Road Mix</div>';
         document.body.append(tree);
       });
