@@ -52,6 +52,22 @@ describe('mini mode', () => {
     }
   });
 
+  it('docks the library under the player: the window grows by its height, the stage keeps the player\'s', async () => {
+    const { backend, view, page } = await layout_page({ size: -1, layout: STACKED, miniLibH: 250 });
+    try {
+      await page.locator('#bar button.mini').click();
+      const alone = await backend.wait_for('set_mini', (a) => a.on === true && a.width > 0);
+      await page.locator('#ministrip button.lib').click();
+      const docked = await backend.wait_for('set_mini', (a) => a.on === true && a.height > alone.args.height);
+      assert.deepEqual(docked.args, { on: true, width: alone.args.width, height: alone.args.height + 250 });
+      assert.equal(await page.evaluate(() => document.getElementById('stage').style.height), `${alone.args.height - 14}px`);
+      assert.ok(await page.evaluate(() => document.body.classList.contains('minilib')));
+      assert.ok(await page.locator('#ministrip button.lib.on').isVisible());
+    } finally {
+      await view.close();
+    }
+  });
+
   it('gives every window its place back in Normal, also after starting again in mini mode', async () => {
     const { backend, view, page } = await layout_page({ size: -1, layout: STACKED });
     try {
