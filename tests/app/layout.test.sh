@@ -101,8 +101,12 @@ wait_until() {
 }
 # Waits until the probe's line has not changed for a second: the layout has settled.
 settle() {
-  local before=''
-  until [[ -n "$before" && "$before" == "$(layout_line)" ]]; do before="$(layout_line)"; sleep 1; done
+  local before='' deadline=$((SECONDS + 10 * WAIT_SCALE))
+  until [[ -n "$before" && "$before" == "$(layout_line)" ]]; do
+    ((SECONDS < deadline)) || fail "the layout did not settle: $(layout_line)"
+    before="$(layout_line)"
+    sleep 1
+  done
 }
 shoot() {
   eval "$(xdotool getwindowgeometry --shell "$main")"
