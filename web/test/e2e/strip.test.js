@@ -12,7 +12,9 @@ const path_of = (n) => `/music/song ${n}.wav`;
 // The page with `count` songs ("Band" - "Song 1" ...), none highlighted.
 async function player_of(count, { answers = {} } = {}) {
   const names = Array.from({ length: count }, (_, i) => i + 1);
-  const settings = { v: 4, playlist: names.map((n) => ({ p: path_of(n), t: `Song ${n}`, a: 'Band' })) };
+  // Without the library panel the player lays its windows out wide, with
+  // room for the rows these tests press.
+  const settings = { v: 4, libOpen: false, playlist: names.map((n) => ({ p: path_of(n), t: `Song ${n}`, a: 'Band' })) };
   const backend = new StandInBackEnd({
     settings: JSON.stringify(settings),
     files: Object.fromEntries(names.map((n) => [path_of(n), Buffer.alloc(0)])),
