@@ -10,11 +10,12 @@ const ROWS = '#playlist-window .playlist-track-titles .track-cell';
 const path_of = (n) => `/music/song ${n}.wav`;
 
 // The page with `count` songs ("Band" - "Song 1" ...), none highlighted, in
-// the Normal size: the windows keep their places and leave the page empty
-// around them, where a press takes the focus from the player.
+// the Normal size and without the library panel: the windows keep their
+// places and leave the page empty around them, where a press takes the focus
+// from the player.
 async function player_of(count, { answers = {} } = {}) {
   const names = Array.from({ length: count }, (_, i) => i + 1);
-  const settings = { v: 4, size: -1, playlist: names.map((n) => ({ p: path_of(n), t: `Song ${n}`, a: 'Band' })) };
+  const settings = { v: 4, size: -1, libOpen: false, playlist: names.map((n) => ({ p: path_of(n), t: `Song ${n}`, a: 'Band' })) };
   const backend = new StandInBackEnd({
     settings: JSON.stringify(settings),
     files: Object.fromEntries(names.map((n) => [path_of(n), Buffer.alloc(0)])),
@@ -198,10 +199,9 @@ describe('mouse and keys in the playlist', () => {
       },
     });
     try {
-      // A stand-in for the library's tree, over the library panel where the real one lives.
       await page.evaluate(() => {
         const tree = document.createElement('div');
-        tree.style.cssText = 'position:fixed;left:700px;top:100px;width:200px;z-index:60';
+        tree.style.cssText = 'position:fixed;left:700px;top:100px;width:200px';
         tree.innerHTML = '<div data-node="all">All Tracks</div><div data-node="pl:Road Mix" id="mix">Road Mix</div>';
         document.body.append(tree);
       });
