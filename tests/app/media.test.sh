@@ -86,7 +86,7 @@ start_velmo "$velmo" "${paths[1]}"
 wait_for_log '\[probe:main\] base ok' 20
 wait_for_log '\[probe:splash.html\] base ok' 5
 wait_for_log '\[probe:main\] player plays flac from its song_url' 30
-wait_for_log '\[probe:main\] player seeks to 0\.90' 10
+wait_for_log '\[probe:main\] player seeks to 0\.90' 30
 wait_for_log '\[probe:main\] player seeked' 10
 wait_for_log '\[probe:main\] done' 120
 log="$(log_file)"

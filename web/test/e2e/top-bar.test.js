@@ -162,6 +162,45 @@ describe('top bar', () => {
     }
   });
 
+  it('drives the player windows, size, on top, text size and mini mode', async () => {
+    const answers = { set_on_top: () => null, text_zoom: () => null, set_mini: () => null };
+    const { backend, view, page } = await bar_page({ size: -1, libOpen: false }, { answers });
+    try {
+      const marks = () => page.evaluate(() => Object.fromEntries(
+        [...document.querySelectorAll('#bar [data-w]')].map((b) => [b.dataset.w, b.classList.contains('on')])));
+      const zoom = () => page.locator('#webamp').evaluate((el) => getComputedStyle(el).zoom);
+      await menu(page, 'WINDOWS').locator('.amenu-btn').click();
+      assert.deepEqual(await marks(), { main: true, equalizer: true, playlist: true, milkdrop: true });
+      await item(page, 'EQ').click();
+      await page.locator('#webamp #equalizer-window').waitFor({ state: 'detached' });
+      assert.deepEqual(await marks(), { main: true, equalizer: false, playlist: true, milkdrop: true });
+      assert.deepEqual(await open_menus(page), ['WINDOWS \u25BE'], 'window buttons leave the menu open');
+
+      await select_of(page, 'SIZE').selectOption('2');
+      assert.equal(await zoom(), '2');
+      assert.equal((await saved(page, backend)).size, 2);
+
+      await item(page, 'ON TOP').click();
+      assert.deepEqual((await backend.wait_for('set_on_top')).args, { on: true });
+      assert.equal(await item(page, 'ON TOP').evaluate((b) => b.classList.contains('on')), true);
+
+      await use_item(page, 'LOOK', 'CLEAR TEXT');
+      assert.equal(await page.evaluate(() => document.body.classList.contains('cleartext')), false);
+      await select_of(page, 'TEXT SIZE').selectOption('1.25');
+      assert.deepEqual((await backend.wait_for('text_zoom', (a) => a.k === 1.25)).args, { k: 1.25 });
+      assert.equal(await notice(page), 'Text size 125%');
+      assert.equal(await zoom(), '1.6', 'Double is two screen pixels: 2 / 1.25 page pixels');
+
+      await page.locator('#bar button.mini').click();
+      assert.equal(await page.evaluate(() => document.body.classList.contains('mini')), true);
+      assert.equal((await backend.wait_for('set_mini', (a) => a.on === true)).args.on, true);
+      assert.equal(await page.locator('#bar').isVisible(), false, 'the bar hides in mini mode');
+      assert.doesNotMatch(await status_line(page), /^Problem/);
+    } finally {
+      await view.close();
+    }
+  });
+
   it('opens the skin archive in the browser, and shows a manual that cannot open for 6 s', async () => {
     const { backend, view, page } = await bar_page();
     try {
