@@ -17,6 +17,7 @@ import {
   toggleMax,
 } from './bridge.js';
 import { set_auto_level } from './audio-engine.js';
+import { apply_clear_text } from './clear-text.js';
 import { drag_after_move } from './drag-start.js';
 import {
   ARMED_TEXT,
@@ -28,6 +29,7 @@ import {
   text_size_notice,
   xfade_status,
 } from './menu-table.js';
+import { toggle_library } from './library-panel.js';
 import { show_notice, show_status } from './messages.js';
 import * as parts from './page-parts.js';
 import {
@@ -157,7 +159,7 @@ export function make_actions(page, { clear_pressed, close_menus }) {
     },
     clear_text() {
       ui_settings.clearText = ui_settings.clearText === false;
-      parts.apply_clear_text();
+      apply_clear_text();
       save_settings_soon();
     },
     text_size(value) {
@@ -299,7 +301,7 @@ export function build_top_bar(page, bar = document.getElementById('bar')) {
   const wctl = (text, tip, cmd) => button('wctl', text, tip, () => cmd());
   bar.replaceChildren(
     make('div', 'logo', 'VELMO'),
-    button('lib', 'LIBRARY', 'Show or hide the media library (Alt+L)', () => parts.toggle_library()),
+    button('lib', 'LIBRARY', 'Show or hide the media library (Alt+L)', () => toggle_library()),
     ...MENUS.map((menu) => menu_element(menu, item_element)),
     Object.assign(make('div', 'st'), { id: 'st' }),
     button('vis', 'VISUALS', 'Visuals full screen - any key or mouse movement exits', () => parts.start_full_visuals()),

@@ -7,8 +7,6 @@ export function create_library_browser(_element, _host) {
   return null;
 }
 
-export function init_library_panel() {}
-
 // The visual presets for the player, asked for when the visuals first show;
 // null gives the base presets.
 export async function load_visual_presets() {
@@ -22,7 +20,6 @@ export function create_backdrop(_kind) {
 }
 export function apply_zoom_and_layout() {}
 export function build_mini_strip() {}
-export function apply_clear_text() {}
 
 // The window layout after a skin change alters the windows' heights.
 export function schedule_fill_layout() {}
@@ -43,7 +40,6 @@ export function check_for_update(_asked) {}
 export function keep_awake_check() {}
 export function refit_layout() {}
 export function reread_picard_songs() {}
-export function toggle_library() {}
 export function toggle_mini_mode() {}
 export function load_library(_browser) {}
 

@@ -6,7 +6,7 @@
 
 import './playlist-controls.css';
 import { toggle_hit_probe } from './hit-probe.js';
-import * as parts from './page-parts.js';
+import { toggle_library } from './library-panel.js';
 import { make_key_handler, search_library } from './player-keys.js';
 import { shuffle_rest } from './playlist.js';
 import { playlist_focus } from './playlist-focus.js';
@@ -83,11 +83,11 @@ export function install_playlist_controls(page) {
     nono: nono_button,
     toggle_probe: toggle_hit_probe,
     search_library: () => search_library(
-      () => { if (library_hidden()) parts.toggle_library(); },
+      () => { if (library_hidden()) toggle_library(); },
       () => page.library?.search_field?.() ?? null,
     ),
     find_in_library(path) {
-      if (library_hidden() && !document.body.classList.contains('mini')) parts.toggle_library();
+      if (library_hidden() && !document.body.classList.contains('mini')) toggle_library();
       page.library?.find?.(path);
     },
   };

@@ -54,6 +54,8 @@ import {
 } from './skins.js';
 import { add_to_saved_dialog, append_to_saved, row_entry, take_over_list_menu } from './saved-playlists.js';
 import { build_top_bar } from './menus.js';
+import { apply_clear_text, start_clear_marquee } from './clear-text.js';
+import { init_library_panel, toggle_library } from './library-panel.js';
 import { make_enqueued_poll, make_revision_poll, make_watch_poll } from './polls.js';
 import {
   apply_player_settings,
@@ -268,7 +270,11 @@ function build_top_bar_and_library(page) {
   page.host = library_host(page);
   page.library = parts.create_library_browser(document.getElementById('lib'), page.host);
   link_library(() => page.library);
-  parts.init_library_panel();
+  init_library_panel({
+    load_listing() {
+      if (page.library && !page.library.listing) parts.load_library(page.library);
+    },
+  });
 }
 
 // The skin files and the restored playlist. The visual presets load later,
@@ -383,7 +389,7 @@ async function restore_skin_and_window_modes(page, skins) {
   await fill_skin_menu(document.querySelector('#bar select.skin'), { list: async () => skins });
   if (ui_settings.onTop === true) setOnTop(true).catch(() => {});
   parts.build_mini_strip();
-  parts.apply_clear_text();
+  apply_clear_text();
   await probe_gen_bmp(ui_settings.skin);
   page.hd_engine = start_hd_engine();
 
@@ -489,7 +495,7 @@ function follow_window_and_keys() {
   addEventListener('keydown', (e) => {
     if (!e.altKey || e.ctrlKey || e.metaKey) return;
     const key = e.key.toLowerCase();
-    if (key === 'l') parts.toggle_library();
+    if (key === 'l') toggle_library();
     else if (key === 'm') parts.toggle_mini_mode();
   });
 }
@@ -498,6 +504,7 @@ function follow_window_and_keys() {
 // signalled as soon as the player shows; the rest of the page follows.
 async function run_start(page, listen) {
   note_phase('scripts_evaluated');
+  start_clear_marquee(() => page.webamp);
   set_splash_text('Loading settings...');
   await follow_server_mode(page);
   await load_and_keep_settings(page);

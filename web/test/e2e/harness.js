@@ -10,6 +10,8 @@ import { fileURLToPath } from 'node:url';
 
 import { chromium } from 'playwright-core';
 
+import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
+
 const here = fileURLToPath(new URL('.', import.meta.url));
 export const WEB_OUT = resolve(process.env.VELMO_WEB_OUT ?? join(here, '..', '..', '..', 'build', 'web'));
 const MEDIA_TOKEN = 'standin-token';
@@ -247,6 +249,16 @@ export async function open_page(backend, { path = '/index.html', init = [], cloc
       await new Promise((ok) => server.close(ok));
     },
   };
+}
+
+// The main page on the stand-in media with `settings`, once its whole
+// start-up has settled.
+export async function open_started_page(settings = {}) {
+  const backend = new StandInBackEnd({ settings: JSON.stringify({ v: 4, ...settings }) });
+  const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT] });
+  await backend.wait_for('app_ready');
+  await view.page.evaluate(() => window.__vel_test_page.then(() => true));
+  return { backend, view, page: view.page };
 }
 
 // A short stereo WAV of a tone, for songs the page plays.

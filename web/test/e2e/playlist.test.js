@@ -13,7 +13,10 @@ const ROWS = '#playlist-window .playlist-track-titles .track-cell';
 // The page with the songs of `names` in its playlist (each with a title),
 // none of them selected; `answers` add to the stand-in back end.
 async function player_with(names, { answers = {}, clock = false } = {}) {
-  const settings = names.length ? { v: 4, playlist: names.map((n) => ({ p: path_of(n), t: n.toUpperCase() })) } : { v: 4 };
+  // Without the library panel the player lays its windows out wide, with
+  // room for five rows in the playlist.
+  const base = { v: 4, libOpen: false };
+  const settings = names.length ? { ...base, playlist: names.map((n) => ({ p: path_of(n), t: n.toUpperCase() })) } : base;
   const backend = new StandInBackEnd({
     settings: JSON.stringify(settings),
     files: Object.fromEntries(names.map((n) => [path_of(n), Buffer.alloc(0)])),
