@@ -20,13 +20,15 @@ mkdir -p "$data" "$shots"
 SONGS="$songs" node -e '
   const dir = process.env.SONGS;
   process.stdout.write(JSON.stringify({
-    v: 4, volume: 78,
+    v: 4, volume: 78, size: -1,
     playlist: ["first", "second", "third"].map((n) => ({ p: `${dir}/${n} song.wav`, t: n, a: "Band" })),
     current: 0,
     layout: JSON.parse(process.env.QUIET_LAYOUT),
   }));' >"$data/settings.json"
 
-# The probe; RUN is 1 for the first start and 2 after the restart.
+# The probe presses where the web view places the songs; under a player zoom
+# it answers their boxes in unzoomed pixels, so the player is drawn in the
+# Normal size. RUN is 1 for the first start and 2 after the restart.
 probe() {
   use_probe "$(cat "$(dirname "$0")/probes/wait.js")" "const RUN = $1;" <<'JS'
 (() => {

@@ -72,6 +72,12 @@ export const CHANGES = [
     find: 'return ga.jsx("div",{className:BI("track-cell",{selected:s,current:o}),style:h,',
     put: 'return ga.jsx("div",{className:BI("track-cell",{selected:s,current:o}),"data-tid":a,style:h,',
   },
+  {
+    why: 'the page keeps the windows inside the stage at the player\'s zoom (keep_in_stage); the player\'s own '
+      + 'check after a resize measures them unzoomed and, finding them larger than the page, resets every size and place',
+    find: 'function cv(e,t){return n=>{n({type:"BROWSER_WINDOW_SIZE_CHANGED",...e}),n(function(e){',
+    put: 'function cv(e,t){return n=>{n({type:"BROWSER_WINDOW_SIZE_CHANGED",...e}),false&&n(function(e){',
+  },
 ];
 
 function count(text, part) {

@@ -145,6 +145,71 @@ export function snap_moves(windows, own) {
   return moves;
 }
 
+// The box the open windows cover, in page pixels from the player's origin,
+// at the player zoom: the main window and the equalizer take the top scale,
+// the playlist its own scale. Windows smaller than 2 x 2 pixels do not count.
+// Null when no window counts.
+export function windows_box(windows, { own = false, zoom = 1, playlist_scale = 1, top_scale = 1 } = {}) {
+  let box = null;
+  for (const id of STACK) {
+    const win = windows[id];
+    if (!win?.open) continue;
+    const scale = id === 'playlist' ? playlist_scale : id === 'milkdrop' ? 1 : top_scale;
+    const steps_w = id === 'playlist' || id === 'milkdrop' ? win.size?.[0] ?? 0 : 0;
+    const w = (BASE_W + STEP_W * steps_w) * scale * zoom;
+    const h = window_height(id, win, own) * scale * zoom;
+    if (w < 2 || h < 2) continue;
+    const left = win.position.x * zoom;
+    const top = win.position.y * zoom;
+    box = box
+      ? { left: Math.min(box.left, left), top: Math.min(box.top, top), right: Math.max(box.right, left + w), bottom: Math.max(box.bottom, top + h) }
+      : { left, top, right: left + w, bottom: top + h };
+  }
+  return box;
+}
+
+// The move that brings a box (page pixels, relative to a stage of W x H)
+// back inside the stage: off the right or bottom edge first, but never
+// past the left or top edge.
+export function stage_correction(box, { W, H }) {
+  let dx = box.right > W ? box.right - W : 0;
+  let dy = box.bottom > H ? box.bottom - H : 0;
+  if (box.left - dx < 0) dx = box.left;
+  if (box.top - dy < 0) dy = box.top;
+  return { dx, dy };
+}
+
+// The mini layout: the windows stacked at the player's origin, the main
+// window, the equalizer, the playlist (its height in steps as remembered for
+// mini mode), then the visuals window, every one 275 + a wide, where a is
+// the side of the cover square beside the main window and equalizer (their
+// height when it is at least 60).
+export function mini_plan(windows, { own = false, zoom = 1, playlist_height = 3 } = {}) {
+  const n = window_height('main', windows.main, own) + window_height('equalizer', windows.equalizer, own);
+  const a = n >= 60 ? n : 0;
+  const playlist_scale = Math.max(1, Math.min(2, 18 / (13 * zoom), (BASE_W + a) / 400));
+  const positions = { main: { x: 0, y: 0 } };
+  const sizes = {};
+  let y = window_height('main', windows.main, own);
+  positions.equalizer = { x: 0, y };
+  y += window_height('equalizer', windows.equalizer, own);
+  const pl = windows.playlist;
+  if (pl?.open) {
+    positions.playlist = { x: 0, y };
+    if (pl.shade) {
+      y += SHADE_H * playlist_scale;
+    } else {
+      sizes.playlist = [Math.max(0, ((BASE_W + a) / playlist_scale - BASE_W) / STEP_W), playlist_height];
+      y += (BASE_H + STEP_H * playlist_height) * playlist_scale;
+    }
+  }
+  if (windows.milkdrop) {
+    positions.milkdrop = { x: 0, y };
+    sizes.milkdrop = [a / STEP_W, 0];
+  }
+  return { playlist_scale, positions, sizes, cover: a > 0 ? { x: BASE_W, y: 0, side: a } : null };
+}
+
 // The library panel's width for a page of this width.
 export function library_width(page_width, lib_width = 560) {
   return Math.max(320, Math.min(lib_width, page_width - 300, Math.round(page_width * 0.6)));

@@ -19,6 +19,7 @@ import {
 import { set_auto_level } from './audio-engine.js';
 import { apply_clear_text } from './clear-text.js';
 import { drag_after_move } from './drag-start.js';
+import { schedule_fill_layout } from './fill-layout.js';
 import {
   ARMED_TEXT,
   CLEAR_TEXT,
@@ -31,6 +32,8 @@ import {
 } from './menu-table.js';
 import { toggle_library } from './library-panel.js';
 import { show_notice, show_status } from './messages.js';
+import { set_mini_mode } from './mini-mode.js';
+import { toggle_on_top } from './mini-strip.js';
 import * as parts from './page-parts.js';
 import {
   add_paths,
@@ -48,6 +51,8 @@ import {
 import { add_to_saved_dialog, load_playlist_dialog, save_playlist_dialog, selected_entries } from './saved-playlists.js';
 import { save_settings_soon, ui_settings } from './settings.js';
 import { SKIN_ARCHIVE_URL } from './web-addresses.js';
+import { toggle_window } from './window-state.js';
+import { apply_text_size, apply_zoom } from './zoom.js';
 
 const MANUAL_FAILURE_MS = 6000;
 
@@ -136,16 +141,16 @@ export function make_actions(page, { clear_pressed, close_menus }) {
     sleep: (value) => parts.set_sleep_timer(number_of(value)),
     server_panel: () => parts.open_server_panel(),
 
-    toggle_window: (id) => parts.toggle_window(id),
+    toggle_window: (id) => toggle_window(id),
     lyrics: () => page.lyrics?.toggle(),
     size(value) {
       const size = number_of(value, -1);
       ui_settings.size = size;
-      parts.apply_zoom();
+      apply_zoom();
       save_settings_soon();
-      if (size === 0) parts.schedule_fill_layout();
+      if (size === 0) schedule_fill_layout();
     },
-    on_top: () => parts.toggle_on_top(),
+    on_top: () => toggle_on_top(),
 
     open_skins_folder: () => openSkinsFolder(),
     async get_skins() {
@@ -165,7 +170,7 @@ export function make_actions(page, { clear_pressed, close_menus }) {
     text_size(value) {
       const k = number_of(value, 1);
       ui_settings.textSize = k;
-      parts.apply_text_size(k);
+      apply_text_size(k);
       save_settings_soon();
       show_notice(text_size_notice(k));
     },
@@ -306,7 +311,7 @@ export function build_top_bar(page, bar = document.getElementById('bar')) {
     Object.assign(make('div', 'st'), { id: 'st' }),
     button('vis', 'VISUALS', 'Visuals full screen - any key or mouse movement exits', () => parts.start_full_visuals()),
     button('mini', 'MINI', 'Just the player windows, no big black window around them (Alt+M). Drag a title bar to move it',
-      () => parts.set_mini_mode(true)),
+      () => set_mini_mode(true)),
     wctl('\u2013', 'Minimize', minimize),
     wctl('\u25A1', 'Maximize / restore (or double-click the top bar)', toggleMax),
     wctl('\u2715', 'Close VELMO', closeMain),

@@ -18,19 +18,13 @@ export async function load_visual_presets() {
 export function create_backdrop(_kind) {
   return null;
 }
-export function apply_zoom_and_layout() {}
-export function build_mini_strip() {}
 
-// The window layout after a skin change alters the windows' heights.
-export function schedule_fill_layout() {}
-export function snap_stack() {}
+// The cover well beside the main window and equalizer, at the layout's cover
+// square.
+export function place_cover_well() {}
 
 // The backdrop scene takes the skin's palette (null: its own).
 export function backdrop_palette(_palette) {}
-export function mark_mini_top(_on) {}
-export function enter_mini_mode() {}
-export function leave_mini_mode() {}
-export function refresh_window_toggles() {}
 export function refresh_thumb_marks() {}
 export function create_lyrics_panel(_host) {
   return null;
@@ -38,17 +32,8 @@ export function create_lyrics_panel(_host) {
 export function endless_check() {}
 export function check_for_update(_asked) {}
 export function keep_awake_check() {}
-export function refit_layout() {}
 export function reread_picard_songs() {}
-export function toggle_mini_mode() {}
 export function load_library(_browser) {}
-
-// The top bar's calls into the layout and mini mode areas.
-export function set_mini_mode(_on) {}
-export function toggle_window(_id) {}
-export function apply_zoom() {}
-export function toggle_on_top() {}
-export function apply_text_size(_k) {}
 
 // The top bar's calls into the sleep timer, About, the idea form, the
 // music-server panel and the visuals.

@@ -6,7 +6,7 @@ import HD_SPRITE_TABLE from 'velmo:hd-sprite-table';
 import { SKIN_ASSETS } from '../skins/index.js';
 import { file_name, listSkins, song_url, strip_extension } from './bridge.js';
 import { save_settings_soon, ui_settings } from './settings.js';
-import { schedule_fill_layout, snap_stack } from './page-parts.js';
+import { schedule_fill_layout, snap_stack } from './fill-layout.js';
 import { theme_icon_rules } from './skin-icons.js';
 import { THEME_KEYS, THEMES } from './skin-themes.js';
 

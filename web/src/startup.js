@@ -53,9 +53,14 @@ import {
   skin_gen_missing,
 } from './skins.js';
 import { add_to_saved_dialog, append_to_saved, row_entry, take_over_list_menu } from './saved-playlists.js';
+import { refit_after_resize } from './fill-layout.js';
+import { start_layout } from './layout-start.js';
 import { build_top_bar } from './menus.js';
 import { apply_clear_text, start_clear_marquee } from './clear-text.js';
 import { init_library_panel, toggle_library } from './library-panel.js';
+import { refit_mini } from './mini-fit.js';
+import { set_mini_mode, toggle_mini_mode } from './mini-mode.js';
+import { build_mini_strip, mark_mini_top } from './mini-strip.js';
 import { make_enqueued_poll, make_revision_poll, make_watch_poll } from './polls.js';
 import {
   apply_player_settings,
@@ -71,6 +76,7 @@ import {
   ui_settings,
 } from './settings.js';
 import { refresh_strip } from './strip.js';
+import { follow_window_state, mark_window_buttons } from './window-state.js';
 
 const SIX_HOURS = 6 * 60 * 60 * 1000;
 
@@ -225,8 +231,7 @@ function follow_player_state(page) {
     }
     if (next.windows !== prev.windows) {
       refresh_strip();
-      parts.refresh_window_toggles();
-      parts.refit_layout();
+      follow_window_state();
     }
     prev = next;
     save_settings_soon();
@@ -271,6 +276,7 @@ function build_top_bar_and_library(page) {
   page.library = parts.create_library_browser(document.getElementById('lib'), page.host);
   link_library(() => page.library);
   init_library_panel({
+    refit_mini,
     load_listing() {
       if (page.library && !page.library.listing) parts.load_library(page.library);
     },
@@ -344,7 +350,7 @@ async function start_player_and_signal_ready(page, options) {
 function apply_look(page) {
   page.backdrop = parts.create_backdrop(['aurora', 'stars', 'clouds', 'water'].includes(ui_settings.backdrop) ? ui_settings.backdrop : 'off');
   apply_skin_look();
-  parts.apply_zoom_and_layout();
+  start_layout(() => page.webamp);
 }
 
 // Volume, balance, equalizer and time mode, then the current song and its
@@ -388,17 +394,17 @@ function start_hd_engine() {
 async function restore_skin_and_window_modes(page, skins) {
   await fill_skin_menu(document.querySelector('#bar select.skin'), { list: async () => skins });
   if (ui_settings.onTop === true) setOnTop(true).catch(() => {});
-  parts.build_mini_strip();
+  build_mini_strip();
   apply_clear_text();
   await probe_gen_bmp(ui_settings.skin);
   page.hd_engine = start_hd_engine();
 
-  parts.mark_mini_top(ui_settings.onTop === true);
+  mark_mini_top(ui_settings.onTop === true);
   if (ui_settings.mini === true) {
     ui_settings.mini = false;
-    parts.enter_mini_mode();
+    set_mini_mode(true);
   }
-  parts.refresh_window_toggles();
+  mark_window_buttons();
   refresh_strip();
 }
 
@@ -428,7 +434,7 @@ async function save_on_changes_and_close(page, listen) {
 
 function follow_tray(webamp, listen) {
   return listen('vel-tray', (what) => {
-    if (what === 'full') parts.leave_mini_mode();
+    if (what === 'full') set_mini_mode(false);
     else if (what === 'next') webamp.nextTrack();
     else if (what === 'prev') webamp.previousTrack();
     else if (is_playing(webamp)) webamp.pause();
@@ -489,14 +495,14 @@ function follow_window_and_keys() {
   let resize_timer = null;
   addEventListener('resize', () => {
     clearTimeout(resize_timer);
-    resize_timer = setTimeout(() => parts.refit_layout(), 250);
+    resize_timer = setTimeout(refit_after_resize, 250);
   });
   addEventListener('focus', () => parts.reread_picard_songs());
   addEventListener('keydown', (e) => {
     if (!e.altKey || e.ctrlKey || e.metaKey) return;
     const key = e.key.toLowerCase();
     if (key === 'l') toggle_library();
-    else if (key === 'm') parts.toggle_mini_mode();
+    else if (key === 'm') toggle_mini_mode();
   });
 }
 

@@ -3,7 +3,8 @@ import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
 import {
-  docked_library_height, fill_plan, grip_zoom, library_width, mini_window_size, player_zoom, snap_moves,
+  docked_library_height, fill_plan, grip_zoom, library_width, mini_plan, mini_window_size, player_zoom, snap_moves,
+  stage_correction, windows_box,
 } from '../src/layout.js';
 
 const win = (open, { shade = false, x = 0, y = 0, size = [0, 0] } = {}) => ({ open, shade, position: { x, y }, size });
@@ -98,5 +99,58 @@ describe('panel, grip and mini window', () => {
     assert.deepEqual(mini_window_size({ w: 275, h: 202.4 }, 0, 1.5), { width: 412.5, height: 325.5 });
     assert.deepEqual(mini_window_size({ w: 275, h: 202 }, docked_library_height(undefined), 1), { width: 275, height: 516 });
     assert.deepEqual([100, 500, 1000].map(docked_library_height), [160, 500, 900]);
+  });
+});
+
+describe('the box of the windows and keeping it in the stage', () => {
+  it('covers the open windows at the zoom, each at its own scale, and nothing when all are closed', () => {
+    const windows = {
+      main: win(true, { x: 10, y: 0 }), equalizer: win(true, { x: 10, y: 109 }),
+      playlist: win(true, { x: 10, y: 196, size: [1, 2] }), milkdrop: win(false, { x: 400 }),
+    };
+    assert.deepEqual(windows_box(windows, { own: true, zoom: 2, playlist_scale: 1.5, top_scale: 1 }),
+      { left: 20, top: 0, right: 20 + 300 * 1.5 * 2, bottom: (196 + 174 * 1.5) * 2 });
+    windows.playlist.shade = true;
+    assert.equal(windows_box(windows, { own: true }).bottom, 196 + 14);
+    for (const w of Object.values(windows)) w.open = false;
+    assert.equal(windows_box(windows), null);
+  });
+
+  it('moves a box back from the right and bottom edges, never past the left and top', () => {
+    const stage = { W: 800, H: 600 };
+    for (const [box, move] of [
+      [{ left: 100, top: 50, right: 900, bottom: 500 }, { dx: 100, dy: 0 }],
+      [{ left: 100, top: 50, right: 1000, bottom: 700 }, { dx: 100, dy: 50 }],
+      [{ left: -30, top: -5, right: 300, bottom: 200 }, { dx: -30, dy: -5 }],
+      [{ left: 0, top: 0, right: 800, bottom: 600 }, { dx: 0, dy: 0 }],
+    ]) assert.deepEqual(stage_correction(box, stage), move, JSON.stringify(box));
+  });
+});
+
+describe('the mini layout', () => {
+  it('stacks every window at the origin, 275 + the cover side wide, the playlist at its mini height', () => {
+    const windows = {
+      main: win(true, { x: 40, y: 30 }), equalizer: win(true), playlist: win(true, { size: [3, 8] }), milkdrop: win(true),
+    };
+    const plan = mini_plan(windows, { own: true, zoom: 1, playlist_height: 3 });
+    assert.ok(close(plan.playlist_scale, 471 / 400, 6));
+    assert.deepEqual(plan.cover, { x: 275, y: 0, side: 196 });
+    assert.deepEqual(plan.positions.main, { x: 0, y: 0 });
+    assert.deepEqual(plan.positions.equalizer, { x: 0, y: 109 });
+    assert.deepEqual(plan.positions.playlist, { x: 0, y: 196 });
+    assert.ok(close((275 + 25 * plan.sizes.playlist[0]) * plan.playlist_scale, 471, 6), 'the playlist is 275 + 196 wide');
+    assert.equal(plan.sizes.playlist[1], 3);
+    assert.ok(close(plan.positions.milkdrop.y, 196 + 203 * plan.playlist_scale, 6));
+    assert.deepEqual(plan.sizes.milkdrop, [196 / 25, 0]);
+  });
+
+  it('has no cover square beside a stack under 60 high, and a shaded playlist takes its title bar', () => {
+    const windows = { main: win(true, { shade: true }), equalizer: win(false), playlist: win(true, { shade: true }) };
+    const plan = mini_plan(windows, { zoom: 2 });
+    assert.equal(plan.cover, null);
+    assert.equal(plan.playlist_scale, 1);
+    assert.deepEqual(plan.positions.playlist, { x: 0, y: 14 });
+    assert.equal(plan.sizes.playlist, undefined);
+    assert.equal(plan.positions.milkdrop, undefined, 'no visuals window in the player, nothing to place');
   });
 });

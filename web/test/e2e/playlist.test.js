@@ -14,8 +14,9 @@ const ROWS = '#playlist-window .playlist-track-titles .track-cell';
 // none of them selected; `answers` add to the stand-in back end.
 async function player_with(names, { answers = {}, clock = false } = {}) {
   // Without the library panel the player lays its windows out wide, with
-  // room for five rows in the playlist.
-  const base = { v: 4, libOpen: false };
+  // room for five rows in the playlist; in the Normal size they leave the
+  // page's far corner empty.
+  const base = { v: 4, size: -1, libOpen: false };
   const settings = names.length ? { ...base, playlist: names.map((n) => ({ p: path_of(n), t: n.toUpperCase() })) } : base;
   const backend = new StandInBackEnd({
     settings: JSON.stringify(settings),

@@ -9,10 +9,13 @@ after(close_browser);
 const ROWS = '#playlist-window .playlist-track-titles .track-cell';
 const path_of = (n) => `/music/song ${n}.wav`;
 
-// The page with `count` songs ("Band" - "Song 1" ...), none highlighted.
+// The page with `count` songs ("Band" - "Song 1" ...), none highlighted, in
+// the Normal size and without the library panel: the windows keep their
+// places and leave the page empty around them, where a press takes the focus
+// from the player.
 async function player_of(count, { answers = {} } = {}) {
   const names = Array.from({ length: count }, (_, i) => i + 1);
-  const settings = { v: 4, playlist: names.map((n) => ({ p: path_of(n), t: `Song ${n}`, a: 'Band' })) };
+  const settings = { v: 4, size: -1, libOpen: false, playlist: names.map((n) => ({ p: path_of(n), t: `Song ${n}`, a: 'Band' })) };
   const backend = new StandInBackEnd({
     settings: JSON.stringify(settings),
     files: Object.fromEntries(names.map((n) => [path_of(n), Buffer.alloc(0)])),

@@ -80,7 +80,7 @@ describe('top bar', () => {
       // Buttons react 5 px beyond their top and bottom edges and 3 px beyond their sides.
       const hits = await page.evaluate(() => {
         const b = document.querySelector('#bar .lib').getBoundingClientRect();
-        const at = (x, y) => document.elementFromPoint(x, y)?.closest('#bar button')?.className ?? null;
+        const at = (x, y) => document.elementFromPoint(x, y)?.closest('#bar button')?.classList[0] ?? null;
         const mid = b.x + b.width / 2;
         return [at(mid, b.bottom + 4.5), at(mid, b.bottom + 6), at(b.left - 2.5, b.y + 5), at(b.left - 4, b.y + 5)];
       });

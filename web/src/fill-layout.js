@@ -1,0 +1,72 @@
+// Where the windows sit on the stage: the fill layout that scales and
+// arranges them in Fill, the stacking snap after a height change, keeping
+// them inside the stage, and what a page resize re-fits.
+
+import { set_library_width } from './library-panel.js';
+import { fill_plan, snap_moves, stage_correction } from './layout.js';
+import {
+  in_mini_mode, layout, move_windows, own_skin_on, player_box, resize_windows, shift_windows, stage_size,
+  window_states, write_layout_properties,
+} from './page-layout.js';
+import { place_cover_well } from './page-parts.js';
+import { ui_settings } from './settings.js';
+import { apply_zoom, size_setting } from './zoom.js';
+
+const FILL_DELAY_MS = 80;
+
+const filling = () => size_setting() === 0 && !in_mini_mode();
+
+let fill_timer = null;
+
+export function schedule_fill_layout() {
+  if (!filling()) return;
+  clearTimeout(fill_timer);
+  fill_timer = setTimeout(fill_layout, FILL_DELAY_MS);
+}
+
+// Sizes first, then every position in one action, then the zoom of the new scale.
+export function fill_layout() {
+  if (in_mini_mode()) return;
+  const windows = window_states();
+  if (size_setting() !== 0 || !windows) {
+    layout.cover = null;
+    layout.playlist_scale = 1;
+    layout.top_scale = 1;
+    write_layout_properties();
+    place_cover_well();
+    return;
+  }
+  const plan = fill_plan(stage_size(), windows, { own: own_skin_on(), top_scale_setting: ui_settings.topScale });
+  if (!plan) return;
+  layout.playlist_scale = plan.playlist_scale;
+  layout.top_scale = plan.top_scale;
+  layout.top_basis = plan.top_basis;
+  layout.cover = plan.cover;
+  resize_windows(plan.sizes);
+  move_windows(plan.positions);
+  layout.fill_scale = plan.scale;
+  apply_zoom();
+  place_cover_well();
+}
+
+// Fill lays every window out itself, outside mini mode.
+export function snap_stack() {
+  if (filling()) return;
+  const windows = window_states();
+  if (windows) move_windows(snap_moves(windows, own_skin_on()));
+}
+
+export function keep_in_stage() {
+  if (in_mini_mode()) return;
+  const box = player_box();
+  if (!box) return;
+  const { dx, dy } = stage_correction(box, stage_size());
+  if (Math.abs(dx) >= 1 || Math.abs(dy) >= 1) shift_windows(-dx / layout.zoom, -dy / layout.zoom);
+}
+
+// After the page's size has settled.
+export function refit_after_resize() {
+  if (!in_mini_mode() && ui_settings.libOpen !== false) set_library_width();
+  if (filling()) schedule_fill_layout();
+  else keep_in_stage();
+}

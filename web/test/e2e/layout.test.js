@@ -1,0 +1,99 @@
+// Mini mode in the page with the real player: it never shows an empty
+// window, and leaving it puts every window back where the full layout had
+// it, also when the page started again in mini mode.
+import assert from 'node:assert/strict';
+import { after, describe, it } from 'node:test';
+
+import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
+import { StandInBackEnd, close_browser, open_page } from './harness.js';
+
+after(close_browser);
+
+// A stack that already fits the own skin's heights, so nothing snaps.
+const STACKED = {
+  main: { position: { left: 0, top: 0 } },
+  equalizer: { position: { left: 0, top: 109 } },
+  playlist: { position: { left: 0, top: 196 } },
+  milkdrop: { position: { left: 275, top: 0 }, closed: true },
+};
+const ALL_CLOSED = Object.fromEntries(Object.entries(STACKED).map(([id, w]) => [id, { ...w, closed: true }]));
+
+async function layout_page(settings) {
+  const backend = new StandInBackEnd({
+    settings: JSON.stringify({ v: 4, ...settings }),
+    answers: { set_mini: () => null, start_drag: () => null },
+  });
+  const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT] });
+  await started(view.page);
+  return { backend, view, page: view.page };
+}
+
+const started = (page) => page.evaluate(() => window.__vel_test_page.then(() => true));
+const windows = (page) => page.evaluate(async () => {
+  const { genWindows } = (await window.__vel_test_page).webamp.store.getState().windows;
+  return Object.fromEntries(Object.entries(genWindows).map(([id, w]) => [id, { open: w.open, ...w.position }]));
+});
+const in_mini = (page) => page.evaluate(() => document.body.classList.contains('mini'));
+
+describe('mini mode', () => {
+  it('opens the main window when every window is closed', async () => {
+    const { backend, view, page } = await layout_page({ size: -1, layout: ALL_CLOSED });
+    try {
+      assert.equal((await windows(page)).main.open, false);
+      await page.locator('#bar button.mini').click();
+      await page.waitForFunction(async () =>
+        (await window.__vel_test_page).webamp.store.getState().windows.genWindows.main.open);
+      const fit = await backend.wait_for('set_mini', (a) => a.on === true && a.width > 0);
+      assert.deepEqual({ width: fit.args.width, height: fit.args.height }, { width: 275, height: 109 + 14 });
+      assert.ok(await in_mini(page));
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('docks the library under the player: the window grows by its height, the stage keeps the player\'s', async () => {
+    const { backend, view, page } = await layout_page({ size: -1, layout: STACKED, miniLibH: 250 });
+    try {
+      await page.locator('#bar button.mini').click();
+      const alone = await backend.wait_for('set_mini', (a) => a.on === true && a.width > 0);
+      await page.locator('#ministrip button.lib').click();
+      const docked = await backend.wait_for('set_mini', (a) => a.on === true && a.height > alone.args.height);
+      assert.deepEqual(docked.args, { on: true, width: alone.args.width, height: alone.args.height + 250 });
+      assert.equal(await page.evaluate(() => document.getElementById('stage').style.height), `${alone.args.height - 14}px`);
+      assert.ok(await page.evaluate(() => document.body.classList.contains('minilib')));
+      assert.ok(await page.locator('#ministrip button.lib.on').isVisible());
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('gives every window its place back in Normal, also after starting again in mini mode', async () => {
+    const { backend, view, page } = await layout_page({ size: -1, layout: STACKED });
+    try {
+      const full = await windows(page);
+      await page.locator('#bar button.mini').click();
+      await backend.wait_for('set_mini', (a) => a.on === true);
+      await page.waitForFunction(async () =>
+        (await window.__vel_test_page).webamp.store.getState().windows.genWindows.main.position.x === 0);
+      assert.notDeepEqual(await windows(page), full, 'mini mode stacks the windows at the corner');
+
+      await page.locator('#ministrip button.full').click();
+      assert.deepEqual(await windows(page), full);
+      assert.ok(!(await in_mini(page)));
+      await backend.wait_for('set_mini', (a) => a.on === false);
+
+      await page.keyboard.press('Alt+m');
+      await page.waitForFunction(() => document.body.classList.contains('mini'));
+      await backend.wait_for('save_settings', (a) => JSON.parse(a.data).mini === true, 6000);
+      await page.reload();
+      await started(page);
+      await page.waitForFunction(() => document.body.classList.contains('mini'));
+      await page.keyboard.press('Alt+m');
+      assert.deepEqual(await windows(page), full);
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+});
