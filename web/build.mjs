@@ -30,7 +30,7 @@ const patch_webamp_plugin = {
   setup(build) {
     const filter = new RegExp(`[\\\\/]webamp[\\\\/]built[\\\\/]${BUNDLE.replaceAll('.', '\\.')}$`);
     build.onLoad({ filter }, (args) => ({
-      contents: patch_webamp(readFileSync(args.path, 'utf8'), join(here, 'src', 'playlist.js')),
+      contents: patch_webamp(readFileSync(args.path, 'utf8'), join(here, 'src', 'webamp-hook.js')),
       loader: 'js',
       resolveDir: dirname(args.path),
     }));

@@ -82,4 +82,21 @@ Result<std::shared_ptr<const Bytes>> PageAssets::contents(const AssetEntry& entr
   return shared;
 }
 
+std::vector<std::string_view> PageAssets::decode_named_by(std::string_view page) const {
+  std::vector<std::string_view> decoded;
+  const AssetEntry* entry = find(page);
+  if (!entry) return decoded;
+  const auto text = contents(*entry);
+  if (!text) return decoded;
+  // The page names its files as quoted absolute paths.
+  const std::string_view html(reinterpret_cast<const char*>((*text)->data()), (*text)->size());
+  for (size_t at = html.find("\"/"); at != std::string_view::npos; at = html.find("\"/", at + 1)) {
+    const size_t end = html.find('"', at + 1);
+    if (end == std::string_view::npos) break;
+    const AssetEntry* named = find(html.substr(at + 1, end - at - 1));
+    if (named && named->raw_size >= kKeepDecodedFrom && contents(*named)) decoded.push_back(named->path);
+  }
+  return decoded;
+}
+
 }  // namespace velmo::pages

@@ -32,6 +32,11 @@ class PageAssets {
   // player's bundle is not decompressed again for every window.
   Result<std::shared_ptr<const Bytes>> contents(const AssetEntry& entry) const;
 
+  // Decodes ahead the large files that `page` names (its scripts and the
+  // modules it preloads), so that their first request finds them kept.
+  // Answers their paths.
+  std::vector<std::string_view> decode_named_by(std::string_view page) const;
+
  private:
   std::span<const AssetEntry> table_;
   mutable std::mutex cache_mutex_;

@@ -116,8 +116,15 @@ start_velmo() {
 
 kill_velmo() {
   if [[ -n "${VELMO_PID:-}" ]]; then
+    # The web view's processes write their storage as they end, so the data
+    # folder is only removed once they are gone too.
+    local children p deadline=$((SECONDS + 10))
+    children="$(pgrep -P "$VELMO_PID" 2>/dev/null || true)"
     kill "$VELMO_PID" 2>/dev/null || true
     wait "$VELMO_PID" 2>/dev/null || true
+    for p in "$VELMO_PID" $children; do
+      while kill -0 "$p" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
+    done
   fi
   VELMO_PID=
 }

@@ -36,6 +36,16 @@ TEST(EmbeddedAssets, EveryFileDecompressesToItsSource) {
     EXPECT_NE(assets.find(page), nullptr) << page;
 }
 
+// The main page's bundle is decoded ahead of its first request; what the
+// page only fetches later (the visuals code) is not.
+TEST(EmbeddedAssets, DecodesAheadTheLargeFilesAPageNames) {
+  PageAssets assets(velmo::pages::embedded_assets());
+  const auto decoded = assets.decode_named_by("/index.html");
+  ASSERT_EQ(decoded.size(), 1u);
+  EXPECT_TRUE(decoded[0].starts_with("/assets/main-") && decoded[0].ends_with(".js")) << decoded[0];
+  EXPECT_TRUE(assets.decode_named_by("/nowhere.html").empty());
+}
+
 // A small table for the path rules.
 const AssetEntry kTable[] = {
     {"/.hidden", nullptr, 0, 0},

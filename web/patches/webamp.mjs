@@ -3,9 +3,10 @@
 // is one minified line, so each change is an exact text and its replacement:
 // a text found other than exactly once stops the build instead of shipping a
 // player without the change. The playlist rules themselves live in
-// src/playlist.js (`webamp_hook`), which the patched code reaches through one
-// import, so that the player, the audio engine's can-advance test and the
-// automatic selection share them.
+// src/playlist.js and the kept skin parse in src/skin-cache.js, which the
+// patched code reaches through one import (src/webamp-hook.js), so that the
+// player, the audio engine's can-advance test and the automatic selection
+// share the rules.
 
 export const BUNDLE = 'webamp.bundle.min.mjs';
 export const HOOK = '__velHook';
@@ -55,6 +56,16 @@ export const CHANGES = [
     why: 'the file name of the playlist\'s HTML export',
     find: '"Winamp Playlist.html"',
     put: '"VELMO Playlist.html"',
+  },
+  {
+    why: 'a skin file parsed before is not parsed again: the kept parse of the same file comes first',
+    find: 'try{const n=await async function(e,t){const n=await t.loadAsync(e),',
+    put: `try{const n=await ${HOOK}.parse_skin(e,(e)=>async function(e,t){const n=await t.loadAsync(e),`,
+  },
+  {
+    why: 'closes the wrapped skin parse',
+    find: 'genExColors:l}}(e,r);t({type:"SET_SKIN_DATA"',
+    put: 'genExColors:l}}(e,r));t({type:"SET_SKIN_DATA"',
   },
   {
     why: 'each row cell carries its song\'s id, so page code can find a row\'s song',

@@ -62,8 +62,17 @@ function canvas_of(w, h) {
   return canvas;
 }
 
+// A canvas holds its pixels until it is collected; one that has done its
+// work gives them back at once, as hundreds of them are made per skin.
+function release(canvas) {
+  canvas.width = 0;
+  canvas.height = 0;
+}
+
+// The canvas as a PNG object URL; the canvas is released.
 async function object_url(canvas) {
   const blob = await new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
+  release(canvas);
   if (!blob) throw new Error('picture could not be encoded');
   return URL.createObjectURL(blob);
 }
@@ -74,9 +83,12 @@ async function read_pixels(url) {
   const w = img.naturalWidth;
   const h = img.naturalHeight;
   if (w === 0 || h === 0 || w * h > MAX_PIXELS) return null;
-  const ctx = canvas_of(w, h).getContext('2d', { willReadFrequently: true });
+  const canvas = canvas_of(w, h);
+  const ctx = canvas.getContext('2d', { willReadFrequently: true });
   ctx.drawImage(img, 0, 0);
-  return { w, h, data: ctx.getImageData(0, 0, w, h).data };
+  const data = ctx.getImageData(0, 0, w, h).data;
+  release(canvas);
+  return { w, h, data };
 }
 
 // Results live for the page's life, as do the object URLs they hold: the

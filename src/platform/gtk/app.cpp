@@ -168,6 +168,11 @@ void add_test_user_script(gtk::Bridge& bridge) {
 
 void on_startup(GApplication* gapp, gpointer data) {
   auto& p = *static_cast<Program*>(data);
+  // The player's bundle is decompressed while the main page's web process
+  // starts, instead of after the page asks for it.
+  std::thread([assets = p.assets.get()] {
+    assets->decode_named_by(fmt::format("/{}", main::window_config(main::kMainWindow)->page));
+  }).detach();
   // Only the running instance gets here; its own files wait for the front
   // end's first poll, before any window exists.
   shell::collect_cmdline_files(p.args);
