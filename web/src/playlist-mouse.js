@@ -1,9 +1,11 @@
+
 // The mouse in the playlist: dragging over songs highlights a range (the
 // player's own drag still moves songs that are already highlighted),
 // dragging songs onto a saved playlist in the library adds them to it, a
 // right-click opens the playlist menu, and a playlist left alone scrolls to
 // keep the playing song in view.
 
+import { page_box } from './page-box.js';
 import { current_index } from './playlist.js';
 import { in_playlist, playlist_focus } from './playlist-focus.js';
 import { open_playlist_menu } from './playlist-menu.js';
@@ -43,7 +45,8 @@ function drag_range(webamp, rows, start, x0) {
     keep_visible(webamp, index);
   }
   function outside_list() {
-    const box = document.querySelector(SONGS)?.getBoundingClientRect();
+    const songs = document.querySelector(SONGS);
+    const box = songs && page_box(songs);
     return !!box && (y < box.top || y >= box.bottom);
   }
   const timer = setInterval(() => {

@@ -5,6 +5,7 @@
 
 import { insert_at, plural } from './playlist.js';
 import { show_status } from './messages.js';
+import { page_box } from './page-box.js';
 
 const ROW_NUMBER = /^\s*(\d+)\./;
 const TITLE_CELLS = '#webamp #playlist-window .playlist-track-titles > .track-cell';
@@ -27,8 +28,9 @@ function numbered_cell(cell) {
 // Finds the song index under a point of the page. `at` is the song whose
 // cell is under the point; `near` also answers when the pointer has left the
 // cells (a drag above or below the list), from the pointer's height and its
-// offset from the middle of the last cell it was on.
-export function create_row_finder(doc = globalThis.document) {
+// offset from the middle of the last cell it was on. `box_of` answers a
+// cell's box in page pixels.
+export function create_row_finder(doc = globalThis.document, box_of = page_box) {
   let offset = 0;
 
   function at(x, y) {
@@ -36,7 +38,7 @@ export function create_row_finder(doc = globalThis.document) {
     const numbered = cell ? numbered_cell(cell) : null;
     const index = index_of(numbered);
     if (index >= 0) {
-      const box = numbered.getBoundingClientRect();
+      const box = box_of(numbered);
       offset = box.top + box.height / 2 - y;
     }
     return index;
@@ -49,12 +51,12 @@ export function create_row_finder(doc = globalThis.document) {
     if (!cells.length) return -1;
     const h = y + offset;
     for (const cell of cells) {
-      const box = cell.getBoundingClientRect();
+      const box = box_of(cell);
       if (h >= box.top && h < box.bottom) return index_of(cell);
     }
-    if (h < cells[0].getBoundingClientRect().top) return Math.max(0, index_of(cells[0]) - 1);
+    if (h < box_of(cells[0]).top) return Math.max(0, index_of(cells[0]) - 1);
     const last = cells[cells.length - 1];
-    if (h >= last.getBoundingClientRect().bottom) return Math.min(song_count - 1, index_of(last) + 1);
+    if (h >= box_of(last).bottom) return Math.min(song_count - 1, index_of(last) + 1);
     return -1;
   }
 

@@ -4,6 +4,7 @@
 
 import { file_name } from './bridge.js';
 import { show_notice } from './messages.js';
+import { page_box } from './page-box.js';
 import { track_path } from './playlist.js';
 import { inside_window, open_popup } from './popup-menu.js';
 import { set_song_thumb, song_thumb } from './thumbs.js';
@@ -76,7 +77,7 @@ export function open_thumb_menu(webamp, button, focused) {
   const entries = [entry('Thumbs up', 1), entry('Mid thumb', 0.5), entry('Thumbs down', -1)];
   if (shared) entries.push({ label: 'Clear', act: () => give_thumb(webamp, 0, focused) });
   open_popup('vel-thmenu', entries, (el) => {
-    const b = button.getBoundingClientRect();
+    const b = page_box(button);
     const { left, top } = inside_window(b.left, b.top - el.offsetHeight - 2, el.offsetWidth, el.offsetHeight, 4);
     Object.assign(el.style, { left: `${left}px`, top: `${top}px` });
   });

@@ -34,14 +34,16 @@ function song_list(first, last) {
   };
 }
 
+const box_of = (el) => el.getBoundingClientRect();
+
 describe('the row finder', () => {
   it('finds rows by their number, from either cell, and none off the cells', () => {
-    const rows = create_row_finder(song_list(5, 8));
+    const rows = create_row_finder(song_list(5, 8), box_of);
     assert.deepEqual([rows.at(10, 101), rows.at(110, 120), rows.at(10, 151), rows.at(200, 120), rows.at(10, 99)], [4, 5, 7, -1, -1]);
   });
 
   it('off the cells, goes by the pointer\'s height and its offset from the last cell it was on', () => {
-    const rows = create_row_finder(song_list(5, 8));
+    const rows = create_row_finder(song_list(5, 8), box_of);
     assert.equal(rows.at(10, 110), 4);  // 3.5 px below the middle of song 5
     assert.equal(rows.near(200, 116.5, 20), 5, 'beside the list, 3.5 px up is song 6');
     assert.equal(rows.near(200, 60, 20), 3, 'above the list: the song before the first shown');
