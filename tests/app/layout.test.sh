@@ -12,8 +12,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
 start_window_manager
-shots="$(dirname "$velmo")/screenshots"
-mkdir -p "$shots"
+shots="$(screenshots_folder)"
 
 settings="$XDG_DATA_HOME/com.velmo.player/settings.json"
 mkdir -p "$(dirname "$settings")"
@@ -91,14 +90,6 @@ layout_line() { grep -E '\[probe\] layout ' "$(log_file)" | tail -1; }
 field() { layout_line | sed -E "s/.* $1 ([^ ]+).*/\1/"; }
 positions() { layout_line | sed -E 's/.* pos (.*) x .*/\1/'; }
 size_of() { xwininfo -id "$1" | sed -nE 's/^ *(Width|Height): *([0-9]+)/\2/p' | tr '\n' ' '; }
-# Waits up to $2 s for command $1 to hold.
-wait_until() {
-  local deadline=$((SECONDS + $2 * WAIT_SCALE))
-  until eval "$1"; do
-    ((SECONDS < deadline)) || fail "'$1' did not hold within $2 s"
-    sleep 0.2
-  done
-}
 # Waits until the probe's line has not changed for a second: the layout has settled.
 settle() {
   local before='' deadline=$((SECONDS + 10 * WAIT_SCALE))
@@ -136,6 +127,7 @@ echo "-- in Double, dragging the equalizer's title bar by 100 px moves it 100 px
 read -r ex ey <<<"$(field eq | tr ',' ' ')"
 read -r bx by <<<"$(field eqbar | tr ',' ' ')"
 eval "$(xdotool getwindowgeometry --shell "$main")"
+# The pauses pace the pointer like a hand; what the drag did is waited for below.
 xdotool mousemove $((X + bx)) $((Y + by)); sleep 0.3
 xdotool mousedown 1; sleep 0.2
 for _ in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove_relative -- -10 10; sleep 0.05; done

@@ -147,6 +147,26 @@ wait_for_log() {
   echo "FAIL: no log line matching '$1' within $2 s"; show_output; return 1
 }
 
+# Ends the test with its output; a test may define its own to add to it.
+fail() {
+  echo "FAIL: $1"; show_output; exit 1
+}
+
+# Waits up to $2 seconds (times WAIT_SCALE) for shell command $1 to hold.
+wait_until() {
+  local deadline=$((SECONDS + $2 * WAIT_SCALE))
+  until eval "$1"; do
+    ((SECONDS < deadline)) || fail "'$1' did not hold within $2 s"
+    sleep 0.2
+  done
+}
+
+# The folder beside the program where tests keep their screenshots.
+screenshots_folder() {
+  local folder; folder="$(dirname "$velmo")/screenshots"
+  mkdir -p "$folder"; echo "$folder"
+}
+
 # Waits up to $2 seconds (times WAIT_SCALE) for a visible window titled $1.
 wait_for_window() {
   local deadline=$((SECONDS + $2 * WAIT_SCALE))

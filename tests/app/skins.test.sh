@@ -8,8 +8,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
 start_window_manager
-shots="$(dirname "$velmo")/screenshots"
-mkdir -p "$shots"
+shots="$(screenshots_folder)"
 
 data="$DATA_HOME/com.velmo.player"
 mkdir -p "$data"

@@ -9,8 +9,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
 start_window_manager
-shots="$(dirname "$velmo")/screenshots"
-mkdir -p "$shots"
+shots="$(screenshots_folder)"
 
 mkdir -p "$XDG_DATA_HOME/com.velmo.player"
 printf '{"v":4,"size":-1,"layout":%s}' "$QUIET_LAYOUT" >"$XDG_DATA_HOME/com.velmo.player/settings.json"
@@ -77,14 +76,6 @@ place() { xwininfo -id "$main" | sed -nE 's/^ *Absolute upper-left (X|Y): *(-?[0
 pointer_to() {
   eval "$(xdotool getwindowgeometry --shell "$main")"
   xdotool mousemove $((X + $1)) $((Y + $2))
-}
-# Waits up to $2 s for command $1 to hold.
-wait_until() {
-  local deadline=$((SECONDS + $2 * WAIT_SCALE))
-  until eval "$1"; do
-    ((SECONDS < deadline)) || { echo "FAIL: '$1' did not hold within $2 s"; show_output; exit 1; }
-    sleep 0.2
-  done
 }
 
 echo "-- a press on the logo without a move leaves the window where it is"
