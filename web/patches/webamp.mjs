@@ -1,5 +1,6 @@
-// Our changes to webamp 2.3.1, made on its bundle without the visuals code
-// (that loads later, visuals-code.js) as it is bundled (build.mjs). The bundle
+// Our changes to webamp 2.3.1, made on its lazy bundle (the visuals code, the
+// zip reader and the tag reader load when first needed: player.js) as it is
+// bundled (build.mjs). The bundle
 // is one minified line, so each change is an exact text and its replacement:
 // a text found other than exactly once stops the build instead of shipping a
 // player without the change. The playlist rules themselves live in
@@ -8,7 +9,7 @@
 // player, the audio engine's can-advance test and the automatic selection
 // share the rules.
 
-export const BUNDLE = 'webamp.bundle.min.mjs';
+export const BUNDLE = 'webamp.lazy-bundle.min.mjs';
 export const HOOK = '__velHook';
 
 export const CHANGES = [
@@ -16,31 +17,31 @@ export const CHANGES = [
     why: 'the playlist reducer runs through our rules: the playing song stays current when it is taken out, '
       + 'its place is kept (afterGone, gonePos), highlighted songs that stay keep their highlight, '
       + 'and clearing keeps the playing song unless the action says `clear`',
-    find: 'playlist:(e=kE,t)=>{switch(t.type){case"CLICKED_TRACK":',
-    put: `playlist:(e=kE,t)=>${HOOK}.playlist(e,t,(e,t)=>{switch(t.type){case"CLICKED_TRACK":`,
+    find: 'playlist:(A=gm,e)=>{switch(e.type){case"CLICKED_TRACK":',
+    put: `playlist:(A=gm,e)=>${HOOK}.playlist(A,e,(A,e)=>{switch(e.type){case"CLICKED_TRACK":`,
   },
   {
     why: 'closes the wrapped playlist reducer',
-    find: 'default:return e}},media:(e=SE,t)=>',
-    put: 'default:return e}}),media:(e=SE,t)=>',
+    find: 'default:return A}},media:(A=hm,e)=>',
+    put: 'default:return A}}),media:(A=hm,e)=>',
   },
   {
     why: 'next and previous continue from the place of a song that left the list',
-    find: 'const a=((e,t=1)=>{const{playlist:{trackOrder:n},media:{repeat:a,shuffle:r}}=e;if(r)return(e=>{const{'
-      + 'playlist:{trackOrder:t,currentTrack:n}}=e;if(0===t.length)return null;let a;do{a=t[Math.floor(t.length*'
-      + 'Math.random())]}while(a===n&&t.length>1);return a})(e);const i=ay(e);if(0===i)return null;const A=fy(e);'
-      + 'let s=A+t;return a?(s%=i,s<0&&(s+=i),n[s]):A===i-1&&t>0||0===A&&t<0?null:(s=eE(s,0,i-1),n[s])})(n(),e);',
-    put: `const a=${HOOK}.next_track_id(n(),e);`,
+    find: 'const n=((A,e=1)=>{const{playlist:{trackOrder:t},media:{repeat:n,shuffle:a}}=A;if(a)return(A=>{const{'
+      + 'playlist:{trackOrder:e,currentTrack:t}}=A;if(0===e.length)return null;let n;do{n=e[Math.floor(e.length*'
+      + 'Math.random())]}while(n===t&&e.length>1);return n})(A);const i=Jm(A);if(0===i)return null;const r=lf(A);'
+      + 'let l=r+e;return n?(l%=i,l<0&&(l+=i),t[l]):r===i-1&&e>0||0===r&&e<0?null:(l=Hh(l,0,i-1),t[l])})(t(),A);',
+    put: `const n=${HOOK}.next_track_id(t(),A);`,
   },
   {
     why: '"Remove all" and "New list" keep the playing song playing',
-    find: 'function _v(){return e=>{e({type:"STOP"}),e({type:"REMOVE_ALL_TRACKS"})}}',
-    put: 'function _v(){return e=>{e({type:"REMOVE_ALL_TRACKS"})}}',
+    find: 'function Bw(){return A=>{A({type:"STOP"}),A({type:"REMOVE_ALL_TRACKS"})}}',
+    put: 'function Bw(){return A=>{A({type:"REMOVE_ALL_TRACKS"})}}',
   },
   {
     why: 'the marquee names the product when it has nothing else to show',
-    find: 'const t="Winamp 2.91";',
-    put: 'const t="VELMO";',
+    find: 'const e="Winamp 2.91";',
+    put: 'const e="VELMO";',
   },
   {
     why: 'the heading of the playlist\'s HTML export',
@@ -59,24 +60,24 @@ export const CHANGES = [
   },
   {
     why: 'a skin file parsed before is not parsed again: the kept parse of the same file comes first',
-    find: 'try{const n=await async function(e,t){const n=await t.loadAsync(e),',
-    put: `try{const n=await ${HOOK}.parse_skin(e,(e)=>async function(e,t){const n=await t.loadAsync(e),`,
+    find: 'try{const t=await async function(A,e){const t=await e.loadAsync(A),',
+    put: `try{const t=await ${HOOK}.parse_skin(A,(A)=>async function(A,e){const t=await e.loadAsync(A),`,
   },
   {
     why: 'closes the wrapped skin parse',
-    find: 'genExColors:l}}(e,r);t({type:"SET_SKIN_DATA"',
-    put: 'genExColors:l}}(e,r));t({type:"SET_SKIN_DATA"',
+    find: 'genExColors:s}}(A,a);e({type:"SET_SKIN_DATA"',
+    put: 'genExColors:s}}(A,a));e({type:"SET_SKIN_DATA"',
   },
   {
     why: 'each row cell carries its song\'s id, so page code can find a row\'s song',
-    find: 'return ga.jsx("div",{className:BI("track-cell",{selected:s,current:o}),style:h,',
-    put: 'return ga.jsx("div",{className:BI("track-cell",{selected:s,current:o}),"data-tid":a,style:h,',
+    find: 'return l.jsx("div",{className:kk("track-cell",{selected:o,current:s}),style:p,',
+    put: 'return l.jsx("div",{className:kk("track-cell",{selected:o,current:s}),"data-tid":n,style:p,',
   },
   {
     why: 'the page keeps the windows inside the stage at the player\'s zoom (keep_in_stage); the player\'s own '
       + 'check after a resize measures them unzoomed and, finding them larger than the page, resets every size and place',
-    find: 'function cv(e,t){return n=>{n({type:"BROWSER_WINDOW_SIZE_CHANGED",...e}),n(function(e){',
-    put: 'function cv(e,t){return n=>{n({type:"BROWSER_WINDOW_SIZE_CHANGED",...e}),false&&n(function(e){',
+    find: 'function tw(A,e){return t=>{t({type:"BROWSER_WINDOW_SIZE_CHANGED",...A}),t(function(A){',
+    put: 'function tw(A,e){return t=>{t({type:"BROWSER_WINDOW_SIZE_CHANGED",...A}),false&&t(function(A){',
   },
 ];
 

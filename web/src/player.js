@@ -1,6 +1,6 @@
 // Creating the classic-skin player and the few store actions the page sends it.
 
-import Webamp from 'webamp';
+import Webamp from 'webamp/lazy';
 import { BANDS } from './audio-engine.js';
 import { make_visuals_gate } from './visuals-gate.js';
 
@@ -60,6 +60,18 @@ function guarded_butterchurn(butterchurn) {
   };
 }
 
+// The zip reader (skin files) and the tag reader (songs the library has no
+// title for) load the first time the player uses them: a start on a kept
+// skin parse (skin-cache.js) needs neither, and together they are a third of
+// the player's code. The player only ever calls the zip reader's loadAsync.
+const zip_reader = {
+  loadAsync: async (...args) => (await import('jszip')).default.loadAsync(...args),
+};
+const readers = {
+  requireJSZip: async () => zip_reader,
+  requireMusicMetadata: () => import('music-metadata'),
+};
+
 const guard_visualizer = () => (next) => (action) =>
   next(action.type === 'GOT_BUTTERCHURN' && action.butterchurn
     ? { ...action, butterchurn: guarded_butterchurn(action.butterchurn) }
@@ -71,6 +83,7 @@ const guard_visualizer = () => (next) => (action) =>
 export function create_player(options, { load_presets = async () => null } = {}) {
   const visuals = make_visuals_gate({ load_code: () => import('./visuals-code.js'), load_presets });
   const webamp = new Webamp({
+    ...readers,
     ...options,
     windowLayout: options.windowLayout ?? DEFAULT_LAYOUT,
     __butterchurnOptions: { importButterchurn: visuals.code, getPresets: visuals.presets, butterchurnOpen: true },

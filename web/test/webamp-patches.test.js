@@ -16,7 +16,7 @@ describe('changes to webamp', () => {
   it('a change whose text is missing or found twice stops the build', () => {
     const change = { why: 'the marquee', find: 'Winamp', put: 'VELMO' };
     assert.throws(() => patch_webamp('nothing here', '/h.js', [change]),
-      /webamp patch \(the marquee\): its text is found 0 times in webamp.bundle.min.mjs, not once/);
+      /webamp patch \(the marquee\): its text is found 0 times in webamp\.lazy-bundle\.min\.mjs, not once/);
     assert.throws(() => patch_webamp('Winamp and Winamp', '/h.js', [change]), /found 2 times/);
     assert.match(patch_webamp('a Winamp b', '/h.js', [change]), /\na VELMO b$/);
   });

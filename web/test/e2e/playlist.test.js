@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { after, describe, it } from 'node:test';
 
 import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
-import { StandInBackEnd, close_browser, open_page } from './harness.js';
+import { StandInBackEnd, close_browser, open_page, tone_wav } from './harness.js';
 
 after(close_browser);
 
@@ -130,7 +130,42 @@ describe('taking out the song that plays', () => {
   });
 });
 
+// A WAV carrying its title and artist in a RIFF INFO list.
+function tagged_wav(title, artist) {
+  const field = (id, text) => {
+    const body = Buffer.from(`${text}\0`);
+    const padded = Buffer.concat([body, Buffer.alloc(body.length % 2)]);
+    const head = Buffer.alloc(8);
+    head.write(id, 0);
+    head.writeUInt32LE(body.length, 4);
+    return Buffer.concat([head, padded]);
+  };
+  const info = Buffer.concat([Buffer.from('INFO'), field('INAM', title), field('IART', artist)]);
+  const list = Buffer.alloc(8);
+  list.write('LIST', 0);
+  list.writeUInt32LE(info.length, 4);
+  const wav = Buffer.concat([tone_wav(0.2), list, info]);
+  wav.writeUInt32LE(wav.length - 8, 4);
+  return wav;
+}
+
 describe('the playlist page', () => {
+  it('a song the library does not know shows the title and artist its file carries', async () => {
+    const path = '/music/untitled.wav';
+    const backend = new StandInBackEnd({
+      settings: JSON.stringify({ v: 4, size: -1, libOpen: false, playlist: [{ p: path }] }),
+      files: { [path]: tagged_wav('Tagged Title', 'Some Artist') },
+    });
+    const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT] });
+    try {
+      await backend.wait_for('app_ready');
+      await view.page.waitForFunction(
+        (sel) => document.querySelector(sel)?.textContent.includes('Some Artist - Tagged Title'), ROWS);
+    } finally {
+      await view.close();
+    }
+  });
+
   it('an empty playlist\'s marquee spells VELMO', async () => {
     const { view, page } = await player_with([]);
     try {
