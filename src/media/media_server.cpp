@@ -196,6 +196,9 @@ Head make_head(const MediaServer::Impl& server, unsigned status, unsigned versio
   head.version(version);
   head.set(http::field::access_control_allow_origin, server.options.allowed_origin);
   head.set(http::field::access_control_expose_headers, "Content-Range, Content-Length, Accept-Ranges");
+  // The songs and pictures are the user's own files: the web view's disk
+  // cache must not copy them.
+  head.set(http::field::cache_control, "no-store");
   return head;
 }
 

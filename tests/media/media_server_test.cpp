@@ -189,6 +189,7 @@ TEST_F(MediaServerTest, ServesAWholeFileWithItsTypeAndOurOriginOnly) {
   EXPECT_EQ(a.header("Accept-Ranges"), "bytes");
   EXPECT_EQ(a.header("Access-Control-Allow-Origin"), "vel://localhost");
   EXPECT_NE(a.header("Access-Control-Expose-Headers").find("Content-Range"), std::string::npos);
+  EXPECT_EQ(a.header("Cache-Control"), "no-store");
 }
 
 TEST_F(MediaServerTest, AnswersRanges) {

@@ -64,6 +64,12 @@ export const CHANGES = [
     put: `try{const t=await ${HOOK}.parse_skin(A,(A)=>async function(A,e){const t=await e.loadAsync(A),`,
   },
   {
+    why: 'a skin downloaded by its address goes through the kept parse first: the page\'s own skin files need '
+      + 'neither the download nor the parse once kept',
+    find: 'function tb(A){return async e=>{e({type:"LOADING"});try{const t=await fetch(A);',
+    put: `function tb(A){return async e=>{e({type:"LOADING"});try{const t=await ${HOOK}.fetch_skin(A);`,
+  },
+  {
     why: 'closes the wrapped skin parse',
     find: 'genExColors:s}}(A,a);e({type:"SET_SKIN_DATA"',
     put: 'genExColors:s}}(A,a));e({type:"SET_SKIN_DATA"',

@@ -2,7 +2,8 @@
 // and cuts each bitmap into sprite pictures, a fifth of a second before the
 // player can draw. The parse of the last skin loaded is kept in local
 // storage and handed back when the same file is loaded again. A kept parse
-// belongs to one file (its length and a hash of its bytes) and to one build
+// belongs to one file (the page's own skin files by their content-named
+// address, any other by its length and a hash of its bytes) and to one build
 // of the page's code (whose bundle address changes with its contents), so a
 // changed skin file or a new player library parses afresh.
 
@@ -41,19 +42,63 @@ function write(storage, key, parsed) {
   }
 }
 
-// The library's skin parse with the kept one in front of it: `file` is the
-// skin file (or a promise of it) as the library hands it, `parse(file)` the
+// The page's own skin files are named by a hash of their contents
+// (/assets/NAME-HASH.wsz), so their address alone names the bytes.
+function own_asset_key(url, build, page) {
+  try {
+    const u = new URL(url, page);
+    return u.origin === new URL(page).origin && u.pathname.startsWith('/assets/') ? `${build}|${u.href}` : null;
+  } catch {
+    return null;
+  }
+}
+
+// The library's skin download and parse with the kept parse in front of
+// them. `fetch_skin(url)` answers as `fetch` does; for the page's own skin
+// files a kept parse is found by the address, without downloading or reading
+// the file; when none is kept, `prepare_parse()` starts loading the parser
+// while the file downloads. `parse_skin(file, parse)`: `file` is the skin
+// file (or a promise of it) as the library hands it, `parse(file)` the
 // library's own parse.
 export function make_skin_cache({
   storage = () => globalThis.localStorage,
   build = import.meta.url,
   later = (f) => setTimeout(f, WRITE_DELAY_MS),
+  fetch = (url) => globalThis.fetch(url),
+  page = () => globalThis.location.href,
+  prepare_parse = () => {},
 } = {}) {
-  return async function parse_skin(file, parse) {
+  // The kept parse a download found, and the key of each downloaded file.
+  const found = new WeakMap();
+  const keys = new WeakMap();
+
+  async function fetch_skin(url) {
+    const key = own_asset_key(url, build, page());
+    const kept = key && read(storage(), key);
+    if (kept) {
+      const marker = {};
+      found.set(marker, kept);
+      return { ok: true, statusText: 'OK', blob: async () => marker };
+    }
+    if (key) prepare_parse();
+    const response = await fetch(url);
+    return {
+      ok: response.ok,
+      statusText: response.statusText,
+      async blob() {
+        const blob = await response.blob();
+        if (key) keys.set(blob, key);
+        return blob;
+      },
+    };
+  }
+
+  async function parse_skin(file, parse) {
     let key = null;
     try {
       const blob = await file;
-      key = skin_key(new Uint8Array(await blob.arrayBuffer()), build);
+      if (found.has(blob)) return found.get(blob);
+      key = keys.get(blob) ?? skin_key(new Uint8Array(await blob.arrayBuffer()), build);
       const kept = read(storage(), key);
       if (kept) return kept;
     } catch {
@@ -62,7 +107,9 @@ export function make_skin_cache({
     const parsed = await parse(file);
     if (key && is_keepable(parsed)) later(() => write(storage(), key, parsed));
     return parsed;
-  };
+  }
+
+  return { fetch_skin, parse_skin };
 }
 
-export const parse_skin = make_skin_cache();
+export const { fetch_skin, parse_skin } = make_skin_cache({ prepare_parse: () => import('jszip').catch(() => {}) });

@@ -21,15 +21,31 @@ const PARSED = { images: { MAIN_WINDOW_BACKGROUND: 'data:image/png;base64,AAAA' 
 
 // A cache over the storage whose writes run when `flush` is called, and a
 // parse that counts its calls.
-function cache_over(storage, build = 'build-1') {
+// The page's address; its downloads answer `files` by address and are counted.
+function cache_over(storage, build = 'build-1', files = {}) {
   const pending = [];
-  const parse_skin = make_skin_cache({ storage: () => storage, build, later: (f) => pending.push(f) });
-  const calls = { n: 0 };
+  const calls = { n: 0, fetched: [], prepared: 0 };
+  const fetch = async (url) => {
+    calls.fetched.push(url);
+    const text = files[url];
+    return { ok: text !== undefined, statusText: text === undefined ? 'Not Found' : 'OK', blob: async () => skin_file(text) };
+  };
+  const { fetch_skin, parse_skin } = make_skin_cache({
+    storage: () => storage, build, later: (f) => pending.push(f), fetch, page: () => 'vel://localhost/index.html',
+    prepare_parse: () => calls.prepared++,
+  });
   const parse = async () => {
     calls.n++;
     return structuredClone(PARSED);
   };
-  return { parse_skin, parse, calls, flush: () => pending.splice(0).forEach((f) => f()) };
+  return { fetch_skin, parse_skin, parse, calls, flush: () => pending.splice(0).forEach((f) => f()) };
+}
+
+// One start as the library runs it: the download, then the parse of its file.
+async function start_with(cache, url) {
+  const response = await cache.fetch_skin(url);
+  if (!response.ok) throw new Error(response.statusText);
+  return cache.parse_skin(response.blob(), cache.parse);
 }
 
 describe('kept skin parse', () => {
@@ -80,6 +96,34 @@ describe('kept skin parse', () => {
     assert.ok(is_keepable({ cursors: { A: { type: 'cur', url: 'data:image/x-win-bitmap;base64,AA' }, B: null } }));
     assert.ok(!is_keepable({ cursors: { A: { type: 'ani', aniData: new Uint8Array(4) } } }));
     assert.ok(!is_keepable(null));
+  });
+
+  it('the page\'s own skin files are found kept by their address, without a download', async () => {
+    const storage = memory_storage();
+    const own = '/assets/VELMO-AB12.wsz';
+    const user = 'http://127.0.0.1:4000/token/asset/%2Fskins%2Fmine.wsz';
+    const files = { 'vel://localhost/assets/VELMO-AB12.wsz': 'velmo bytes', [own]: 'velmo bytes', [user]: 'my bytes' };
+    const first = cache_over(storage, 'build-1', files);
+    assert.deepEqual(await start_with(first, own), PARSED);
+    assert.equal(first.calls.prepared, 1);
+    first.flush();
+    const later = cache_over(storage, 'build-1', files);
+    assert.deepEqual(await start_with(later, own), PARSED);
+    assert.deepEqual([later.calls.n, later.calls.fetched, later.calls.prepared], [0, [], 0]);
+    // Another build parses afresh; a skin from elsewhere is downloaded each
+    // time and found kept by its bytes.
+    const rebuilt = cache_over(storage, 'build-2', files);
+    await start_with(rebuilt, own);
+    assert.deepEqual([rebuilt.calls.n, rebuilt.calls.fetched.length], [1, 1]);
+    const mine = cache_over(storage, 'build-1', files);
+    await start_with(mine, user);
+    mine.flush();
+    const mine_again = cache_over(storage, 'build-1', files);
+    await start_with(mine_again, user);
+    // The parser is not loaded ahead for it: its kept parse is found only
+    // once its bytes are read.
+    assert.deepEqual([mine_again.calls.n, mine_again.calls.fetched, mine_again.calls.prepared], [0, [user], 0]);
+    await assert.rejects(start_with(mine_again, '/assets/missing.wsz'), /Not Found/);
   });
 
   it('keys a file by build, length and FNV-1a hash of its bytes', () => {

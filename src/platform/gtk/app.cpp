@@ -141,7 +141,10 @@ WebKitWebContext* make_web_context(const pages::PageAssets& assets) {
   g_autoptr(WebKitWebsiteDataManager) manager = webkit_website_data_manager_new(
       "base-data-directory", site_data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
-  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  // A memory cache lets a page's module preloads be used instead of fetched
+  // again once the module asks for them (the page would wait for the second
+  // fetch); the media server's answers stay out of the disk cache (no-store).
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
   gtk::register_page_scheme(context, assets);
   return context;
 }
