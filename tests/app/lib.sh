@@ -32,7 +32,9 @@ fresh_data_home() {
 }
 
 # Every https address the program hands to the desktop is written, one a
-# line, to $DATA_HOME/opened.txt instead of reaching a browser: a handler of
+# line, to $DATA_HOME/opened.txt instead of reaching a browser (and what the
+# opened program sees of WebKit's renderer variable, "unset" when nothing, to
+# $DATA_HOME/opened-env.txt): a handler of
 # the test's own becomes the default for the scheme in a configuration
 # folder of the test's own. GIO skips a desktop file whose program is
 # missing, so the recorder is written first.
@@ -40,7 +42,8 @@ record_opened_addresses() {
   export XDG_CONFIG_HOME="$DATA_HOME/config"
   local apps="$XDG_DATA_HOME/applications" recorder="$DATA_HOME/record-url"
   mkdir -p "$apps" "$XDG_CONFIG_HOME"
-  printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s/opened.txt"\n' "$DATA_HOME" >"$recorder"
+  printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s/opened.txt"\necho "${WEBKIT_DISABLE_DMABUF_RENDERER-unset}" >>"%s/opened-env.txt"\n' \
+    "$DATA_HOME" "$DATA_HOME" >"$recorder"
   chmod +x "$recorder"
   printf '[Desktop Entry]\nType=Application\nName=VELMO test address recorder\nExec=%s %%u\nMimeType=x-scheme-handler/https;\nNoDisplay=true\n' \
     "$recorder" >"$apps/velmo-test-url.desktop"

@@ -29,6 +29,7 @@
 #include "platform/gtk/keep_awake.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/media_controls.hpp"
+#include "platform/gtk/page_renderer_env.hpp"
 #include "platform/gtk/page_scheme.hpp"
 #include "platform/gtk/tray.hpp"
 #include "platform/gtk/windows.hpp"
@@ -281,6 +282,7 @@ bool take_replace_flag(int& argc, char** argv) {
 int run_app(int argc, char** argv) {
   // Window positions, keep-above and the work area only work on X11.
   gdk_set_allowed_backends("x11,wayland");
+  gtk::turn_off_unused_page_renderer();
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "VELMO needs a graphical desktop session: no display could be opened.\n");
     return 1;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <gio/gio.h>
+
+namespace velmo::platform::gtk {
+
+// The pages are drawn without hardware acceleration, so WebKit's DMA-BUF
+// renderer is never used; left on, the web context and every web process
+// still probe the graphics driver before a page can start (the player's page
+// began ~150 ms later). Turned off through WebKit's environment variable,
+// unless the user set it; call before GTK and WebKit start.
+void turn_off_unused_page_renderer();
+
+// Programs the desktop starts for us (a browser that may itself be built on
+// WebKit) get the user's own environment, without the variable set above.
+void give_user_environment(GAppLaunchContext* context);
+
+}  // namespace velmo::platform::gtk

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# WebGL works in the program's own web view with the renderer settings the
+# program starts WebKit with: the visuals window, open by default, draws
+# through a WebGL canvas of its own (not the inert stand-in it gets without
+# WebGL), and a WebGL clear on the page reads back as the colour it cleared to.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+begin_program_test "$@"
+start_window_manager
+
+use_probe <<'JS'
+(() => {
+  const contexts = [];
+  const get_context = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (type, options) {
+    const context = get_context.call(this, type, options);
+    if (context && /webgl/.test(type)) contexts.push(this);
+    return context;
+  };
+  if (!['/', '/index.html'].includes(location.pathname)) return;
+  const log = (text) => window.__vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const cleared_colour = () => {
+    const gl = get_context.call(document.createElement('canvas'), 'webgl');
+    if (!gl) return 'no WebGL';
+    gl.clearColor(1, 0.5, 0, 1);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    const pixel = new Uint8Array(4);
+    gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+    return pixel.join(',');
+  };
+  const check = () => {
+    // The visualizer draws with WebGL on a canvas of its own and copies each
+    // frame to the one the visuals window shows, of the same size.
+    const shown = [...document.querySelectorAll('#webamp canvas')];
+    const canvas = contexts.find((c) => c.width > 0 && shown.some((s) => s.width === c.width && s.height === c.height));
+    if (!canvas) return setTimeout(check, 250);
+    log(`visuals canvas ${canvas.width}x${canvas.height} in the player, WebGL clear reads ${cleared_colour()}`);
+  };
+  addEventListener('load', check);
+})();
+JS
+
+start_velmo "$velmo"
+wait_for_log 'main window shown' 30
+wait_for_log '\[probe\] visuals canvas [1-9][0-9]*x[1-9][0-9]* in the player, WebGL clear reads 255,12[78],0,255' 60
+echo "PASS: $(grep -ho '\[probe\] visuals canvas.*' "$(log_file)" | head -1)"
