@@ -68,7 +68,8 @@ export function make_skin_cache({
   page = () => globalThis.location.href,
   prepare_parse = () => {},
 } = {}) {
-  // The kept parse a download found, and the key of each downloaded file.
+  // The kept parse a download found, and the key of each page's own file
+  // downloaded because nothing was kept for it.
   const found = new WeakMap();
   const keys = new WeakMap();
 
@@ -98,9 +99,13 @@ export function make_skin_cache({
     try {
       const blob = await file;
       if (found.has(blob)) return found.get(blob);
-      key = keys.get(blob) ?? skin_key(new Uint8Array(await blob.arrayBuffer()), build);
-      const kept = read(storage(), key);
-      if (kept) return kept;
+      // A download by address was looked up already, and missed.
+      key = keys.get(blob);
+      if (!key) {
+        key = skin_key(new Uint8Array(await blob.arrayBuffer()), build);
+        const kept = read(storage(), key);
+        if (kept) return kept;
+      }
     } catch {
       key = null;
     }
