@@ -4,6 +4,7 @@
 #include <gdk/gdkx.h>
 
 #include "diag/diag_log.hpp"
+#include "platform/gtk/page_recovery.hpp"
 
 namespace velmo::platform::gtk {
 
@@ -76,6 +77,7 @@ WebKitWebView* Windows::make_view(const main::WindowConfig& config) {
                    }),
                    nullptr);
   if (bridge_) bridge_->install(view, std::string(config.label));
+  recover_crashed_page(view, std::string(config.label).c_str());
   return view;
 }
 
