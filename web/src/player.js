@@ -3,6 +3,10 @@
 import Webamp from 'webamp/lazy';
 import { BANDS } from './audio-engine.js';
 import { make_visuals_gate } from './visuals-gate.js';
+import { budgeted_butterchurn } from './visuals-budget.js';
+
+// The player's preset change without a blend.
+const IMMEDIATE_TRANSITION = 0;
 
 // The player's own arrangement when no layout was saved: the visuals window
 // beside the main window, the equalizer and playlist below it.
@@ -47,11 +51,39 @@ function with_guarded_frames(visualizer) {
   return visualizer;
 }
 
-function guarded_butterchurn(butterchurn) {
+// The player's next preset after the current one that is loaded and not
+// left before, selected in place of a preset whose frames stay too long for
+// the frame budget (visuals-budget.js). Answers whether there was one.
+function leave_preset(store, preset, is_heavy) {
+  const { presets, currentPresetIndex } = store.getState().milkdrop;
+  const from = currentPresetIndex ?? 0;
+  for (let step = 1; step < presets.length; step++) {
+    const index = (from + step) % presets.length;
+    const entry = presets[index];
+    if (entry.type !== 'RESOLVED' || entry.preset === preset || is_heavy(entry.preset)) continue;
+    // The player is loading a preset when this is asked; its store changes
+    // once that is done.
+    queueMicrotask(() => {
+      store.dispatch({ type: 'PRESET_REQUESTED', index, addToHistory: true });
+      store.dispatch({ type: 'SELECT_PRESET_AT_INDEX', index, transitionType: IMMEDIATE_TRANSITION });
+    });
+    return true;
+  }
+  return false;
+}
+
+function guarded_butterchurn(butterchurn, store) {
+  const guarded = {
+    createVisualizer: (...args) =>
+      with_guarded_frames(without_offscreen_canvas(() => butterchurn.createVisualizer(...args))),
+  };
+  const budgeted = budgeted_butterchurn(guarded, {
+    on_heavy: (preset, is_heavy) => leave_preset(store, preset, is_heavy),
+  });
   return {
     createVisualizer(...args) {
       try {
-        return with_guarded_frames(without_offscreen_canvas(() => butterchurn.createVisualizer(...args)));
+        return budgeted.createVisualizer(...args);
       } catch (e) {
         console.error('visuals unavailable:', e);
         return inert_visualizer;
@@ -72,9 +104,9 @@ const readers = {
   requireMusicMetadata: () => import('music-metadata'),
 };
 
-const guard_visualizer = () => (next) => (action) =>
+const guard_visualizer = (store) => (next) => (action) =>
   next(action.type === 'GOT_BUTTERCHURN' && action.butterchurn
-    ? { ...action, butterchurn: guarded_butterchurn(action.butterchurn) }
+    ? { ...action, butterchurn: guarded_butterchurn(action.butterchurn, store) }
     : action);
 
 // The player, with its visuals held back until `release_visuals` is called

@@ -215,9 +215,10 @@ export class StandInBackEnd {
 
 // Opens a built page with the stand-in back end. `init` is script run before
 // the page's own (for example a stand-in media class); `clock` installs
-// Playwright's controllable clock first. Returns the page, the requests that
-// tried to leave loopback, and a close function.
-export async function open_page(backend, { path = '/index.html', init = [], clock = false } = {}) {
+// Playwright's controllable clock first; `scripts` maps a pattern of built
+// file addresses to a script served in their place. Returns the page, the
+// requests that tried to leave loopback, and a close function.
+export async function open_page(backend, { path = '/index.html', init = [], clock = false, scripts = {} } = {}) {
   const server = await start_server(backend);
   const origin = `http://127.0.0.1:${server.address().port}`;
   const browser = await shared_browser();
@@ -229,6 +230,9 @@ export async function open_page(backend, { path = '/index.html', init = [], cloc
     outside.push(route.request().url());
     return route.abort();
   });
+  for (const [pattern, body] of Object.entries(scripts)) {
+    await context.route(pattern, (route) => route.fulfill({ contentType: TYPES['.js'], body }));
+  }
   await context.exposeBinding('__vel_stand_in', ({ page }, cmd, args) => backend.handle(page, cmd, args));
   await context.addInitScript(shim_source(`${origin}/${MEDIA_TOKEN}`));
   for (const script of init) await context.addInitScript(script);

@@ -1,0 +1,101 @@
+// The visualizer the player drives, kept within the page's frame budget
+// (frame-budget.js). The player calls `render` on every animation frame and
+// `setRendererSize` with its window's size; this wrapper draws only the frames
+// that are due, at the size the budget allows, and the visualizer's picture is
+// stretched over the full canvas. A preset whose frames stay long at the
+// smallest size is left for another (`on_heavy`) and skipped when it comes
+// round again.
+
+import { budget_start, is_software_renderer, make_frame_budget } from './frame-budget.js';
+
+// The name of the GL renderer the page draws with, from a context of its own
+// that is given back at once; empty when the page has no WebGL.
+export function gl_renderer_name(doc = document) {
+  try {
+    const gl = doc.createElement('canvas').getContext('webgl2') ?? doc.createElement('canvas').getContext('webgl');
+    if (!gl) return '';
+    const info = gl.getExtension('WEBGL_debug_renderer_info');
+    const name = String((info && gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) || gl.getParameter(gl.RENDERER) || '');
+    gl.getExtension('WEBGL_lose_context')?.loseContext();
+    return name;
+  } catch {
+    return '';
+  }
+}
+
+const scaled = (n, scale) => Math.max(1, Math.round(n * scale));
+
+// Wraps butterchurn's `createVisualizer`. `renderer` answers the GL renderer's
+// name; `on_heavy(preset, is_heavy)` is told of a preset to leave and answers
+// whether another one takes its place (`is_heavy` tells the presets already
+// left); `now` is the clock.
+export function budgeted_butterchurn(butterchurn, { renderer = gl_renderer_name, on_heavy = () => {}, now = () => performance.now() } = {}) {
+  let start = null;
+  const heavy_presets = new WeakSet();
+  const is_heavy = (preset) => heavy_presets.has(preset);
+
+  return {
+    createVisualizer(audio_context, canvas, opts = {}) {
+      start ??= budget_start(is_software_renderer(renderer()));
+      const budget = make_frame_budget({ scale: start.scale, max_fps: start.max_fps });
+      let asked = { width: opts.width ?? canvas.width, height: opts.height ?? canvas.height };
+      let drawn_scale = budget.scale;
+      let preset = null;
+      const inner = butterchurn.createVisualizer(audio_context, canvas, {
+        ...opts,
+        width: scaled(asked.width, drawn_scale),
+        height: scaled(asked.height, drawn_scale),
+      });
+      const output = canvas.getContext?.('2d') ?? null;
+
+      const apply_size = (size_opts) => {
+        drawn_scale = budget.scale;
+        inner.setRendererSize(scaled(asked.width, drawn_scale), scaled(asked.height, drawn_scale), size_opts);
+      };
+      // The visualizer copies its picture to the canvas at its own size; the
+      // canvas's transform stretches it over the whole canvas. A resize of the
+      // canvas resets the transform, so it is set before every frame.
+      const stretch = () => {
+        if (!output) return;
+        const s = drawn_scale;
+        output.setTransform(canvas.width / scaled(asked.width, s), 0, 0, canvas.height / scaled(asked.height, s), 0, 0);
+      };
+
+      const inner_render = inner.render.bind(inner);
+      const inner_load = inner.loadPreset.bind(inner);
+      const own = {
+        setRendererSize(width, height, size_opts) {
+          asked = { width, height };
+          apply_size(size_opts);
+        },
+        loadPreset(next, blend_time) {
+          if (next && heavy_presets.has(next) && on_heavy(next, is_heavy)) return undefined;
+          preset = next;
+          budget.restart();
+          return inner_load(next, blend_time);
+        },
+        render(...args) {
+          const t = now();
+          if (!budget.due(t)) return undefined;
+          if (budget.scale !== drawn_scale) apply_size();
+          stretch();
+          const out = inner_render(...args);
+          budget.drew(t, now());
+          if (budget.take_heavy() && preset) {
+            heavy_presets.add(preset);
+            on_heavy(preset, is_heavy);
+          }
+          return out;
+        },
+      };
+      // Everything else the player calls goes to the visualizer itself.
+      return new Proxy(inner, {
+        get(target, key) {
+          if (Object.hasOwn(own, key)) return own[key];
+          const value = target[key];
+          return typeof value === 'function' ? value.bind(target) : value;
+        },
+      });
+    },
+  };
+}
