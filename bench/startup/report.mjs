@@ -1,10 +1,10 @@
 // Prints the start-up, round-trip and playback tables from the rows the run
 // script recorded: "section<TAB>variant<TAB>figure<TAB>value", one a line.
 //
-//   node report.mjs RESULTS STARTS PLAYS
+//   node report.mjs RESULTS STARTS PLAYS IDLE_S
 import { readFileSync } from 'node:fs';
 
-const [file, starts, plays] = process.argv.slice(2);
+const [file, starts, plays, idle_s = '0'] = process.argv.slice(2);
 const rows = readFileSync(file, 'utf8').split('\n').filter(Boolean).map((line) => line.split('\t'));
 
 const values = (section, variant, figure) =>
@@ -26,19 +26,21 @@ function table(head, lines) {
   console.log('');
 }
 
-console.log(`\nStart-up: ${starts} starts each, min / median (ms; PSS in MiB)`);
-const startup = [
-  ['start -> first window shown', 'shown', ms],
-  ['start -> page started', 'page', ms],
-  ['start -> main window handed over', 'handover', ms],
-  ['PSS of the process tree 5 s later', 'pss_kib', mib],
-];
-table(['', 'VELMO fresh', 'VELMO warm', 'bare view', 'fresh/bare', 'warm/bare'], startup.map(([label, key, f]) => {
-  const [fresh, warm, bare] = ['fresh', 'warm', 'bare'].map((v) => values('startup', v, key));
-  return [label, min_median(fresh, f), min_median(warm, f), min_median(bare, f), ratio(fresh, bare), ratio(warm, bare)];
-}));
-console.log('The first window is the splash (the bare view: its only window); the bare view\'s page is about:blank\n' +
-  'loaded, and its hand-over the later of that and its window shown.\n');
+if (Number(starts) > 0) {
+  console.log(`\nStart-up: ${starts} starts each, min / median (ms; PSS in MiB)`);
+  const startup = [
+    ['start -> first window shown', 'shown', ms],
+    ['start -> page started', 'page', ms],
+    ['start -> main window handed over', 'handover', ms],
+    ['PSS of the process tree 5 s later', 'pss_kib', mib],
+  ];
+  table(['', 'VELMO fresh', 'VELMO warm', 'bare view', 'fresh/bare', 'warm/bare'], startup.map(([label, key, f]) => {
+    const [fresh, warm, bare] = ['fresh', 'warm', 'bare'].map((v) => values('startup', v, key));
+    return [label, min_median(fresh, f), min_median(warm, f), min_median(bare, f), ratio(fresh, bare), ratio(warm, bare)];
+  }));
+  console.log('The first window is the splash (the bare view: its only window); the bare view\'s page is about:blank\n' +
+    'loaded, and its hand-over the later of that and its window shown.\n');
+}
 
 const phases = [...new Set(rows.filter((r) => r[0] === 'phase').map((r) => r[2]))];
 if (phases.length) {
@@ -47,7 +49,20 @@ if (phases.length) {
     [name, min_median(values('phase', 'fresh', name), ms), min_median(values('phase', 'warm', name), ms)]));
 }
 
-if (Number(plays) === 0) process.exit(0);
+function idle_table() {
+  if (Number(idle_s) === 0) return;
+  console.log(`Idle: CPU-seconds per minute of the process tree, measured over ${idle_s} s`);
+  const one = (state) => values('idle', state, 'cpu_s_per_min').map((v) => v.toFixed(2)).join(' / ') || '-';
+  table(['', 'CPU-s per minute'], [
+    ['stopped, visuals window closed', one('stopped')],
+    ['paused, visuals window open', one('paused')],
+  ]);
+}
+
+if (Number(plays) === 0) {
+  idle_table();
+  process.exit(0);
+}
 
 console.log('Command round trip, main page -> back end -> main page (ms)');
 const trips = [
@@ -74,3 +89,5 @@ table(['', 'visuals closed', 'visuals open', 'target'], [
   ['CPU-seconds per 10 s of playback', min_median(values('cpu', 'closed', 'cpu_s_per_10s'), cpu),
     min_median(values('cpu', 'open', 'cpu_s_per_10s'), cpu), ''],
 ]);
+
+idle_table();
