@@ -1,6 +1,7 @@
 // Creating the classic-skin player and the few store actions the page sends it.
 
 import Webamp from 'webamp/lazy';
+import { diag_line } from './bridge.js';
 import { BANDS } from './audio-engine.js';
 import { make_visuals_gate } from './visuals-gate.js';
 import { budgeted_butterchurn } from './visuals-budget.js';
@@ -56,6 +57,8 @@ function with_guarded_frames(visualizer) {
 // the frame budget (visuals-budget.js). Answers whether there was one.
 function leave_preset(store, preset, is_heavy) {
   const { presets, currentPresetIndex } = store.getState().milkdrop;
+  const name = presets.find((entry) => entry.preset === preset)?.name ?? '?';
+  diag_line(`visuals: the preset "${name}" draws too slowly here; another takes its place`);
   const from = currentPresetIndex ?? 0;
   for (let step = 1; step < presets.length; step++) {
     const index = (from + step) % presets.length;

@@ -23,6 +23,9 @@ export function gl_renderer_name(doc = document) {
   }
 }
 
+// A preset load (with its first frame) longer than this holds the page.
+const SLOW_LOAD_MS = 500;
+
 const scaled = (n, scale) => Math.max(1, Math.round(n * scale));
 
 // Wraps butterchurn's `createVisualizer`. `renderer` answers the GL renderer's
@@ -41,6 +44,7 @@ export function budgeted_butterchurn(butterchurn, { renderer = gl_renderer_name,
       let asked = { width: opts.width ?? canvas.width, height: opts.height ?? canvas.height };
       let drawn_scale = budget.scale;
       let preset = null;
+      let load_cost = null;
       const inner = butterchurn.createVisualizer(audio_context, canvas, {
         ...opts,
         width: scaled(asked.width, drawn_scale),
@@ -72,7 +76,10 @@ export function budgeted_butterchurn(butterchurn, { renderer = gl_renderer_name,
           if (next && heavy_presets.has(next) && on_heavy(next, is_heavy)) return undefined;
           preset = next;
           budget.restart();
-          return inner_load(next, blend_time);
+          const t = now();
+          const out = inner_load(next, blend_time);
+          load_cost = now() - t;
+          return out;
         },
         render(...args) {
           const t = now();
@@ -80,7 +87,14 @@ export function budgeted_butterchurn(butterchurn, { renderer = gl_renderer_name,
           if (budget.scale !== drawn_scale) apply_size();
           stretch();
           const out = inner_render(...args);
-          budget.drew(t, now());
+          const end = now();
+          budget.drew(t, end);
+          // A preset's shaders are compiled as it loads and as its first
+          // frame draws; one that held the page that long is not loaded again.
+          if (load_cost != null) {
+            if (load_cost + end - t > SLOW_LOAD_MS && preset) heavy_presets.add(preset);
+            load_cost = null;
+          }
           if (budget.take_heavy() && preset) {
             heavy_presets.add(preset);
             on_heavy(preset, is_heavy);

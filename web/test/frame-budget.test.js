@@ -117,7 +117,10 @@ function fake_butterchurn(clock, full_cost) {
         audio: null,
         connectAudio(node) { this.audio = node; },
         setRendererSize(w, h) { this.size = [w, h]; this.sizes.push([w, h]); },
-        loadPreset(p) { this.loaded.push(p); },
+        loadPreset(p) {
+          this.loaded.push(p);
+          clock.t += p.compile_ms ?? 0;
+        },
         render() {
           const [w, h] = this.size;
           clock.t += full_cost(this.loaded.at(-1)) * (w * h) / (canvas.width * canvas.height);
@@ -193,6 +196,17 @@ describe('budgeted visualizer', () => {
     vis.loadPreset(light_preset, 0);
     vis.loadPreset(heavy_preset, 2.7);
     assert.deepEqual(inner.loaded, [heavy_preset, light_preset], 'the heavy preset is not loaded again');
+  });
+
+  it('skips a preset whose load held the page when it comes round again', () => {
+    const slow_load = { name: 'slow to compile', compile_ms: 800 };
+    const { vis, inner, told, frames } = setup();
+    vis.loadPreset(slow_load, 0);
+    frames(100);
+    vis.loadPreset(light_preset, 2.7);
+    vis.loadPreset(slow_load, 2.7);
+    assert.deepEqual(inner.loaded, [slow_load, light_preset]);
+    assert.deepEqual(told, [[slow_load, true]]);
   });
 
   it('loads a heavy preset when nothing can take its place', () => {
