@@ -1,0 +1,31 @@
+// Runs in the program's main page (injected through VELMO_TEST_USER_SCRIPT).
+// Once the player shows its saved playlist it presses play, then sends a
+// command every second and measures each wait from the moment the command
+// was due to its answer, so a page that stalls counts the whole stall. Every
+// 30 s it writes "[answers] <seconds> s: longest wait <ms> ms, <n> sent" to
+// the diagnostic log (the longest since the start).
+(() => {
+  if (location.pathname !== '/' && location.pathname !== '/index.html') return;
+  const vel = window.__vel;
+  const log = (text) => vel.invoke('diag_log', { text: `[answers] ${text}` });
+  const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  const EVERY_MS = 1000;
+  const REPORT_EVERY = 30;
+
+  async function run() {
+    const button = (id) => document.querySelector(`#webamp #main-window #${id}`);
+    while (!(document.querySelector('#webamp #playlist-window .track-cell') && button('play'))) await pause(100);
+    button('play').click();
+    const start = performance.now();
+    let longest = 0;
+    for (let n = 1; ; n++) {
+      const due = start + n * EVERY_MS;
+      await pause(Math.max(0, due - performance.now()));
+      await vel.invoke('splash_text', {});
+      longest = Math.max(longest, performance.now() - due);
+      if (n % REPORT_EVERY === 0) log(`${n} s: longest wait ${longest.toFixed(0)} ms, ${n} sent`);
+    }
+  }
+
+  addEventListener('load', () => run().catch((e) => log(`failed: ${e.message}`)));
+})();
