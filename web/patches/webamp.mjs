@@ -85,6 +85,12 @@ export const CHANGES = [
     find: 'function tw(A,e){return t=>{t({type:"BROWSER_WINDOW_SIZE_CHANGED",...A}),t(function(A){',
     put: 'function tw(A,e){return t=>{t({type:"BROWSER_WINDOW_SIZE_CHANGED",...A}),false&&t(function(A){',
   },
+  {
+    why: 'the marquee steps only when it moves where it shows: its text is longer than the marquee and clear text '
+      + 'does not cover it (marquee_covered); otherwise its timer stops, and with it a store change every 220 ms',
+    find: '}({step:n,dragging:r}),l.jsx("div",{id:"marquee"',
+    put: `}({step:n,dragging:r||!AS(A)||${HOOK}.marquee_covered()}),l.jsx("div",{id:"marquee"`,
+  },
 ];
 
 function count(text, part) {

@@ -5,7 +5,6 @@
 import { ui_settings } from './settings.js';
 
 const PRODUCT = 'VELMO';
-const UPDATE_MS = 250;
 const SEPARATOR = '  ***  ';
 const SCROLL_PX_PER_S = 24;
 const MIN_LOOP_S = 4;
@@ -15,8 +14,9 @@ const LIBRARY_PRODUCT_TEXT = /^winamp \d/i;
 const DEFAULT_COLOUR = '#00e000';
 
 let last_text = null;
+let player = null;
 
-const clear_text_on = () => ui_settings.clearText !== false;
+export const clear_text_on = () => ui_settings.clearText !== false;
 
 // The text to show for the library's marquee text: one loop of it, trimmed,
 // with the library's own product text replaced by ours.
@@ -31,9 +31,13 @@ export function marquee_seconds(run_width) {
   return Math.max(MIN_LOOP_S, run_width / SCROLL_PX_PER_S);
 }
 
+// Switches clear text on or off as the settings say. The player's own
+// marquee stops stepping while clear text covers it (patches/webamp.mjs); a
+// step makes it look again.
 export function apply_clear_text() {
   document.body.classList.toggle('cleartext', clear_text_on());
   last_text = null;
+  player?.store.dispatch({ type: 'STEP_MARQUEE' });
 }
 
 function span(cls, text) {
@@ -77,7 +81,30 @@ export function update_clear_marquee(webamp) {
   draw(el, text);
 }
 
-// Runs from page load; the update does nothing until the player exists.
-export function start_clear_marquee(get_webamp) {
-  return setInterval(() => update_clear_marquee(get_webamp()), UPDATE_MS);
+// What the player's marquee text and colour are made of: a change of any of
+// them can change the text; nothing else can.
+function marquee_parts(state) {
+  return [state.userInput, state.display, state.windows, state.media.volume, state.media.balance,
+    state.equalizer.sliders, state.playlist.currentTrack, state.tracks];
+}
+
+// Follows the player's store instead of a timer: a change of the marquee's
+// parts redraws it once the player has drawn the change, and an idle player
+// costs nothing. Then applies clear text as the settings say.
+export function start_clear_marquee(webamp) {
+  player = webamp;
+  let parts = null;
+  let frame = 0;
+  const redraw = () => {
+    frame = 0;
+    update_clear_marquee(webamp);
+  };
+  webamp.store.subscribe(() => {
+    const next = marquee_parts(webamp.store.getState());
+    if (parts && next.every((part, i) => part === parts[i])) return;
+    parts = next;
+    frame ||= requestAnimationFrame(redraw);
+  });
+  apply_clear_text();
+  update_clear_marquee(webamp);
 }

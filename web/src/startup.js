@@ -56,7 +56,7 @@ import { add_to_saved_dialog, append_to_saved, row_entry, take_over_list_menu } 
 import { refit_after_resize } from './fill-layout.js';
 import { start_layout } from './layout-start.js';
 import { build_top_bar } from './menus.js';
-import { apply_clear_text, start_clear_marquee } from './clear-text.js';
+import { start_clear_marquee } from './clear-text.js';
 import { init_library_panel, toggle_library } from './library-panel.js';
 import { refit_mini } from './mini-fit.js';
 import { set_mini_mode, toggle_mini_mode } from './mini-mode.js';
@@ -395,7 +395,7 @@ async function restore_skin_and_window_modes(page, skins) {
   await fill_skin_menu(document.querySelector('#bar select.skin'), { list: async () => skins });
   if (ui_settings.onTop === true) setOnTop(true).catch(() => {});
   build_mini_strip();
-  apply_clear_text();
+  start_clear_marquee(page.webamp);
   await probe_gen_bmp(ui_settings.skin);
   page.hd_engine = start_hd_engine();
 
@@ -510,7 +510,6 @@ function follow_window_and_keys() {
 // signalled as soon as the player shows; the rest of the page follows.
 async function run_start(page, listen) {
   note_phase('scripts_evaluated');
-  start_clear_marquee(() => page.webamp);
   set_splash_text('Loading settings...');
   await follow_server_mode(page);
   await load_and_keep_settings(page);

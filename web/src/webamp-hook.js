@@ -1,6 +1,8 @@
 // What our changes to the player library call (patches/webamp.mjs): the
-// playlist rules and the kept skin parse with its download.
+// playlist rules, the kept skin parse with its download, and whether clear
+// text covers the player's marquee.
+import { clear_text_on as marquee_covered } from './clear-text.js';
 import { webamp_hook as playlist_rules } from './playlist.js';
 import { fetch_skin, parse_skin } from './skin-cache.js';
 
-export const webamp_hook = { ...playlist_rules, fetch_skin, parse_skin };
+export const webamp_hook = { ...playlist_rules, fetch_skin, parse_skin, marquee_covered };
