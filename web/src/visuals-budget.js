@@ -8,48 +8,50 @@
 
 import { budget_start, is_software_renderer, make_frame_budget } from './frame-budget.js';
 
-// The name of the GL renderer the page draws with, from a context of its own
-// that is given back at once; empty when the page has no WebGL.
-export function gl_renderer_name(doc = document) {
+// The name of the GL renderer behind a WebGL context; empty when the context
+// does not tell (WebKit answers a stand-in name).
+export function gl_renderer_name(gl) {
   try {
-    const gl = doc.createElement('canvas').getContext('webgl2') ?? doc.createElement('canvas').getContext('webgl');
-    if (!gl) return '';
+    if (typeof gl?.getParameter !== 'function') return '';
     const info = gl.getExtension('WEBGL_debug_renderer_info');
-    const name = String((info && gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) || gl.getParameter(gl.RENDERER) || '');
-    gl.getExtension('WEBGL_lose_context')?.loseContext();
-    return name;
+    return String((info && gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) || gl.getParameter(gl.RENDERER) || '');
   } catch {
     return '';
   }
 }
+
+// Setting the visualizer up compiles its shaders; one that took this long
+// draws on a software renderer, or on one as slow, whatever its name.
+const SLOW_SETUP_MS = 1000;
 
 // A preset load (with its first frame) longer than this holds the page.
 const SLOW_LOAD_MS = 500;
 
 const scaled = (n, scale) => Math.max(1, Math.round(n * scale));
 
-// Wraps butterchurn's `createVisualizer`. `renderer` answers the GL renderer's
-// name; `on_heavy(preset, is_heavy)` is told of a preset to leave and answers
+// Wraps butterchurn's `createVisualizer`. `renderer(visualizer)` answers
+// the name of its GL renderer (butterchurn keeps its context as `gl`);
+// `on_heavy(preset, is_heavy)` is told of a preset to leave and answers
 // whether another one takes its place (`is_heavy` tells the presets already
 // left); `now` is the clock.
-export function budgeted_butterchurn(butterchurn, { renderer = gl_renderer_name, on_heavy = () => {}, now = () => performance.now() } = {}) {
-  let start = null;
+export function budgeted_butterchurn(butterchurn, {
+  renderer = (visualizer) => gl_renderer_name(visualizer.gl),
+  on_heavy = () => {},
+  now = () => performance.now(),
+} = {}) {
   const heavy_presets = new WeakSet();
   const is_heavy = (preset) => heavy_presets.has(preset);
 
   return {
     createVisualizer(audio_context, canvas, opts = {}) {
-      start ??= budget_start(is_software_renderer(renderer()));
-      const budget = make_frame_budget({ scale: start.scale, max_fps: start.max_fps });
       let asked = { width: opts.width ?? canvas.width, height: opts.height ?? canvas.height };
-      let drawn_scale = budget.scale;
+      const setup_start = now();
+      const inner = butterchurn.createVisualizer(audio_context, canvas, opts);
+      const software = now() - setup_start > SLOW_SETUP_MS || is_software_renderer(renderer(inner));
+      const budget = make_frame_budget(budget_start(software));
+      let drawn_scale = 1;
       let preset = null;
       let load_cost = null;
-      const inner = butterchurn.createVisualizer(audio_context, canvas, {
-        ...opts,
-        width: scaled(asked.width, drawn_scale),
-        height: scaled(asked.height, drawn_scale),
-      });
       const output = canvas.getContext?.('2d') ?? null;
 
       const apply_size = (size_opts) => {
@@ -64,6 +66,8 @@ export function budgeted_butterchurn(butterchurn, { renderer = gl_renderer_name,
         const s = drawn_scale;
         output.setTransform(canvas.width / scaled(asked.width, s), 0, 0, canvas.height / scaled(asked.height, s), 0, 0);
       };
+
+      if (budget.scale !== drawn_scale) apply_size();
 
       const inner_render = inner.render.bind(inner);
       const inner_load = inner.loadPreset.bind(inner);

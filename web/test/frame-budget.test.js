@@ -104,11 +104,12 @@ describe('frame budget', () => {
 });
 
 // A butterchurn stand-in whose frames cost by area on a fake clock.
-function fake_butterchurn(clock, full_cost) {
+function fake_butterchurn(clock, full_cost, setup_ms) {
   const made = [];
   return {
     made,
     createVisualizer(_audio, canvas, opts) {
+      clock.t += setup_ms;
       const vis = {
         opts,
         size: [opts.width, opts.height],
@@ -141,10 +142,10 @@ describe('budgeted visualizer', () => {
   const heavy_preset = { name: 'heavy' };
   const light_preset = { name: 'light' };
 
-  function setup({ renderer = 'llvmpipe (LLVM 15.0.6, 256 bits)', on_heavy = () => true } = {}) {
+  function setup({ renderer = 'llvmpipe (LLVM 15.0.6, 256 bits)', setup_ms = 100, on_heavy = () => true } = {}) {
     const clock = { t: 0 };
     const cost = (preset) => (preset === heavy_preset ? 1200 : 300);
-    const fake = fake_butterchurn(clock, cost);
+    const fake = fake_butterchurn(clock, cost, setup_ms);
     const told = [];
     const wrapped = budgeted_butterchurn(fake, {
       renderer: () => renderer,
@@ -179,9 +180,20 @@ describe('budgeted visualizer', () => {
     assert.ok(Math.abs(sx * w - 800) < 1e-9 && Math.abs(sy * h - 600) < 1e-9, 'the picture fills the canvas');
   });
 
-  it('keeps the size asked for by the player, scaled, and the full size on a hardware renderer', () => {
+  it('starts at full size on a quick hardware renderer, at half size after a slow setup whatever the name', () => {
+    const cases = [
+      ['Mesa Intel(R) UHD Graphics 620', 100, [800, 600]],
+      ['Apple GPU', 100, [800, 600]],
+      ['Apple GPU', 1500, [400, 300]],
+      ['', 2500, [400, 300]],
+    ];
+    for (const [renderer, setup_ms, size] of cases) {
+      assert.deepEqual(setup({ renderer, setup_ms }).inner.size, size, `${renderer} set up in ${setup_ms} ms`);
+    }
+  });
+
+  it('keeps the size asked for by the player and passes other calls on', () => {
     const { vis, inner } = setup({ renderer: 'Mesa Intel(R) UHD Graphics 620' });
-    assert.deepEqual(inner.size, [800, 600]);
     vis.setRendererSize(1000, 500);
     assert.deepEqual(inner.size, [1000, 500]);
     vis.connectAudio('node');
