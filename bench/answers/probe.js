@@ -3,7 +3,8 @@
 // command every second and measures each wait from the moment the command
 // was due to its answer, so a page that stalls counts the whole stall. Every
 // 30 s it writes "[answers] <seconds> s: longest wait <ms> ms, <n> sent" to
-// the diagnostic log (the longest since the start).
+// the diagnostic log (the longest since the start), and each wait over 1 s
+// as it happens.
 (() => {
   if (location.pathname !== '/' && location.pathname !== '/index.html') return;
   const vel = window.__vel;
@@ -11,6 +12,7 @@
   const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
   const EVERY_MS = 1000;
   const REPORT_EVERY = 30;
+  const LONG_WAIT_MS = 1000;
 
   async function run() {
     const button = (id) => document.querySelector(`#webamp #main-window #${id}`);
@@ -22,7 +24,9 @@
       const due = start + n * EVERY_MS;
       await pause(Math.max(0, due - performance.now()));
       await vel.invoke('splash_text', {});
-      longest = Math.max(longest, performance.now() - due);
+      const wait = performance.now() - due;
+      if (wait > LONG_WAIT_MS) log(`wait of ${wait.toFixed(0)} ms at ${n} s`);
+      longest = Math.max(longest, wait);
       if (n % REPORT_EVERY === 0) log(`${n} s: longest wait ${longest.toFixed(0)} ms, ${n} sent`);
     }
   }

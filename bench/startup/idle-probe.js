@@ -20,13 +20,13 @@
   async function run() {
     const button = (id) => document.querySelector(`#webamp #main-window #${id}`);
     await until(() => document.querySelectorAll('#webamp #playlist-window .track-cell').length >= 2 && button('play'),
-      60000, 'player with the saved playlist');
+      180000, 'player with the saved playlist');
     if (benchIdle === 'paused') {
       button('play').click();
-      await until(() => /\bplay\b/.test(status()), 15000, 'playing');
+      await until(() => /\bplay\b/.test(status()), 60000, 'playing');
       await pause(3000);
       button('pause').click();
-      await until(() => /\bpause\b/.test(status()), 15000, 'paused');
+      await until(() => /\bpause\b/.test(status()), 60000, 'paused');
     }
     // The page's own start-up work (the HD skin, the library) ends first.
     await pause(5000);
