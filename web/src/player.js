@@ -82,6 +82,7 @@ function guarded_butterchurn(butterchurn, store) {
   };
   const budgeted = budgeted_butterchurn(guarded, {
     on_heavy: (preset, is_heavy) => leave_preset(store, preset, is_heavy),
+    on_setup: (text) => diag_line(`visuals: ${text}`),
   });
   return {
     createVisualizer(...args) {

@@ -33,10 +33,12 @@ const scaled = (n, scale) => Math.max(1, Math.round(n * scale));
 // the name of its GL renderer (butterchurn keeps its context as `gl`);
 // `on_heavy(preset, is_heavy)` is told of a preset to leave and answers
 // whether another one takes its place (`is_heavy` tells the presets already
-// left); `now` is the clock.
+// left); `on_setup(text)` is told how the visualizer starts; `now` is the
+// clock.
 export function budgeted_butterchurn(butterchurn, {
   renderer = (visualizer) => gl_renderer_name(visualizer.gl),
   on_heavy = () => {},
+  on_setup = () => {},
   now = () => performance.now(),
 } = {}) {
   const heavy_presets = new WeakSet();
@@ -47,8 +49,13 @@ export function budgeted_butterchurn(butterchurn, {
       let asked = { width: opts.width ?? canvas.width, height: opts.height ?? canvas.height };
       const setup_start = now();
       const inner = butterchurn.createVisualizer(audio_context, canvas, opts);
-      const software = now() - setup_start > SLOW_SETUP_MS || is_software_renderer(renderer(inner));
-      const budget = make_frame_budget(budget_start(software));
+      const setup_ms = now() - setup_start;
+      const name = renderer(inner);
+      const software = setup_ms > SLOW_SETUP_MS || is_software_renderer(name);
+      const start = budget_start(software);
+      const budget = make_frame_budget(start);
+      on_setup(`set up in ${setup_ms.toFixed(0)} ms on "${name}"; starts at ${Math.round(start.scale * 100)} % `
+        + `of its size and ${start.max_fps} frames a second`);
       let drawn_scale = 1;
       let preset = null;
       let load_cost = null;
