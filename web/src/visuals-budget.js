@@ -26,6 +26,9 @@ const SLOW_SETUP_MS = 1000;
 
 // A preset load (with its first frame) longer than this holds the page.
 const SLOW_LOAD_MS = 500;
+// A preset shown at least this long (longer than the player shows one before
+// its next when it cycles) is left as soon as it proves too heavy.
+const LEAVE_AFTER_MS = 20000;
 
 const scaled = (n, scale) => Math.max(1, Math.round(n * scale));
 
@@ -59,6 +62,7 @@ export function budgeted_butterchurn(butterchurn, {
       let drawn_scale = 1;
       let preset = null;
       let load_cost = null;
+      let loaded_at = 0;
       const output = canvas.getContext?.('2d') ?? null;
 
       const apply_size = (size_opts) => {
@@ -89,7 +93,8 @@ export function budgeted_butterchurn(butterchurn, {
           budget.restart();
           const t = now();
           const out = inner_load(next, blend_time);
-          load_cost = now() - t;
+          loaded_at = now();
+          load_cost = loaded_at - t;
           return out;
         },
         render(...args) {
@@ -106,9 +111,12 @@ export function budgeted_butterchurn(butterchurn, {
             if (load_cost + end - t > SLOW_LOAD_MS && preset) heavy_presets.add(preset);
             load_cost = null;
           }
+          // Another preset costs a compile of its own, so a heavy preset is
+          // left only once it has shown a while; sooner it is only marked,
+          // and the player's next change of preset moves on.
           if (budget.take_heavy() && preset) {
             heavy_presets.add(preset);
-            on_heavy(preset, is_heavy);
+            if (end - loaded_at >= LEAVE_AFTER_MS) on_heavy(preset, is_heavy);
           }
           return out;
         },

@@ -200,10 +200,12 @@ describe('budgeted visualizer', () => {
     assert.equal(inner.audio, 'node');
   });
 
-  it('leaves a preset whose frames stay long at the smallest size, and skips it when it comes round again', () => {
+  it('leaves a preset whose frames stay long at the smallest size once it has shown a while, and skips it when it comes round again', () => {
     const { vis, inner, told, frames } = setup();
     vis.loadPreset(heavy_preset, 0);
-    frames(30000);
+    frames(15000);
+    assert.deepEqual(told, [], 'not left before the player would change it anyway');
+    frames(15000);
     assert.deepEqual(told[0], [heavy_preset, true]);
     vis.loadPreset(light_preset, 0);
     vis.loadPreset(heavy_preset, 2.7);
