@@ -91,6 +91,12 @@ export const CHANGES = [
     find: '}({step:n,dragging:r}),l.jsx("div",{id:"marquee"',
     put: `}({step:n,dragging:r||!AS(A)||${HOOK}.marquee_covered()}),l.jsx("div",{id:"marquee"`,
   },
+  {
+    why: 'the visuals window changes its preset every 15 s, or less often where a change (its shaders compiled on the '
+      + 'page\'s thread) holds the page for long (preset_cycle_ms)',
+    find: 'const A=setInterval(s,15e3);return()=>clearInterval(A)},[a,i,r,s]);',
+    put: `const A=setInterval(s,${HOOK}.preset_cycle_ms());return()=>clearInterval(A)},[a,i,r,s]);`,
+  },
 ];
 
 function count(text, part) {

@@ -30,6 +30,17 @@ const SLOW_LOAD_MS = 500;
 // its next when it cycles) is left as soon as it proves too heavy.
 const LEAVE_AFTER_MS = 20000;
 
+// How often the visuals change preset by themselves: each change compiles
+// the new preset's shaders on the page's thread, which a software renderer
+// takes long enough for the page to notice.
+const PRESET_CYCLE_MS = 15000;
+const SLOW_PRESET_CYCLE_MS = 60000;
+let slow_setup_seen = false;
+
+export function preset_cycle_ms() {
+  return slow_setup_seen ? SLOW_PRESET_CYCLE_MS : PRESET_CYCLE_MS;
+}
+
 const scaled = (n, scale) => Math.max(1, Math.round(n * scale));
 
 // Wraps butterchurn's `createVisualizer`. `renderer(visualizer)` answers
@@ -55,6 +66,7 @@ export function budgeted_butterchurn(butterchurn, {
       const setup_ms = now() - setup_start;
       const name = renderer(inner);
       const software = setup_ms > SLOW_SETUP_MS || is_software_renderer(name);
+      slow_setup_seen ||= software;
       const start = budget_start(software);
       const budget = make_frame_budget(start);
       on_setup(`set up in ${setup_ms.toFixed(0)} ms on "${name}"; starts at ${Math.round(start.scale * 100)} % `

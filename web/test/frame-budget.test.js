@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
 import { budget_start, is_software_renderer, make_frame_budget } from '../src/frame-budget.js';
-import { budgeted_butterchurn } from '../src/visuals-budget.js';
+import { budgeted_butterchurn, preset_cycle_ms } from '../src/visuals-budget.js';
 
 const TICK = 1000 / 60;
 
@@ -167,6 +167,14 @@ describe('budgeted visualizer', () => {
     };
     return { clock, fake, vis, canvas, told, frames, inner: fake.made[0] };
   }
+
+  // Runs first: the pace holds for the page once a slow setup was seen.
+  it('changes presets every 15 s, and every 60 s once a visualizer drew in software', () => {
+    setup({ renderer: 'Mesa Intel(R) UHD Graphics 620' });
+    assert.equal(preset_cycle_ms(), 15000);
+    setup();
+    assert.equal(preset_cycle_ms(), 60000);
+  });
 
   it('starts at half size on software GL, stretches the picture over the canvas and lowers the size for slow frames', () => {
     const { vis, canvas, inner, frames } = setup();
