@@ -60,6 +60,7 @@ export function make_frame_budget({ budget_ms = 40, scale = 1, min_scale = 0.25,
   let cheap_run = 0;
   let heavy_run = 0;
   let heavy = false;
+  let last_cost = null;
 
   function resize(to) {
     const next = Math.min(max, Math.max(min, quantize(to)));
@@ -95,6 +96,10 @@ export function make_frame_budget({ budget_ms = 40, scale = 1, min_scale = 0.25,
     get scale() {
       return current;
     },
+    // What the last frames cost on average (ms), null before any.
+    get cost() {
+      return last_cost;
+    },
     // Whether an animation frame at `now` (ms) should draw.
     due(now) {
       return now >= next_due - DUE_SLACK_MS;
@@ -102,6 +107,7 @@ export function make_frame_budget({ budget_ms = 40, scale = 1, min_scale = 0.25,
     // A frame that started at `start` and ended at `end` (ms) was drawn.
     drew(start, end) {
       const cost = Math.max(0, end - start);
+      last_cost = last_cost == null ? cost : last_cost + (cost - last_cost) * AVERAGE_WEIGHT;
       next_due = Math.max(start + min_interval, end + cost * REST_RATIO);
       if (settle > 0) {
         settle--;

@@ -29,6 +29,8 @@ const SLOW_LOAD_MS = 500;
 // A preset shown at least this long (longer than the player shows one before
 // its next when it cycles) is left as soon as it proves too heavy.
 const LEAVE_AFTER_MS = 20000;
+// Frames this long at the smallest size leave the preset at once.
+const LEAVE_NOW_MS = 250;
 
 // How often the visuals change preset by themselves: each change compiles
 // the new preset's shaders on the page's thread, which a software renderer
@@ -124,11 +126,12 @@ export function budgeted_butterchurn(butterchurn, {
             load_cost = null;
           }
           // Another preset costs a compile of its own, so a heavy preset is
-          // left only once it has shown a while; sooner it is only marked,
-          // and the player's next change of preset moves on.
+          // left at once only when its frames hold the page for long, else
+          // once it has shown a while; sooner it is only marked, and the
+          // player's next change of preset moves on.
           if (budget.take_heavy() && preset) {
             heavy_presets.add(preset);
-            if (end - loaded_at >= LEAVE_AFTER_MS) on_heavy(preset, is_heavy);
+            if (budget.cost > LEAVE_NOW_MS || end - loaded_at >= LEAVE_AFTER_MS) on_heavy(preset, is_heavy);
           }
           return out;
         },

@@ -144,7 +144,7 @@ describe('budgeted visualizer', () => {
 
   function setup({ renderer = 'llvmpipe (LLVM 15.0.6, 256 bits)', setup_ms = 100, on_heavy = () => true } = {}) {
     const clock = { t: 0 };
-    const cost = (preset) => (preset === heavy_preset ? 1200 : 300);
+    const cost = (preset) => preset?.cost ?? (preset === heavy_preset ? 1200 : 300);
     const fake = fake_butterchurn(clock, cost, setup_ms);
     const told = [];
     const wrapped = budgeted_butterchurn(fake, {
@@ -218,6 +218,14 @@ describe('budgeted visualizer', () => {
     vis.loadPreset(light_preset, 0);
     vis.loadPreset(heavy_preset, 2.7);
     assert.deepEqual(inner.loaded, [heavy_preset, light_preset], 'the heavy preset is not loaded again');
+  });
+
+  it('leaves at once a preset whose frames hold the page for long even at the smallest size', () => {
+    const { vis, told, frames } = setup();
+    const very_heavy = { name: 'very heavy', cost: 8000 };
+    vis.loadPreset(very_heavy, 0);
+    frames(19000);
+    assert.deepEqual(told, [[very_heavy, true]]);
   });
 
   it('skips a preset whose load held the page when it comes round again', () => {
