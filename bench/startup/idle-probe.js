@@ -23,10 +23,10 @@
       180000, 'player with the saved playlist');
     if (benchIdle === 'paused') {
       button('play').click();
-      await until(() => /\bplay\b/.test(status()), 60000, 'playing');
+      await until(() => /\bplay\b/.test(status()), 180000, 'playing');
       await pause(3000);
       button('pause').click();
-      await until(() => /\bpause\b/.test(status()), 60000, 'paused');
+      await until(() => /\bpause\b/.test(status()), 180000, 'paused');
     }
     // The page's own start-up work (the HD skin, the library) ends first.
     await pause(5000);

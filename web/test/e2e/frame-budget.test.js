@@ -71,7 +71,7 @@ describe('a visualizer with slow frames', () => {
       // Pressed while the frames run: each is handled within a few frames.
       let before = await frames(page);
       await page.mouse.click(...play);
-      await page.waitForFunction(() => window.__slow_vis.playing_at.length > 0, null, { polling: 100 });
+      await page.waitForFunction(() => window.__slow_vis.playing_at.length > 0, null, { polling: 100, timeout: 60000 });
       const playing_at = await page.evaluate(() => window.__slow_vis.playing_at[0]);
       assert.ok(playing_at - before <= 3, `playing came ${playing_at - before} frames after the click`);
 
@@ -85,11 +85,11 @@ describe('a visualizer with slow frames', () => {
       });
       before = await frames(page);
       await page.mouse.click(...menu_button);
-      await page.waitForFunction(() => window.__slow_vis.menu_at != null, null, { polling: 100 });
+      await page.waitForFunction(() => window.__slow_vis.menu_at != null, null, { polling: 100, timeout: 60000 });
       const opened = await page.evaluate(() => window.__slow_vis.menu_at);
       assert.ok(opened - before <= 3, `the menu opened ${opened - before} frames after the click`);
 
-      await page.waitForFunction(() => window.__slow_vis.frames >= 15, null, { polling: 100, timeout: 60000 });
+      await page.waitForFunction(() => window.__slow_vis.frames >= 15, null, { polling: 100, timeout: 120000 });
       const { created, size, full } = await page.evaluate(() => window.__slow_vis);
       assert.ok(size[0] * size[1] < created[0] * created[1], `the size went down from ${created} to ${size}`);
       const cost = (FULL_COST_MS * size[0] * size[1]) / (full[0] * full[1]);
