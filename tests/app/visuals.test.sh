@@ -2,7 +2,7 @@
 # WebGL works in the program's own web view with the renderer settings the
 # program starts WebKit with: the visuals window, open by default, draws
 # through a WebGL canvas of its own (not the inert stand-in it gets without
-# WebGL), and a WebGL clear on the page reads back as the colour it cleared to.
+# WebGL; the window's size or less, as its frame budget allows), and a WebGL clear on the page reads back as the colour it cleared to.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
@@ -30,9 +30,11 @@ use_probe <<'JS'
   };
   const check = () => {
     // The visualizer draws with WebGL on a canvas of its own and copies each
-    // frame to the one the visuals window shows, of the same size.
+    // frame to the one the visuals window shows: of the same size, or smaller
+    // where its frame budget lowered its drawing size.
     const shown = [...document.querySelectorAll('#webamp canvas')];
-    const canvas = contexts.find((c) => c.width > 0 && shown.some((s) => s.width === c.width && s.height === c.height));
+    const canvas = contexts.find((c) => c.width > 0 && c.height > 0
+      && shown.some((s) => s.width >= c.width && s.height >= c.height && s.width <= 4 * c.width));
     if (!canvas) return setTimeout(check, 250);
     log(`visuals canvas ${canvas.width}x${canvas.height} in the player, WebGL clear reads ${cleared_colour()}`);
   };
