@@ -2,7 +2,8 @@
 # WebGL works in the program's own web view with the renderer settings the
 # program starts WebKit with: the visuals window, open by default, draws
 # through a WebGL canvas of its own (not the inert stand-in it gets without
-# WebGL; the window's size or less, as its frame budget allows), and a WebGL clear on the page reads back as the colour it cleared to.
+# WebGL; the window's size or less, as its frame budget allows), and a WebGL
+# clear on the page reads back as the colour it cleared to.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
