@@ -85,6 +85,16 @@ export const CHANGES = [
     find: 'function tw(A,e){return t=>{t({type:"BROWSER_WINDOW_SIZE_CHANGED",...A}),t(function(A){',
     put: 'function tw(A,e){return t=>{t({type:"BROWSER_WINDOW_SIZE_CHANGED",...A}),false&&t(function(A){',
   },
+  {
+    why: 'the windows stay in one order in the page and are stacked by z-index: the player brought the pressed '
+      + 'window to the front by moving it in the page between the pointer-down and the mouse-down, so the '
+      + 'browser sent that mouse-down elsewhere and the first click on an unfocused window (ADD, LIST...) was lost',
+    find: 'children:i.map(e=>l.jsx("div",{onBlur:r,onMouseDown:A=>{a(e.key,A)},onTouchStart:A=>{a(e.key,A)},'
+      + 'style:{position:"absolute",top:0,left:0,transform:',
+    put: 'children:i.map((e,z)=>[e,z]).sort(([A],[e])=>A.key<e.key?-1:A.key>e.key?1:0).map(([e,z])=>l.jsx("div",'
+      + '{onBlur:r,onMouseDown:A=>{a(e.key,A)},onTouchStart:A=>{a(e.key,A)},'
+      + 'style:{position:"absolute",top:0,left:0,zIndex:z,transform:',
+  },
 ];
 
 function count(text, part) {
