@@ -5,6 +5,7 @@
 // looks the player up on `page` when it runs, and playlist items do nothing
 // without one.
 
+import './top-bar.css';
 import {
   closeMain,
   manualOpen,
@@ -19,6 +20,7 @@ import {
 import { set_auto_level } from './audio-engine.js';
 import { apply_clear_text } from './clear-text.js';
 import { drag_after_move } from './drag-start.js';
+import { close_drawn_list, draw_select } from './drawn-select.js';
 import { schedule_fill_layout } from './fill-layout.js';
 import {
   ARMED_TEXT,
@@ -212,6 +214,7 @@ function button(cls, text, tip, on_click) {
 }
 
 export function close_menus() {
+  close_drawn_list();
   for (const m of document.querySelectorAll('#bar .amenu.open')) m.classList.remove('open');
 }
 
@@ -232,6 +235,7 @@ function select_item(item, use) {
   }
   const shown = item.shows(ui_settings);
   if (shown !== undefined) select.value = String(shown);
+  draw_select(select);
   // Choosing with the keys must not reach the player's own keys.
   select.addEventListener('keydown', (e) => e.stopPropagation());
   if (item.action) select.addEventListener('change', () => use(select.value, select));

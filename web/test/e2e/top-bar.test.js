@@ -128,6 +128,74 @@ describe('top bar', () => {
     }
   });
 
+  it('opens its selects as lists drawn in the skin\'s colours, chosen by mouse, keys, type-ahead and wheel', async () => {
+    const { backend, view, page } = await bar_page({ backdrop: 'off', xfade: 5, saverMin: 10 });
+    try {
+      const list = page.locator('.vel-droplist');
+      const rows = list.locator('.opt');
+      const lit = () => list.locator('.opt.lit').textContent();
+      await menu(page, 'LOOK').locator('.amenu-btn').click();
+      const back = select_of(page, 'BACK');
+      await back.click();
+      assert.deepEqual(await rows.allTextContents(), ['off', 'Aurora', 'Starfield', 'Clouds', 'Water']);
+      assert.equal(await list.locator('.opt.cur').textContent(), 'off');
+      const colours = await page.evaluate(() => {
+        const css = getComputedStyle(document.querySelector('.vel-droplist'));
+        const sel = getComputedStyle(document.querySelector('#bar select'));
+        return { list: [css.backgroundColor, css.color], select: [sel.backgroundColor, sel.color] };
+      });
+      assert.deepEqual(colours.list, colours.select, 'the list wears the select\'s own colours');
+      assert.notEqual(colours.list[0], 'rgb(255, 255, 255)');
+      await rows.filter({ hasText: 'Starfield' }).click();
+      assert.equal(await list.count(), 0);
+      assert.equal(await back.inputValue(), 'stars');
+      assert.equal((await saved(page, backend)).backdrop, 'stars', 'the change event reached the bar');
+      assert.deepEqual(await open_menus(page), ['LOOK \u25BE'], 'choosing leaves the menu open');
+
+      // Keys on the open list: a move and Escape change nothing; type-ahead and Enter choose.
+      await back.focus();
+      await page.keyboard.press('Alt+ArrowDown');
+      assert.equal(await lit(), 'Starfield');
+      await page.keyboard.press('End');
+      assert.equal(await lit(), 'Water');
+      await page.keyboard.press('Home');
+      await page.keyboard.press('ArrowDown');
+      assert.equal(await lit(), 'Aurora');
+      await page.keyboard.press('Escape');
+      assert.equal(await list.count(), 0);
+      assert.equal(await back.inputValue(), 'stars');
+      await page.keyboard.press('Enter');
+      await page.keyboard.type('cl');
+      assert.equal(await lit(), 'Clouds');
+      await page.keyboard.press('Enter');
+      assert.equal(await back.inputValue(), 'clouds');
+
+      // A closed select: type-ahead and the wheel step the value; a press elsewhere closes a list.
+      await menu(page, 'VISUALS').locator('.amenu-btn').click();
+      const vis = select_of(page, 'VIS');
+      await vis.focus();
+      await page.keyboard.type('c');
+      assert.equal(await vis.inputValue(), 'rain');
+      const saver = select_of(page, 'SAVER');
+      await saver.hover();
+      await page.mouse.wheel(0, 100);
+      assert.equal(await saver.inputValue(), '15');
+      await page.mouse.wheel(0, -100);
+      await page.mouse.wheel(0, -100);
+      assert.equal(await saver.inputValue(), '5');
+      const saved_now = await saved(page, backend);
+      assert.deepEqual([saved_now.visMode, saved_now.saverMin], ['rain', 5]);
+      await saver.click();
+      assert.equal(await list.count(), 1);
+      await page.mouse.click(1200, 700);
+      assert.equal(await list.count(), 0);
+      assert.deepEqual(await open_menus(page), []);
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+
   it('clears the playlist on a second press within 4 s only, and warns when there is nothing to act on', async () => {
     const { view, page } = await bar_page({}, { names: ['one', 'two'] });
     try {
