@@ -25,6 +25,7 @@ import { schedule_fill_layout } from './fill-layout.js';
 import {
   ARMED_TEXT,
   CLEAR_TEXT,
+  GET_SKINS_STATUS,
   MENUS,
   auto_level_status,
   cleared_notice,
@@ -157,7 +158,7 @@ export function make_actions(page, { clear_pressed, close_menus }) {
     open_skins_folder: () => openSkinsFolder(),
     async get_skins() {
       await openUrl(SKIN_ARCHIVE_URL);
-      show_status('Download a skin (.wsz), put it in the Skins folder (the ... button), then pick it from SKIN');
+      show_status(GET_SKINS_STATUS);
     },
     hd() {
       ui_settings.hd = ui_settings.hd === false;

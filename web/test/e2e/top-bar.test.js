@@ -275,7 +275,10 @@ describe('top bar', () => {
       await use_item(page, 'LOOK', 'GET SKINS');
       const opened = await backend.wait_for('open_url');
       assert.match(opened.args.url, /^https:\/\/[a-z0-9.-]+\//);
-      await page.waitForFunction(() => document.getElementById('st').textContent.startsWith('Download a skin (.wsz)'));
+      await page.waitForFunction(() => document.getElementById('st').textContent !== '');
+      assert.equal(await status_line(page), 'Put the .wsz in OPEN SKINS FOLDER, then pick it in SKIN');
+      assert.equal(await page.locator('#st').evaluate((st) => st.scrollWidth <= st.clientWidth), true, 'the whole text shows');
+      assert.equal(await item(page, 'OPEN SKINS FOLDER').count(), 1, 'it names a button that is there');
       assert.deepEqual(await open_menus(page), []);
 
       // Far enough ahead that a slow machine has not passed it yet.
