@@ -47,6 +47,13 @@ async function saved(page, backend) {
   return JSON.parse(backend.settings);
 }
 
+// Resolves once a save (made already, or made when the 2 s wait has run)
+// holds settings for which `holds` is true.
+async function saved_with(page, backend, holds) {
+  await page.clock.fastForward(2100);
+  await backend.wait_for('save_settings', ({ data }) => holds(JSON.parse(data)));
+}
+
 describe('top bar', () => {
   it('opens one menu at a time, closes it on a press elsewhere, and moves the window only once the pointer has moved 4 px', async () => {
     const { backend, view, page } = await bar_page();
@@ -149,7 +156,7 @@ describe('top bar', () => {
       await rows.filter({ hasText: 'Starfield' }).click();
       assert.equal(await list.count(), 0);
       assert.equal(await back.inputValue(), 'stars');
-      assert.equal((await saved(page, backend)).backdrop, 'stars', 'the change event reached the bar');
+      await saved_with(page, backend, (s) => s.backdrop === 'stars');
       assert.deepEqual(await open_menus(page), ['LOOK \u25BE'], 'choosing leaves the menu open');
 
       // Keys on the open list: a move and Escape change nothing; type-ahead and Enter choose.
@@ -183,8 +190,7 @@ describe('top bar', () => {
       await page.mouse.wheel(0, -100);
       await page.mouse.wheel(0, -100);
       assert.equal(await saver.inputValue(), '5');
-      const saved_now = await saved(page, backend);
-      assert.deepEqual([saved_now.visMode, saved_now.saverMin], ['rain', 5]);
+      await saved_with(page, backend, (s) => s.visMode === 'rain' && s.saverMin === 5);
       await saver.click();
       assert.equal(await list.count(), 1);
       await page.mouse.click(1200, 700);
