@@ -18,7 +18,8 @@ const SKINS = [
 ];
 
 // [what, text element, pseudo-element, element with the face (null: the text's own), face drawn as]
-// A face drawn as 'gradient' is a top-to-bottom gradient with the text at its middle.
+// A face drawn as 'gradient' is a top-to-bottom gradient with the text at its middle; a
+// 'see-through' one is measured over white and over black, whatever the skin shows through it.
 const TEXTS = [
   ['a button', '#bar .vis', null, null, 'gradient'],
   ['a switched-on button (LIBRARY)', '#bar .lib.on', null, null, 'gradient'],
@@ -30,6 +31,7 @@ const TEXTS = [
   ['a select', '#bar .amenu.open select', null, null, 'colour'],
   ['a row of a drawn list', '.vel-droplist .opt:not(.lit)', null, '.vel-droplist', 'colour'],
   ['the lit row of a drawn list', '.vel-droplist .opt.lit', null, null, 'colour'],
+  ['a button of the playlist strip', '#vel-plctl .pb-nono', null, null, 'see-through'],
   ['the focused window\'s title', '#webamp #main-window #title-bar', '::after', null, 'gradient'],
   ['another window\'s title', '#webamp #playlist-window .playlist-top', '::after', null, 'gradient'],
 ];
@@ -50,8 +52,16 @@ function measure(rows) {
     } else {
       face = rgb(face_css.backgroundColor);
     }
-    const [hi, lo] = [lum(text), lum(face)].sort((a, b) => b - a);
-    return { what, text, face, ratio: Math.round(((hi + 0.05) / (lo + 0.05)) * 100) / 100 };
+    const ratio = (f) => {
+      const [hi, lo] = [lum(text), lum(f)].sort((a, b) => b - a);
+      return Math.round(((hi + 0.05) / (lo + 0.05)) * 100) / 100;
+    };
+    if (kind === 'see-through') {
+      const alpha = Number(face_css.backgroundColor.match(/[\d.]+(?=\))/)[0]);
+      const over = (under) => face.map((v) => v * alpha + under * (1 - alpha));
+      return { what, text, face, ratio: Math.min(ratio(over(0)), ratio(over(255))) };
+    }
+    return { what, text, face, ratio: ratio(face) };
   });
 }
 
