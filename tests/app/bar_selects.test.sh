@@ -40,13 +40,7 @@ JS
 start_velmo "$velmo"
 wait_for_log 'main window shown' 30
 wait_for_log '\[probe\] points look ' 30
-main=""
-for w in $(xdotool search --onlyvisible --name '^VELMO Media Player$'); do
-  eval "$(xdotool getwindowgeometry --shell "$w")"
-  ((WIDTH > 600)) && main="$w"
-done
-[[ -n "$main" ]] || fail "no main window"
-xdotool windowactivate --sync "$main" || true
+focus_main_window
 
 # The box x,y,w,h of control $1 from the probe's last line for it.
 box_of() { grep -E "\[probe\] points $1 " "$(log_file)" | tail -1 | sed -E 's/.* ([0-9]+),([0-9]+),([0-9]+),([0-9]+)$/\1 \2 \3 \4/'; }

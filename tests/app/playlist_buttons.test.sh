@@ -62,13 +62,7 @@ start_velmo "$velmo"
 wait_for_log '\[probe\] points ' 40
 # The windows take their places once the page has laid them out.
 wait_for_log 'main window shown' 30
-main=""
-for w in $(xdotool search --onlyvisible --name '^VELMO Media Player$'); do
-  eval "$(xdotool getwindowgeometry --shell "$w")"
-  ((WIDTH > 600)) && main="$w"
-done
-[[ -n "$main" ]] || fail "no main window"
-xdotool windowactivate --sync "$main" || true
+focus_main_window
 
 point() { grep -E '\[probe\] points ' "$(log_file)" | tail -1 | sed -E "s/.* $1 ([0-9]+),([0-9]+).*/\1 \2/"; }
 clicks() { grep -c '\[probe\] click ' "$(log_file)" || true; }
