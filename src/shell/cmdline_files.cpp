@@ -40,6 +40,12 @@ size_t collect_cmdline_files(std::span<const std::string> args, const fs::path& 
     const std::string path = resolve(arg, cwd);
     std::error_code ec;
     const auto status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found) {
+      // Passed on so that the page can say which file is not there; a lone
+      // "-" or an unknown short option is not a file the user named.
+      if (!arg.starts_with("-")) found.push_back(path);
+      continue;
+    }
     if (ec) continue;
     if (fs::is_directory(status)) {
       if (queue_mode) ownlib::collect_audio_files(path, found, 0);

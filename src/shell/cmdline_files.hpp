@@ -13,7 +13,9 @@ namespace velmo::shell {
 // Appends the audio files of a start's argument list (program path first) to
 // the pending list. Folders count only in queue mode, that is when "--enqueue"
 // is among the arguments; then every argument before the first "--enqueue" is
-// ignored. Other "--" options, missing paths and other files are dropped
+// ignored. A path that does not exist is added all the same, so that the
+// front end, which checks what it takes, can name it to the user; options,
+// arguments beginning with "-" and files other than audio files are dropped
 // silently. `cwd` is the working folder of the start that gave the list: a
 // relative path is looked up there and added joined to it, so a later start's
 // files are found where that start was run. With an empty `cwd` paths are

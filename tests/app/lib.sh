@@ -198,6 +198,17 @@ start_window_manager() {
   done
 }
 
+# Sets $main to the player's main window (the wide one) and gives it the focus.
+focus_main_window() {
+  main=""
+  for w in $(xdotool search --onlyvisible --name '^VELMO Media Player$'); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    ((WIDTH > 600)) && main="$w"
+  done
+  [[ -n "$main" ]] || fail "no main window"
+  xdotool windowactivate --sync "$main" || true
+}
+
 # Waits up to $1 seconds for the program to end and sets VELMO_EXIT to its
 # exit code; fails when it is still running.
 wait_for_exit() {

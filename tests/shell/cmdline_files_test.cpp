@@ -46,7 +46,11 @@ TEST_F(CmdlineFiles, ArgumentListsAsAStartGivesThem) {
       {"other options are ignored", {"--enqueue", "--verbose", "--enqueue", p("x.MP3")}, {p("x.MP3")}},
       {"the same path twice is added twice", {p("x.MP3"), p("x.MP3")}, {p("x.MP3"), p("x.MP3")}},
       {"the option in capitals is just another option", {"--ENQUEUE", p("F"), p("x.MP3")}, {p("x.MP3")}},
-      {"missing paths, single hyphens and other files", {p("gone.mp3"), "-", "-x", p("b.txt")}, {}},
+      {"single hyphens and other files are dropped", {"-", "-x", p("b.txt")}, {}},
+      {"missing paths are passed on for the page to name",
+       {p("gone.mp3"), p("gone folder"), p("y.wav")},
+       {p("gone.mp3"), p("gone folder"), p("y.wav")}},
+      {"a missing path in queue mode too", {"--enqueue", p("gone.mp3")}, {p("gone.mp3")}},
   };
   for (const auto& c : cases) EXPECT_EQ(run(c.args), c.added) << c.what;
 }

@@ -97,6 +97,16 @@ export const CHANGES = [
     find: 'const A=setInterval(s,15e3);return()=>clearInterval(A)},[a,i,r,s]);',
     put: `const A=setInterval(s,${HOOK}.preset_cycle_ms());return()=>clearInterval(A)},[a,i,r,s]);`,
   },
+  {
+    why: 'the windows stay in one order in the page and are stacked by z-index: the player brought the pressed '
+      + 'window to the front by moving it in the page between the pointer-down and the mouse-down, so the '
+      + 'browser sent that mouse-down elsewhere and the first click on an unfocused window (ADD, LIST...) was lost',
+    find: 'children:i.map(e=>l.jsx("div",{onBlur:r,onMouseDown:A=>{a(e.key,A)},onTouchStart:A=>{a(e.key,A)},'
+      + 'style:{position:"absolute",top:0,left:0,transform:',
+    put: 'children:i.map((e,z)=>[e,z]).sort(([A],[e])=>A.key<e.key?-1:A.key>e.key?1:0).map(([e,z])=>l.jsx("div",'
+      + '{onBlur:r,onMouseDown:A=>{a(e.key,A)},onTouchStart:A=>{a(e.key,A)},'
+      + 'style:{position:"absolute",top:0,left:0,zIndex:z,transform:',
+  },
 ];
 
 function count(text, part) {

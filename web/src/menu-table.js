@@ -18,6 +18,8 @@ const BACKDROPS = ['off', 'aurora', 'stars', 'clouds', 'water'];
 export const CLEAR_ARM_MS = 4000;
 export const CLEAR_TEXT = 'CLEAR PLAYLIST';
 export const ARMED_TEXT = 'PRESS AGAIN TO CLEAR';
+// Short enough for the status line beside the bar's buttons.
+export const GET_SKINS_STATUS = 'Put the .wsz in OPEN SKINS FOLDER, then pick it in SKIN';
 
 const seconds = (n) => [n, `${n}s`];
 const minutes = (n) => [n, `${n} min`];

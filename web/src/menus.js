@@ -5,6 +5,7 @@
 // looks the player up on `page` when it runs, and playlist items do nothing
 // without one.
 
+import './top-bar.css';
 import {
   closeMain,
   manualOpen,
@@ -19,10 +20,12 @@ import {
 import { set_auto_level } from './audio-engine.js';
 import { apply_clear_text } from './clear-text.js';
 import { drag_after_move } from './drag-start.js';
+import { close_drawn_list, draw_select } from './drawn-select.js';
 import { schedule_fill_layout } from './fill-layout.js';
 import {
   ARMED_TEXT,
   CLEAR_TEXT,
+  GET_SKINS_STATUS,
   MENUS,
   auto_level_status,
   cleared_notice,
@@ -155,7 +158,7 @@ export function make_actions(page, { clear_pressed, close_menus }) {
     open_skins_folder: () => openSkinsFolder(),
     async get_skins() {
       await openUrl(SKIN_ARCHIVE_URL);
-      show_status('Download a skin (.wsz), put it in the Skins folder (the ... button), then pick it from SKIN');
+      show_status(GET_SKINS_STATUS);
     },
     hd() {
       ui_settings.hd = ui_settings.hd === false;
@@ -212,6 +215,7 @@ function button(cls, text, tip, on_click) {
 }
 
 export function close_menus() {
+  close_drawn_list();
   for (const m of document.querySelectorAll('#bar .amenu.open')) m.classList.remove('open');
 }
 
@@ -232,6 +236,7 @@ function select_item(item, use) {
   }
   const shown = item.shows(ui_settings);
   if (shown !== undefined) select.value = String(shown);
+  draw_select(select);
   // Choosing with the keys must not reach the player's own keys.
   select.addEventListener('keydown', (e) => e.stopPropagation());
   if (item.action) select.addEventListener('change', () => use(select.value, select));

@@ -4,6 +4,7 @@
 // element; the stylesheet reads each through a fallback, so removing one
 // brings back the page's own colour.
 import { luma } from './hd-pixels.js';
+import { readable } from './text-contrast.js';
 
 const BLACK = [0, 0, 0];
 const WHITE = [255, 255, 255];
@@ -46,9 +47,45 @@ export function palette_properties({ dark, mid, light }) {
 export function apply_palette_colours(palette, root = document.documentElement) {
   if (!palette) {
     for (const name of PALETTE_PROPERTIES) root.style.removeProperty(name);
-    return;
+  } else {
+    for (const [name, value] of Object.entries(palette_properties(palette))) root.style.setProperty(name, value);
   }
-  for (const [name, value] of Object.entries(palette_properties(palette))) root.style.setProperty(name, value);
+  apply_readable_text(root);
+}
+
+// The page's text colours that the skin's colours can make unreadable: each
+// is derived from a colour, given as a property and the stylesheet's default
+// for it, to stand out from the face it is drawn on. A face of two colours
+// is a top-to-bottom gradient, and the text stands at its middle.
+const BUTTON_FACE = [['--c-btn1', '#3a3a4c'], ['--c-btn2', '#1d1d27']];
+const BAR_FACE = [['--c-bar1', '#2e2e3d'], ['--c-bar2', '#14141c']];
+export const READABLE_TEXT = [
+  ['--c-btn-text', ['--text', '#d6d6de'], BUTTON_FACE],
+  ['--c-on', ['--led', '#00ff3c'], BUTTON_FACE],
+  ['--c-logo', ['--led', '#00ff3c'], BAR_FACE],
+  ['--c-status', ['--amber', '#ffc83c'], BAR_FACE],
+  ['--c-sub', ['--dim', '#8a8a9a'], [['--panel', '#1d1d27']]],
+  ['--c-title', ['--ac-8b8ba2', '#8b8ba2'], [['--ac-34344a', '#34344a'], ['--ac-1c1c28', '#1c1c28']]],
+  ['--c-title-on', ['--ac-e8e8f6', '#e8e8f6'], [['--ac-47477c', '#47477c'], ['--ac-232347', '#232347']]],
+];
+
+// The derived text colours, property -> value, for the colours `read(property)`
+// answers (empty for a property that is not set).
+export function readable_text_properties(read) {
+  const colour = ([name, fallback]) => parse_colour(read(name).trim() || fallback);
+  const out = {};
+  for (const [name, text, face] of READABLE_TEXT) {
+    const colours = face.map(colour);
+    const bg = colours.length === 1 ? colours[0] : mix(colours[0], colours[1], 0.5);
+    out[name] = rgb_text(readable(colour(text), bg));
+  }
+  return out;
+}
+
+// Run after any of the colours it reads from changes.
+export function apply_readable_text(root = document.documentElement) {
+  const derived = readable_text_properties((name) => root.style.getPropertyValue(name));
+  for (const [name, value] of Object.entries(derived)) root.style.setProperty(name, value);
 }
 
 // A colour text as RGB for mixing: "#rrggbb" (the # optional), else its
@@ -86,6 +123,7 @@ export function playlist_properties(style, accepts = css_accepts) {
 
 export function apply_playlist_colours(style, root = document.documentElement) {
   for (const [name, value] of Object.entries(playlist_properties(style))) root.style.setProperty(name, value);
+  apply_readable_text(root);
 }
 
 // True once for each new playlist style object the player's state holds.

@@ -7,6 +7,7 @@ import { SKIN_ASSETS } from '../skins/index.js';
 import { file_name, listSkins, song_url, strip_extension } from './bridge.js';
 import { save_settings_soon, ui_settings } from './settings.js';
 import { schedule_fill_layout, snap_stack } from './fill-layout.js';
+import { apply_readable_text } from './skin-colours.js';
 import { theme_icon_rules } from './skin-icons.js';
 import { THEME_KEYS, THEMES } from './skin-themes.js';
 
@@ -190,6 +191,7 @@ export function apply_skin_look(value = ui_settings.skin, { registry = BUILTIN_S
     if (theme) root.style.setProperty(`--ac-${key}`, theme.info.colors[key]);
     else root.style.removeProperty(`--ac-${key}`);
   }
+  apply_readable_text(root);
   if (theme) root.style.setProperty('--vel-title', JSON.stringify(theme.info.title));
   else root.style.removeProperty('--vel-title');
   let icons = document.getElementById('vel-theme-icons');

@@ -62,6 +62,7 @@ import { refit_mini } from './mini-fit.js';
 import { set_mini_mode, toggle_mini_mode } from './mini-mode.js';
 import { build_mini_strip, mark_mini_top } from './mini-strip.js';
 import { make_enqueued_poll, make_revision_poll, make_watch_poll } from './polls.js';
+import { take_present_files } from './command-line-files.js';
 import {
   apply_player_settings,
   collect_player_state,
@@ -466,7 +467,7 @@ function follow_player_window(webamp, save_then_quit) {
 function start_polls(page) {
   const { webamp } = page;
   const enqueued = make_enqueued_poll({
-    take_enqueued: () => takeEnqueued(),
+    take_enqueued: () => take_present_files({ take: takeEnqueued, exists, warn: (text) => show_notice(text, 'warn') }),
     is_playing: () => is_playing(webamp),
     add_paths: (paths, play) => add_paths(webamp, paths, play),
   });

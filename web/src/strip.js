@@ -129,11 +129,14 @@ function create_strip(win) {
   strip.id = STRIP_ID;
   strip.className = 'row';
   strip.append(...BUTTONS.map(make_button));
-  // Presses inside the strip are the strip's: the player does not see them.
-  strip.addEventListener('mousedown', (e) => {
-    e.stopPropagation();
-    e.preventDefault();
-  });
+  // Presses inside the strip are the strip's: the player sees neither the
+  // press (which would focus and raise its window) nor the click.
+  for (const type of ['pointerdown', 'mousedown', 'touchstart', 'click', 'dblclick']) {
+    strip.addEventListener(type, (e) => {
+      e.stopPropagation();
+      if (type === 'mousedown') e.preventDefault();
+    });
+  }
   strip.addEventListener('mouseup', (e) => {
     const button = button_at(e.target);
     const was = pressed;

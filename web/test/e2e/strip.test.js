@@ -13,7 +13,7 @@ const path_of = (n) => `/music/song ${n}.wav`;
 // the Normal size and without the library panel: the windows keep their
 // places and leave the page empty around them, where a press takes the focus
 // from the player.
-async function player_of(count, { answers = {} } = {}) {
+async function player_of(count, { answers = {}, press_playlist = true } = {}) {
   const names = Array.from({ length: count }, (_, i) => i + 1);
   const settings = { v: 4, size: -1, libOpen: false, playlist: names.map((n) => ({ p: path_of(n), t: `Song ${n}`, a: 'Band' })) };
   const backend = new StandInBackEnd({
@@ -25,8 +25,8 @@ async function player_of(count, { answers = {} } = {}) {
   await backend.wait_for('app_ready');
   if (count) await view.page.locator(ROWS).nth(Math.min(count, 10) - 1).waitFor();
   await view.page.locator('#vel-plctl').waitFor();
-  // The first press into the player's windows only gives them the focus.
-  await view.page.locator('#playlist-window .playlist-top').click();
+  // A press in the playlist window gives the playlist the keys.
+  if (press_playlist) await view.page.locator('#playlist-window .playlist-top').click();
   await view.page.evaluate(async () => (await window.__vel_test_page).webamp.store.dispatch({ type: 'SELECT_ZERO' }));
   return { backend, view, page: view.page };
 }
@@ -86,6 +86,47 @@ describe('the playlist strip', () => {
       const wide = await shown();
       assert.deepEqual(wide.filter((k) => k.startsWith('t')), ['tup', 'tmid', 'tdn']);
       assert.ok(wide.includes('eject') && wide.includes('nono'));
+    } finally {
+      await view.close();
+    }
+  });
+});
+
+describe('presses in the playlist window', () => {
+  const MENUS = ['add', 'remove', 'selection', 'misc', 'list'];
+  const focused = (page) => page.evaluate(async () => (await window.__vel_test_page).webamp.store.getState().windows.focused);
+
+  it('the first click after start opens each of the bottom menus, whichever window had the focus', async () => {
+    const { view, page } = await player_of(2, { press_playlist: false });
+    try {
+      for (const name of MENUS) {
+        await page.locator('#main-window').click({ position: { x: 150, y: 5 } });
+        assert.equal(await focused(page), 'main');
+        const menu = page.locator(`#playlist-${name}-menu`);
+        await menu.click();
+        assert.match(await menu.getAttribute('class'), /\bselected\b/, `${name} opens on one click`);
+        await page.mouse.click(1200, 700);
+        await page.waitForFunction((id) => !document.getElementById(id).classList.contains('selected'), `playlist-${name}-menu`);
+      }
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('a press on any strip button never reaches the player: no focus change, no menu of its own opens', async () => {
+    const { view, page } = await player_of(2, { press_playlist: false });
+    try {
+      await page.locator('#main-window').click({ position: { x: 150, y: 5 } });
+      for (const key of ['endless', 'tup', 'prev', 'play', 'stop', 'next', 'nono']) {
+        const box = await page.locator(`#vel-plctl [data-k="${key}"]`).boundingBox();
+        // Every spot of the button, its edges included.
+        for (const [fx, fy] of [[0.5, 0.5], [0.05, 0.1], [0.95, 0.9]]) {
+          await page.mouse.click(box.x + box.width * fx, box.y + box.height * fy);
+          assert.equal(await focused(page), 'main', `${key} left the player's focus alone`);
+          assert.equal(await page.locator('#webamp .playlist-menu.selected').count(), 0, `${key} opened no player menu`);
+        }
+      }
     } finally {
       await view.close();
     }

@@ -47,6 +47,13 @@ async function saved(page, backend) {
   return JSON.parse(backend.settings);
 }
 
+// Resolves once a save (made already, or made when the 2 s wait has run)
+// holds settings for which `holds` is true.
+async function saved_with(page, backend, holds) {
+  await page.clock.fastForward(2100);
+  await backend.wait_for('save_settings', ({ data }) => holds(JSON.parse(data)));
+}
+
 describe('top bar', () => {
   it('opens one menu at a time, closes it on a press elsewhere, and moves the window only once the pointer has moved 4 px', async () => {
     const { backend, view, page } = await bar_page();
@@ -123,6 +130,73 @@ describe('top bar', () => {
       assert.equal(await select_of(page, 'SLEEP').inputValue(), '0', 'SLEEP starts at off');
       assert.equal(await select_of(page, 'XFADE').inputValue(), '6');
       assert.doesNotMatch(await status_line(page), /^Problem/, 'no problem shows after start');
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('opens its selects as lists drawn in the skin\'s colours, chosen by mouse, keys, type-ahead and wheel', async () => {
+    const { backend, view, page } = await bar_page({ backdrop: 'off', xfade: 5, saverMin: 10 });
+    try {
+      const list = page.locator('.vel-droplist');
+      const rows = list.locator('.opt');
+      const lit = () => list.locator('.opt.lit').textContent();
+      await menu(page, 'LOOK').locator('.amenu-btn').click();
+      const back = select_of(page, 'BACK');
+      await back.click();
+      assert.deepEqual(await rows.allTextContents(), ['off', 'Aurora', 'Starfield', 'Clouds', 'Water']);
+      assert.equal(await list.locator('.opt.cur').textContent(), 'off');
+      const colours = await page.evaluate(() => {
+        const css = getComputedStyle(document.querySelector('.vel-droplist'));
+        const sel = getComputedStyle(document.querySelector('#bar select'));
+        return { list: [css.backgroundColor, css.color], select: [sel.backgroundColor, sel.color] };
+      });
+      assert.deepEqual(colours.list, colours.select, 'the list wears the select\'s own colours');
+      assert.notEqual(colours.list[0], 'rgb(255, 255, 255)');
+      await rows.filter({ hasText: 'Starfield' }).click();
+      assert.equal(await list.count(), 0);
+      assert.equal(await back.inputValue(), 'stars');
+      await saved_with(page, backend, (s) => s.backdrop === 'stars');
+      assert.deepEqual(await open_menus(page), ['LOOK \u25BE'], 'choosing leaves the menu open');
+
+      // Keys on the open list: a move and Escape change nothing; type-ahead and Enter choose.
+      await back.focus();
+      await page.keyboard.press('Alt+ArrowDown');
+      assert.equal(await lit(), 'Starfield');
+      await page.keyboard.press('End');
+      assert.equal(await lit(), 'Water');
+      await page.keyboard.press('Home');
+      await page.keyboard.press('ArrowDown');
+      assert.equal(await lit(), 'Aurora');
+      await page.keyboard.press('Escape');
+      assert.equal(await list.count(), 0);
+      assert.equal(await back.inputValue(), 'stars');
+      await page.keyboard.press('Enter');
+      await page.keyboard.type('cl');
+      assert.equal(await lit(), 'Clouds');
+      await page.keyboard.press('Enter');
+      assert.equal(await back.inputValue(), 'clouds');
+
+      // A closed select: type-ahead and the wheel step the value; a press elsewhere closes a list.
+      await menu(page, 'VISUALS').locator('.amenu-btn').click();
+      const vis = select_of(page, 'VIS');
+      await vis.focus();
+      await page.keyboard.type('c');
+      assert.equal(await vis.inputValue(), 'rain');
+      const saver = select_of(page, 'SAVER');
+      await saver.hover();
+      await page.mouse.wheel(0, 100);
+      assert.equal(await saver.inputValue(), '15');
+      await page.mouse.wheel(0, -100);
+      await page.mouse.wheel(0, -100);
+      assert.equal(await saver.inputValue(), '5');
+      await saved_with(page, backend, (s) => s.visMode === 'rain' && s.saverMin === 5);
+      await saver.click();
+      assert.equal(await list.count(), 1);
+      await page.mouse.click(1200, 700);
+      assert.equal(await list.count(), 0);
+      assert.deepEqual(await open_menus(page), []);
+      assert.deepEqual(view.errors, []);
     } finally {
       await view.close();
     }
@@ -207,7 +281,10 @@ describe('top bar', () => {
       await use_item(page, 'LOOK', 'GET SKINS');
       const opened = await backend.wait_for('open_url');
       assert.match(opened.args.url, /^https:\/\/[a-z0-9.-]+\//);
-      await page.waitForFunction(() => document.getElementById('st').textContent.startsWith('Download a skin (.wsz)'));
+      await page.waitForFunction(() => document.getElementById('st').textContent !== '');
+      assert.equal(await status_line(page), 'Put the .wsz in OPEN SKINS FOLDER, then pick it in SKIN');
+      assert.equal(await page.locator('#st').evaluate((st) => st.scrollWidth <= st.clientWidth), true, 'the whole text shows');
+      assert.equal(await item(page, 'OPEN SKINS FOLDER').count(), 1, 'it names a button that is there');
       assert.deepEqual(await open_menus(page), []);
 
       // Far enough ahead that a slow machine has not passed it yet.
