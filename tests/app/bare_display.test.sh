@@ -20,18 +20,6 @@ use_probe <<'JS'
 })();
 JS
 
-# Sets X, Y, WIDTH and HEIGHT to the place of the viewable window of the
-# program that is $1 x $2 pixels large; fails when there is none.
-find_window() {
-  local w
-  for w in $(xdotool search --onlyvisible --name '^VELMO Media Player$' 2>/dev/null); do
-    X='' Y='' WIDTH='' HEIGHT=''
-    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
-    [[ "$WIDTH" == "$1" && "$HEIGHT" == "$2" ]] && return 0
-  done
-  return 1
-}
-
 start_velmo "$velmo"
 echo "-- the splash never shows the toolkit's grey"
 pictures=0

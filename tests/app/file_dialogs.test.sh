@@ -41,12 +41,7 @@ JS
 start_velmo "$velmo"
 wait_for_log 'main window shown' 30
 
-main=""
-for w in $(xdotool search --onlyvisible --name '^VELMO Media Player$'); do
-  eval "$(xdotool getwindowgeometry --shell "$w")"
-  ((WIDTH > 600)) && main="$w"
-done
-[[ -n "$main" ]] || fail "no main window"
+main="$(main_window_id)" || fail "no main window"
 
 echo "-- the dialog is titled for its job and modal to the player's window"
 dialog_window() { xdotool search --onlyvisible --name '^Add songs$' 2>/dev/null | head -1; }

@@ -57,12 +57,7 @@ start_velmo "$velmo"
 wait_for_log 'main window shown' 30
 wait_for_log '\[probe\] bar logo ' 30
 
-main=""
-for w in $(xdotool search --onlyvisible --name '^VELMO Media Player$'); do
-  eval "$(xdotool getwindowgeometry --shell "$w")"
-  ((WIDTH > 600)) && main="$w"
-done
-[[ -n "$main" ]] || { echo "FAIL: no main window"; show_output; exit 1; }
+main="$(main_window_id)" || fail "no main window"
 xdotool windowactivate --sync "$main" || true
 
 # The page point of control $1 from the probe's last "bar" line.
