@@ -9,6 +9,11 @@
 
 namespace velmo::desktop {
 
+// The dialogs' titles, each naming what the dialog is for.
+inline constexpr std::string_view kAddSongsTitle = "Add songs";
+inline constexpr std::string_view kAddFolderTitle = "Add a folder";
+inline constexpr std::string_view kChoosePictureTitle = "Choose a picture";
+
 struct FileFilter {
   std::string name;                     // "Audio"
   std::vector<std::string> extensions;  // without the dot, matched in any case

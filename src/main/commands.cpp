@@ -46,12 +46,12 @@ bool open_url(desktop::Opener& opener, std::string_view url) {
 
 std::vector<std::string> pick_files(desktop::Dialogs& dialogs) {
   std::vector<std::string> paths;
-  for (const auto& file : dialogs.choose_files("", {audio_filter()})) paths.push_back(to_valid_utf8(file.string()));
+  for (const auto& file : dialogs.choose_files(desktop::kAddSongsTitle, {audio_filter()})) paths.push_back(to_valid_utf8(file.string()));
   return paths;
 }
 
 std::vector<std::string> pick_folder(desktop::Dialogs& dialogs, desktop::WindowHost& host) {
-  const auto folder = dialogs.choose_folder("");
+  const auto folder = dialogs.choose_folder(desktop::kAddFolderTitle);
   if (!folder) return {};
   std::vector<std::string> files;
   // The walk opens the folder by its bytes; the answer's JSON text replaces

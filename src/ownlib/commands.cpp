@@ -11,7 +11,7 @@ namespace velmo::ownlib {
 std::vector<std::string> own_roots(const OwnLib& own) { return list_roots(own.db()); }
 
 Result<std::string> own_add_root(OwnLib& own, desktop::Dialogs& dialogs) {
-  const auto chosen = dialogs.choose_folder("");
+  const auto chosen = dialogs.choose_folder(desktop::kAddFolderTitle);
   if (!chosen) return std::string();
   // Stored as text: a name that is not valid UTF-8 carries U+FFFD, as every
   // path of the library does.

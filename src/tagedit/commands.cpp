@@ -40,7 +40,7 @@ main::CommandResult cmd_tag_save(main::CommandContext& c) {
 main::CommandResult cmd_pick_image(main::CommandContext& c) {
   if (!c.app.dialogs) return main::answer_null();
   const auto chosen =
-      c.app.dialogs->choose_file("", {{"Pictures", {"jpg", "jpeg", "png", "gif", "webp", "bmp"}}});
+      c.app.dialogs->choose_file(desktop::kChoosePictureTitle, {{"Pictures", {"jpg", "jpeg", "png", "gif", "webp", "bmp"}}});
   if (!chosen) return main::answer_null();
   return main::answer(to_valid_utf8(chosen->string()));
 }

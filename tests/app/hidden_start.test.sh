@@ -34,18 +34,6 @@ before_handover() {
     END { exit !found }' "$(log_file)"
 }
 
-# Sets X, Y, WIDTH and HEIGHT to the place of the visible window of the
-# program that is $1 x $2 pixels large; fails when there is none.
-find_window() {
-  local w
-  for w in $(xdotool search --onlyvisible --name '^VELMO Media Player$' 2>/dev/null); do
-    X='' Y='' WIDTH='' HEIGHT=''
-    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
-    [[ "$WIDTH" == "$1" && "$HEIGHT" == "$2" ]] && return 0
-  done
-  return 1
-}
-
 # The splash's place, widened by a few pixels for the window manager's frame,
 # as drawing arguments that cover it; kept once found, as the splash stays
 # where it was mapped until the hand-over.

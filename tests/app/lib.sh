@@ -170,6 +170,30 @@ screenshots_folder() {
   mkdir -p "$folder"; echo "$folder"
 }
 
+# Sets X, Y, WIDTH and HEIGHT to the place of the visible window of the
+# program that is $1 x $2 pixels large; fails when there is none.
+find_window() {
+  local w
+  for w in $(xdotool search --onlyvisible --name '^VELMO Media Player$' 2>/dev/null); do
+    X='' Y='' WIDTH='' HEIGHT=''
+    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
+    [[ "$WIDTH" == "$1" && "$HEIGHT" == "$2" ]] && return 0
+  done
+  return 1
+}
+
+# Prints the id of the program's visible main window (wider than 600
+# pixels); fails when there is none.
+main_window_id() {
+  local w WIDTH
+  for w in $(xdotool search --onlyvisible --name '^VELMO Media Player$' 2>/dev/null); do
+    WIDTH=''
+    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
+    ((WIDTH > 600)) && { echo "$w"; return 0; }
+  done
+  return 1
+}
+
 # Waits up to $2 seconds (times WAIT_SCALE) for a visible window titled $1.
 wait_for_window() {
   local deadline=$((SECONDS + $2 * WAIT_SCALE))
@@ -200,12 +224,7 @@ start_window_manager() {
 
 # Sets $main to the player's main window (the wide one) and gives it the focus.
 focus_main_window() {
-  main=""
-  for w in $(xdotool search --onlyvisible --name '^VELMO Media Player$'); do
-    eval "$(xdotool getwindowgeometry --shell "$w")"
-    ((WIDTH > 600)) && main="$w"
-  done
-  [[ -n "$main" ]] || fail "no main window"
+  main="$(main_window_id)" || fail "no main window"
   xdotool windowactivate --sync "$main" || true
 }
 

@@ -18,11 +18,16 @@ class ScriptedDialogs : public velmo::desktop::Dialogs {
   std::vector<fs::path> files;
   std::optional<fs::path> folder;
   std::vector<velmo::desktop::FileFilter> filters_seen;
-  std::vector<fs::path> choose_files(std::string_view, const std::vector<velmo::desktop::FileFilter>& f) override {
+  std::string title;
+  std::vector<fs::path> choose_files(std::string_view t, const std::vector<velmo::desktop::FileFilter>& f) override {
+    title = t;
     filters_seen = f;
     return files;
   }
-  std::optional<fs::path> choose_folder(std::string_view) override { return folder; }
+  std::optional<fs::path> choose_folder(std::string_view t) override {
+    title = t;
+    return folder;
+  }
   std::optional<fs::path> choose_file(std::string_view, const std::vector<velmo::desktop::FileFilter>&) override {
     return std::nullopt;
   }
@@ -55,6 +60,7 @@ TEST(PickFiles, OffersTheAudioFilterAndAnswersThePathsInOrder) {
   ScriptedDialogs dialogs;
   dialogs.files = {"/music/b.flac", "/music/a.mp3", "/music/caf\xE9.ogg"};  // Latin-1 byte in the name
   EXPECT_EQ(pick_files(dialogs), (std::vector<std::string>{"/music/b.flac", "/music/a.mp3", "/music/caf\uFFFD.ogg"}));
+  EXPECT_EQ(dialogs.title, "Add songs");
   ASSERT_EQ(dialogs.filters_seen.size(), 1u);
   EXPECT_EQ(dialogs.filters_seen[0].name, "Audio");
   EXPECT_EQ(dialogs.filters_seen[0].extensions,
@@ -75,6 +81,7 @@ TEST(PickFolder, AnswersTheAudioFilesBelowTheChosenFolder) {
   const auto files = pick_folder(dialogs, host);
   EXPECT_EQ(files, (std::vector<std::string>{dir.str() + "/b.MP3", dir.str() + "/sub/a.flac"}));
   EXPECT_EQ(host.off_main_runs, 1);
+  EXPECT_EQ(dialogs.title, "Add a folder");
 }
 
 TEST(PickFolder, PicturesOnlyOrCancelAnswerEmpty) {

@@ -15,12 +15,14 @@ class FakeDialogs : public velmo::desktop::Dialogs {
  public:
   std::optional<fs::path> folder;
   int shown = 0;
+  std::string title;
 
   std::vector<fs::path> choose_files(std::string_view, const std::vector<velmo::desktop::FileFilter>&) override {
     return {};
   }
-  std::optional<fs::path> choose_folder(std::string_view) override {
+  std::optional<fs::path> choose_folder(std::string_view t) override {
     ++shown;
+    title = t;
     return folder;
   }
   std::optional<fs::path> choose_file(std::string_view, const std::vector<velmo::desktop::FileFilter>&) override {
@@ -38,6 +40,7 @@ TEST(OwnCommands, CancelledDialogAnswersEmptyAndChangesNothing) {
   FakeDialogs dialogs;
   EXPECT_EQ(own_add_root(lib.own(), dialogs), "");
   EXPECT_EQ(dialogs.shown, 1);
+  EXPECT_EQ(dialogs.title, "Add a folder");
   EXPECT_TRUE(own_roots(lib.own()).empty());
   EXPECT_FALSE(lib.own().progress().running);
   EXPECT_EQ(lib.own().progress().last(), "");

@@ -30,7 +30,7 @@ class RecordingDialogs final : public velmo::desktop::Dialogs {
   std::optional<fs::path> choose_file(std::string_view title,
                                       const std::vector<velmo::desktop::FileFilter>& f) override {
     ++opened;
-    EXPECT_EQ(title, "");
+    EXPECT_EQ(title, "Choose a picture");
     filters = f;
     return chosen;
   }

@@ -21,6 +21,9 @@ const MAX_TOASTS = 3;
 const UNHANDLED_MAX = 400;
 const BUTTONS = 'button, [role=button], input[type=button], input[type=submit], .btn';
 const BAD_WORDS = /fail|error|can't|cannot|couldn't|not found|refused|denied|wrong/i;
+// Commands that open a dialog and answer once the user has chosen: however
+// long the user takes, nothing is slow or stuck.
+const WAITS_ON_USER = new Set(['pick_files', 'pick_folder', 'own_add_root', 'pick_image', 'picard_locate']);
 
 // ---------------------------------------------------------------------------
 // Logging of commands
@@ -69,14 +72,15 @@ export function create_logger({
 
   function invoke_logged(cmd, args = {}, options) {
     if (cmd === 'diag_log') return call(cmd, args, options);
+    const timed = !WAITS_ON_USER.has(cmd);
     const id = next_call++;
     const started = now();
-    in_flight.set(id, { cmd, t: started });
+    if (timed) in_flight.set(id, { cmd, t: started });
     const promise = call(cmd, args, options);
     const settled = () => {
       in_flight.delete(id);
       const took = now() - started;
-      if (took > SLOW_MS) diag_line(`slow: ${cmd} took ${seconds(took, 1)} s`);
+      if (timed && took > SLOW_MS) diag_line(`slow: ${cmd} took ${seconds(took, 1)} s`);
     };
     promise.then(settled, settled);
     try {

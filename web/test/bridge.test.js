@@ -190,6 +190,30 @@ describe('stuck tracker', () => {
     assert.equal(r.n, 3);
   });
 
+  test('a dialog the user takes 20 s over is neither slow nor stuck, and hides no real stuck command', async () => {
+    for (const dialog of ['pick_files', 'pick_folder', 'own_add_root', 'pick_image', 'picard_locate']) {
+      const { clock, back, storage, logger } = setup();
+      logger.invoke_logged(dialog, {});
+      for (let s = 0; s < 20; s++) {
+        await clock.advance(1000);
+        logger.track_stuck();
+        assert.equal(storage.getItem('diag.stuck.main'), null, `${dialog} after ${s + 1} s`);
+      }
+      logger.invoke_logged('library', { source: 'own' });
+      await clock.advance(4000);
+      logger.track_stuck();
+      assert.deepEqual(JSON.parse(storage.getItem('diag.stuck.main')), {
+        cmd: 'library', since: clock.now() - 4000, at: clock.now(), n: 1,
+      });
+      for (const call of back.calls) call.resolve([]);
+      await flush();
+      logger.track_stuck();
+      await flush();
+      assert.deepEqual(back.lines, ['[main] slow: library took 4.0 s',
+        '[main] recovered: library was waiting 4.0 s (1 command(s) waiting at once)'], dialog);
+    }
+  });
+
   test('a page that ended while stuck is reported once at the next load', async () => {
     const { back, storage, logger } = setup();
     storage.setItem('diag.stuck.main', JSON.stringify({ cmd: 'net_find', since: 1000, at: 13600, n: 2 }));

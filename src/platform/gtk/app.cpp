@@ -50,7 +50,7 @@ struct Program {
   WebKitWebContext* web = nullptr;
   std::unique_ptr<gtk::Windows> windows;
   gtk::DesktopOpener opener;
-  gtk::FileDialogs dialogs;
+  std::unique_ptr<gtk::FileDialogs> dialogs;
   std::unique_ptr<gtk::GtkKeepAwake> keep_awake;
   std::unique_ptr<gtk::MediaControls> media_controls;  // keep-awake as the desktop's media controls see it
   gtk::GioTrash trash;
@@ -182,6 +182,7 @@ void on_startup(GApplication* gapp, gpointer data) {
   shell::collect_cmdline_files(p.args);
   p.web = make_web_context(*p.assets);
   p.windows = std::make_unique<gtk::Windows>(GTK_APPLICATION(gapp), p.web);
+  p.dialogs = std::make_unique<gtk::FileDialogs>(*p.windows);
   p.services.events = p.windows.get();
   p.keep_awake = std::make_unique<gtk::GtkKeepAwake>(GTK_APPLICATION(gapp));
   p.media_controls = std::make_unique<gtk::MediaControls>(*p.keep_awake);
@@ -194,7 +195,7 @@ void on_startup(GApplication* gapp, gpointer data) {
   p.services.file_manager = &p.file_manager;
   p.services.idle = &p.idle;
   p.services.children = &p.children;
-  p.services.dialogs = &p.dialogs;
+  p.services.dialogs = p.dialogs.get();
   p.services.opener = &p.opener;
   p.dispatcher = std::make_unique<main::Dispatcher>(p.services, main::command_table());
   p.bridge = std::make_unique<gtk::Bridge>(*p.dispatcher, *p.windows);

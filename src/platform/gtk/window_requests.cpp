@@ -115,7 +115,7 @@ Result<desktop::Rect> Windows::work_area(std::string_view label) {
 Status Windows::show(std::string_view label) {
   return with_entry<Status>(label, [](Entry& e) {
     if (in_hidden_start(e.window)) {
-      reveal(e.window);
+      reveal(e);
     } else {
       gtk_widget_show(GTK_WIDGET(e.window));
     }
@@ -274,8 +274,13 @@ Status Windows::set_inner_size(std::string_view label, desktop::Size size, deskt
 
 Status Windows::set_outer_position(std::string_view label, desktop::Point physical) {
   return with_entry<Status>(label, [this, label, physical](Entry& e) {
-    expect_configure(label, e);
     const int scale = scale_of(e.window);
+    // Moved now, the window waiting outside the monitors would show.
+    if (off_screen(e.window)) {
+      e.place = GdkPoint{physical.x / scale, physical.y / scale};
+      return done();
+    }
+    expect_configure(label, e);
     gtk_window_move(e.window, physical.x / scale, physical.y / scale);
     return done();
   });

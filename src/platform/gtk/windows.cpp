@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <gdk/gdkx.h>
 
+#include <algorithm>
+
 #include "diag/diag_log.hpp"
 #include "platform/gtk/page_recovery.hpp"
 
@@ -13,6 +15,10 @@ namespace {
 // How far right of the rightmost monitor the hidden "main" waits; a window
 // grows to the right and down, so no size brings it back onto a monitor.
 constexpr int kOffScreenGap = 64;
+
+// How much of a window must lie on a monitor's work area, each way, for the
+// window to count as on it: enough to see it and take hold of it.
+constexpr int kOnMonitorPx = 48;
 
 std::string label_of(gpointer object) {
   auto* label = static_cast<const char*>(g_object_get_data(G_OBJECT(object), kLabelKey));
@@ -48,6 +54,40 @@ GdkRectangle monitors_bounds(GdkDisplay* display) {
     }
   }
   return bounds;
+}
+
+bool on_a_monitor(GdkDisplay* display, const GdkRectangle& window) {
+  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+    GdkRectangle area{}, common{};
+    gdk_monitor_get_workarea(gdk_display_get_monitor(display, i), &area);
+    if (gdk_rectangle_intersect(&area, &window, &common) && common.width >= std::min(kOnMonitorPx, window.width) &&
+        common.height >= std::min(kOnMonitorPx, window.height))
+      return true;
+  }
+  return false;
+}
+
+// Where a window of the given size is first shown: at `wanted` when it lies
+// on a monitor there, else centred on the primary monitor's work area.
+GdkPoint first_place(GdkDisplay* display, int width, int height, std::optional<GdkPoint> wanted) {
+  if (wanted && on_a_monitor(display, {wanted->x, wanted->y, width, height})) return *wanted;
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  GdkRectangle area{};
+  if (monitor) gdk_monitor_get_workarea(monitor, &area);
+  return {area.x + std::max(0, (area.width - width) / 2), area.y + std::max(0, (area.height - height) / 2)};
+}
+
+// Until its page first paints, a window shows the page's own background
+// colour, never the toolkit's.
+void paint_background(GtkWindow* window, const main::Rgba& colour) {
+  g_autoptr(GtkCssProvider) css = gtk_css_provider_new();
+  const std::string rule =
+      fmt::format("window {{ background-color: rgba({}, {}, {}, {:.3f}); }}", colour.r, colour.g, colour.b,
+                  colour.a / 255.0);
+  gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
 }  // namespace
@@ -88,6 +128,7 @@ GtkWindow* Windows::create(const main::WindowConfig& config) {
   gtk_window_set_decorated(window, config.decorations);
   gtk_window_set_keep_above(window, config.always_on_top);
   gtk_window_set_skip_taskbar_hint(window, config.skip_taskbar);
+  paint_background(window, config.background);
   if (config.min_width && config.min_height) {
     GdkGeometry hints{};
     hints.min_width = *config.min_width;
@@ -155,11 +196,12 @@ void Windows::prepare_hidden_start(GtkWindow* window) {
   gtk_widget_show(GTK_WIDGET(window));
 }
 
-void Windows::reveal(GtkWindow* window) {
-  diag::write_diag_line(fmt::format("{} window shown", label_of(window)));
+void Windows::reveal(Entry& e) {
+  GtkWindow* window = e.window;
   const bool was_off_screen = off_screen(window);
   g_object_set_data(G_OBJECT(window), kHiddenStartKey, nullptr);
   g_object_set_data(G_OBJECT(window), kOffScreenKey, nullptr);
+  g_object_set_data(G_OBJECT(window), kUnannouncedKey, GINT_TO_POINTER(1));
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
   // The window manager takes a window in as it is mapped: unmapped, the window
   // becomes an ordinary one, and mapped again it is placed like any new window.
@@ -174,12 +216,37 @@ void Windows::reveal(GtkWindow* window) {
   gtk_window_set_accept_focus(window, TRUE);
   gtk_window_set_focus_on_map(window, TRUE);
   gtk_widget_set_opacity(GTK_WIDGET(window), 1.0);
-  if (was_off_screen) gtk_widget_show(GTK_WIDGET(window));
+  if (was_off_screen) {
+    // Without a window manager nobody else would bring it onto a monitor.
+    int width = 0, height = 0;
+    gtk_window_get_size(window, &width, &height);
+    const GdkPoint at =
+        first_place(gtk_widget_get_display(GTK_WIDGET(window)), width, height, std::exchange(e.place, std::nullopt));
+    gtk_window_move(window, at.x, at.y);
+    gtk_widget_show(GTK_WIDGET(window));
+  }
+  announce_when_viewable(GTK_WIDGET(window));
+}
+
+void Windows::announce_when_viewable(GtkWidget* window) {
+  if (!g_object_get_data(G_OBJECT(window), kUnannouncedKey)) return;
+  GdkWindow* gdk = gtk_widget_get_window(window);
+  if (!gdk || !gdk_window_is_viewable(gdk)) return;
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(gdk, &frame);
+  if (!on_a_monitor(gdk_window_get_display(gdk), frame)) return;
+  g_object_set_data(G_OBJECT(window), kUnannouncedKey, nullptr);
+  diag::write_diag_line(fmt::format("{} window shown", label_of(window)));
 }
 
 GtkWindow* Windows::find(std::string_view label) const {
   auto it = windows_.find(label);
   return it == windows_.end() ? nullptr : it->second->window;
+}
+
+GtkWindow* Windows::dialog_owner() const {
+  GtkWindow* main = find(main::kMainWindow);
+  return main && !in_hidden_start(main) && gtk_widget_get_visible(GTK_WIDGET(main)) ? main : nullptr;
 }
 
 WebKitWebView* Windows::view(std::string_view label) const {
@@ -208,6 +275,11 @@ void Windows::watch(GtkWindow* window) {
   g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), this);
   g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), this);
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(window, "map-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer) -> gboolean {
+                     announce_when_viewable(w);
+                     return FALSE;
+                   }),
+                   nullptr);
 }
 
 void Windows::on_destroy(GtkWidget* window, gpointer self) {
@@ -226,6 +298,7 @@ gboolean Windows::on_configure(GtkWidget* window, GdkEventConfigure* event, gpoi
   const bool answered =
       !e->wanted_size || (e->wanted_size->first == event->width && e->wanted_size->second == event->height);
   if (e->awaiting_configure && answered) apply_deferred(*e);
+  announce_when_viewable(window);
   // The waiting place outside the monitors is neither kept nor settled.
   if (off_screen(e->window)) return FALSE;
   if (!maximized_or_fullscreen(e->window)) {

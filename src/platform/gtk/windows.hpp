@@ -23,10 +23,12 @@ namespace velmo::platform::gtk {
 
 // Object data: every window and web view carries its window's label; "main"
 // carries the hidden-start mark until it is first shown, and on X11 the
-// off-screen mark as well.
+// off-screen mark as well; once shown, it carries the unannounced mark until
+// it is viewable on a monitor.
 inline constexpr const char* kLabelKey = "vel-label";
 inline constexpr const char* kHiddenStartKey = "vel-hidden-start";
 inline constexpr const char* kOffScreenKey = "vel-off-screen";
+inline constexpr const char* kUnannouncedKey = "vel-unannounced";
 
 class Windows : public desktop::EventSink, public desktop::WindowHost {
  public:
@@ -41,6 +43,8 @@ class Windows : public desktop::EventSink, public desktop::WindowHost {
 
   GtkWindow* find(std::string_view label) const;
   WebKitWebView* view(std::string_view label) const;
+  // The window a dialog belongs to: "main" once the user can see it.
+  GtkWindow* dialog_owner() const;
 
   void emit_to_all(std::string_view event, std::string_view payload_json) override;
 
@@ -99,6 +103,9 @@ class Windows : public desktop::EventSink, public desktop::WindowHost {
     std::optional<std::pair<int, int>> wanted_size;  // logical
     std::optional<GdkGeometry> deferred_min;
     bool deferred_maximize = false;
+    // A place (logical) asked for while waiting outside the monitors, taken
+    // when the window is first shown.
+    std::optional<GdkPoint> place;
     // The edge under the pointer and the page's cursor it replaced.
     int edge = -1;
     Owned<GdkCursor> page_cursor;
@@ -108,8 +115,11 @@ class Windows : public desktop::EventSink, public desktop::WindowHost {
   static bool in_hidden_start(GtkWindow* window) { return g_object_get_data(G_OBJECT(window), kHiddenStartKey); }
   // Hidden outside every monitor: its place there is nobody's business.
   static bool off_screen(GtkWindow* window) { return g_object_get_data(G_OBJECT(window), kOffScreenKey); }
-  // Ends the hidden start: "main" becomes visible, reachable and focusable.
-  static void reveal(GtkWindow* window);
+  // Ends the hidden start: "main" becomes visible, reachable and focusable,
+  // placed on a monitor.
+  static void reveal(Entry& e);
+  // Logs that a shown window can be seen, once it is viewable on a monitor.
+  static void announce_when_viewable(GtkWidget* window);
   WebKitWebView* make_view(const main::WindowConfig& config);
   Entry* entry(std::string_view label);
   // Runs `body` with the window's entry on the main thread; fails when the

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# On a display without a window manager: from the program's start until the
+# splash's page has painted, the splash shows its page's colour, never the
+# toolkit's light-grey window background; after the hand-over "main" is
+# viewable inside the screen, and the log says it was shown only once it is.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+begin_program_test "$@"
+
+mkdir -p "$XDG_DATA_HOME/com.velmo.player"
+printf '{"v":4,"size":-1,"layout":%s}' "$QUIET_LAYOUT" >"$XDG_DATA_HOME/com.velmo.player/settings.json"
+
+toolkit_grey='F6F5F4'
+use_probe <<'JS'
+(() => {
+  if (location.pathname !== '/splash.html') return;
+  const painted = () => requestAnimationFrame(() => requestAnimationFrame(() =>
+    window.__vel.invoke('diag_log', { text: '[probe] splash painted' })));
+  if (document.readyState === 'complete') painted(); else addEventListener('load', painted);
+})();
+JS
+
+start_velmo "$velmo"
+echo "-- the splash never shows the toolkit's grey"
+pictures=0
+deadline=$((SECONDS + 30 * WAIT_SCALE))
+until grep -q '\[probe\] splash painted' "$(log_file)" 2>/dev/null; do
+  ((SECONDS < deadline)) || fail "the splash's page did not paint"
+  find_window 460 280 || continue
+  centre="$(import -silent -window root -crop "1x1+$((X + WIDTH / 2))+$((Y + HEIGHT / 2))" +repage \
+    -depth 8 -format '%[hex:p{0,0}]' info: 2>/dev/null || true)"
+  [[ -n "$centre" ]] || continue
+  pictures=$((pictures + 1))
+  [[ "$centre" != "$toolkit_grey" ]] || fail "picture $pictures shows the toolkit's grey at the splash's centre"
+done
+((pictures > 0)) || fail "no picture of the splash was taken before its page painted"
+echo "$pictures pictures before the splash's page painted"
+
+echo "-- main is viewable inside the screen once it is said to be shown"
+wait_for_log 'main window shown' 30
+find_window 1280 760 || fail "main is not viewable"
+((X >= 0 && Y >= 0 && X + WIDTH <= 1600 && Y + HEIGHT <= 1000)) || fail "main shows at ${X},${Y}, outside the screen"
+echo "PASS"
