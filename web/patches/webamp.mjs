@@ -44,6 +44,11 @@ export const CHANGES = [
     put: 'const e="VELMO";',
   },
   {
+    why: 'the title of a song taken out of the playlist while it plays has no number: it has no place in the list',
+    find: 'Qf=mm(of,Cf,(A,e)=>null==e?null:`${A}. ${e}`)',
+    put: 'Qf=mm(of,Cf,(A,e)=>null==e?null:A>0?`${A}. ${e}`:e)',
+  },
+  {
     why: 'the heading of the playlist\'s HTML export',
     find: 'children:"WINAMP"',
     put: 'children:"VELMO"',

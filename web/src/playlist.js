@@ -155,6 +155,10 @@ export function playlist_reducer(state, action, own) {
       return after_clear(state, action.clear === true);
     case 'ADD_TRACK_FROM_URL':
       return after_insert(state, own(state, action), action);
+    case 'SET_LAST_SELECTED_INDEX':
+      // The anchor of range selection and of the playlist keys, set by
+      // presses that leave the highlight as it is.
+      return { ...state, lastSelectedIndex: action.index };
     case 'SET_TRACK_ORDER': {
       // Reorderings that keep the place of a song that left the list say so.
       const next = own(state, action);
