@@ -49,6 +49,17 @@ export const CHANGES = [
     put: 'Qf=mm(of,Cf,(A,e)=>null==e?null:A>0?`${A}. ${e}`:e)',
   },
   {
+    why: 'titles in scripts the skin\'s playlist font lacks draw with the page\'s fonts for them (main.css --scripts)',
+    find: 'fontFamily:`${o.font}, Arial, sans-serif`',
+    put: 'fontFamily:`${o.font}, Arial, var(--scripts), sans-serif`',
+  },
+  {
+    why: 'a letter the skin\'s pixel font has no picture for is marked "vel-glyph", which the page draws in a real '
+      + 'font (main.css) instead of leaving the place empty',
+    find: 'const Uy=A=>`character-${Iy(A.toString()).toLowerCase().charCodeAt(0)}`',
+    put: 'const Uy=A=>{const e=Iy(A.toString()).toLowerCase();return`character-${e.charCodeAt(0)}${e.charAt(0)in rw?"":" vel-glyph"}`}',
+  },
+  {
     why: 'the heading of the playlist\'s HTML export',
     find: 'children:"WINAMP"',
     put: 'children:"VELMO"',
