@@ -60,6 +60,18 @@ export const CHANGES = [
     put: 'const Uy=A=>{const e=Iy(A.toString()).toLowerCase();return`character-${e.charCodeAt(0)}${e.charAt(0)in rw?"":" vel-glyph"}`}',
   },
   {
+    why: 'a song added with its title has no made-up format (44 kHz, 192 kbps, stereo): '
+      + 'the page reads every song\'s format from its file (src/song-format.js)',
+    find: 'sampleRate:44e3,bitrate:192e3,numberOfChannels:2,id:a})',
+    put: 'sampleRate:null,bitrate:null,numberOfChannels:null,id:a})',
+  },
+  {
+    why: 'the player\'s own tag reading leaves the format to the page\'s reading, which knows the file\'s size '
+      + '(a lossless file\'s rate is its bits over its length)',
+    find: 'albumArtUrl:d,numberOfChannels:s,bitrate:u,sampleRate:c,id:e})',
+    put: 'albumArtUrl:d,numberOfChannels:null,bitrate:null,sampleRate:null,id:e})',
+  },
+  {
     why: 'the heading of the playlist\'s HTML export',
     find: 'children:"WINAMP"',
     put: 'children:"VELMO"',

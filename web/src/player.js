@@ -2,6 +2,7 @@
 
 import Webamp from 'webamp/lazy';
 import { BANDS } from './audio-engine.js';
+import { read_formats_of_current_songs } from './song-format.js';
 import { make_visuals_gate } from './visuals-gate.js';
 
 // The player's own arrangement when no layout was saved: the visuals window
@@ -87,7 +88,7 @@ export function create_player(options, { load_presets = async () => null } = {})
     ...options,
     windowLayout: options.windowLayout ?? DEFAULT_LAYOUT,
     __butterchurnOptions: { importButterchurn: visuals.code, getPresets: visuals.presets, butterchurnOpen: true },
-    __customMiddlewares: [guard_visualizer, ...(options.__customMiddlewares ?? [])],
+    __customMiddlewares: [guard_visualizer, read_formats_of_current_songs(), ...(options.__customMiddlewares ?? [])],
   });
   return { webamp, release_visuals: () => visuals.release(webamp.store) };
 }
