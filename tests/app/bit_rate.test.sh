@@ -40,11 +40,20 @@ probe() {
       row.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true, view: window, button: 0 }));
     }
   };
-  // KBPS once the song plays and its format is read (0 until then).
+  // KBPS once the song plays and its format is read (0 until then). The
+  // double-click is repeated while another song is still the current one:
+  // a start-up still restoring its song may take the place of the first.
   async function shown_for(word) {
-    const row = await probeWaitFor(() => rows().find((r) => r.textContent.includes(word)), 30000, `the ${word} row`);
-    if (!title().includes(word)) play(row);
-    await probeWaitFor(() => title().includes(word) && /^[1-9]/.test(kbps()), 20000, `KBPS for ${word}`);
+    const row = () => rows().find((r) => r.textContent.includes(word));
+    await probeWaitFor(row, 30000, `the ${word} row`);
+    let asked = 0;
+    await probeWaitFor(() => {
+      if (!title().includes(word) && Date.now() - asked > 2000) {
+        play(row());
+        asked = Date.now();
+      }
+      return title().includes(word) && /^[1-9]/.test(kbps());
+    }, 30000, `KBPS for ${word}`);
     log(`${word} kbps ${kbps()}`);
   }
   addEventListener('load', async () => {
