@@ -28,11 +28,9 @@ printf '{"v":4,"xfade":0,"layout":%s}' "$QUIET_LAYOUT" >"$data/settings.json"
 # the player then shows for it; RUN is 1 for the first start, 2 after the
 # restart.
 probe() {
-  use_probe "$(cat "$(dirname "$0")/probes/wait.js")" "const RUN = $1;" <<'JS'
+  use_probe "$(cat "$(dirname "$0")/probes/commands.js")" "$(cat "$(dirname "$0")/probes/wait.js")" "const RUN = $1;" <<'JS'
 (() => {
-  if (location.pathname !== '/' && location.pathname !== '/index.html') return;
-  const log = (text) => window.__vel.invoke('diag_log', { text: `[probe] ${text}` });
-  const rows = () => [...document.querySelectorAll('#webamp #playlist-window .playlist-track-titles .track-cell')];
+  if (!probeOnMainPage) return;
   const kbps = () => document.querySelector('#webamp #kbps')?.textContent.trim() ?? '';
   const title = () => document.querySelector('#webamp #marquee')?.textContent ?? '';
   const play = (row) => {
@@ -44,7 +42,7 @@ probe() {
   // double-click is repeated while another song is still the current one:
   // a start-up still restoring its song may take the place of the first.
   async function shown_for(word) {
-    const row = () => rows().find((r) => r.textContent.includes(word));
+    const row = () => probeRows().find((r) => r.textContent.includes(word));
     await probeWaitFor(row, 30000, `the ${word} row`);
     let asked = 0;
     await probeWaitFor(() => {
@@ -54,15 +52,15 @@ probe() {
       }
       return title().includes(word) && /^[1-9]/.test(kbps());
     }, 30000, `KBPS for ${word}`);
-    log(`${word} kbps ${kbps()}`);
+    probeLog(`${word} kbps ${kbps()}`);
   }
   addEventListener('load', async () => {
     try {
-      await probeWaitFor(() => rows().length === 2, 30000, 'two songs');
+      await probeWaitFor(() => probeRows().length === 2, 30000, 'two songs');
       await shown_for('Ninety');
       if (RUN === 1) await shown_for('Lossless');
     } catch (e) {
-      log(`failed: ${e.message}`);
+      probeLog(`failed: ${e.message}`);
     }
   });
 })();

@@ -34,22 +34,20 @@ SONGS="$songs" node -e '
     layout,
   }));' >"$data/settings.json"
 
-use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
+use_probe "$(cat "$(dirname "$0")/probes/commands.js")" "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
 (() => {
-  if (location.pathname !== '/' && location.pathname !== '/index.html') return;
+  if (!probeOnMainPage) return;
   const vel = window.__vel;
-  const log = (text) => vel.invoke('diag_log', { text: `[probe] ${text}` });
-  const rows = () => [...document.querySelectorAll('#webamp #playlist-window .playlist-track-titles .track-cell')];
   const painted = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
   const SAMPLES = 8;
   // Every row's box but the first's, in page pixels: "left,top,width,height ...".
-  const boxes = () => rows().slice(1).map((r) => {
+  const boxes = () => probeRows().slice(1).map((r) => {
     const b = r.getBoundingClientRect();
     return [b.left, b.top, b.width, b.height].map(Math.round).join(',');
   }).join(' ');
   addEventListener('load', async () => {
     try {
-      await probeWaitFor(() => rows().length === SAMPLES + 2, 30000, 'the songs');
+      await probeWaitFor(() => probeRows().length === SAMPLES + 2, 30000, 'the songs');
       await document.fonts.ready;
       // The start-up lays the windows out more than once: the rows are
       // measured once they have kept their places for a second.
@@ -61,18 +59,18 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
         return Date.now() - since > 1000;
       }, 30000, 'rows that stay in place');
       await painted();
-      log(`rows ${boxes()}`);
+      probeLog(`rows ${boxes()}`);
       await probeWaitFor(async () => (await vel.invoke('pl_list', {})).includes('first shot'), 20000, 'the first picture');
       // The same rows with each letter of the titles as a box (a row holds
       // its number, ". " and its title as three texts).
-      for (const row of rows().slice(1, SAMPLES + 1)) {
+      for (const row of probeRows().slice(1, SAMPLES + 1)) {
         const title = row.firstElementChild.lastChild;
         title.textContent = title.textContent.replace(/./gu, '\u{E000}');
       }
       await painted();
-      log(`boxes drawn at ${boxes()}`);
+      probeLog(`boxes drawn at ${boxes()}`);
     } catch (e) {
-      log(`failed: ${e.message}`);
+      probeLog(`failed: ${e.message}`);
     }
   });
 })();
