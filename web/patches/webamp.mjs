@@ -44,6 +44,34 @@ export const CHANGES = [
     put: 'const e="VELMO";',
   },
   {
+    why: 'the title of a song taken out of the playlist while it plays has no number: it has no place in the list',
+    find: 'Qf=mm(of,Cf,(A,e)=>null==e?null:`${A}. ${e}`)',
+    put: 'Qf=mm(of,Cf,(A,e)=>null==e?null:A>0?`${A}. ${e}`:e)',
+  },
+  {
+    why: 'titles in scripts the skin\'s playlist font lacks draw with the page\'s fonts for them (main.css --scripts)',
+    find: 'fontFamily:`${o.font}, Arial, sans-serif`',
+    put: 'fontFamily:`${o.font}, Arial, var(--scripts), sans-serif`',
+  },
+  {
+    why: 'a letter the skin\'s pixel font has no picture for is marked "vel-glyph", which the page draws in a real '
+      + 'font (main.css) instead of leaving the place empty',
+    find: 'const Uy=A=>`character-${Iy(A.toString()).toLowerCase().charCodeAt(0)}`',
+    put: 'const Uy=A=>{const e=Iy(A.toString()).toLowerCase();return`character-${e.charCodeAt(0)}${e.charAt(0)in rw?"":" vel-glyph"}`}',
+  },
+  {
+    why: 'a song added with its title has no made-up format (44 kHz, 192 kbps, stereo): '
+      + 'the page reads every song\'s format from its file (src/song-format.js)',
+    find: 'sampleRate:44e3,bitrate:192e3,numberOfChannels:2,id:a})',
+    put: 'sampleRate:null,bitrate:null,numberOfChannels:null,id:a})',
+  },
+  {
+    why: 'the player\'s own tag reading leaves the format to the page\'s reading, which knows the file\'s size '
+      + '(a lossless file\'s rate is its bits over its length)',
+    find: 'albumArtUrl:d,numberOfChannels:s,bitrate:u,sampleRate:c,id:e})',
+    put: 'albumArtUrl:d,numberOfChannels:null,bitrate:null,sampleRate:null,id:e})',
+  },
+  {
     why: 'the heading of the playlist\'s HTML export',
     find: 'children:"WINAMP"',
     put: 'children:"VELMO"',

@@ -3,6 +3,7 @@
 import Webamp from 'webamp/lazy';
 import { diag_line } from './bridge.js';
 import { BANDS } from './audio-engine.js';
+import { read_formats_of_current_songs } from './song-format.js';
 import { make_visuals_gate } from './visuals-gate.js';
 import { budgeted_butterchurn } from './visuals-budget.js';
 
@@ -123,7 +124,7 @@ export function create_player(options, { load_presets = async () => null } = {})
     ...options,
     windowLayout: options.windowLayout ?? DEFAULT_LAYOUT,
     __butterchurnOptions: { importButterchurn: visuals.code, getPresets: visuals.presets, butterchurnOpen: true },
-    __customMiddlewares: [guard_visualizer, ...(options.__customMiddlewares ?? [])],
+    __customMiddlewares: [guard_visualizer, read_formats_of_current_songs(), ...(options.__customMiddlewares ?? [])],
   });
   return { webamp, release_visuals: () => visuals.release(webamp.store) };
 }

@@ -15,7 +15,9 @@ export function open_playlist_menu(ctx, index, x, y) {
   const { playlist, tracks } = webamp.store.getState();
   const id = playlist.trackOrder[index];
   if (id == null) return;
-  if (!playlist.selectedTracks.includes(id)) webamp.store.dispatch({ type: 'CLICKED_TRACK', index });
+  // The song right-clicked is where the keys go on from, highlighted before or not.
+  const highlighted = playlist.selectedTracks.includes(id);
+  webamp.store.dispatch(highlighted ? { type: 'SET_LAST_SELECTED_INDEX', index } : { type: 'CLICKED_TRACK', index });
   const n = webamp.store.getState().playlist.selectedTracks.length;
   const many = n > 1 ? ` (${n} tracks)` : '';
   const path = track_path(tracks[id]);

@@ -134,6 +134,8 @@ export function install_playlist_mouse(ctx) {
     if (index < 0) return;
     const { playlist } = webamp.store.getState();
     if (playlist.selectedTracks.includes(playlist.trackOrder[index])) {
+      // The player moves the highlighted songs; the keys go on from this one.
+      webamp.store.dispatch({ type: 'SET_LAST_SELECTED_INDEX', index });
       narrow_on_release(webamp, index, e);
       return;
     }

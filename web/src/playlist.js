@@ -155,6 +155,10 @@ export function playlist_reducer(state, action, own) {
       return after_clear(state, action.clear === true);
     case 'ADD_TRACK_FROM_URL':
       return after_insert(state, own(state, action), action);
+    case 'SET_LAST_SELECTED_INDEX':
+      // The anchor of range selection and of the playlist keys, set by
+      // presses that leave the highlight as it is.
+      return { ...state, lastSelectedIndex: action.index };
     case 'SET_TRACK_ORDER': {
       // Reorderings that keep the place of a song that left the list say so.
       const next = own(state, action);
@@ -293,7 +297,8 @@ export async function add_files(webamp) {
   add_paths(webamp, paths, webamp.store.getState().playlist.trackOrder.length === 0);
 }
 
-// Adds one song at an index under a new id, with its duration and tags.
+// Adds one song at an index under a new id, with its duration and tags; its
+// format is read from the file once it plays (song-format.js).
 function add_song_at(webamp, song, index) {
   const id = next_song_id++;
   const dispatch = (action) => webamp.store.dispatch({ ...action, id });
@@ -305,9 +310,6 @@ function add_song_at(webamp, song, index) {
     title: meta ? meta.title : song.defaultName,
     artist: meta ? meta.artist : '',
     album: meta ? meta.album : '',
-    sampleRate: 44000,
-    bitrate: 192000,
-    numberOfChannels: 2,
   });
   return id;
 }
@@ -579,9 +581,8 @@ export function clear_playlist(webamp, clear = false) {
 // Titles and tags
 
 // Sets a song's title, artist and album, keeping its sample rate, bit rate
-// and channels (the usual values for a song that has none).
+// and channels (read from the file itself: song-format.js).
 function set_song_tags(webamp, id, track, { title, artist, album }) {
-  const known = track.kbps != null;
   webamp.store.dispatch({
     type: 'SET_MEDIA_TAGS',
     id,
@@ -589,9 +590,6 @@ function set_song_tags(webamp, id, track, { title, artist, album }) {
     artist,
     album,
     albumArtUrl: track.albumArtUrl ?? null,
-    sampleRate: known ? null : 44000,
-    bitrate: known ? null : 192000,
-    numberOfChannels: known ? null : 2,
   });
 }
 

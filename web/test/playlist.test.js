@@ -343,13 +343,15 @@ describe('titles and tags', () => {
     const p = fake_player({ songs: ['/m/a.mp3', { p: '/m/b.mp3', t: 'Old' }, '/m/c.mp3', '/m/B.mp3'] });
     title_lookup.set('/m/a.mp3', { p: '/m/a.mp3', t: 'Alpha', a: 'Band', al: 'LP' });
     title_lookup.set('/m/b.mp3', { p: '/m/b.mp3', t: '', a: '', al: '' });
+    const [a, b, c, big_b] = p.ids();
+    // A format read from the file stays; none is made up for the others.
+    p.store.dispatch({ type: 'SET_MEDIA_TAGS', id: b, title: 'Old', bitrate: 96000 });
     sync_titles(p);
     const tags = (id) => {
       const t = p.store.getState().tracks[id];
       return [t.title, t.artist, t.album, t.kbps];
     };
-    const [a, b, c, big_b] = p.ids();
-    assert.deepEqual([tags(a), tags(b), tags(c)], [['Alpha', 'Band', 'LP', '192'], ['b', '', '', '192'], [undefined, undefined, undefined, undefined]]);
+    assert.deepEqual([tags(a), tags(b), tags(c)], [['Alpha', 'Band', 'LP', undefined], ['b', '', '', '96'], [undefined, undefined, undefined, undefined]]);
 
     page.done();
     page = fake_page({
@@ -364,7 +366,7 @@ describe('titles and tags', () => {
     link_library(() => null);
     assert.deepEqual(patched, ['/m/b.mp3']);
     assert.deepEqual(title_lookup.get('/m/b.mp3'), { p: '/m/b.mp3', t: '', a: 'New', al: 'Two', g: 'Pop' });
-    assert.deepEqual([tags(b), tags(big_b), tags(c)[0]], [['b', 'New', 'Two', '192'], ['B', 'New', 'Two', '192'], undefined]);
+    assert.deepEqual([tags(b), tags(big_b), tags(c)[0]], [['b', 'New', 'Two', '96'], ['B', 'New', 'Two', undefined], undefined]);
     title_lookup.clear();
   });
 });

@@ -1,5 +1,6 @@
-// Shared by the probes that wait on the page: a short pause, and waiting until
-// a test (plain or async) gives a value, failing with what was awaited.
+// Shared by the probes that wait on the page: a short pause, waiting until
+// a test (plain or async) gives a value, failing with what was awaited, and
+// the playlist's rows.
 const probePause = () => new Promise((r) => setTimeout(r, 50));
 const probeWaitFor = async (test, ms, what) => {
   const end = Date.now() + ms;
@@ -10,3 +11,5 @@ const probeWaitFor = async (test, ms, what) => {
     await probePause();
   }
 };
+// The playlist's song rows, in order.
+const probeRows = () => [...document.querySelectorAll('#webamp #playlist-window .playlist-track-titles .track-cell')];

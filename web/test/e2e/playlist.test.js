@@ -41,6 +41,8 @@ const loads = (page) => page.evaluate(() => window.__fake_media.calls.filter((c)
 const last_load = async (page) => (await loads(page)).at(-1);
 const media_calls = (page, name) => page.evaluate((n) => window.__fake_media.calls.filter((c) => c[0] === n).length, name);
 const status_line = (page) => page.locator('#st').textContent();
+const highlighted_rows = (page) => page.locator(ROWS).evaluateAll((els) =>
+  els.flatMap((e, i) => (e.classList.contains('selected') ? [i + 1] : [])));
 
 async function play_row(page, index) {
   const before = (await loads(page)).length;
@@ -128,6 +130,48 @@ describe('taking out the song that plays', () => {
       await view.close();
     }
   });
+});
+
+describe('the playing song\'s number', () => {
+  it('a song taken out of the list while it plays shows its title without a number', async () => {
+    const { view, page } = await player_with(NAMES);
+    try {
+      await play_row(page, 1);
+      await page.waitForFunction(() => document.querySelector('#marquee')?.textContent.includes('2. TWO'));
+      await remove_with_menu(page, '.remove-all');
+      await page.waitForFunction((sel) => document.querySelectorAll(sel).length === 0, ROWS);
+      await page.waitForFunction(() => document.querySelector('#marquee')?.textContent.startsWith('TWO'));
+      await page.waitForFunction(() => document.querySelector('vel-marquee')?.textContent.startsWith('TWO'));
+      assert.equal(await media_calls(page, 'stop'), 0, 'it plays on');
+    } finally {
+      await view.close();
+    }
+  });
+});
+
+describe('the playlist keys after a press that keeps the highlight', () => {
+  // Songs added to the end make the player forget where the keys go on from
+  // while the third song stays highlighted.
+  for (const [press, how] of [
+    ['a right-click on it', (row) => row.click({ button: 'right' })],
+    ['a click on it', (row) => row.click()],
+  ]) {
+    it(`Down after ${press} goes to the song below it`, async () => {
+      const { view, page } = await player_with([...NAMES, 'six']);
+      try {
+        await play_row(page, 4);
+        await page.locator(ROWS).nth(2).click();
+        await page.evaluate(async () => (await window.__vel_test_page).webamp.appendTracks([{ url: '/music/seven.wav', defaultName: 'SEVEN' }]));
+        await page.waitForFunction((sel) => document.querySelectorAll(sel).length === 7, ROWS);
+        await how(page.locator(ROWS).nth(2));
+        assert.deepEqual(await highlighted_rows(page), [3]);
+        await page.keyboard.press('ArrowDown');
+        assert.deepEqual(await highlighted_rows(page), [4]);
+      } finally {
+        await view.close();
+      }
+    });
+  }
 });
 
 // A WAV carrying its title and artist in a RIFF INFO list.

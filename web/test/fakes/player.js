@@ -123,7 +123,7 @@ export function fake_player({ songs = [], current = -1, status = 'STOPPED', repe
       list.forEach((song, i) => {
         const id = unique++;
         store.dispatch({ type: 'ADD_TRACK_FROM_URL', id, url: song.url, defaultName: song.defaultName, duration: song.duration, atIndex: at + i });
-        if (song.metaData) store.dispatch({ type: 'SET_MEDIA_TAGS', id, ...song.metaData, bitrate: 192000 });
+        if (song.metaData) store.dispatch({ type: 'SET_MEDIA_TAGS', id, ...song.metaData });
       });
     },
     // The patched player's next-song step.
