@@ -3,7 +3,7 @@
 // them inside the stage, and what a page resize re-fits.
 
 import { set_library_width } from './library-panel.js';
-import { fill_plan, snap_moves, stage_correction } from './layout.js';
+import { fill_plan, snap_moves, stage_correction, unfilled_plan } from './layout.js';
 import {
   in_mini_mode, layout, move_windows, own_skin_on, player_box, resize_windows, shift_windows, stage_size,
   window_states, write_layout_properties,
@@ -45,8 +45,21 @@ export function fill_layout() {
   resize_windows(plan.sizes);
   move_windows(plan.positions);
   layout.fill_scale = plan.scale;
+  layout.filled = true;
   apply_zoom();
   place_cover_well();
+}
+
+// From Fill to a size of whole skin pixels at `zoom`: the windows the fill
+// layout stacked at its scales are stacked again without them, inside the stage.
+export function leave_fill_layout(zoom) {
+  layout.filled = false;
+  const windows = window_states();
+  if (!windows) return;
+  const before = { playlist_scale: layout.playlist_scale, top_scale: layout.top_scale, cover: layout.cover };
+  const plan = unfilled_plan(windows, { own: own_skin_on(), zoom, ...stage_size(), before });
+  resize_windows(plan.sizes);
+  move_windows(plan.positions);
 }
 
 // Fill lays every window out itself, outside mini mode.
