@@ -1,10 +1,12 @@
 // Where the player's windows stand: a saved layout comes back to the pixel
-// in every size, and a switch from Fill to a fixed size stacks the windows
-// that touched again at the new size, inside the stage.
+// in every size, a switch from Fill to a fixed size stacks the windows that
+// touched again at the new size, inside the stage, and a larger text size
+// never makes the player smaller.
 import assert from 'node:assert/strict';
 import { after, describe, it } from 'node:test';
 
-import { close_browser, open_started_page } from './harness.js';
+import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
+import { StandInBackEnd, close_browser, open_page, open_started_page } from './harness.js';
 
 after(close_browser);
 
@@ -103,4 +105,63 @@ describe('window places', () => {
       }
     });
   }
+});
+
+// The window's page zoom as the program's web view does it: the page is laid
+// out in a viewport smaller by the text size and drawn larger by it, while
+// devicePixelRatio stays 1.
+const DPR_STAYS_1 = `Object.defineProperty(window, 'devicePixelRatio', { get: () => 1 });`;
+
+async function page_at_text_size(k) {
+  let zoom_to;
+  const zoom_ready = new Promise((ok) => { zoom_to = ok; });
+  const backend = new StandInBackEnd({
+    settings: JSON.stringify({ v: 4, textSize: k }),
+    answers: { text_zoom: async (args) => (await zoom_ready)(args.k) },
+  });
+  const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT, DPR_STAYS_1] });
+  const cdp = await view.page.context().newCDPSession(view.page);
+  zoom_to((z) => cdp.send('Emulation.setDeviceMetricsOverride', {
+    width: Math.round(1280 / z), height: Math.round(760 / z), deviceScaleFactor: z, mobile: false,
+  }).then(() => null));
+  await view.page.evaluate(() => window.__vel_test_page.then(() => true));
+  return view;
+}
+
+// The windows' sizes in window pixels once the layout has settled after a
+// resize of the page: unchanged over four looks 300 ms apart.
+async function window_sizes(page, k) {
+  await page.waitForFunction(() => document.getElementById('main-window')?.getBoundingClientRect().width > 0);
+  await page.evaluate(() => dispatchEvent(new Event('resize')));
+  const seen = [];
+  for (;;) {
+    const { windows } = await boxes(page);
+    seen.push(JSON.stringify(Object.fromEntries(Object.entries(windows).map(([id, b]) =>
+      [id, [(b.right - b.left) * k, (b.bottom - b.top) * k]]))));
+    if (seen.length >= 4 && seen.slice(-4).every((t) => t === seen.at(-1))) return JSON.parse(seen.at(-1));
+    await page.evaluate(() => new Promise((ok) => setTimeout(ok, 300)));
+  }
+}
+
+describe('text size', () => {
+  // The main window and the equalizer carry the player's scale; the
+  // playlist and the visuals window share the stage's height under the top
+  // bar, which grows with the text, so only their widths are compared.
+  it('at 125 % leaves the player at least as large on screen as at 100 %', async () => {
+    const sizes = {};
+    for (const k of [1, 1.25]) {
+      const view = await page_at_text_size(k);
+      try {
+        sizes[k] = await window_sizes(view.page, k);
+        assert.deepEqual(view.errors, []);
+      } finally {
+        await view.close();
+      }
+    }
+    for (const [id, [w, h]] of Object.entries(sizes[1])) {
+      const [w2, h2] = sizes[1.25][id];
+      const heights = id === 'main' || id === 'equalizer';
+      assert.ok(w2 >= w - 0.5 && (!heights || h2 >= h - 0.5), `${id}: ${w} x ${h} at 100 %, ${w2} x ${h2} at 125 %`);
+    }
+  });
 });
