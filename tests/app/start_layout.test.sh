@@ -106,6 +106,15 @@ differing() {
   convert "$2" -crop "${w}x${h}+${x}+${y}" +repage "$DATA_HOME/b.png"
   compare -metric AE -fuzz 12% "$DATA_HOME/a.png" "$DATA_HOME/b.png" null: 2>&1 || true
 }
+# Starts the program again and waits until the main window and the
+# equalizer stand at the saved places, the playlist closed.
+start_and_expect_saved_places() {
+  rm -f "$(log_file)"
+  start_velmo "$velmo"
+  wait_for_log 'main window shown' 60
+  settle
+  [[ "$(positions)" == "main:0,0 eq:300,266 pl:-" ]] || fail "the windows came back at $(positions)"
+}
 close_program() {
   wmctrl -c "VELMO Media Player"
   wait_for_exit 20
@@ -151,11 +160,7 @@ node -e '
   s.layout.playlist.closed = true;
   fs.writeFileSync(process.argv[1], JSON.stringify(s));
 ' "$settings"
-rm -f "$(log_file)"
-start_velmo "$velmo"
-wait_for_log 'main window shown' 60
-settle
-[[ "$(positions)" == "main:0,0 eq:300,266 pl:-" ]] || fail "the windows came back at $(positions)"
+start_and_expect_saved_places
 
 echo "-- closed and started again, every window is where it was"
 close_program
@@ -164,10 +169,6 @@ node -e '
   const at = (id) => `${layout[id].position.left},${layout[id].position.top}`;
   if (at("main") !== "0,0" || at("equalizer") !== "300,266") { console.error("FAIL: saved", JSON.stringify(layout)); process.exit(1); }
 ' "$settings"
-rm -f "$(log_file)"
-start_velmo "$velmo"
-wait_for_log 'main window shown' 60
-settle
-[[ "$(positions)" == "main:0,0 eq:300,266 pl:-" ]] || fail "the windows came back at $(positions)"
+start_and_expect_saved_places
 close_program
 echo "PASS"
