@@ -178,14 +178,14 @@ export function windows_box(windows, { own = false, zoom = 1, playlist_scale = 1
 }
 
 // Leaving Fill for a size of whole skin pixels: the windows lose the fill
-// layout's scales and cover square, so every window that sat on the bottom
-// of another (or on its right side, or on the cover square's beside it)
-// moves to that window's new edge, and every window is then kept inside the
-// stage of W x H page pixels at the new zoom: a resizable one shrinks to
-// fit, down to its smallest size, and one that still sticks out moves in,
-// over its neighbours when the stage has no room beside them. `before`
-// holds the fill layout's playlist and top scales and its cover square.
-// Answers the sizes (in steps) and positions that change.
+// layout's scales and its cover square, so every window that sat on the
+// bottom of another, on its right side or on the right side of the cover
+// square beside it, moves to that window's new edge. Every window is then
+// kept inside the stage of W x H page pixels at the new zoom: a resizable
+// one shrinks to fit, down to its smallest size, and one that still sticks
+// out moves in, over its neighbours when the stage has no room for it.
+// `before` holds the fill layout's playlist and top scales and its cover
+// square. Answers the sizes (in steps) and positions that change.
 export function unfilled_plan(windows, { own = false, zoom = 1, W, H, before = {} }) {
   const cover = before.cover ?? null;
   const stage_w = W / zoom;
