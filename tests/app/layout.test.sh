@@ -121,8 +121,8 @@ main="$(main_window)"
 xdotool windowactivate --sync "$main" || true
 shoot "$shots/layout_full.png"
 
-# Down and left, away from every edge the player snaps windows to and
-# inside the stage.
+# Down and right, away from every edge the player snaps windows to and
+# inside the stage: the saved layout stands at the stage's left edge.
 echo "-- in Double, dragging the equalizer's title bar by 100 px moves it 100 px"
 read -r ex ey <<<"$(field eq | tr ',' ' ')"
 read -r bx by <<<"$(field eqbar | tr ',' ' ')"
@@ -130,13 +130,13 @@ eval "$(xdotool getwindowgeometry --shell "$main")"
 # The pauses pace the pointer like a hand; what the drag did is waited for below.
 xdotool mousemove $((X + bx)) $((Y + by)); sleep 0.3
 xdotool mousedown 1; sleep 0.2
-for _ in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove_relative -- -10 10; sleep 0.05; done
+for _ in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove_relative -- 10 10; sleep 0.05; done
 sleep 0.3; xdotool mouseup 1
 wait_until '[[ "$(field eq)" != "$ex,$ey" ]]' 5
 settle
 echo "equalizer from $ex,$ey to $(field eq)"
 read -r ex2 ey2 <<<"$(field eq | tr ',' ' ')"
-awk -v a="$ex" -v b="$ex2" -v c="$ey" -v d="$ey2" 'BEGIN { exit !((a - b - 100) ^ 2 <= 1 && (d - c - 100) ^ 2 <= 1) }' ||
+awk -v a="$ex" -v b="$ex2" -v c="$ey" -v d="$ey2" 'BEGIN { exit !((b - a - 100) ^ 2 <= 1 && (d - c - 100) ^ 2 <= 1) }' ||
   fail "the equalizer moved from $ex,$ey to $ex2,$ey2"
 full_positions="$(positions)"
 

@@ -3,10 +3,10 @@
 // them inside the stage, and what a page resize re-fits.
 
 import { set_library_width } from './library-panel.js';
-import { fill_plan, snap_moves, stage_correction } from './layout.js';
+import { fill_plan, snap_moves, stage_correction, unfilled_plan } from './layout.js';
 import {
   in_mini_mode, layout, move_windows, own_skin_on, player_box, resize_windows, shift_windows, stage_size,
-  window_states, write_layout_properties,
+  text_size, window_states, write_layout_properties,
 } from './page-layout.js';
 import { place_cover_well } from './page-parts.js';
 import { ui_settings } from './settings.js';
@@ -36,7 +36,12 @@ export function fill_layout() {
     place_cover_well();
     return;
   }
-  const plan = fill_plan(stage_size(), windows, { own: own_skin_on(), top_scale_setting: ui_settings.topScale });
+  // Planned in window pixels, so that a larger text size leaves the player
+  // as large on screen as it was: the page zoom enlarges the text, and the
+  // player's own zoom takes the text size back out.
+  const k = text_size();
+  const { W, H } = stage_size();
+  const plan = fill_plan({ W: W * k, H: H * k }, windows, { own: own_skin_on(), top_scale_setting: ui_settings.topScale });
   if (!plan) return;
   layout.playlist_scale = plan.playlist_scale;
   layout.top_scale = plan.top_scale;
@@ -44,9 +49,22 @@ export function fill_layout() {
   layout.cover = plan.cover;
   resize_windows(plan.sizes);
   move_windows(plan.positions);
-  layout.fill_scale = plan.scale;
+  layout.fill_scale = plan.scale / k;
+  layout.filled = true;
   apply_zoom();
   place_cover_well();
+}
+
+// From Fill to a size of whole skin pixels at `zoom`: the windows the fill
+// layout stacked at its scales are stacked again without them, inside the stage.
+export function leave_fill_layout(zoom) {
+  layout.filled = false;
+  const windows = window_states();
+  if (!windows) return;
+  const before = { playlist_scale: layout.playlist_scale, top_scale: layout.top_scale, cover: layout.cover };
+  const plan = unfilled_plan(windows, { own: own_skin_on(), zoom, ...stage_size(), before });
+  resize_windows(plan.sizes);
+  move_windows(plan.positions);
 }
 
 // Fill lays every window out itself, outside mini mode.
@@ -64,9 +82,25 @@ export function keep_in_stage() {
   if (Math.abs(dx) >= 1 || Math.abs(dy) >= 1) shift_windows(-dx / layout.zoom, -dy / layout.zoom);
 }
 
+function refit_library_width() {
+  if (!in_mini_mode() && ui_settings.libOpen !== false) set_library_width();
+}
+
+// The library panel's width and the player's layout for the page as it is
+// now: filled at once in Fill, else zoomed and kept inside the stage.
+export function refit_layout() {
+  refit_library_width();
+  if (filling()) {
+    fill_layout();
+  } else {
+    apply_zoom();
+    keep_in_stage();
+  }
+}
+
 // After the page's size has settled.
 export function refit_after_resize() {
-  if (!in_mini_mode() && ui_settings.libOpen !== false) set_library_width();
+  refit_library_width();
   if (filling()) schedule_fill_layout();
   else keep_in_stage();
 }

@@ -5,6 +5,7 @@
 // the library's default one, recoloured to the skin's palette. It also hands
 // the palette of the main window's picture to the page after every rebuild.
 import { palette_from_pixels, recolour_to_palette, upscale_words } from './hd-pixels.js';
+import { decoded_pictures } from './picture-ready.js';
 
 const DEBOUNCE_MS = 60;
 const MAX_PIXELS = 1000000;
@@ -152,6 +153,8 @@ export class HdSkinEngine {
     this.signature = null;
     this.generation = 0;
     this.timer = null;
+    // The decoded pictures of the rules on show.
+    this.shown = [];
     this.style = document.createElement('style');
     this.style.id = 'vel-hd';
     document.head.appendChild(this.style);
@@ -211,6 +214,7 @@ export class HdSkinEngine {
     if (gen_missing && !rules.some((r) => is_gen_selector(r.selector))) rules.push(...this.borrowed_gen_rules());
     const work = hd ? rules : gen_missing ? rules.filter((r) => is_gen_selector(r.selector)) : [];
     if (!work.length) {
+      this.shown = [];
       this.write('', false);
       return;
     }
@@ -224,11 +228,17 @@ export class HdSkinEngine {
     if (!pictures) return;
 
     const lines = [];
+    const urls = [];
     for (const rule of work) {
       const picture = cut.get(rule.selector) ?? pictures.get(job_key(rule, gen_missing ? palette : null));
       if (!picture) continue;
       lines.push(`${rule.selector} {background-image: url(${picture.url}); background-size: ${picture.w}px ${picture.h}px;}`);
+      urls.push(picture.url);
     }
+    // The rules on show stay until every new picture is ready to draw.
+    const decoded = await decoded_pictures(urls);
+    if (!current()) return;
+    this.shown = decoded;
     this.write(lines.join('\n'), hd);
   }
 

@@ -1,18 +1,16 @@
-// The layout's part of start-up once the player has drawn itself: the page
-// text size, the player zoom and its resolution watch, the drag correction
-// under zoom, and the windows brought inside the stage or laid out to fill it.
+// The layout's part of start-up, once the player has drawn itself and
+// before the window shows: the drag correction under zoom, the page's text
+// size (which changes the page's size), then the library panel's width, the
+// player zoom and the windows laid out to fill the stage or kept inside it,
+// and the resolution watch.
 
 import { install_drag_correction } from './drag-zoom.js';
-import { keep_in_stage, schedule_fill_layout } from './fill-layout.js';
 import { link_layout_player, text_size } from './page-layout.js';
-import { apply_text_size, apply_zoom, watch_resolution } from './zoom.js';
+import { apply_text_size, watch_resolution } from './zoom.js';
 
-export function start_layout(get_player) {
+export async function start_layout(get_player) {
   link_layout_player(get_player);
   install_drag_correction();
-  apply_zoom();
-  keep_in_stage();
+  await apply_text_size(text_size());
   watch_resolution();
-  schedule_fill_layout();
-  apply_text_size(text_size());
 }

@@ -145,6 +145,16 @@ export function snap_moves(windows, own) {
   return moves;
 }
 
+const resizable = (id) => id === 'playlist' || id === 'milkdrop';
+
+// A window's size in player pixels under the playlist's and the top scale
+// (the main window and the equalizer take the top scale).
+function window_extent(id, win, own, { playlist_scale = 1, top_scale = 1 } = {}) {
+  const scale = id === 'playlist' ? playlist_scale : id === 'milkdrop' ? 1 : top_scale;
+  const steps_w = resizable(id) ? win.size?.[0] ?? 0 : 0;
+  return { w: (BASE_W + STEP_W * steps_w) * scale, h: window_height(id, win, own) * scale };
+}
+
 // The box the open windows cover, in page pixels from the player's origin,
 // at the player zoom: the main window and the equalizer take the top scale,
 // the playlist its own scale. Windows smaller than 2 x 2 pixels do not count.
@@ -154,10 +164,9 @@ export function windows_box(windows, { own = false, zoom = 1, playlist_scale = 1
   for (const id of STACK) {
     const win = windows[id];
     if (!win?.open) continue;
-    const scale = id === 'playlist' ? playlist_scale : id === 'milkdrop' ? 1 : top_scale;
-    const steps_w = id === 'playlist' || id === 'milkdrop' ? win.size?.[0] ?? 0 : 0;
-    const w = (BASE_W + STEP_W * steps_w) * scale * zoom;
-    const h = window_height(id, win, own) * scale * zoom;
+    const extent = window_extent(id, win, own, { playlist_scale, top_scale });
+    const w = extent.w * zoom;
+    const h = extent.h * zoom;
     if (w < 2 || h < 2) continue;
     const left = win.position.x * zoom;
     const top = win.position.y * zoom;
@@ -166,6 +175,60 @@ export function windows_box(windows, { own = false, zoom = 1, playlist_scale = 1
       : { left, top, right: left + w, bottom: top + h };
   }
   return box;
+}
+
+// Leaving Fill for a size of whole skin pixels: the windows lose the fill
+// layout's scales and its cover square, so every window that sat on the
+// bottom of another, on its right side or on the right side of the cover
+// square beside it, moves to that window's new edge. Every window is then
+// kept inside the stage of W x H page pixels at the new zoom: a resizable
+// one shrinks to fit, down to its smallest size, and one that still sticks
+// out moves in, over its neighbours when the stage has no room for it.
+// `before` holds the fill layout's playlist and top scales and its cover
+// square. Answers the sizes (in steps) and positions that change.
+export function unfilled_plan(windows, { own = false, zoom = 1, W, H, before = {} }) {
+  const cover = before.cover ?? null;
+  const stage_w = W / zoom;
+  const stage_h = H / zoom;
+  const open = STACK.filter((id) => windows[id]?.open);
+  const was = {};
+  for (const id of open) was[id] = { ...windows[id].position, ...window_extent(id, windows[id], own, before) };
+  const order = [...open].sort((a, b) => was[a].y - was[b].y || was[a].x - was[b].x);
+  const near = (a, b) => Math.abs(a - b) <= 1.5;
+  const now = {};
+  const positions = {};
+  const sizes = {};
+  for (const id of order) {
+    const b = was[id];
+    let at = { x: b.x, y: b.y };
+    for (const above of order.slice(0, order.indexOf(id)).reverse()) {
+      const a = was[above];
+      const beside_cover = cover && near(cover.x, a.x + a.w) && near(cover.y, a.y) ? cover.side : 0;
+      if (near(b.x, a.x) && near(b.y, a.y + a.h)) {
+        at = { x: now[above].x, y: now[above].y + now[above].h };
+        break;
+      }
+      if (near(b.y, a.y) && (near(b.x, a.x + a.w) || (beside_cover && near(b.x, a.x + a.w + beside_cover)))) {
+        at = { x: now[above].x + now[above].w, y: now[above].y };
+        break;
+      }
+    }
+    const win = windows[id];
+    let { w, h } = window_extent(id, win, own);
+    if (resizable(id) && !win.shade) {
+      const [steps_w, steps_h] = [win.size?.[0] ?? 0, win.size?.[1] ?? 0];
+      const fit_w = at.x + w > stage_w ? Math.max(0, width_steps(stage_w - at.x)) : steps_w;
+      const fit_h = at.y + h > stage_h ? Math.max(0, height_steps(stage_h - at.y)) : steps_h;
+      if (fit_w !== steps_w || fit_h !== steps_h) {
+        sizes[id] = [Math.min(steps_w, fit_w), Math.min(steps_h, fit_h)];
+        ({ w, h } = window_extent(id, { ...win, size: sizes[id] }, own));
+      }
+    }
+    at = { x: Math.max(0, Math.min(at.x, stage_w - w)), y: Math.max(0, Math.min(at.y, stage_h - h)) };
+    now[id] = { ...at, w, h };
+    if (at.x !== windows[id].position.x || at.y !== windows[id].position.y) positions[id] = at;
+  }
+  return { sizes, positions };
 }
 
 // The move that brings a box (page pixels, relative to a stage of W x H)

@@ -2,6 +2,7 @@
 // form under the player in mini mode, and the two grips that resize it.
 
 import { docked_library_height, library_width } from './layout.js';
+import { text_size } from './page-layout.js';
 import { save_settings_soon, ui_settings } from './settings.js';
 
 const DEFAULT_WIDTH = 560;
@@ -15,12 +16,15 @@ const in_mini = () => ui_settings.mini === true;
 
 export const library_docked = () => in_mini() && ui_settings.miniLib === true;
 
-// The panel's width for the page's current width (outside mini mode).
+// The panel's width for the page's current width (outside mini mode). The
+// rule and the stored width are in window pixels: a larger text size makes
+// the panel's text larger, not the panel wider at the player's cost.
 export function set_library_width() {
   const el = panel();
   if (!el) return;
   const stored = Number(ui_settings.libWidth);
-  el.style.width = `${library_width(innerWidth, Number.isFinite(stored) ? stored : DEFAULT_WIDTH)}px`;
+  const k = text_size();
+  el.style.width = `${library_width(innerWidth * k, Number.isFinite(stored) ? stored : DEFAULT_WIDTH) / k}px`;
 }
 
 export function apply_library_display() {
@@ -85,8 +89,9 @@ function add_grips(el) {
   const side = Object.assign(document.createElement('div'), { className: 'lib-grip', title: 'Drag to change the library\'s width' });
   let start_width = 0;
   drag_grip(side, () => { start_width = el.getBoundingClientRect().width; }, (dx) => {
-    // The stored width is the dragged one; the width rule limits what shows.
-    ui_settings.libWidth = Math.round(start_width - dx);
+    // The stored width is the dragged one, in window pixels; the width rule
+    // limits what shows.
+    ui_settings.libWidth = Math.round((start_width - dx) * text_size());
     apply_library_display();
   });
 

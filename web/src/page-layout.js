@@ -16,6 +16,8 @@ export const layout = {
   // The cover square beside the main window and equalizer (player
   // coordinates and side), or null.
   cover: null,
+  // The windows stand where the fill layout put them, at its scales.
+  filled: false,
   // The native size last sent for mini mode; 0 x 0 is none.
   mini_sent: { width: 0, height: 0 },
   // The playlist's height in steps while in mini mode.

@@ -126,6 +126,9 @@ export function create_player(options, { load_presets = async () => null } = {})
     __butterchurnOptions: { importButterchurn: visuals.code, getPresets: visuals.presets, butterchurnOpen: true },
     __customMiddlewares: [guard_visualizer, read_formats_of_current_songs(), ...(options.__customMiddlewares ?? [])],
   });
+  // A saved layout holds the places the windows had on the stage; the
+  // library would take them as relative and centre them when it renders.
+  if (options.windowLayout) webamp.store.dispatch({ type: 'UPDATE_WINDOW_POSITIONS', positions: {}, absolute: true });
   return { webamp, release_visuals: () => visuals.release(webamp.store) };
 }
 

@@ -7,6 +7,8 @@
 // of the page's code (whose bundle address changes with its contents), so a
 // changed skin file or a new player library parses afresh.
 
+import { decoded_pictures } from './picture-ready.js';
+
 const KEY = 'vel.skin';
 // The parse is written once start-up has settled, not in its way.
 const WRITE_DELAY_MS = 3000;
@@ -59,7 +61,10 @@ function own_asset_key(url, build, page) {
 // the file; when none is kept, `prepare_parse()` starts loading the parser
 // while the file downloads. `parse_skin(file, parse)`: `file` is the skin
 // file (or a promise of it) as the library hands it, `parse(file)` the
-// library's own parse.
+// library's own parse. Either way the parse is answered only once
+// `ready(parsed)` has made its pictures ready to draw: the library puts a
+// new skin on screen as soon as it has the parse, and the old sprites stay
+// until then.
 export function make_skin_cache({
   storage = () => globalThis.localStorage,
   build = import.meta.url,
@@ -67,6 +72,7 @@ export function make_skin_cache({
   fetch = (url) => globalThis.fetch(url),
   page = () => globalThis.location.href,
   prepare_parse = () => {},
+  ready = async () => {},
 } = {}) {
   // The kept parse a download found, and the key of each page's own file
   // downloaded because nothing was kept for it.
@@ -95,6 +101,12 @@ export function make_skin_cache({
   }
 
   async function parse_skin(file, parse) {
+    const parsed = await kept_or_parsed(file, parse);
+    await ready(parsed);
+    return parsed;
+  }
+
+  async function kept_or_parsed(file, parse) {
     let key = null;
     try {
       const blob = await file;
@@ -117,4 +129,13 @@ export function make_skin_cache({
   return { fetch_skin, parse_skin };
 }
 
-export const { fetch_skin, parse_skin } = make_skin_cache({ prepare_parse: () => import('jszip').catch(() => {}) });
+// The pictures of the skin on show, decoded, and held while it shows.
+let held = [];
+async function hold_pictures(parsed) {
+  held = await decoded_pictures(Object.values(parsed?.images ?? {}));
+}
+
+export const { fetch_skin, parse_skin } = make_skin_cache({
+  prepare_parse: () => import('jszip').catch(() => {}),
+  ready: hold_pictures,
+});

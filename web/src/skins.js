@@ -163,8 +163,9 @@ export function skin_url(value, { registry = BUILTIN_SKINS, base = BASE_SKIN, ur
   return value ? url_of(value) : base.url;
 }
 
-// The SKIN select's change handler. The HD engine follows by itself: it
-// sees the library rewrite its skin.
+// The SKIN select's change handler. The own-skin look changes with the
+// sprites, once the player has the new skin. The HD engine follows by
+// itself: it sees the library rewrite its skin.
 export async function choose_skin(select) {
   const value = select.value;
   if (value === REFRESH) {
@@ -173,7 +174,11 @@ export async function choose_skin(select) {
   }
   ui_settings.skin = value;
   await probe_gen_bmp(value);
-  skin_player()?.setSkinFromUrl(skin_url(value));
+  const player = skin_player();
+  if (player) {
+    player.setSkinFromUrl(skin_url(value));
+    await player.skinIsLoaded();
+  }
   apply_skin_look(value);
   save_settings_soon();
 }

@@ -328,30 +328,37 @@ function player_options(page, { skins, restored }) {
   return options;
 }
 
-// Once the player has drawn itself, the back end may show the window and
-// close the splash; then the sound output is set up and the visuals may load.
-async function start_player_and_signal_ready(page, options) {
+// The player draws itself into the stage, still out of sight.
+async function start_player(page, options) {
   const { webamp, release_visuals } = create_player(options, { load_presets: () => parts.load_visual_presets() });
   page.webamp = webamp;
+  page.release_visuals = release_visuals;
   link_skin_player(() => page.webamp);
   await webamp.skinIsLoaded();
   note_phase('skin_ready');
   await webamp.renderInto(document.getElementById('stage'));
   note_phase('webamp_rendered');
+  return webamp;
+}
 
+// The backdrop, the skin's classes and colours, and the player in the layout
+// the settings ask for: the window shows the player once, as it stays.
+async function apply_look(page) {
+  page.backdrop = parts.create_backdrop(['aurora', 'stars', 'clouds', 'water'].includes(ui_settings.backdrop) ? ui_settings.backdrop : 'off');
+  apply_skin_look();
+  await start_layout(() => page.webamp);
+  note_phase('laid_out');
+}
+
+// Once the laid-out player has been drawn, the back end may show the window
+// and close the splash; then the sound output is set up and the visuals may load.
+async function signal_ready_when_drawn(page) {
   await frames_or_timeout();
   diag_line(`page started ${innerWidth}x${innerHeight}`);
   note_phase('app_ready');
   signal_app_ready();
   start_page_audio();
-  release_visuals();
-  return webamp;
-}
-
-function apply_look(page) {
-  page.backdrop = parts.create_backdrop(['aurora', 'stars', 'clouds', 'water'].includes(ui_settings.backdrop) ? ui_settings.backdrop : 'off');
-  apply_skin_look();
-  start_layout(() => page.webamp);
+  page.release_visuals();
 }
 
 // Volume, balance, equalizer and time mode, then the current song and its
@@ -508,7 +515,8 @@ function follow_window_and_keys() {
 }
 
 // The start-up sequence, reported to the splash in three stages. Ready is
-// signalled as soon as the player shows; the rest of the page follows.
+// signalled as soon as the player is drawn in its layout; the rest of the
+// page follows.
 async function run_start(page, listen) {
   note_phase('scripts_evaluated');
   set_splash_text('Loading settings...');
@@ -523,10 +531,11 @@ async function run_start(page, listen) {
   set_auto_level(ui_settings.autoLevel !== false);
   const options = player_options(page, loaded);
   set_splash_text('Starting the player...');
-  const webamp = await start_player_and_signal_ready(page, options);
+  const webamp = await start_player(page, options);
   install_playlist_controls(page);
+  await apply_look(page);
+  await signal_ready_when_drawn(page);
 
-  apply_look(page);
   restore_player_state(webamp, loaded.restored);
   await restore_skin_and_window_modes(page, loaded.skins);
 
@@ -544,7 +553,9 @@ async function run_start(page, listen) {
 // Runs once when the main page's script loads. `media_factory` builds the
 // player's media class from the live crossfade settings.
 export async function start_page({ listen, media_factory = make_audio_engine }) {
-  const page = { webamp: null, library: null, host: null, media_factory, backdrop: null, lyrics: null, hd_engine: null };
+  const page = {
+    webamp: null, release_visuals: null, library: null, host: null, media_factory, backdrop: null, lyrics: null, hd_engine: null,
+  };
   try {
     await run_start(page, listen);
   } catch (e) {

@@ -2,7 +2,7 @@
 // stylesheet reads, the screen resolution watch and the page's text size.
 
 import { textZoom } from './bridge.js';
-import { keep_in_stage } from './fill-layout.js';
+import { keep_in_stage, leave_fill_layout, refit_layout } from './fill-layout.js';
 import { player_zoom } from './layout.js';
 import { schedule_mini_fit } from './mini-fit.js';
 import { in_mini_mode, layout, text_size, write_layout_properties } from './page-layout.js';
@@ -26,6 +26,7 @@ export function apply_zoom() {
   if (player) player.style.zoom = zoom === 1 ? '' : String(zoom);
   document.body.classList.toggle('zoomed', zoom !== 1);
   if (size_setting() !== 0 && !mini) {
+    if (layout.filled) leave_fill_layout(zoom);
     layout.playlist_scale = 1;
     layout.top_scale = 1;
     layout.cover = null;
@@ -49,8 +50,8 @@ export function watch_resolution() {
   }, { once: true });
 }
 
-// The page zoom for text size k, then the player zoom that depends on it. A
-// refused zoom leaves the page as it is.
+// The page zoom for text size k, then the library panel and the player's
+// layout, which depend on it. A refused zoom leaves the page as it is.
 export function apply_text_size(k) {
-  return textZoom(k).catch(() => {}).then(() => apply_zoom());
+  return textZoom(k).catch(() => {}).then(() => refit_layout());
 }

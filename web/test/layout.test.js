@@ -4,7 +4,7 @@ import { describe, it } from 'node:test';
 
 import {
   docked_library_height, fill_plan, grip_zoom, library_width, mini_plan, mini_window_size, player_zoom, snap_moves,
-  stage_correction, windows_box,
+  stage_correction, unfilled_plan, windows_box,
 } from '../src/layout.js';
 
 const win = (open, { shade = false, x = 0, y = 0, size = [0, 0] } = {}) => ({ open, shade, position: { x, y }, size });
@@ -44,6 +44,61 @@ describe('the fill layout', () => {
     const windows = { main: win(true), equalizer: win(true), playlist: win(true), milkdrop: win(false) };
     const plan = fill_plan({ W: 1600, H: 900 }, windows, { own: true, top_scale_setting: 0.1 });
     assert.ok(close(plan.top_scale, Math.max(0.6, plan.top_basis * 0.4), 6));
+  });
+});
+
+describe('leaving Fill for a fixed size', () => {
+  // Every window open, laid out by the fill layout on a W x H stage.
+  function filled(W, H) {
+    const windows = { main: win(true), equalizer: win(true), playlist: win(true), milkdrop: win(true) };
+    const plan = fill_plan({ W, H }, windows, { own: true });
+    for (const [id, size] of Object.entries(plan.sizes)) windows[id].size = size;
+    for (const [id, at] of Object.entries(plan.positions)) windows[id].position = at;
+    const before = { playlist_scale: plan.playlist_scale, top_scale: plan.top_scale, cover: plan.cover };
+    return { windows, before };
+  }
+  // The windows after the plan, with their boxes in player pixels.
+  function after(windows, plan) {
+    const out = {};
+    for (const id of Object.keys(windows)) {
+      const w = { ...windows[id], size: plan.sizes[id] ?? windows[id].size, position: plan.positions[id] ?? windows[id].position };
+      const box = windows_box({ [id]: w }, { own: true });
+      out[id] = { x: w.position.x, y: w.position.y, right: box.right, bottom: box.bottom };
+    }
+    return out;
+  }
+
+  it('stacks the column again at 1x with the sizes the fill layout gave, beside nothing once the cover square goes', () => {
+    const { windows, before } = filled(720, 730);
+    assert.ok(before.top_scale > 1.5 && before.cover !== null, 'the fill layout scaled the stack and put the cover beside it');
+    const plan = unfilled_plan(windows, { own: true, zoom: 1, W: 720, H: 730, before });
+    assert.deepEqual(plan.sizes, {});
+    const w = after(windows, plan);
+    assert.deepEqual([w.equalizer.y, w.playlist.y], [109, 196]);
+    assert.ok(close(w.milkdrop.y, w.playlist.bottom, 6), `the visuals window at ${w.milkdrop.y} under the playlist's ${w.playlist.bottom}`);
+
+    const wide = filled(1600, 900);
+    const moved = after(wide.windows, unfilled_plan(wide.windows, { own: true, zoom: 1, W: 1600, H: 900, before: wide.before }));
+    assert.deepEqual([moved.milkdrop.x, moved.milkdrop.y], [275, 0], 'the visuals window from beside the cover square to the main window\'s side');
+  });
+
+  it('at Double shrinks and moves windows into the stage, the column touching while the stage has room', () => {
+    const { windows, before } = filled(720, 730);
+    const plan = unfilled_plan(windows, { own: true, zoom: 2, W: 720, H: 730, before });
+    const w = after(windows, plan);
+    for (const [id, b] of Object.entries(w)) {
+      assert.ok(b.x >= 0 && b.y >= 0 && b.right <= 360 + 1e-9 && b.bottom <= 365 + 1e-9, `${id} ${JSON.stringify(b)}`);
+    }
+    assert.deepEqual([w.equalizer.y, w.playlist.y], [109, 196]);
+    assert.deepEqual(plan.sizes.playlist.map((v) => Math.round(v * 100) / 100), [3.4, 1.83]);
+    assert.deepEqual(plan.sizes.milkdrop, [3.4, 0], 'the smallest height, as there is no room below');
+    assert.equal(w.milkdrop.bottom, 365);
+  });
+
+  it('leaves windows that touch nothing where they are', () => {
+    const windows = { main: win(true), equalizer: win(true, { x: 300, y: 200 }), playlist: win(false), milkdrop: win(false) };
+    const plan = unfilled_plan(windows, { own: true, zoom: 1, W: 1000, H: 700, before: { top_scale: 1.2 } });
+    assert.deepEqual(plan, { sizes: {}, positions: {} });
   });
 });
 

@@ -126,6 +126,25 @@ describe('kept skin parse', () => {
     await assert.rejects(start_with(mine_again, '/assets/missing.wsz'), /Not Found/);
   });
 
+  it('answers a parse, fresh or kept, only once its pictures are ready to draw', async () => {
+    const storage = memory_storage();
+    const readied = [];
+    let release;
+    const gate = new Promise((ok) => { release = ok; });
+    const { parse_skin } = make_skin_cache({
+      storage: () => storage, later: (f) => f(), page: () => 'vel://localhost/index.html',
+      ready: async (parsed) => { readied.push(parsed.images); await gate; },
+    });
+    let answered = false;
+    const fresh = parse_skin(skin_file('wsz bytes'), async () => structuredClone(PARSED)).then((p) => { answered = true; return p; });
+    await new Promise((ok) => setTimeout(ok, 0));
+    assert.deepEqual([answered, readied], [false, [PARSED.images]]);
+    release();
+    assert.deepEqual(await fresh, PARSED);
+    assert.deepEqual(await parse_skin(skin_file('wsz bytes'), async () => assert.fail('parsed again')), PARSED);
+    assert.equal(readied.length, 2, 'the kept parse too');
+  });
+
   it('keys a file by build, length and FNV-1a hash of its bytes', () => {
     assert.equal(skin_key(new Uint8Array([]), 'b'), 'b|0|811c9dc5');
     assert.equal(skin_key(new TextEncoder().encode('a'), 'b'), 'b|1|e40c292c');

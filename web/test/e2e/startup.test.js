@@ -9,9 +9,11 @@ after(close_browser);
 const splash_texts = (backend) => backend.calls.filter((c) => c.cmd === 'splash_set').map((c) => c.args.text);
 const fake_calls = (page, name) => page.evaluate((n) => window.__fake_media.calls.filter((c) => c[0] === n), name);
 
+// The player is laid out before the page reports ready, which on a busy
+// machine takes a while.
 async function started(backend, opts) {
   const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT], ...opts });
-  await backend.wait_for('app_ready');
+  await backend.wait_for('app_ready', () => true, 30000);
   return view;
 }
 
