@@ -82,10 +82,11 @@ export function update_clear_marquee(webamp) {
 }
 
 // What the player's marquee text and colour are made of: a change of any of
-// them can change the text; nothing else can.
+// them can change the text (the song's number follows its place in the
+// list); nothing else can.
 function marquee_parts(state) {
   return [state.userInput, state.display, state.windows, state.media.volume, state.media.balance,
-    state.equalizer.sliders, state.playlist.currentTrack, state.tracks];
+    state.equalizer.sliders, state.playlist.currentTrack, state.playlist.trackOrder, state.tracks];
 }
 
 // Follows the player's store instead of a timer: a change of the marquee's
