@@ -21,8 +21,9 @@ export function gl_renderer_name(gl) {
 }
 
 // Setting the visualizer up compiles its shaders; one that took this long
-// draws on a software renderer, or on one as slow, whatever its name.
-const SLOW_SETUP_MS = 1000;
+// draws on a software renderer, or on one as slow, whatever its name (on a
+// quiet machine the software renderer sets up in about a second).
+const SLOW_SETUP_MS = 500;
 
 // A preset load (with its first frame) longer than this holds the page.
 const SLOW_LOAD_MS = 500;

@@ -192,6 +192,7 @@ describe('budgeted visualizer', () => {
     const cases = [
       ['Mesa Intel(R) UHD Graphics 620', 100, [800, 600]],
       ['Apple GPU', 100, [800, 600]],
+      ['Apple GPU', 900, [400, 300]],
       ['Apple GPU', 1500, [400, 300]],
       ['', 2500, [400, 300]],
     ];
