@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # On a display without a window manager: from the program's start until the
 # splash's page has painted, the splash shows its page's colour, never the
-# toolkit's light-grey window background; after the hand-over "main" is
-# viewable inside the screen, and the log says it was shown only once it is.
+# toolkit's light-grey window background, then the start-up's texts; after the
+# hand-over "main" is viewable inside the screen, and the log says it was
+# shown only once it is.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
@@ -17,6 +18,14 @@ use_probe <<'JS'
   const painted = () => requestAnimationFrame(() => requestAnimationFrame(() =>
     window.__vel.invoke('diag_log', { text: '[probe] splash painted' })));
   if (document.readyState === 'complete') painted(); else addEventListener('load', painted);
+  const log = (text) => window.__vel.invoke('diag_log', { text: `[probe] ${text}` });
+  addEventListener('DOMContentLoaded', () => {
+    log(`splash title ${document.title}`);
+    const status = document.getElementById('st');
+    new MutationObserver(() => {
+      if (status.textContent !== 'Starting...') log(`splash says ${status.textContent}`);
+    }).observe(status, { childList: true, characterData: true, subtree: true });
+  });
 })();
 JS
 
@@ -35,6 +44,10 @@ until grep -q '\[probe\] splash painted' "$(log_file)" 2>/dev/null; do
 done
 ((pictures > 0)) || fail "no picture of the splash was taken before its page painted"
 echo "$pictures pictures before the splash's page painted"
+
+echo "-- the splash shows the start-up's texts"
+wait_for_log '\[probe\] splash title VELMO Media Player' 10
+wait_for_log '\[probe\] splash says .+' 30
 
 echo "-- main is viewable inside the screen once it is said to be shown"
 wait_for_log 'main window shown' 30

@@ -218,7 +218,7 @@ export class StandInBackEnd {
 // Playwright's controllable clock first; `scripts` maps a pattern of built
 // file addresses to a script served in their place. Returns the page, the
 // requests that tried to leave loopback, and a close function.
-export async function open_page(backend, { path = '/index.html', init = [], clock = false, scripts = {} } = {}) {
+export async function open_page(backend, { path = '/index.html', init = [], clock = false, scripts = {}, shim = true } = {}) {
   const server = await start_server(backend);
   const origin = `http://127.0.0.1:${server.address().port}`;
   const browser = await shared_browser();
@@ -234,7 +234,7 @@ export async function open_page(backend, { path = '/index.html', init = [], cloc
     await context.route(pattern, (route) => route.fulfill({ contentType: TYPES['.js'], body }));
   }
   await context.exposeBinding('__vel_stand_in', ({ page }, cmd, args) => backend.handle(page, cmd, args));
-  await context.addInitScript(shim_source(`${origin}/${MEDIA_TOKEN}`));
+  if (shim) await context.addInitScript(shim_source(`${origin}/${MEDIA_TOKEN}`));
   for (const script of init) await context.addInitScript(script);
   const page = await context.newPage();
   if (clock) await page.clock.install();
