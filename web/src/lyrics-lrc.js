@@ -31,9 +31,14 @@ export function parse_lrc(text) {
       lines.push({ t: null, s });
     }
   }
+  // Blank untimed lines at the end go before sorting: a file's closing line
+  // break would otherwise count as a line at 0 s and show as a gap after the
+  // first line.
+  const blank = (l) => l.s === '' && l.t === null;
+  while (lines.length && blank(lines.at(-1))) lines.pop();
   // Array sort is stable, so lines of equal time keep their order.
   if (synced) lines.sort((a, b) => (a.t ?? 0) - (b.t ?? 0));
-  const first = lines.findIndex((l) => l.s !== '' || l.t !== null);
+  const first = lines.findIndex((l) => !blank(l));
   lines = first < 0 ? [] : lines.slice(first);
   return { lines, synced };
 }
