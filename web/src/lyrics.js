@@ -90,6 +90,8 @@ export function LyricsPanel(host) {
   let drawn_view = '';
   let scan_box = null;
   let overlay = null;
+  let overlay_text = null;
+  let overlay_frame = null;
   let hand_over = null;
 
   const lyr = create_lyrics_state({
@@ -244,17 +246,30 @@ export function LyricsPanel(host) {
     body.scrollTo({ top: row.offsetTop - (body.clientHeight - row.offsetHeight) / 2, behavior });
   }
 
+  // The centring waits for the next frame, where the page lays itself out
+  // anyway, so the tick never forces a layout of its own.
   function mark(before, at) {
     body.children[before]?.classList.remove('cur');
     body.children[at]?.classList.add('cur');
-    scroll_to(at, 'smooth');
+    requestAnimationFrame(() => {
+      if (s.cur === at) scroll_to(at, 'smooth');
+    });
   }
 
   function hide_overlay() {
     overlay?.classList.remove('on');
   }
 
+  // Placed at the next frame like the centring: finding the visuals reads
+  // the page's layout.
   function show_overlay(text) {
+    overlay_text = text;
+    overlay_frame ??= requestAnimationFrame(place_overlay);
+  }
+
+  function place_overlay() {
+    overlay_frame = null;
+    const text = overlay_text;
     const canvas = host.no_visuals || !host.get().viz || !text ? null : visuals_canvas();
     if (!canvas) {
       hide_overlay();
