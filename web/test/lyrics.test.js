@@ -3,6 +3,7 @@ import { describe, test } from 'node:test';
 
 import { line_at, parse_lrc } from '../src/lyrics-lrc.js';
 import { create_lyrics_state, scan_items, scan_status, site_address } from '../src/lyrics-state.js';
+import { deferred } from './fakes/deferred.js';
 
 describe('parse_lrc', () => {
   const cases = [
@@ -40,17 +41,6 @@ describe('parse_lrc', () => {
     assert.equal(line_at(lines, 5), -1);
   });
 });
-
-// A deferred answer the test settles when it wants.
-function deferred() {
-  let resolve;
-  let reject;
-  const promise = new Promise((ok, bad) => {
-    resolve = ok;
-    reject = bad;
-  });
-  return { promise, resolve, reject };
-}
 
 const flush = () => new Promise((ok) => setImmediate(ok));
 
