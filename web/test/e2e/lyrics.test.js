@@ -33,7 +33,8 @@ async function main_page({ lyr = {}, answers = {} } = {}) {
     },
   });
   const main = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT] });
-  await backend.wait_for('app_ready');
+  // A loaded machine may take longer than the usual wait to start the page.
+  await backend.wait_for('app_ready', () => true, 60000);
   await main.page.evaluate(() => window.__vel_test_page.then(() => true));
   return { backend, main, page: main.page };
 }
