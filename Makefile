@@ -51,6 +51,7 @@ bench: deps $(BUILD)/build.ninja
 	$(BUILD)/bench/bench_server_listing
 	$(BUILD)/bench/bench_watcher
 	bench/startup/run $(BUILD)
+	for f in bench/web/*.mjs; do VELMO_WEB_OUT=$(abspath $(BUILD))/web node $$f || exit 1; done
 
 clean:
 	rm -rf $(BUILD) $(SANITIZED)

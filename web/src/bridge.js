@@ -387,6 +387,20 @@ export const plLoad = (name) => invoke_logged('pl_load', { name });
 export const tagRead = (path) => invoke_logged('tag_read', { path });
 export const recycleFiles = (paths) => invoke_logged('recycle_files', { paths });
 
+// The lyrics panel's commands, in both pages.
+export const lyricsGet = (path) => invoke_logged('lyrics_get', { path });
+export const lyricsSave = (path, text) => invoke_logged('lyrics_save', { path, text });
+export const lyricsFetch = (path, artist, title, album, dur) =>
+  invoke_logged('lyrics_fetch', { path, artist, title, album, dur });
+export const lyricsScanStart = (items) => invoke_logged('lyrics_scan_start', { items });
+export const lyricsScanStop = () => invoke_logged('lyrics_scan_stop');
+export const lyricsScanState = () => invoke_logged('lyrics_scan_state');
+export const lyricsPopout = () => invoke_logged('lyrics_popout');
+
+// The framework's events between the pages, without the logger; a listener
+// gets the payload itself.
+export { emit, listen } from './ipc.js';
+
 // ---------------------------------------------------------------------------
 // Media addresses
 

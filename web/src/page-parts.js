@@ -13,8 +13,7 @@ export async function load_visual_presets() {
   return null;
 }
 
-// The backdrop scene and the lyrics panel, kept on the page for the top bar;
-// null is none.
+// The backdrop scene, kept on the page for the top bar; null is none.
 export function create_backdrop(_kind) {
   return null;
 }
@@ -26,9 +25,6 @@ export function place_cover_well() {}
 // The backdrop scene takes the skin's palette (null: its own).
 export function backdrop_palette(_palette) {}
 export function refresh_thumb_marks() {}
-export function create_lyrics_panel(_host) {
-  return null;
-}
 export function endless_check() {}
 export function check_for_update(_asked) {}
 export function keep_awake_check() {}
@@ -47,10 +43,6 @@ export function update_window_rain() {}
 // Player-state subscription steps of other areas.
 export function refresh_cover_well() {}
 
-// Library callbacks whose work belongs to the tag editor and Picard, and the
-// lyrics panel's songs of the library.
+// Library callbacks whose work belongs to the tag editor and Picard.
 export function edit_tags(_rows) {}
 export function send_to_picard(_rows) {}
-export function library_scan_items() {
-  return [];
-}

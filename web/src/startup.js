@@ -8,7 +8,9 @@ import {
   invoke_logged,
   is_server_mode,
   loadSettings,
+  lyricsPopout,
   minimize,
+  openUrl,
   path_of_url,
   pickFiles,
   pickFolder,
@@ -58,6 +60,8 @@ import { start_layout } from './layout-start.js';
 import { build_top_bar } from './menus.js';
 import { start_clear_marquee } from './clear-text.js';
 import { init_library_panel, toggle_library } from './library-panel.js';
+import { LyricsPanel } from './lyrics.js';
+import { scan_items } from './lyrics-state.js';
 import { refit_mini } from './mini-fit.js';
 import { set_mini_mode, toggle_mini_mode } from './mini-mode.js';
 import { build_mini_strip, mark_mini_top } from './mini-strip.js';
@@ -183,23 +187,29 @@ function lyrics_host(page) {
         artist: track.artist || '',
         title: track.title || track.defaultName || '',
         album: track.album || '',
-        duration: track.duration || 0,
-        position: media.timeElapsed || 0,
+        dur: track.duration || 0,
+        pos: media.timeElapsed || 0,
       };
     },
     notice: show_notice,
-    open_url: (url) => invoke_logged('open_url', { url }),
+    open_url: (url) => openUrl(url),
     get: () => ({ ...defaults, ...(ui_settings.lyr ?? {}) }),
     set(change) {
       ui_settings.lyr = { ...(ui_settings.lyr ?? {}), ...change };
       save_settings_soon();
     },
     popout() {
-      invoke_logged('lyrics_popout', {}).catch((e) =>
-        show_notice(`Couldn't open the lyrics window: ${e}`, 'warn'));
+      lyricsPopout().catch((e) => show_notice(`Couldn't open the lyrics window: ${e}`, 'warn'));
     },
-    scan_items: () => parts.library_scan_items(),
+    scan_items: () => scan_items(page.library?.listing?.tracks),
   };
+}
+
+// The lyrics panel, open at once when it was left open.
+function create_lyrics_panel(host) {
+  const panel = LyricsPanel(host);
+  if (host.get().on) panel.open(true);
+  return panel;
 }
 
 // Every change of the player's state: the values compared here are the ones
@@ -541,7 +551,7 @@ async function run_start(page, listen) {
 
   report_shell_status_later();
   const save_then_quit = await save_on_changes_and_close(page, listen);
-  page.lyrics = parts.create_lyrics_panel(lyrics_host(page));
+  page.lyrics = create_lyrics_panel(lyrics_host(page));
   await follow_tray(webamp, listen);
   start_endless_and_update_checks();
   follow_player_window(webamp, save_then_quit);

@@ -3,3 +3,6 @@
 export const SKIN_ARCHIVE_HOST = 'skins.webamp.org';
 export const SKIN_ARCHIVE_URL = `https://${SKIN_ARCHIVE_HOST}/`;
 export const MAKER_HOST = 'velmo.app';
+// The general web search whose results page is the lyrics panel's default
+// lyrics site.
+export const WEB_SEARCH_HOST = 'www.google.com';

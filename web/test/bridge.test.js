@@ -18,6 +18,7 @@ import {
   toast_text,
   view_name,
 } from '../src/bridge.js';
+import { deferred } from './fakes/deferred.js';
 
 const flush = () => new Promise((resolve) => setImmediate(resolve));
 
@@ -52,16 +53,6 @@ function fake_clock(start = 1_000_000) {
       await flush();
     },
   };
-}
-
-function deferred() {
-  let resolve;
-  let reject;
-  const promise = new Promise((a, b) => {
-    resolve = a;
-    reject = b;
-  });
-  return { promise, resolve, reject };
 }
 
 function memory_storage() {

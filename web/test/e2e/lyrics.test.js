@@ -1,0 +1,205 @@
+import assert from 'node:assert/strict';
+import { after, describe, it } from 'node:test';
+
+import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
+import { StandInBackEnd, close_browser, open_page } from './harness.js';
+
+after(close_browser);
+
+const SONG = '/music/one.wav';
+const ROWS = '#playlist-window .playlist-track-titles .track-cell';
+// The visuals window stays closed, so the only big canvas is the test's own.
+const CLOSED_VISUALS = {
+  main: { position: { left: 0, top: 0 } },
+  equalizer: { position: { left: 0, top: 116 } },
+  playlist: { position: { left: 0, top: 232 } },
+  milkdrop: { position: { left: 0, top: 348 }, closed: true },
+};
+const NO_LYRICS = { text: '', synced: false, src: '', file: '' };
+
+// The main page with one song in its playlist, on a stand-in back end whose
+// `answers` add to the lyrics commands; `lyr` is the stored panel settings.
+async function main_page({ lyr = {}, answers = {} } = {}) {
+  const settings = { v: 4, size: -1, libOpen: false, layout: CLOSED_VISUALS, lyr, playlist: [{ p: SONG, t: 'ONE', a: 'Band' }] };
+  const backend = new StandInBackEnd({
+    settings: JSON.stringify(settings),
+    files: { [SONG]: Buffer.alloc(0) },
+    answers: {
+      lyrics_get: () => NO_LYRICS,
+      lyrics_popout: () => null,
+      lyrics_scan_state: () => ({ running: false, total: 0, done: 0, had: 0, found: 0, missed: 0, failed: 0, current: '', msg: '' }),
+      open_url: () => null,
+      ...answers,
+    },
+  });
+  const main = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT] });
+  // A loaded machine may take longer than the usual wait to start the page.
+  await backend.wait_for('app_ready', () => true, 60000);
+  await main.page.evaluate(() => window.__vel_test_page.then(() => true));
+  return { backend, main, page: main.page };
+}
+
+async function play_song(page) {
+  await page.locator(ROWS).first().dblclick();
+  await page.waitForFunction(() => window.__fake_media.engine?.status === 'PLAYING');
+}
+
+// The pop-out page on the same back end, with `clock` on a clock the test moves.
+async function popout_page(backend, { clock = false } = {}) {
+  const view = await open_page(backend, { path: '/lyrics.html', clock });
+  await view.page.locator('vel-lyr').waitFor();
+  if (clock) await view.page.clock.pauseAt(await view.page.evaluate(() => Date.now() + 1000));
+  return view;
+}
+
+const notice = (page) => page.locator('#vel-notice.on').evaluate((el) => [el.className, el.textContent]);
+const emitted = (backend, event) => backend.calls
+  .filter((c) => c.cmd === 'plugin:event|emit' && c.args.event === event)
+  .map((c) => c.args.payload);
+const button = (page, label) => page.locator('vel-lyr button', { hasText: label }).first();
+
+describe('lyrics panel and pop-out', () => {
+  it('the pop-out reports to the main page: MUSIC with no song, settings, the scan', async () => {
+    const { backend, main, page } = await main_page({
+      lyr: { on: true },
+      answers: { lyrics_scan_start: () => null },
+    });
+    const pop = await popout_page(backend, { clock: true });
+    try {
+      assert.deepEqual(await pop.page.locator('vel-lyr .lyr-head button').allTextContents(), ['GET', 'MUSIC', 'PASTE', '⚙']);
+      await button(pop.page, 'MUSIC').click();
+      await page.waitForFunction(() => document.querySelector('#vel-notice.on')?.textContent === 'Play a song first');
+      assert.deepEqual(await notice(page), ['on ok', 'Play a song first'], "the pop-out's warning is an ordinary notice");
+
+      await button(pop.page, '⚙').click();
+      await pop.page.locator('vel-lyr .lyr-site').fill('  https://lyrics.example/?q={title}  ');
+      await pop.page.locator('vel-lyr .lyr-auto input').check();
+      await button(pop.page, 'SAVE').click();
+      const saved = await backend.wait_for('save_settings', ({ data }) => JSON.parse(data).lyr?.site !== undefined);
+      assert.deepEqual(JSON.parse(saved.args.data).lyr, { on: true, site: 'https://lyrics.example/?q={title}', auto: true });
+      assert.deepEqual(emitted(backend, 'lyr-set'), [{ site: 'https://lyrics.example/?q={title}', auto: true }]);
+
+      // No library listing yet, then a stand-in one with a row of missing values.
+      await button(pop.page, '⚙').click();
+      await button(pop.page, 'SCAN & GET LYRICS').click();
+      await page.waitForFunction(() => document.querySelector('#vel-notice.on')?.textContent === 'The library is empty or still loading');
+      assert.deepEqual(await notice(page), ['on warn', 'The library is empty or still loading']);
+      await page.evaluate(async () => {
+        (await window.__vel_test_page).library = {
+          listing: { tracks: [{ p: '/m/a.mp3', t: 'A', a: 'X', al: 'Y', d: 3 }, { p: '/m/b.mp3', t: '', a: '', al: '', d: null }] },
+        };
+      });
+      backend.answers.lyrics_scan_state = () => ({
+        running: true, total: 4, done: 1, had: 0, found: 1, missed: 0, failed: 0, current: 'X - A', msg: '',
+      });
+      await button(pop.page, 'SCAN & GET LYRICS').click();
+      const started = await backend.wait_for('lyrics_scan_start');
+      assert.equal(started.page, page, 'the main page starts the scan');
+      assert.deepEqual(started.args.items, [
+        { p: '/m/a.mp3', a: 'X', t: 'A', al: 'Y', d: 3 },
+        { p: '/m/b.mp3', a: '', t: '', al: '', d: 0 },
+      ]);
+      await pop.page.clock.runFor(1500);
+      await pop.page.waitForFunction(() => document.querySelector('vel-lyr .lyr-title').textContent === 'SCAN 25% · LYRICS');
+      assert.equal(await pop.page.locator('vel-lyr .lyr-scan-line').first().textContent(), '1 of 4 (25%) - X - A');
+      assert.deepEqual([...main.errors, ...pop.errors], []);
+    } finally {
+      await pop.close();
+      await main.close();
+    }
+  });
+
+  it('POP OUT hands the playing song over to the pop-out; a failing pop-out is a warning', async () => {
+    let fail = false;
+    const { backend, main, page } = await main_page({
+      lyr: { on: true },
+      answers: {
+        lyrics_popout: () => {
+          if (fail) throw 'no display';
+          return null;
+        },
+      },
+    });
+    const pop = await popout_page(backend);
+    try {
+      await play_song(page);
+      await page.waitForFunction(() => document.querySelector('vel-lyr .lyr-title')?.textContent === 'Band - ONE');
+      assert.equal(emitted(backend, 'lyr-now').length, 0, 'nothing is handed over before POP OUT');
+      await button(page, 'POP OUT').click();
+      await backend.wait_for('lyrics_popout');
+      assert.equal(await page.locator('vel-lyr').isHidden(), true);
+      await pop.page.waitForFunction(() => document.querySelector('vel-lyr .lyr-title').textContent === 'Band - ONE');
+      const [hand_over] = emitted(backend, 'lyr-now');
+      assert.equal(hand_over.now.path, SONG);
+      assert.equal(hand_over.now.dur, 180);
+      assert.equal(typeof hand_over.now.pos, 'number');
+      assert.equal(hand_over.set.on, false, 'the main panel is closed once popped out');
+
+      fail = true;
+      await page.evaluate(async () => (await window.__vel_test_page).lyrics.toggle());
+      await button(page, 'POP OUT').click();
+      await page.waitForFunction(() => document.querySelector('#vel-notice.on')?.textContent.startsWith("Couldn't open"));
+      assert.deepEqual(await notice(page), ['on warn', "Couldn't open the lyrics window: no display"]);
+      assert.deepEqual([...main.errors, ...pop.errors], []);
+    } finally {
+      await pop.close();
+      await main.close();
+    }
+  });
+
+  it('a pasted text whose save fails still shows, with the error as a warning', async () => {
+    const { backend, main, page } = await main_page({
+      lyr: { on: true },
+      answers: { lyrics_save: () => { throw "Couldn't save next to the song (Permission denied)"; } },
+    });
+    try {
+      await play_song(page);
+      await page.waitForFunction(() => document.querySelector('vel-lyr .lyr-note')?.textContent.startsWith('No lyrics'));
+      await button(page, 'PASTE').click();
+      await page.locator('vel-lyr textarea').fill('<b>bold</b>\n\nsecond & last');
+      await button(page, 'SAVE BESIDE THE SONG').click();
+      const save = await backend.wait_for('lyrics_save');
+      assert.deepEqual(save.args, { path: SONG, text: '<b>bold</b>\n\nsecond & last' });
+      await page.waitForFunction(() => document.querySelector('#vel-notice.on')?.textContent.startsWith("Couldn't save"));
+      assert.deepEqual(await notice(page), ['on warn', "Couldn't save next to the song (Permission denied)"]);
+      assert.deepEqual(await page.locator('vel-lyr .lyr-line').allTextContents(), ['<b>bold</b>', '\u00a0', 'second & last']);
+      assert.deepEqual(main.errors, []);
+    } finally {
+      await main.close();
+    }
+  });
+
+  it('with ON VISUALS the line being sung lies over the largest canvas', async () => {
+    const { main, page } = await main_page({
+      lyr: { on: true, viz: true },
+      answers: { lyrics_get: () => ({ text: '[00:00.00]first\n[00:30.00]second', synced: true, src: 'lrc', file: '/music/one.lrc' }) },
+    });
+    try {
+      await page.evaluate(() => {
+        const c = document.createElement('canvas');
+        Object.assign(c.style, { position: 'fixed', left: '300px', top: '40px', width: '640px', height: '360px' });
+        document.body.append(c);
+      });
+      await play_song(page);
+      await page.waitForFunction(() => document.querySelector('vel-lyrviz.on')?.textContent === 'first');
+      await page.evaluate(() => window.__fake_media.engine.advance(29.8));
+      await page.waitForFunction(() => document.querySelector('vel-lyrviz.on')?.textContent === 'second');
+      const place = await page.locator('vel-lyrviz').evaluate((el) => ({
+        left: parseFloat(el.style.left),
+        top: parseFloat(el.style.top),
+        width: parseFloat(el.style.width),
+        font: parseFloat(getComputedStyle(el).fontSize),
+        events: getComputedStyle(el).pointerEvents,
+      }));
+      assert.equal(place.left, 300);
+      assert.equal(place.width, 640);
+      assert.ok(Math.abs(place.top - (40 + 0.72 * 360)) < 0.01, `top ${place.top}`);
+      assert.ok(Math.abs(place.font - 24.6) < 0.05, `font ${place.font}`);
+      assert.equal(place.events, 'none');
+      assert.equal(await page.locator('vel-lyr .lyr-line.cur').textContent(), 'second');
+      assert.deepEqual(main.errors, []);
+    } finally {
+      await main.close();
+    }
+  });
+});
