@@ -1,6 +1,7 @@
 #include "tagedit/song_rewrite.hpp"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,7 +52,8 @@ Result<std::string> real_path(const std::string& path) {
 
 }  // namespace
 
-Status rewrite_song(const std::string& path, FileType type, const std::function<Status(const TagFile&)>& edit) {
+Status rewrite_song(const std::string& path, FileType type, const std::function<Status(const TagFile&)>& edit,
+                    const std::function<Status(const TagFile&)>& check) {
   // The song itself is replaced, not a link that leads to it.
   const auto real = real_path(path);
   if (!real) return std::unexpected(real.error());
@@ -81,6 +83,14 @@ Status rewrite_song(const std::string& path, FileType type, const std::function<
     if (!file) return std::unexpected(file.error());
     if (auto edited = edit(*file); !edited) return edited;
     if (checked.error() != 0) return fail(os_error_text(checked.error()));
+  }
+  // The tag library can call a save good that left the file unreadable or
+  // unchanged, so the copy must read back from disk before it may replace
+  // the song.
+  {
+    auto reread = open_tag_stream(std::make_unique<CheckedStream>(copy->fd(), copy->path().string()), type);
+    if (!reread) return fail(fmt::format("the saved file could not be read back ({})", reread.error()));
+    if (auto passed = check(*reread); !passed) return passed;
   }
   return copy->replace_target();
 }

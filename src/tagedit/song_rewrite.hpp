@@ -12,10 +12,13 @@
 namespace velmo::tagedit {
 
 // Opens a copy of the song at `path` (links followed) as `type` and hands it
-// to `edit`, which changes and saves its tags; then the copy, with the
-// song's mode and owner, takes the song's place. Fails with the system's
-// text when the song cannot be written or no copy can be made beside it, or
-// with `edit`'s failure; the song is then left as it was.
-Status rewrite_song(const std::string& path, FileType type, const std::function<Status(const TagFile&)>& edit);
+// to `edit`, which changes and saves its tags; the saved copy is then opened
+// afresh and handed to `check`, and only when it passes does the copy, with
+// the song's mode and owner, take the song's place. Fails with the system's
+// text when the song cannot be written or no copy can be made beside it,
+// with "the saved file could not be read back ({why})", or with `edit`'s or
+// `check`'s failure; the song is then left as it was.
+Status rewrite_song(const std::string& path, FileType type, const std::function<Status(const TagFile&)>& edit,
+                    const std::function<Status(const TagFile&)>& check);
 
 }  // namespace velmo::tagedit
