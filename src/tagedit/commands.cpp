@@ -12,6 +12,7 @@
 #include "tagedit/picard_handoff.hpp"
 #include "tagedit/picard_locate.hpp"
 #include "tagedit/picard_search.hpp"
+#include "tagedit/save_journal.hpp"
 #include "tagedit/tag_info.hpp"
 #include "tagedit/write_tags.hpp"
 #include "util/page_path.hpp"
@@ -32,7 +33,10 @@ main::CommandResult cmd_tag_save(main::CommandContext& c) {
   if (auto guard = netlib::server_song_guard(c.app.server_client(), paths); !guard)
     return std::unexpected(guard.error());
   if (auto checked = check_page_paths(paths); !checked) return std::unexpected(checked.error());
-  const WriteOutcome outcome = write_tags(paths, c.args.tag_change());
+  const WriteOutcome outcome = [&] {
+    const SaveJournal journal(c.args.store().data_dir(), paths);
+    return write_tags(paths, c.args.tag_change());
+  }();
   djlib::append_dv_sync(c.args.store().data_dir(), "U", outcome.written);
   if (outcome.written.empty() && !outcome.errors.empty()) return fail(fmt::format("{}", fmt::join(outcome.errors, "; ")));
   // Keys in alphabetical order: "errors", then "written".

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
 #include "tagedit/checked_stream.hpp"
 #include "util/atomic_file.hpp"
@@ -66,7 +67,9 @@ Status rewrite_song(const std::string& path, FileType type, const std::function<
   if (::fstat(song.get(), &st) != 0) return fail(os_error_text(errno));
   if (!S_ISREG(st.st_mode)) return fail("file not found");
 
-  auto copy = ReplacementFile::create(*real, 0600);
+  static std::mutex one_at_a_time;
+  const std::lock_guard lock(one_at_a_time);
+  auto copy = ReplacementFile::create_named(*real, kSongCopyName, 0600);
   if (!copy) return std::unexpected(copy.error());
   // The copy takes the song's place with the song's permissions, and its
   // owner where this process may set it; file systems without Unix
