@@ -1,6 +1,7 @@
 #include "djlib/change_file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,8 +31,12 @@ void write_line(int fd, const std::string& line) {
 
 void append_dv_sync(const std::filesystem::path& data_dir, std::string_view code, std::span<const std::string> paths) {
   if (paths.empty()) return;
-  const UniqueFd fd(::open((data_dir / "dv_sync.txt").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
-  if (!fd) return;
+  // Without blocking and into a regular file only: a FIFO put in its place
+  // would hold the command's thread until some program read from it.
+  const UniqueFd fd(
+      ::open((data_dir / "dv_sync.txt").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644));
+  struct stat st {};
+  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
   for (const std::string& path : paths) {
     if (holds_line_breaks(path)) {
       diag::write_diag_line("dv_sync.txt: left out a path holding a tab or line break: " + path);

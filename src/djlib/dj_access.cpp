@@ -49,13 +49,31 @@ std::filesystem::path dj_library_path(const std::filesystem::path& folder) {
   return folder / "com.dravik.dj" / "library.db";
 }
 
-std::string dj_setting(sqlite::Database& db, std::string_view key) {
+QueryTimeLimit::QueryTimeLimit(sqlite::Database& db, std::chrono::milliseconds limit)
+    : db_(db), deadline_(std::chrono::steady_clock::now() + limit) {
+  // Every thousand virtual-machine steps: often enough to stop within a few
+  // milliseconds, rare enough to cost nothing measurable.
+  sqlite3_progress_handler(db_.handle(), 1000, &QueryTimeLimit::past_deadline, this);
+}
+
+QueryTimeLimit::~QueryTimeLimit() { sqlite3_progress_handler(db_.handle(), 0, nullptr, nullptr); }
+
+int QueryTimeLimit::past_deadline(void* self) {
+  return std::chrono::steady_clock::now() > static_cast<QueryTimeLimit*>(self)->deadline_ ? 1 : 0;
+}
+
+std::string dj_setting(sqlite::Database& db, std::string_view key, std::chrono::milliseconds limit) {
   auto st = db.prepare("SELECT v FROM settings WHERE k=?1");
   if (!st) return "";
   st->bind(1, key);
+  // A longer value fails the step ("string or blob too big") before it is
+  // copied into memory.
+  const int length_limit = sqlite3_limit(db.handle(), SQLITE_LIMIT_LENGTH, kDjSettingLimit);
+  const QueryTimeLimit time_limit(db, limit);
   const auto step = st->step();
-  if (!step || *step != sqlite::Step::Row) return "";
-  return st->text(0).value_or("");
+  auto text = step && *step == sqlite::Step::Row ? st->text(0).value_or("") : "";
+  sqlite3_limit(db.handle(), SQLITE_LIMIT_LENGTH, length_limit);
+  return text;
 }
 
 std::vector<std::string> dj_music_folders(const std::filesystem::path& db_file) {

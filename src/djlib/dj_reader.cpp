@@ -71,7 +71,7 @@ bool is_existing_file(const std::string& path) {
 
 }  // namespace
 
-records::Dump load_dj_library(const std::filesystem::path& folder) {
+records::Dump load_dj_library(const std::filesystem::path& folder, std::chrono::milliseconds query_limit) {
   const auto file = dj_library_path(folder);
   records::Dump dump;
   dump.db = to_valid_utf8(file.native());
@@ -92,8 +92,8 @@ records::Dump load_dj_library(const std::filesystem::path& folder) {
   }
   dump.found = true;
   dump.schema = db->user_version().value_or(0);
-  dump.root = dj_setting(*db, "root");
-  dump.otf = dj_setting(*db, "otf");
+  dump.root = dj_setting(*db, "root", query_limit);
+  dump.otf = dj_setting(*db, "otf", query_limit);
   auto st = db->prepare(kTracksQuery);
   if (!st) {
     st = db->prepare(kTracksFallbackQuery);
@@ -102,6 +102,7 @@ records::Dump load_dj_library(const std::filesystem::path& folder) {
       return dump;
     }
   }
+  const QueryTimeLimit time_limit(*db, query_limit);
   for (;;) {
     const auto step = st->step();
     if (!step || *step == sqlite::Step::Done) break;

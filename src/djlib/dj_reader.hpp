@@ -4,14 +4,19 @@
 // exists, then the unlisted songs of its music folders.
 #include <filesystem>
 
+#include <chrono>
+
+#include "djlib/dj_access.hpp"
 #include "records/dump.hpp"
 
 namespace velmo::djlib {
 
 // The listing of folder/"com.dravik.dj"/"library.db". Never fails: "found"
 // false with an "error" when the database is missing or does not open, the
-// preparation's failure in "error" when its songs cannot be queried.
-records::Dump load_dj_library(const std::filesystem::path& folder);
+// preparation's failure in "error" when its songs cannot be queried. Each
+// query stops after `query_limit`, with the rows read until then.
+records::Dump load_dj_library(const std::filesystem::path& folder,
+                              std::chrono::milliseconds query_limit = kDjQueryTimeLimit);
 
 // The same under the data base folder; "unknown path" when it does not
 // resolve.

@@ -8,6 +8,7 @@
 
 #include "djlib/dj_access.hpp"
 #include "ownlib/audio_file.hpp"
+#include "util/folder_id.hpp"
 #include "util/text.hpp"
 #include "util/utf8.hpp"
 
@@ -65,10 +66,21 @@ bool is_dj_audio_file(const std::filesystem::path& path) {
 
 void walk_dj_folder(const std::filesystem::path& folder, std::unordered_set<std::string>& seen,
                     std::vector<std::filesystem::path>& list) {
-  std::vector<std::pair<std::filesystem::path, int>> stack{{folder, 0}};
+  // Each folder still to read carries the ids of the folders above it: a link
+  // back to one of them would list its songs again at every level, and a few
+  // such links multiply the walk past any time and memory.
+  struct Pending {
+    std::filesystem::path dir;
+    std::vector<FolderId> above;
+  };
+  std::vector<Pending> stack{{folder, {}}};
   while (!stack.empty()) {
-    auto [dir, depth] = std::move(stack.back());
+    auto [dir, above] = std::move(stack.back());
     stack.pop_back();
+    struct stat info {};
+    if (::stat(dir.c_str(), &info) != 0) continue;
+    if (std::ranges::find(above, folder_id(info)) != above.end()) continue;
+    above.push_back(folder_id(info));
     std::error_code ec;
     std::filesystem::directory_iterator entries(dir, ec);
     if (ec) continue;
@@ -77,8 +89,8 @@ void walk_dj_folder(const std::filesystem::path& folder, std::unordered_set<std:
       const auto path = dir / entries->path().filename();
       std::error_code status_error;
       if (std::filesystem::is_directory(path, status_error)) {
-        if (depth < kMaxDepth && !equals_ascii_nocase(path.filename().native(), "_duplicates"))
-          stack.emplace_back(path, depth + 1);
+        if (above.size() <= kMaxDepth && !equals_ascii_nocase(path.filename().native(), "_duplicates"))
+          stack.push_back({path, above});
         continue;
       }
       if (!is_dj_audio_file(path)) continue;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "util/file_text.hpp"
 #include "util/json.hpp"
 #include "util/os_error.hpp"
+#include "util/page_path.hpp"
 #include "util/text.hpp"
 #include "util/unique_fd.hpp"
 
@@ -43,8 +45,11 @@ std::string crlf_line_ends(std::string_view text) {
 // The last way to keep lyrics when the folder takes no new file but the
 // song's ".lrc" may be written: over its old content.
 Status write_in_place(const std::string& file, std::string_view bytes) {
-  UniqueFd fd(::open(file.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
+  UniqueFd fd(::open(file.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd) return fail(os_error_text(errno));
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return fail(os_error_text(errno));
+  if (!S_ISREG(st.st_mode)) return fail("not a regular file");
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
     if (n < 0) {
@@ -58,7 +63,7 @@ Status write_in_place(const std::string& file, std::string_view bytes) {
 
 std::optional<LyricsResult> read_sibling(const std::string& song, const char* ext) {
   const std::string file = sibling_path(song, ext);
-  auto text = read_file_text(file);
+  auto text = read_file_text(file, kLyricsTextLimit);
   if (!text || is_blank(*text)) return std::nullopt;
   const bool synced = has_time_tags(*text);
   return LyricsResult{std::move(*text), synced, ext, file};
@@ -104,7 +109,7 @@ std::string sibling_path(std::string_view song, std::string_view ext) {
 }
 
 LyricsResult read_lyrics(const std::string& song) {
-  if (song.empty()) return {};
+  if (!check_page_path(song)) return {};
   for (const char* ext : {"lrc", "txt"})
     if (auto found = read_sibling(song, ext)) return std::move(*found);
   if (auto found = read_tag_lyrics(song)) return std::move(*found);
@@ -112,6 +117,7 @@ LyricsResult read_lyrics(const std::string& song) {
 }
 
 Result<std::string> save_lyrics(const std::string& song, std::string_view text) {
+  if (!check_page_path(song)) return fail("Couldn't save next to the song (Invalid path)");
   const std::string file = sibling_path(song, "lrc");
   const std::string bytes = crlf_line_ends(text);
   const std::filesystem::path folder = std::filesystem::path(file).parent_path();

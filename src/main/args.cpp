@@ -6,6 +6,7 @@
 
 #include "main/command.hpp"
 #include "main/scan_item_keys.hpp"
+#include "util/json_sax.hpp"
 
 namespace velmo::main {
 
@@ -154,14 +155,43 @@ std::string syntax_fault(const json::parse_error& e) {
   return fmt::format("{} at byte {}", why, e.byte);
 }
 
+// Arrays and objects nested past this are refused before they are read:
+// copying and writing JSON recurse once per level, and no command's arguments
+// go deeper than a few levels.
+constexpr size_t kMaxNesting = 64;
+
+bool nests_too_deep(std::string_view text) {
+  size_t depth = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxNesting) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 Result<json> read_arguments_text(std::string_view command, std::string_view args_text) {
+  const auto not_json = [&](std::string_view why) {
+    return fail(fmt::format("invalid args for command `{}`: the argument text is not valid JSON ({})", command, why));
+  };
+  if (nests_too_deep(args_text)) return not_json(fmt::format("nested deeper than {} levels", kMaxNesting));
   try {
     return json::parse(args_text);
   } catch (const json::parse_error& e) {
-    return fail(fmt::format("invalid args for command `{}`: the argument text is not valid JSON ({})", command,
-                            syntax_fault(e)));
+    return not_json(syntax_fault(e));
+  } catch (const json::exception& e) {
+    return not_json(json_reader_fault(e));  // a number out of range
   }
 }
 

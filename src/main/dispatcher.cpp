@@ -21,15 +21,16 @@ const CommandSpec* Dispatcher::find(std::string_view name) const {
 
 void Dispatcher::run(const CommandSpec& spec, const Call& call, const Responder& respond) {
   const auto args_text = call.bytes_body ? std::nullopt : std::optional<std::string_view>(call.args_text);
-  auto taken = take_arguments(spec.name, spec.params, args_text, app_);
-  if (!taken) return respond(std::unexpected(taken.error()));
-  CommandContext ctx{spec.name, call.window, *taken, app_};
   CommandResult result;
+  // Argument reading and bodies return failures as values; this only keeps a
+  // stray library exception from ending the program or leaving the page's
+  // promise unsettled.
   try {
+    auto taken = take_arguments(spec.name, spec.params, args_text, app_);
+    if (!taken) return respond(std::unexpected(taken.error()));
+    CommandContext ctx{spec.name, call.window, *taken, app_};
     result = spec.handler(ctx);
   } catch (const std::exception& e) {
-    // Bodies return failures as values; this only keeps a stray library
-    // exception from leaving the page's promise unsettled.
     result = fail(e.what());
   }
   respond(std::move(result));

@@ -25,6 +25,7 @@
 #include "ownlib/watcher.hpp"
 #include "store/store.hpp"
 #include "store/take_over.hpp"
+#include "tagedit/save_journal.hpp"
 #include "util/data_dir.hpp"
 #include "util/os_error.hpp"
 
@@ -144,6 +145,7 @@ Status setup_app(SetupHost& host, AppServices& app, ManagedStates& states) {
 
   const fs::path data = prepare_data_folder();
   store::migrate_data_folder(data);
+  tagedit::remove_stale_song_copies(data);
 
   host.start_splash_fallback();
   host.set_window_icons();

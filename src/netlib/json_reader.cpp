@@ -138,6 +138,8 @@ Result<nlohmann::json> read_json_value(std::string_view text) {
     return nlohmann::json::parse(text);
   } catch (const nlohmann::json::parse_error& e) {
     return fail(json_fault_at(json_reader_fault(e), text, e.byte));
+  } catch (const nlohmann::json::exception& e) {
+    return fail(json_reader_fault(e));  // a number out of range
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "util/file_name.hpp"
 #include "util/file_types.hpp"
+#include "util/folder_id.hpp"
 #include "util/text.hpp"
 #include "util/utf8.hpp"
 
@@ -58,16 +59,6 @@ bool is_folder(const std::string& path, unsigned char type) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
-
-// A folder's identity on this machine: the same folder reached through a link
-// has the same device and inode.
-struct FolderId {
-  dev_t device;
-  ino_t inode;
-  bool operator==(const FolderId&) const = default;
-};
-
-FolderId folder_id(const struct stat& st) { return {st.st_dev, st.st_ino}; }
 
 // The kernel's own trees hold no songs, and /dev/fd and /proc/self lead back
 // into whatever the walk has open. The folders themselves are recognised by

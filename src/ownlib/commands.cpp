@@ -4,6 +4,7 @@
 #include "ownlib/scan.hpp"
 #include "ownlib/watcher.hpp"
 #include "desktop/dialogs.hpp"
+#include "util/page_path.hpp"
 #include "util/utf8.hpp"
 
 namespace velmo::ownlib {
@@ -75,6 +76,7 @@ CommandResult cmd_own_add_root(CommandContext& c) {
 }
 
 CommandResult cmd_own_remove_root(CommandContext& c) {
+  if (auto checked = check_page_path(c.args.text("path")); !checked) return fail(checked.error());
   if (auto removed = own_remove_root(c.args.own(), c.args.text("path")); !removed) return fail(removed.error());
   return answer_null();
 }

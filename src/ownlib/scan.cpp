@@ -52,6 +52,8 @@ int64_t whole_seconds_since_1970(std::chrono::system_clock::time_point t) {
   return std::max<int64_t>(seconds, 0);
 }
 
+using KnownTable = std::unordered_map<std::string, Stamp>;
+
 // A root that cannot be opened at all (a disk that is not mounted, a share
 // that is down) tells nothing about its songs, so they are kept; an existing
 // root that holds no audio files removes them as usual.
@@ -60,6 +62,29 @@ bool can_open_folder(const std::string& folder) {
   if (!dir) return false;
   closedir(dir);
   return true;
+}
+
+// An unmounted disk leaves its mount point behind: a folder with no entry at
+// all, which tells as little about the songs as a root that cannot be opened.
+bool holds_no_entry(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return false;
+  bool empty = true;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") {
+      empty = false;
+      break;
+    }
+  }
+  closedir(dir);
+  return empty;
+}
+
+bool has_rows_under(const KnownTable& known, std::string_view folder) {
+  while (folder.ends_with('/')) folder.remove_suffix(1);
+  const std::string prefix = std::string(folder) + "/";
+  return std::ranges::any_of(known, [&](const auto& row) { return row.first.starts_with(prefix); });
 }
 
 // Folders whose songs this scan did not look at: roots that cannot be opened
@@ -89,8 +114,6 @@ class UnreadFolders {
  private:
   std::unordered_set<std::string> prefixes_;  // each ends with exactly one "/"
 };
-
-using KnownTable = std::unordered_map<std::string, Stamp>;
 
 // Rows that cannot be read with their types are left out: their files count
 // as new, and their rows are never taken for gone.
@@ -182,6 +205,12 @@ Result<std::string> scan_own_library(const std::filesystem::path& db_path, const
   const auto loaded = load_known(*db);
   if (!loaded) return std::unexpected(loaded.error());
   const KnownTable& known = *loaded;
+  size_t empty_kept = 0;
+  for (const auto& root : roots)
+    if (holds_no_entry(root) && has_rows_under(known, root)) {
+      unread.add(root);
+      ++empty_kept;
+    }
   const int64_t scan_time = whole_seconds_since_1970(std::chrono::system_clock::now());
   const std::unordered_set<std::string_view> collected(files.begin(), files.end());
 
@@ -244,6 +273,7 @@ Result<std::string> scan_own_library(const std::filesystem::path& db_path, const
   if (failed_count > 0) summary += fmt::format(", {} failed", failed_count);
   if (!left_out.empty())
     summary += fmt::format(" - limit of {} files reached, {} folders not read", collect_limit, left_out.size());
+  if (empty_kept > 0) summary += fmt::format(" - {} folders empty, rows kept", empty_kept);
   return summary;
 }
 

@@ -9,6 +9,7 @@
 #include "shell/trash_files.hpp"
 #include "store/store.hpp"
 #include "util/file_uri.hpp"
+#include "util/page_path.hpp"
 
 namespace velmo::shell {
 
@@ -21,7 +22,8 @@ main::CommandResult cmd_shell_status(main::CommandContext&) { return main::answe
 // The file manager selects the song in its folder; without one that answers,
 // the folder opens in the default file manager. Nothing is reported either way.
 main::CommandResult cmd_reveal(main::CommandContext& c) {
-  const fs::path path = fs::absolute(fs::path(c.args.text("path")));
+  if (auto checked = check_page_path(c.args.text("path")); !checked) return std::unexpected(checked.error());
+  const fs::path path(c.args.text("path"));
   if (c.app.file_manager && c.app.file_manager->show_item(file_uri(path))) return main::answer_null();
   if (c.app.opener) (void)c.app.opener->open_uri(file_uri(path.parent_path()));
   return main::answer_null();

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "djlib/change_file.hpp"
+#include "util/page_path.hpp"
 
 namespace velmo::shell {
 
@@ -25,6 +26,7 @@ bool is_existing_file(const std::string& path) {
 Result<std::vector<std::string>> recycle_files(const std::filesystem::path& data_dir, netlib::ServerClient& server,
                                                desktop::Trash& trash, const std::vector<std::string>& paths) {
   if (auto guard = netlib::server_song_guard(server, paths); !guard) return std::unexpected(guard.error());
+  if (auto checked = check_page_paths(paths); !checked) return std::unexpected(checked.error());
   std::vector<std::string> selected;
   for (const auto& path : paths)
     if (is_existing_file(path)) selected.push_back(path);

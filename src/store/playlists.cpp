@@ -100,7 +100,7 @@ Result<std::string> pl_load(std::string_view name) {
   const auto file = *dir / (sanitize_playlist_name(name) + ".json");
   std::error_code ec;
   if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return fail("that playlist isn't there any more");
-  return read_file_text(file);
+  return read_file_text(file, kSettingsTextLimit);
 }
 
 }  // namespace velmo::store

@@ -6,7 +6,7 @@
 namespace velmo::store {
 
 std::string load_settings(const std::filesystem::path& data_dir) {
-  auto text = read_file_text(data_dir / "settings.json");
+  auto text = read_file_text(data_dir / "settings.json", kSettingsTextLimit);
   return text ? std::move(*text) : std::string();
 }
 

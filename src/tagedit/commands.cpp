@@ -12,8 +12,10 @@
 #include "tagedit/picard_handoff.hpp"
 #include "tagedit/picard_locate.hpp"
 #include "tagedit/picard_search.hpp"
+#include "tagedit/save_journal.hpp"
 #include "tagedit/tag_info.hpp"
 #include "tagedit/write_tags.hpp"
+#include "util/page_path.hpp"
 #include "util/utf8.hpp"
 
 namespace velmo::tagedit {
@@ -30,7 +32,11 @@ main::CommandResult cmd_tag_save(main::CommandContext& c) {
   const auto paths = c.args.text_list("paths");
   if (auto guard = netlib::server_song_guard(c.app.server_client(), paths); !guard)
     return std::unexpected(guard.error());
-  const WriteOutcome outcome = write_tags(paths, c.args.tag_change());
+  if (auto checked = check_page_paths(paths); !checked) return std::unexpected(checked.error());
+  const WriteOutcome outcome = [&] {
+    const SaveJournal journal(c.args.store().data_dir(), paths);
+    return write_tags(paths, c.args.tag_change());
+  }();
   djlib::append_dv_sync(c.args.store().data_dir(), "U", outcome.written);
   if (outcome.written.empty() && !outcome.errors.empty()) return fail(fmt::format("{}", fmt::join(outcome.errors, "; ")));
   // Keys in alphabetical order: "errors", then "written".

@@ -10,6 +10,7 @@
 #include "tagedit/cover_source.hpp"
 #include "tagedit/jpeg_encode.hpp"
 #include "tagedit/picture_rgb.hpp"
+#include "util/page_path.hpp"
 
 namespace velmo::tagedit {
 
@@ -61,6 +62,9 @@ Result<Cover> cover_from_picture(std::string_view bytes) {
 Result<std::optional<Cover>> prepare_cover(std::string_view art) {
   std::string bytes;
   if (art.starts_with("file:")) {
+    // The path came back from the picture dialog through the page.
+    if (auto checked = check_page_path(art.substr(5)); !checked)
+      return fail(fmt::format("could not read the picture ({})", checked.error()));
     auto read = read_picture_file(std::string(art.substr(5)), kMaxDecodedBytes);
     if (!read) return fail(fmt::format("could not read the picture ({})", read.error()));
     bytes = std::move(*read);

@@ -50,7 +50,7 @@ std::vector<fs::path> picard_path_files(const PicardEnv& env) {
 }
 
 std::optional<std::string> read_remembered_path(const fs::path& file) {
-  const auto text = read_file_text(file);
+  const auto text = read_file_text(file, kPathTextLimit);
   if (!text) return std::nullopt;
   const std::string_view path = trim_white_space(*text);
   if (path.empty()) return std::nullopt;
@@ -58,8 +58,12 @@ std::optional<std::string> read_remembered_path(const fs::path& file) {
 }
 
 Status write_remembered_path(const fs::path& file, std::string_view program) {
-  UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  // Without blocking: a FIFO in the file's place would wait for a reader.
+  UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644));
   if (fd.get() < 0) return fail(os_error_text(errno));
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return fail(os_error_text(errno));
+  if (!S_ISREG(st.st_mode)) return fail("not a regular file");
   while (!program.empty()) {
     const ssize_t n = ::write(fd.get(), program.data(), program.size());
     if (n < 0) {

@@ -2,6 +2,7 @@
 
 #include "djlib/change_file.hpp"
 #include "tagedit/picard_search.hpp"
+#include "util/page_path.hpp"
 
 namespace velmo::tagedit {
 
@@ -9,8 +10,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A relative path is handed over absolute, so that no argument can begin
-// with "-" and be taken by Picard for an option.
+// A relative program path is handed over absolute, so that it cannot begin
+// with "-" and be taken for an option; the songs' paths are absolute already.
 std::string as_argument(const std::string& path) {
   if (path.starts_with('/')) return path;
   std::error_code ec;
@@ -51,13 +52,14 @@ std::vector<std::vector<std::string>> picard_batches(const std::vector<std::stri
 
 Result<size_t> picard_open(const PicardHandoff& handoff, const PicardEnv& env, const std::vector<std::string>& paths) {
   if (auto guard = netlib::server_song_guard(handoff.server, paths); !guard) return std::unexpected(guard.error());
+  if (auto checked = check_page_paths(paths); !checked) return std::unexpected(checked.error());
   const auto program = find_picard(env);
   if (!program) return fail("PICARD_NOT_FOUND");
 
   std::vector<std::string> kept;
   for (const auto& path : paths) {
     if (kept.size() == kPicardMaxFiles) break;
-    if (is_regular_file_path(path)) kept.push_back(as_argument(path));
+    if (is_regular_file_path(path)) kept.push_back(path);
   }
   if (kept.empty()) return fail("no files to send");
 

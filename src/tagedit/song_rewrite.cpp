@@ -1,12 +1,14 @@
 #include "tagedit/song_rewrite.hpp"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
 #include "tagedit/checked_stream.hpp"
 #include "util/atomic_file.hpp"
@@ -51,7 +53,8 @@ Result<std::string> real_path(const std::string& path) {
 
 }  // namespace
 
-Status rewrite_song(const std::string& path, FileType type, const std::function<Status(const TagFile&)>& edit) {
+Status rewrite_song(const std::string& path, FileType type, const std::function<Status(const TagFile&)>& edit,
+                    const std::function<Status(const TagFile&)>& check) {
   // The song itself is replaced, not a link that leads to it.
   const auto real = real_path(path);
   if (!real) return std::unexpected(real.error());
@@ -64,7 +67,9 @@ Status rewrite_song(const std::string& path, FileType type, const std::function<
   if (::fstat(song.get(), &st) != 0) return fail(os_error_text(errno));
   if (!S_ISREG(st.st_mode)) return fail("file not found");
 
-  auto copy = ReplacementFile::create(*real, 0600);
+  static std::mutex one_at_a_time;
+  const std::lock_guard lock(one_at_a_time);
+  auto copy = ReplacementFile::create_named(*real, kSongCopyName, 0600);
   if (!copy) return std::unexpected(copy.error());
   // The copy takes the song's place with the song's permissions, and its
   // owner where this process may set it; file systems without Unix
@@ -81,6 +86,14 @@ Status rewrite_song(const std::string& path, FileType type, const std::function<
     if (!file) return std::unexpected(file.error());
     if (auto edited = edit(*file); !edited) return edited;
     if (checked.error() != 0) return fail(os_error_text(checked.error()));
+  }
+  // The tag library can call a save good that left the file unreadable or
+  // unchanged, so the copy must read back from disk before it may replace
+  // the song.
+  {
+    auto reread = open_tag_stream(std::make_unique<CheckedStream>(copy->fd(), copy->path().string()), type);
+    if (!reread) return fail(fmt::format("the saved file could not be read back ({})", reread.error()));
+    if (auto passed = check(*reread); !passed) return passed;
   }
   return copy->replace_target();
 }

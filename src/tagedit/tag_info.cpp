@@ -11,6 +11,7 @@
 #include "tagedit/picture_size.hpp"
 #include "tagedit/tags.hpp"
 #include "util/text.hpp"
+#include "util/page_path.hpp"
 #include "util/utf8.hpp"
 
 namespace velmo::tagedit {
@@ -88,9 +89,12 @@ Result<TagInfo> read_tags(const std::string& path) {
 }
 
 Result<TagInfo> tag_read(const std::string& path, netlib::ServerClient& server) {
-  if (!server.server_mode_active() || is_regular_file(path)) return read_tags(path);
-  // A server song that is not on this computer: its cached copy, if any.
-  if (const auto cached = server.find_cached(path)) return read_tags(to_valid_utf8(cached->native()));
+  if (server.server_mode_active() && !is_regular_file(path)) {
+    // A server song that is not on this computer: its cached copy, if any.
+    if (const auto cached = server.find_cached(path)) return read_tags(to_valid_utf8(cached->native()));
+    if (server.is_server_song(path)) return read_tags(path);
+  }
+  if (auto checked = check_page_path(path); !checked) return std::unexpected(checked.error());
   return read_tags(path);
 }
 

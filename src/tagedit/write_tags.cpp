@@ -32,16 +32,33 @@ Result<FileType> readable_type(const std::string& path) {
   return read->type();
 }
 
+// The text items a change can touch, as the tag holds them.
+std::vector<std::optional<std::string>> changeable_texts(const TagEditor& tag) {
+  constexpr ItemKey kKeys[] = {ItemKey::Title, ItemKey::Artist, ItemKey::Album,         ItemKey::AlbumArtist,
+                               ItemKey::Genre, ItemKey::Year,   ItemKey::RecordingDate, ItemKey::TrackNumber};
+  std::vector<std::optional<std::string>> texts;
+  for (const ItemKey key : kKeys) texts.push_back(tag.first_text(key));
+  return texts;
+}
+
 Status write_one(const std::string& path, const TagChange& change, const std::optional<Cover>& cover) {
   const auto type = readable_type(path);
   if (!type) return std::unexpected(type.error());
-  return rewrite_song(path, *type, [&](const TagFile& file) -> Status {
+  std::vector<std::optional<std::string>> changed;
+  const auto edit = [&](const TagFile& file) -> Status {
     const auto editor = primary_tag_editor(file);
     if (!editor) return fail("this file type can not hold tags");
     apply_change(*editor, change, cover);
+    changed = changeable_texts(*editor);
     if (!save_primary_tag(file)) return fail("the tags could not be saved");
     return {};
-  });
+  };
+  const auto reads_back = [&](const TagFile& saved) -> Status {
+    const auto editor = primary_tag_editor(saved);
+    if (!editor || changeable_texts(*editor) != changed) return fail("the saved file did not keep the new tags");
+    return {};
+  };
+  return rewrite_song(path, *type, edit, reads_back);
 }
 
 }  // namespace

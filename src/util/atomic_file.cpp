@@ -73,6 +73,15 @@ Result<ReplacementFile> ReplacementFile::create(const std::filesystem::path& tar
   return fail(os_error_text(errno));
 }
 
+Result<ReplacementFile> ReplacementFile::create_named(const std::filesystem::path& target, std::string_view name,
+                                                     mode_t mode) {
+  std::filesystem::path tmp = target.parent_path() / name;
+  ::unlink(tmp.c_str());
+  UniqueFd fd(::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+  if (!fd) return fail(os_error_text(errno));
+  return ReplacementFile(target, std::move(tmp), std::move(fd));
+}
+
 Status ReplacementFile::replace_target() {
   if (::fsync(fd_.get()) != 0) return fail(os_error_text(errno));
   if (::rename(path_.c_str(), target_.c_str()) != 0) return fail(os_error_text(errno));

@@ -16,6 +16,11 @@ class ReplacementFile {
  public:
   // The file gets `mode` (less the process's umask).
   static Result<ReplacementFile> create(const std::filesystem::path& target, mode_t mode);
+  // The same under the fixed hidden `name` beside `target`, so that a copy a
+  // crash left behind can be found again: whatever holds that name is
+  // removed first (a link itself, never what it leads to).
+  static Result<ReplacementFile> create_named(const std::filesystem::path& target, std::string_view name,
+                                              mode_t mode);
 
   ReplacementFile(ReplacementFile&& other) noexcept;
   ReplacementFile& operator=(ReplacementFile&&) = delete;

@@ -154,6 +154,38 @@ TEST(DjReader, FailuresAreReportedInTheListing) {
   }
 }
 
+// A hostile DJ database pins no thread and fills no memory: endless views
+// stop at the time limit, an oversized setting reads as unset.
+TEST(DjReader, EndlessViewsAndOversizedSettingsAreCut) {
+  constexpr const char* kEndless = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n) ";
+  struct Case {
+    const char* what;
+    std::string sql;
+  };
+  const Case cases[] = {
+      {"endless tracks",
+       std::string("CREATE TABLE settings (k, v); INSERT INTO settings VALUES ('root', '/music');"
+                   "CREATE VIEW tracks AS ") +
+           kEndless +
+           "SELECT '/none/'||i AS path, 't' AS title, '' AS artist, '' AS album, '' AS genre, 0.0 AS bpm,"
+           " '' AS mkey, 0.0 AS duration, 0 AS added, 0 AS hidden, '' AS folder, 'f' AS filename, 0 AS year FROM n;"},
+      {"endless settings", std::string(kTracksTable) + "CREATE VIEW settings AS " + kEndless +
+                               "SELECT 'k'||i AS k, '/music' AS v FROM n;"},
+      {"oversized root", std::string(kTracksTable) +
+                             "CREATE TABLE settings (k, v); INSERT INTO settings VALUES ('root', '/' || "
+                             "printf('%.*c', 70000, 'x')), ('otf', '/otf');"},
+  };
+  for (const Case& c : cases) {
+    TempFolder dir;
+    make_dj_db(dir.path(), c.sql);
+    const auto dump = load_dj_library(dir.path(), std::chrono::milliseconds(200));
+    EXPECT_TRUE(dump.found) << c.what;
+    EXPECT_EQ(dump.root, c.what == std::string("endless tracks") ? "/music" : "") << c.what;
+    EXPECT_TRUE(dump.tracks.empty()) << c.what;
+    if (c.what == std::string("oversized root")) EXPECT_EQ(dump.otf, "/otf");
+  }
+}
+
 TEST(DjReader, RoamingFolderComesFromTheDataBase) {
   TempFolder dir;
   {

@@ -103,6 +103,33 @@ TEST(UnlistedSongs, WalkSkipsDuplicatesFoldersAndStopsBelowTwelveLevels) {
   EXPECT_EQ(names, expected);
 }
 
+// Links back up the walk's own path are never entered; a link to a folder
+// beside it is, once.
+TEST(UnlistedSongs, LinkLoopsListEachSongOnce) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> links;  // link inside root -> target relative to root
+    size_t songs;
+  };
+  const Case cases[] = {
+      {"a link to the folder itself", {{"self", "."}}, 2},
+      {"two links up", {{"a", "."}, {"sub/b", ".."}}, 2},
+      {"five links up", {{"a", "."}, {"b", "."}, {"sub/c", ".."}, {"sub/d", ".."}, {"sub/e", "."}}, 2},
+      {"a link to a folder beside", {{"other", "sub"}}, 3},
+  };
+  for (const Case& c : cases) {
+    TempFolder dir;
+    const fs::path root = dir.path() / "root";
+    make_song(root / "top.mp3");
+    make_song(root / "sub/inner.mp3");
+    for (const auto& [link, target] : c.links) fs::create_directory_symlink(target, root / link);
+    std::unordered_set<std::string> seen;
+    std::vector<fs::path> list;
+    walk_dj_folder(root, seen, list);
+    EXPECT_EQ(list.size(), c.songs) << c.what;
+  }
+}
+
 TEST(UnlistedSongs, OtfInsideRootIsIndexedOnceOtfFirst) {
   TempFolder dir;
   const auto root = dir.path() / "root";

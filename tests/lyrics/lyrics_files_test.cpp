@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "support/make_audio.hpp"
+#include "util/file_text.hpp"
 #include "support/temp_folder.hpp"
 
 namespace velmo::lyrics {
@@ -84,7 +85,19 @@ TEST(ReadLyrics, LrcThenTxtEachPassedOverWhenBlankOrNotUtf8) {
   EXPECT_TRUE(r.synced);
 }
 
-TEST(ReadLyrics, EmptyPathTouchesNothing) { EXPECT_EQ(lyrics_result_json(read_lyrics("")), lyrics_result_json({})); }
+// Paths that name no song, and lyrics files that are no regular file or are
+// too large, give the empty record at once.
+TEST(ReadLyrics, OddPathsAndFilesGiveTheEmptyRecord) {
+  TempFolder dir;
+  dir.write("a.lrc", "[00:01.00] here\n");
+  ASSERT_EQ(read_lyrics(dir.str() + "/a.mp3").src, "lrc");
+  ASSERT_EQ(::mkfifo((dir.str() + "/fifo.lrc").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir.path() / "zero.lrc");
+  dir.write("big.lrc", std::string(kLyricsTextLimit + 1, 'x'));
+  const std::string paths[] = {"", "a.mp3", dir.str() + "/a.mp3" + std::string("\0.x", 3),
+                               dir.str() + "/fifo.mp3", dir.str() + "/zero.mp3", dir.str() + "/big.mp3"};
+  for (const auto& path : paths) EXPECT_EQ(lyrics_result_json(read_lyrics(path)), lyrics_result_json({})) << path;
+}
 
 TEST(ReadLyrics, TagsInOrderTakingOnlyEachTagsFirstLyricsItem) {
   TempFolder dir;
@@ -119,6 +132,23 @@ TEST(SaveLyrics, EveryLineEndBecomesCrLfAndALoneCrStays) {
   ASSERT_TRUE(save_lyrics(song, ""));
   EXPECT_EQ(read_file(*saved), "");
   // Only the lyrics file is left: the temp went by rename.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+// A NUL would cut the lyrics file's name back to the song's own; an empty or
+// relative path would land in the working folder.
+TEST(SaveLyrics, PathsThatNameNoSongAreRefusedAndTouchNothing) {
+  TempFolder dir;
+  const std::string song = dir.write("song.mp3", "audio").string();
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  for (const std::string& path : {song + std::string("\0.x", 3), std::string(), std::string("song.mp3")}) {
+    auto refused = save_lyrics(path, "words");
+    ASSERT_FALSE(refused) << path;
+    EXPECT_EQ(refused.error(), "Couldn't save next to the song (Invalid path)");
+  }
+  std::filesystem::current_path(before);
+  EXPECT_EQ(read_file(song), "audio");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 

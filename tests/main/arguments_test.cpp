@@ -208,3 +208,27 @@ TEST(Arguments, ScanItemArraysReadByPositionWithDefaultsAtTheEnd) {
   EXPECT_EQ(items[1].album, "Al");
   EXPECT_EQ(items[1].duration, 215.5);
 }
+
+namespace {
+
+TEST(Arguments, NumbersOutOfRangeAndDeepNestingAreNotJson) {
+  const std::pair<std::string, const char*> cases[] = {
+      {R"({"dur":1e400})", "invalid args for command `cmd`: the argument text is not valid JSON "
+                           "(number overflow parsing '1e400')"},
+      {std::string(65, '[') + std::string(65, ']'),
+       "invalid args for command `cmd`: the argument text is not valid JSON (nested deeper than 64 levels)"},
+  };
+  AppServices app;
+  const std::vector<Param> params{{"dur", ArgType::Number}};
+  for (const auto& [args, rejection] : cases) {
+    auto taken = take_arguments("cmd", params, std::string_view(args), app);
+    ASSERT_FALSE(taken) << args;
+    EXPECT_EQ(taken.error(), rejection);
+  }
+  // Brackets inside texts are no nesting; 64 levels are read.
+  const std::string nested = std::string(63, '[') + std::string(63, ']');
+  EXPECT_TRUE(take_arguments("cmd", params, R"({"dur":1,"t":")" + std::string(100, '[') + R"(","n":)" + nested + "}",
+                             app));
+}
+
+}  // namespace

@@ -73,22 +73,31 @@ TEST(OwnScan, WithoutRootsEveryRowGoes) {
   EXPECT_TRUE(lib.tracks().empty());
 }
 
-TEST(OwnScan, AnEmptyRootRemovesItsSongsButAnUnreachableOneKeepsThem) {
+// An unmounted disk leaves an empty mount point or no folder at all: neither
+// tells anything about the songs, so their rows and dates stay. A root that
+// holds files, none of them songs, has lost its songs.
+TEST(OwnScan, EmptyAndUnreachableRootsKeepTheirRowsButARootWithOtherFilesDoesNot) {
   Library lib;
-  const auto empty = lib.music().path() / "empty";
-  fs::create_directory(empty);
+  const auto mount_point = lib.music().path() / "mount";
+  const auto other_files = lib.music().path() / "other";
+  fs::create_directory(mount_point);
+  lib.music().write("other/cover.jpg", "x");
   const auto unmounted = lib.music().str() + "/unmounted";
-  lib.add_root(empty.string());
-  lib.add_root(unmounted + "/");
-  lib.add_track(empty.string() + "/gone.mp3");
+  const auto unused = lib.music().path() / "unused";
+  fs::create_directory(unused);
+  for (const auto& root : {mount_point.string(), other_files.string(), unmounted + "/", unused.string()})
+    lib.add_root(root);
+  lib.add_track(mount_point.string() + "/kept.mp3");
+  lib.add_track(mount_point.string() + "/deep/kept.mp3");
+  lib.add_track(other_files.string() + "/gone.mp3");
   lib.add_track(unmounted + "/kept.mp3");
-  lib.add_track(unmounted + "/deep/kept.mp3");
   lib.add_track(unmounted + "2/outside.mp3");
-  EXPECT_EQ(scan(lib), "0 songs - 0 new, 0 changed, 2 gone");
+  EXPECT_EQ(scan(lib), "0 songs - 0 new, 0 changed, 2 gone - 1 folders empty, rows kept");
   const auto tracks = lib.tracks();
-  EXPECT_EQ(tracks.size(), 2u);
-  EXPECT_TRUE(tracks.contains(unmounted + "/kept.mp3"));
-  EXPECT_TRUE(tracks.contains(unmounted + "/deep/kept.mp3"));
+  EXPECT_EQ(tracks.size(), 3u);
+  for (const auto& kept :
+       {mount_point.string() + "/kept.mp3", mount_point.string() + "/deep/kept.mp3", unmounted + "/kept.mp3"})
+    EXPECT_TRUE(tracks.contains(kept)) << kept;
 }
 
 TEST(OwnScan, SongsTheWalkLimitLeftOutAreKept) {

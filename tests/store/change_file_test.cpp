@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "diag/diag_log.hpp"
 #include "djlib/change_file.hpp"
 #include "support.hpp"
@@ -25,6 +29,21 @@ TEST_F(ChangeFile, AppendsOneLinePerPathAndNeverShortens) {
 TEST_F(ChangeFile, MissingDataFolderWritesNothing) {
   append_dv_sync(data(), "W", std::vector<std::string>{"/a.mp3"});
   EXPECT_FALSE(std::filesystem::exists(data()));
+}
+
+// A FIFO in the file's place, with or without a reader, never holds the
+// command: nothing is written into it.
+TEST_F(ChangeFile, AFifoInItsPlaceReturnsAtOnce) {
+  std::filesystem::create_directories(data());
+  const auto file = data() / "dv_sync.txt";
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  append_dv_sync(data(), "U", std::vector<std::string>{"/a.mp3"});
+  const int reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  append_dv_sync(data(), "U", std::vector<std::string>{"/a.mp3"});
+  char byte;
+  EXPECT_EQ(::read(reader, &byte, 1), 0);
+  ::close(reader);
 }
 
 TEST_F(ChangeFile, PathsThatWouldForgeLinesAreLeftOutAndLogged) {

@@ -1,6 +1,7 @@
 #include "store/playlists.hpp"
 
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -114,10 +115,14 @@ TEST_F(Playlists, LoadLooksUpTheSanitisedNameWithoutTheCut) {
 TEST_F(Playlists, LoadFailuresNameTheirCause) {
   write_file(playlists() / "bad.json", "[\"\xC3\"]");
   std::filesystem::create_directories(playlists() / "dir.json");
+  ASSERT_EQ(::mkfifo((playlists() / "fifo.json").c_str(), 0600), 0);
+  write_file(playlists() / "huge.json", std::string(32 * 1024 * 1024 + 1, ' '));
   const std::pair<const char*, const char*> cases[] = {
       {"missing", "that playlist isn't there any more"},
       {"bad", "stream did not contain valid UTF-8"},
       {"dir", "Is a directory (os error 21)"},
+      {"fifo", "not a regular file"},
+      {"huge", "larger than 32 MiB"},
   };
   for (const auto& [name, why] : cases) {
     auto loaded = pl_load(name);

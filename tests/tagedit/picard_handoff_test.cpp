@@ -85,7 +85,7 @@ TEST_F(PicardOpen, AtMostTwoHundredFilesGoAndEveryRequestPathIsRecorded) {
 
 TEST_F(PicardOpen, MissingFilesAndFoldersArePassedOverButRecordedAndTwiceCountsTwice) {
   const auto a = song("a.mp3");
-  const Paths paths{tmp_.str() + "/missing.mp3", a, tmp_.str() + "/music", a, a + std::string("\0.txt", 5)};
+  const Paths paths{tmp_.str() + "/missing.mp3", a, tmp_.str() + "/music", a};
   EXPECT_EQ(open(paths), 2u);
   EXPECT_EQ(children_.detached, (std::vector<Paths>{{picard_, a, a}}));
   EXPECT_EQ(change_file(), w_lines(paths));
@@ -119,15 +119,22 @@ TEST_F(PicardOpen, AFailedStartEndsTheRequestWithItsTextAndNoRecord) {
   EXPECT_FALSE(fs::exists(data_dir() / "dv_sync.txt"));
 }
 
-TEST_F(PicardOpen, ARelativePathIsHandedOverAbsoluteSoItCannotPassForAnOption) {
+// A relative path could pass for an option, an empty one names the working
+// folder and one holding NUL a different file: the request is refused whole.
+TEST_F(PicardOpen, PathsThatNameNoSongRefuseTheRequest) {
+  const auto a = song("a.mp3");
   song("-x.mp3");
   const fs::path before = fs::current_path();
   fs::current_path(tmp_.path() / "music");
-  const auto sent = open({"-x.mp3"});
+  const std::pair<Paths, std::string> cases[] = {
+      {{a, "-x.mp3"}, "Invalid path: -x.mp3"},
+      {{""}, "Invalid path: \"\""},
+      {{a, a + std::string("\0.txt", 5)}, "Invalid path: " + a + "\\0.txt"},
+  };
+  for (const auto& [paths, why] : cases) EXPECT_EQ(open(paths), fail(why)) << why;
   fs::current_path(before);
-  EXPECT_EQ(sent, 1u);
-  EXPECT_EQ(children_.detached, (std::vector<Paths>{{picard_, (tmp_.path() / "music/-x.mp3").string()}}));
-  EXPECT_EQ(change_file(), "W\t-x.mp3\n");
+  EXPECT_TRUE(children_.detached.empty());
+  EXPECT_FALSE(fs::exists(data_dir() / "dv_sync.txt"));
 }
 
 TEST_F(PicardOpen, WhileJoinedAServerSongIsRefusedBeforeTheSearch) {

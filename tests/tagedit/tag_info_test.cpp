@@ -234,11 +234,14 @@ TEST(TagRead, JoinedSongsComeFromTheCache) {
   const auto answer = [&](const std::string& path) { return answer_of(tag_read(path, server)); };
 
   server.joined = true;
+  server.server_songs = {"D:/Music/listed.mp3"};
   EXPECT_EQ(answer("D:/Music/song.mp3"), expected(copy, {.title = "Cached"}));
-  EXPECT_EQ(answer("D:/Music/other.mp3"), "error: file not found");
+  EXPECT_EQ(answer("D:/Music/listed.mp3"), "error: file not found");
+  // A path that is neither the server's nor this computer's touches no file.
+  EXPECT_EQ(answer("D:/Music/other.mp3"), "error: Invalid path: D:/Music/other.mp3");
   EXPECT_EQ(answer(local.string()), expected(local, {.title = "Local"}));
   server.joined = false;
-  EXPECT_EQ(answer("D:/Music/song.mp3"), "error: file not found");
+  EXPECT_EQ(answer("D:/Music/song.mp3"), "error: Invalid path: D:/Music/song.mp3");
   EXPECT_EQ(answer(local.string()), expected(local, {.title = "Local"}));
 }
 

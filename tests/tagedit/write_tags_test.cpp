@@ -21,6 +21,7 @@
 #include "support/make_audio.hpp"
 #include "support/temp_folder.hpp"
 #include "tagedit/data_url.hpp"
+#include "tagedit/song_rewrite.hpp"
 #include "tagedit/tag_info.hpp"
 #include "tagedit/tags.hpp"
 #include "util/os_error.hpp"
@@ -272,6 +273,36 @@ TEST_F(WriteTags, FailuresAreLinesAndLeaveTheSongsAlone) {
                             "/: file not found",
                             dir_.str() + "/..: file not found",
                         }));
+}
+
+// A save the tag library calls good must read back from disk before it
+// replaces the song: the song stays as it was and the line names the failure.
+TEST_F(WriteTags, ASaveThatDoesNotReadBackLeavesTheSongAlone) {
+  // A WAV of its RIFF header alone: the tag library takes the save and writes nothing.
+  const std::string header("RIFF\x04\0\0\0WAVE", 12);
+  const fs::path wav = dir_.path() / "header.wav";
+  write_file(wav, header);
+  const fs::path m4a = song("broken.m4a", {"title=Old"});
+  const std::string m4a_before = read_file(m4a);
+
+  const auto out = write_tags({wav.string()}, {.title = "New", .art = "keep"});
+  EXPECT_TRUE(out.written.empty());
+  EXPECT_EQ(out.errors, std::vector<std::string>{"header.wav: the saved file did not keep the new tags"});
+  EXPECT_EQ(read_file(wav), header);
+
+  // A writer that leaves the file unreadable, stood in for by one that empties it.
+  const auto emptied = rewrite_song(
+      m4a.string(), FileType::Mp4,
+      [](const TagFile& file) -> velmo::Status {
+        file.file().removeBlock(0, static_cast<unsigned long>(file.file().length()));
+        return {};
+      },
+      [](const TagFile&) -> velmo::Status { return {}; });
+  ASSERT_FALSE(emptied);
+  EXPECT_EQ(emptied.error(), "the saved file could not be read back (This is not a readable MP4 file)");
+  EXPECT_EQ(read_file(m4a), m4a_before);
+  for (const auto& entry : fs::directory_iterator(dir_.path()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
 }
 
 // The file-size limit binds every user: writes past it fail as on a full disk.
