@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tagedit/picture_decoders.hpp"
+#include "tagedit/picture_structure.hpp"
 
 namespace velmo::tagedit {
 
@@ -23,7 +24,8 @@ bool decodes_whole(VipsImage* image) {
   return true;
 }
 
-std::optional<PictureSize> vips_size(std::string_view bytes, PictureFormat format, uint64_t max_bytes) {
+std::optional<PictureSize> vips_size(std::string_view bytes, PictureFormat format, uint64_t max_bytes,
+                                     uint64_t whole_decode_bytes) {
   const VipsImagePtr image = vips_load(bytes, format);
   if (!image) {
     vips_error_clear();
@@ -33,7 +35,10 @@ std::optional<PictureSize> vips_size(std::string_view bytes, PictureFormat forma
   const int height = vips_image_get_height(image.get());
   const uint64_t pixel_bytes =
       uint64_t(vips_image_get_bands(image.get())) * vips_format_sizeof(vips_image_get_format(image.get()));
-  const bool whole = fits_decode_limit(max_bytes, width, height, pixel_bytes) && decodes_whole(image.get());
+  const bool whole = fits_decode_limit(max_bytes, width, height, pixel_bytes) &&
+                     (fits_decode_limit(whole_decode_bytes, width, height, pixel_bytes)
+                          ? decodes_whole(image.get())
+                          : container_is_whole(bytes, format));
   vips_error_clear();
   if (!whole) return std::nullopt;
   return PictureSize{width, height};
@@ -41,10 +46,10 @@ std::optional<PictureSize> vips_size(std::string_view bytes, PictureFormat forma
 
 }  // namespace
 
-std::optional<PictureSize> picture_size(std::string_view bytes, uint64_t max_bytes) {
+std::optional<PictureSize> picture_size(std::string_view bytes, uint64_t max_bytes, uint64_t whole_decode_bytes) {
   const auto format = sniff_picture(bytes);
   if (!format) return std::nullopt;
-  if (*format != PictureFormat::Bmp) return vips_size(bytes, *format, max_bytes);
+  if (*format != PictureFormat::Bmp) return vips_size(bytes, *format, max_bytes, whole_decode_bytes);
   const BmpDecode bmp = decode_bmp(bytes, max_bytes);
   if (!bmp.pixbuf) return std::nullopt;
   return PictureSize{gdk_pixbuf_get_width(bmp.pixbuf.get()), gdk_pixbuf_get_height(bmp.pixbuf.get())};

@@ -62,4 +62,33 @@ TEST(PictureSize, TheDecodedSizeLimitIsCheckedFromTheHeader) {
   EXPECT_EQ(size_text(picture_size(bmp_picture(40000, 1, 40000))), "none");
 }
 
+// Past the whole-decode size the container's structure decides: a cut
+// picture still has no size, while damage inside the compressed data (which
+// only decoding would find) no longer hides it.
+TEST(PictureSize, LargePicturesAreCheckedByTheirStructure) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    const char* size;
+  };
+  const std::string jpeg = encoded_picture(".jpg", 64, 48);
+  const std::string png = encoded_picture(".png", 7, 5);
+  const std::string gif = encoded_picture(".gif", 9, 4);
+  const std::string webp = encoded_picture(".webp", 5, 3);
+  const Case cases[] = {
+      {"jpeg", jpeg, "64 x 48"},
+      {"png", png, "7 x 5"},
+      {"gif", gif, "9 x 4"},
+      {"webp", webp, "5 x 3"},
+      {"cut jpeg", jpeg.substr(0, jpeg.size() / 2), "none"},
+      {"jpeg without its end marker", jpeg.substr(0, jpeg.size() - 2), "none"},
+      {"cut png", png.substr(0, png.size() - 20), "none"},
+      {"png without IEND", png.substr(0, png.size() - 12), "none"},
+      {"cut gif", gif.substr(0, gif.size() - 1), "none"},
+      {"cut webp", webp.substr(0, webp.size() - 4), "none"},
+      {"damaged jpeg", std::string(jpeg).replace(jpeg.size() / 2, 40, 40, '\x11'), "64 x 48"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(size_text(picture_size(c.bytes, kMaxDecodedBytes, 1)), c.size) << c.name;
+}
+
 }  // namespace
