@@ -1,6 +1,8 @@
 #include "djlib/dj_reader.hpp"
 
 #include <fmt/format.h>
+
+#include <algorithm>
 #include <unordered_set>
 
 #include "djlib/dj_access.hpp"
@@ -96,6 +98,9 @@ records::Dump load_dj_library(const std::filesystem::path& folder) {
       return dump;
     }
   }
+  // Room for every row at once: regrowing moves each song again and again.
+  if (auto count = db->prepare("SELECT count(*) FROM tracks"); count && count->step())
+    dump.tracks.reserve(static_cast<size_t>(std::max<int64_t>(0, count->integer(0).value_or(0))));
   for (;;) {
     const auto step = st->step();
     if (!step || *step == sqlite::Step::Done) break;

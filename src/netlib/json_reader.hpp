@@ -173,16 +173,28 @@ class RecordFrame final : public JsonFrame {
   inline static const JsonField<T> skip_{};
 };
 
+// Keeps a list's element once it is read in full; none keeps every one.
+template <class E>
+using KeepTest = std::function<bool(const E&)>;
+
 template <class E>
 class ListFrame final : public JsonFrame {
  public:
-  ListFrame(std::vector<E>& out, const JsonRecord<E>& record) : out_(out), record_(record) {}
+  ListFrame(std::vector<E>& out, const JsonRecord<E>& record, KeepTest<E> keep = {})
+      : out_(out), record_(record), keep_(std::move(keep)) {}
   Status scalar(const JsonScalar& value) override { return fail(invalid_type(value, record_.name)); }
   Result<std::unique_ptr<JsonFrame>> open(bool object) override {
-    // The frame before has closed: the reference it held may move now.
+    // The frame before has closed: the reference it held may move now, and
+    // an element not kept leaves its place to the next.
+    drop_unkept();
     return open_record(out_.emplace_back(), record_, object);
   }
+  Status close() override {
+    drop_unkept();
+    return {};
+  }
   void expect(size_t containers, size_t bytes) override {
+    if (keep_) return;  // a few kept elements regrow cheaply
     // Each element is an object or an array of at least one byte and a comma
     // per required field, so text full of other containers claims no more.
     size_t required = 0;
@@ -191,8 +203,13 @@ class ListFrame final : public JsonFrame {
   }
 
  private:
+  void drop_unkept() {
+    if (keep_ && !out_.empty() && !keep_(out_.back())) out_.pop_back();
+  }
+
   std::vector<E>& out_;
   const JsonRecord<E>& record_;
+  KeepTest<E> keep_;
 };
 
 // The document's one value.
@@ -295,16 +312,18 @@ JsonField<T> bool_field(std::string_view name, bool T::*member, bool required = 
           }, nullptr};
 }
 
-// An array of records, each read straight into the list.
+// An array of records, each read straight into the list; with `keep`, only
+// the records it keeps stay, each read in full first.
 template <class T, class E>
-JsonField<T> list_field(std::string_view name, std::vector<E> T::*member, const JsonRecord<E>& record) {
+JsonField<T> list_field(std::string_view name, std::vector<E> T::*member, const JsonRecord<E>& record,
+                        json_detail::KeepTest<E> keep = {}) {
   return {name, true,
           [&record](T&, const JsonScalar& v) -> Status {
             return fail(invalid_type(v, "a sequence of " + record.name));
           },
-          [member, &record](T& out, bool object) -> Result<std::unique_ptr<JsonFrame>> {
+          [member, &record, keep = std::move(keep)](T& out, bool object) -> Result<std::unique_ptr<JsonFrame>> {
             if (object) return fail("invalid type: map, expected a sequence of " + record.name);
-            return std::make_unique<json_detail::ListFrame<E>>(out.*member, record);
+            return std::make_unique<json_detail::ListFrame<E>>(out.*member, record, keep);
           }};
 }
 
