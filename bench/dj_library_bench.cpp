@@ -25,6 +25,7 @@
 #include "djlib/dump_json.hpp"
 #include "djlib/listing.hpp"
 #include "elapsed.hpp"
+#include "main/reply_envelope.hpp"
 #include "netlib/server_client.hpp"
 #include "ownlib/own_lib.hpp"
 #include "peak_memory.hpp"
@@ -155,6 +156,15 @@ int main(int argc, char** argv) {
   });
   const auto listing = velmo::djlib::load_dj_library(temp.path());
   report("dump_to_json alone", 0, [&] { return velmo::djlib::dump_to_json(listing).size(); });
+  // The bridge's reply: the answer becomes its envelope in its own buffer
+  // when the writer left room, so no second buffer of its size is made.
+  report("answer in its envelope", 0, [&] {
+    auto answer = velmo::djlib::dump_to_json(listing);
+    const void* buffer = answer.data();
+    const auto envelope = velmo::main::reply_envelope(std::move(answer));
+    std::printf("(%s) ", envelope.data() == buffer ? "same buffer, bytes moved once" : "copied into a new buffer");
+    return envelope.size();
+  });
   std::printf("rows: dv %zu, both %zu\n", dv_rows, both_rows);
   return dv_rows == static_cast<size_t>(count) ? 0 : 1;
 }

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <unordered_set>
 
 #include "djlib/dj_access.hpp"
@@ -98,9 +97,6 @@ records::Dump load_dj_library(const std::filesystem::path& folder) {
       return dump;
     }
   }
-  // Room for every row at once: regrowing moves each song again and again.
-  if (auto count = db->prepare("SELECT count(*) FROM tracks"); count && count->step())
-    dump.tracks.reserve(static_cast<size_t>(std::max<int64_t>(0, count->integer(0).value_or(0))));
   for (;;) {
     const auto step = st->step();
     if (!step || *step == sqlite::Step::Done) break;
