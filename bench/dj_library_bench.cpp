@@ -3,10 +3,14 @@
 // real files) and an own library.db of N/2 rows, half of whose paths the DJ
 // library also holds in another letter case; then reports `library` with
 // "dv" and "both" and the listing writer alone: time, answer bytes and the
-// peak memory of each run.
+// peak memory of each run, each listing beside its floor measured in the same
+// run: the bare SQLite read of the same query (every column stepped over, no
+// conversion) and one `stat` of each path.
 //
 //   bench_dj_library [N]      (N defaults to 100000)
 #include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +25,7 @@
 #include "djlib/dump_json.hpp"
 #include "djlib/listing.hpp"
 #include "elapsed.hpp"
+#include "main/reply_envelope.hpp"
 #include "netlib/server_client.hpp"
 #include "ownlib/own_lib.hpp"
 #include "peak_memory.hpp"
@@ -51,13 +56,41 @@ bool fill(Database& db, const std::string& create, const std::string& insert, in
   return static_cast<bool>(db.exec("COMMIT"));
 }
 
+constexpr int kTrackColumns = 13;
+
+// What any listing of the DJ library must at least do: step through the
+// tracks query touching each column as stored, and stat each path. Seconds.
+double floor_seconds(const fs::path& dj_file) {
+  const auto start = Clock::now();
+  sqlite3* db = nullptr;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_open_v2(dj_file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db,
+                         "SELECT path,title,artist,album,genre,bpm,mkey,duration,added,hidden,folder,filename,year"
+                         " FROM tracks",
+                         -1, &st, nullptr) == SQLITE_OK) {
+    size_t touched = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      for (int column = 0; column < kTrackColumns; ++column) touched += sqlite3_column_type(st, column);
+      struct stat info {};
+      touched += ::stat(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), &info) == 0;
+    }
+    if (touched == 0) std::fprintf(stderr, "the floor read nothing\n");
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return seconds_since(start);
+}
+
 template <typename Body>
-void report(const char* what, Body body) {
+void report(const char* what, double floor, Body body) {
   reset_peak_memory();
   const auto start = Clock::now();
   const size_t bytes = body();
   const double seconds = seconds_since(start);
-  std::printf("%-22s %7.3f s  %10zu bytes  peak %.1f MiB\n", what, seconds, bytes, peak_memory_mib());
+  std::printf("%-22s %7.3f s  %10zu bytes  peak %.1f MiB", what, seconds, bytes, peak_memory_mib());
+  if (floor > 0) std::printf("  floor %.3f s, %.2fx floor", floor, seconds / floor);
+  std::printf("\n");
 }
 
 }  // namespace
@@ -108,18 +141,30 @@ int main(int argc, char** argv) {
 
   auto& server = velmo::netlib::never_joined_client();
   size_t dv_rows = 0, both_rows = 0;
-  report("library \"dv\"", [&] {
+  // Warm: every figure below reads from the page cache.
+  floor_seconds(dj_file);
+  const double floor = floor_seconds(dj_file);
+  report("library \"dv\"", floor, [&] {
     const auto listing = velmo::djlib::library_listing("dv", own->db(), server);
     dv_rows = listing.tracks.size();
     return velmo::djlib::dump_to_json(listing).size();
   });
-  report("library \"both\"", [&] {
+  report("library \"both\"", floor, [&] {
     const auto listing = velmo::djlib::library_listing("both", own->db(), server);
     both_rows = listing.tracks.size();
     return velmo::djlib::dump_to_json(listing).size();
   });
   const auto listing = velmo::djlib::load_dj_library(temp.path());
-  report("dump_to_json alone", [&] { return velmo::djlib::dump_to_json(listing).size(); });
+  report("dump_to_json alone", 0, [&] { return velmo::djlib::dump_to_json(listing).size(); });
+  // The bridge's reply: the answer becomes its envelope in its own buffer
+  // when the writer left room, so no second buffer of its size is made.
+  report("answer in its envelope", 0, [&] {
+    auto answer = velmo::djlib::dump_to_json(listing);
+    const void* buffer = answer.data();
+    const auto envelope = velmo::main::reply_envelope(std::move(answer));
+    std::printf("(%s) ", envelope.data() == buffer ? "same buffer, bytes moved once" : "copied into a new buffer");
+    return envelope.size();
+  });
   std::printf("rows: dv %zu, both %zu\n", dv_rows, both_rows);
   return dv_rows == static_cast<size_t>(count) ? 0 : 1;
 }

@@ -2,7 +2,11 @@
 // default) read by `parse_dump` (time, peak memory), the offline filter of
 // that listing against 10,000 cached copies, and `server_listing()` end to
 // end from the kept copy while the server cannot be reached (a refused
-// loopback port; no discovery leaves this computer).
+// loopback port; no discovery leaves this computer). Each figure stands
+// beside its floor measured in the same run: for `parse_dump` a UTF-8
+// validation pass over the same text, which any strict reader makes; for
+// `server_listing()` reading the kept copy's file and building the cache
+// index.
 //
 //   bench_server_listing [N]
 #include <fmt/format.h>
@@ -18,6 +22,8 @@
 #include "netlib/listing_reader.hpp"
 #include "netlib/net_client.hpp"
 #include "peak_memory.hpp"
+#include "util/file_text.hpp"
+#include "util/utf8.hpp"
 #include "support/temp_folder.hpp"
 
 namespace fs = std::filesystem;
@@ -55,6 +61,20 @@ std::string server_listing_text(size_t songs) {
   return djlib::dump_to_json(dump);
 }
 
+size_t heap_bytes(const std::string& text) { return text.capacity() > 15 ? text.capacity() + 1 : 0; }
+
+// The memory the parsed listing holds: the record, its rows' room and every
+// text that does not fit inside its string.
+size_t listing_bytes(const records::Dump& dump) {
+  size_t bytes = sizeof dump + dump.tracks.capacity() * sizeof(records::Row);
+  for (const auto* text : {&dump.db, &dump.root, &dump.otf, &dump.error, &dump.server, &dump.offline})
+    bytes += heap_bytes(*text);
+  for (const auto& row : dump.tracks)
+    for (const auto* text : {&row.path, &row.title, &row.artist, &row.album, &row.genre, &row.key, &row.folder})
+      bytes += heap_bytes(*text);
+  return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,10 +82,14 @@ int main(int argc, char** argv) {
   test_support::TempFolder data;
   const std::string text = server_listing_text(songs);
 
+  double cpu_start = cpu_ms();
+  const bool valid = is_valid_utf8(text);
+  const double scan_cpu_ms = cpu_ms() - cpu_start;
+
   const double before = memory_mib();
   reset_peak_memory();
   auto start = Clock::now();
-  double cpu_start = cpu_ms();
+  cpu_start = cpu_ms();
   auto listing = parse_dump(text);
   const double parse_ms = ms_since(start);
   const double parse_cpu_ms = cpu_ms() - cpu_start;
@@ -73,10 +97,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "parse_dump: %s\n", listing.error().c_str());
     return 1;
   }
+  const double peak = peak_memory_mib();
   std::printf("parse_dump: %zu songs, %.1f MB of text in %.1f ms (processor %.1f ms, %.0f MB/s); "
               "peak %.1f MiB over %.1f MiB before\n",
               listing->tracks.size(), text.size() / 1e6, parse_ms, parse_cpu_ms,
-              text.size() / 1e6 / (parse_cpu_ms / 1000), peak_memory_mib(), before);
+              text.size() / 1e6 / (parse_cpu_ms / 1000), peak, before);
+  std::printf("  floor: UTF-8 validation of the text %.1f ms (processor, %s); parse_dump %.2fx floor\n", scan_cpu_ms,
+              valid ? "valid" : "invalid", parse_cpu_ms / scan_cpu_ms);
+  const double own_mib = listing_bytes(*listing) / 1048576.0;
+  std::printf("  memory: %.1f MiB above the text's, the listing itself %.1f MiB (%.2fx)\n", peak - before, own_mib,
+              (peak - before) / own_mib);
 
   // Unreachable: a refused loopback port, and never a discovery.
   NetOptions options = default_net_options();
@@ -105,15 +135,25 @@ int main(int argc, char** argv) {
     std::ofstream(data.path() / "server-library.json") << text;
   }
   client.invalidate_cache_index();
+  start = Clock::now();
+  cpu_start = cpu_ms();
+  const size_t floor_bytes = read_file_text(data.path() / "server-library.json").value_or("").size();
+  const size_t floor_entries = client.cache_index().size();
+  const double floor_ms = ms_since(start), floor_cpu_ms = cpu_ms() - cpu_start;
+  client.invalidate_cache_index();
   reset_peak_memory();
   start = Clock::now();
   cpu_start = cpu_ms();
   const auto offline = client.server_listing();
   const double listing_ms = ms_since(start);
   const std::string answer = djlib::dump_to_json(offline);
+  const double answer_ms = ms_since(start);
   std::printf("server_listing from the kept copy: %zu songs in %.1f ms, with its JSON answer %.1f ms "
               "(processor %.1f ms); peak %.1f MiB\n",
-              offline.tracks.size(), listing_ms, ms_since(start), cpu_ms() - cpu_start, peak_memory_mib());
+              offline.tracks.size(), listing_ms, answer_ms, cpu_ms() - cpu_start, peak_memory_mib());
+  std::printf("  floor: reading the kept copy (%zu bytes) and the cache index (%zu copies) %.1f ms (processor "
+              "%.1f ms); server_listing with its answer %.2fx floor\n",
+              floor_bytes, floor_entries, floor_ms, floor_cpu_ms, answer_ms / floor_ms);
   std::printf("  %s\n", offline.offline.c_str());
   return offline.tracks.size() == listing->tracks.size() ? 0 : 1;
 }

@@ -102,8 +102,10 @@ std::vector<std::string> path_folder_names(std::string_view path) {
 
 std::string dj_row_artist(std::string_view artist, std::string_view path, std::string_view file_name) {
   const auto trimmed = trim_white_space(artist);
+  // Most songs have a plain artist: the path is split only when it is needed.
+  if (!trimmed.empty() && !trimmed.starts_with('0')) return std::string(trimmed);
   const auto folders = path_folder_names(path);
-  if (!trimmed.empty() && !(trimmed.starts_with('0') && names_folder(folders, trimmed))) return std::string(trimmed);
+  if (!trimmed.empty() && !names_folder(folders, trimmed)) return std::string(trimmed);
   const auto pieces = name_pieces(file_name);
   if (pieces.size() < 2) return "";
   for (size_t i = 0; i + 1 < pieces.size(); ++i)

@@ -1,11 +1,11 @@
 #include "djlib/dj_reader.hpp"
 
-#include <sys/stat.h>
-
 #include <fmt/format.h>
+
 #include <unordered_set>
 
 #include "djlib/dj_access.hpp"
+#include "djlib/song_files.hpp"
 #include "djlib/unlisted_songs.hpp"
 #include "util/data_dir.hpp"
 #include "util/sqlite.hpp"
@@ -64,11 +64,6 @@ std::optional<records::Row> read_row(const sqlite::Statement& st) {
                       .year = *year};
 }
 
-bool is_existing_file(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 }  // namespace
 
 records::Dump load_dj_library(const std::filesystem::path& folder, std::chrono::milliseconds query_limit) {
@@ -106,13 +101,17 @@ records::Dump load_dj_library(const std::filesystem::path& folder, std::chrono::
   for (;;) {
     const auto step = st->step();
     if (!step || *step == sqlite::Step::Done) break;
-    auto row = read_row(*st);
-    if (!row) continue;
-    if (is_existing_file(row->path))
-      dump.tracks.push_back(std::move(*row));
-    else
-      ++dump.dead;
+    if (auto row = read_row(*st)) dump.tracks.push_back(std::move(*row));
   }
+  const auto exists = song_files_exist(dump.tracks);
+  size_t kept = 0;
+  for (size_t i = 0; i < dump.tracks.size(); ++i) {
+    if (!exists[i]) continue;
+    if (kept != i) dump.tracks[kept] = std::move(dump.tracks[i]);
+    ++kept;
+  }
+  dump.dead = dump.tracks.size() - kept;
+  dump.tracks.resize(kept);
   std::unordered_set<std::string> known;
   known.reserve(dump.tracks.size());
   for (const auto& row : dump.tracks) known.insert(lower_case(row.path));

@@ -6,9 +6,13 @@
 // missing required field, a value of the wrong type, an integer out of range
 // or written with a fraction or an exponent, and a byte-order mark all fail.
 // The reader streams: a list of records is filled one record at a time,
-// never held as a tree of JSON values.
+// never held as a tree of JSON values. Listings run to tens of megabytes, so
+// a document is first read by a quick reader of the common forms; anything it
+// does not take (a fault, a number past 64 bits) is read again from the start
+// by the full reader, whose verdict and fault text stand.
 //
 // Failures read like "duplicate field `mode` at line 3 column 9".
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -49,11 +53,19 @@ class JsonFrame {
   virtual Status scalar(const JsonScalar& value) = 0;
   virtual Result<std::unique_ptr<JsonFrame>> open(bool object) = 0;
   virtual Status close() { return {}; }
+  // Called by the quick reader on a frame opened for an array: the text ahead
+  // holds `containers` objects and arrays or fewer in `bytes`, so a list may
+  // take its room at once instead of regrowing.
+  virtual void expect(size_t containers, size_t bytes) { (void)containers, (void)bytes; }
 };
 
 // Reads `text` as exactly one JSON value, white space around it allowed,
 // handing it to `root`.
 Status read_json(std::string_view text, JsonFrame& root);
+
+// The quick reader: true when it read all of `text` into `root` as
+// read_json would; false leaves `root` partly filled, to be read again.
+bool read_json_quickly(std::string_view text, JsonFrame& root);
 
 // Reads any JSON value into a tree: for the small answers read by key, where
 // a key given twice counts with its later value. The byte-order mark is
@@ -104,11 +116,15 @@ class RecordFrame final : public JsonFrame {
 
   Status key(std::string& key) override {
     field_ = nullptr;
-    for (size_t i = 0; i < record_.fields.size(); ++i)
+    // Keys mostly come in field order: the search starts after the last one.
+    const size_t count = record_.fields.size();
+    for (size_t n = 0, i = next_key_; n < count; ++n, i = i + 1 == count ? 0 : i + 1)
       if (record_.fields[i].name == key) {
         if (seen_[i]) return fail(duplicate_field(key));
         seen_[i] = true;
         field_ = &record_.fields[i];
+        next_key_ = i + 1 == count ? 0 : i + 1;
+        break;
       }
     return {};
   }
@@ -152,23 +168,48 @@ class RecordFrame final : public JsonFrame {
   bool object_;
   std::vector<bool> seen_;
   const JsonField<T>* field_ = nullptr;
+  size_t next_key_ = 0;
   size_t count_ = 0;
   inline static const JsonField<T> skip_{};
 };
 
+// Keeps a list's element once it is read in full; none keeps every one.
+template <class E>
+using KeepTest = std::function<bool(const E&)>;
+
 template <class E>
 class ListFrame final : public JsonFrame {
  public:
-  ListFrame(std::vector<E>& out, const JsonRecord<E>& record) : out_(out), record_(record) {}
+  ListFrame(std::vector<E>& out, const JsonRecord<E>& record, KeepTest<E> keep = {})
+      : out_(out), record_(record), keep_(std::move(keep)) {}
   Status scalar(const JsonScalar& value) override { return fail(invalid_type(value, record_.name)); }
   Result<std::unique_ptr<JsonFrame>> open(bool object) override {
-    // The frame before has closed: the reference it held may move now.
+    // The frame before has closed: the reference it held may move now, and
+    // an element not kept leaves its place to the next.
+    drop_unkept();
     return open_record(out_.emplace_back(), record_, object);
+  }
+  Status close() override {
+    drop_unkept();
+    return {};
+  }
+  void expect(size_t containers, size_t bytes) override {
+    if (keep_) return;  // a few kept elements regrow cheaply
+    // Each element is an object or an array of at least one byte and a comma
+    // per required field, so text full of other containers claims no more.
+    size_t required = 0;
+    for (const auto& field : record_.fields) required += field.required ? 1 : 0;
+    out_.reserve(out_.size() + std::min(containers, bytes / (2 * required + 2)));
   }
 
  private:
+  void drop_unkept() {
+    if (keep_ && !out_.empty() && !keep_(out_.back())) out_.pop_back();
+  }
+
   std::vector<E>& out_;
   const JsonRecord<E>& record_;
+  KeepTest<E> keep_;
 };
 
 // The document's one value.
@@ -183,6 +224,21 @@ class RootFrame final : public JsonFrame {
   std::string expected_;
   Open open_;
 };
+
+// Reads `text` into a fresh T through the root frame `root_for(out)` makes:
+// quickly, or when the quick reader gives up, again with the full reader.
+template <class T, class RootFor>
+Result<T> read_json_into(std::string_view text, const RootFor& root_for) {
+  {
+    T out{};
+    auto root = root_for(out);
+    if (read_json_quickly(text, root)) return out;
+  }
+  T out{};
+  auto root = root_for(out);
+  if (auto read = read_json(text, root); !read) return std::unexpected(read.error());
+  return out;
+}
 
 template <class N>
 std::string integer_name() {
@@ -256,16 +312,18 @@ JsonField<T> bool_field(std::string_view name, bool T::*member, bool required = 
           }, nullptr};
 }
 
-// An array of records, each read straight into the list.
+// An array of records, each read straight into the list; with `keep`, only
+// the records it keeps stay, each read in full first.
 template <class T, class E>
-JsonField<T> list_field(std::string_view name, std::vector<E> T::*member, const JsonRecord<E>& record) {
+JsonField<T> list_field(std::string_view name, std::vector<E> T::*member, const JsonRecord<E>& record,
+                        json_detail::KeepTest<E> keep = {}) {
   return {name, true,
           [&record](T&, const JsonScalar& v) -> Status {
             return fail(invalid_type(v, "a sequence of " + record.name));
           },
-          [member, &record](T& out, bool object) -> Result<std::unique_ptr<JsonFrame>> {
+          [member, &record, keep = std::move(keep)](T& out, bool object) -> Result<std::unique_ptr<JsonFrame>> {
             if (object) return fail("invalid type: map, expected a sequence of " + record.name);
-            return std::make_unique<json_detail::ListFrame<E>>(out.*member, record);
+            return std::make_unique<json_detail::ListFrame<E>>(out.*member, record, keep);
           }};
 }
 
@@ -284,23 +342,21 @@ JsonField<T> optional_record_field(std::string_view name, std::optional<R> T::*m
 // Reads `text` as one record.
 template <class T>
 Result<T> read_json_record(std::string_view text, const JsonRecord<T>& record) {
-  T out{};
-  json_detail::RootFrame root(record.name, [&](bool object) { return open_record(out, record, object); });
-  if (auto read = read_json(text, root); !read) return std::unexpected(read.error());
-  return out;
+  return json_detail::read_json_into<T>(text, [&record](T& out) {
+    return json_detail::RootFrame(record.name, [&out, &record](bool object) { return open_record(out, record, object); });
+  });
 }
 
 // Reads `text` as one array of records.
 template <class E>
 Result<std::vector<E>> read_json_list(std::string_view text, const JsonRecord<E>& record) {
-  std::vector<E> out;
   const std::string expected = "a sequence of " + record.name;
-  json_detail::RootFrame root(expected, [&](bool object) -> Result<std::unique_ptr<JsonFrame>> {
-    if (object) return fail("invalid type: map, expected " + expected);
-    return std::make_unique<json_detail::ListFrame<E>>(out, record);
+  return json_detail::read_json_into<std::vector<E>>(text, [&](std::vector<E>& out) {
+    return json_detail::RootFrame(expected, [&out, &record, &expected](bool object) -> Result<std::unique_ptr<JsonFrame>> {
+      if (object) return fail("invalid type: map, expected " + expected);
+      return std::make_unique<json_detail::ListFrame<E>>(out, record);
+    });
   });
-  if (auto read = read_json(text, root); !read) return std::unexpected(read.error());
-  return out;
 }
 
 }  // namespace velmo::netlib

@@ -21,15 +21,13 @@ const JsonRecord<Row>& row_record() {
   return record;
 }
 
-const JsonRecord<Dump>& dump_record() {
-  static const JsonRecord<Dump> record{
-      "struct Dump",
-      {bool_field("found", &Dump::found), text_field("db", &Dump::db), text_field("root", &Dump::root),
-       text_field("otf", &Dump::otf), text_field("error", &Dump::error),
-       list_field("tracks", &Dump::tracks, row_record()), text_field("server", &Dump::server, false),
-       text_field("offline", &Dump::offline, false), integer_field("schema", &Dump::schema, false),
-       integer_field("dead", &Dump::dead, false)}};
-  return record;
+JsonRecord<Dump> dump_record(RowKeepTest keep = {}) {
+  return {"struct Dump",
+          {bool_field("found", &Dump::found), text_field("db", &Dump::db), text_field("root", &Dump::root),
+           text_field("otf", &Dump::otf), text_field("error", &Dump::error),
+           list_field("tracks", &Dump::tracks, row_record(), std::move(keep)),
+           text_field("server", &Dump::server, false), text_field("offline", &Dump::offline, false),
+           integer_field("schema", &Dump::schema, false), integer_field("dead", &Dump::dead, false)}};
 }
 
 const JsonRecord<PlayStat>& play_stat_record() {
@@ -43,7 +41,14 @@ const JsonRecord<PlayStat>& play_stat_record() {
 
 }  // namespace
 
-Result<Dump> parse_dump(std::string_view text) { return read_json_record(text, dump_record()); }
+Result<Dump> parse_dump(std::string_view text) {
+  static const auto record = dump_record();
+  return read_json_record(text, record);
+}
+
+Result<Dump> parse_dump_keeping(std::string_view text, RowKeepTest keep) {
+  return read_json_record(text, dump_record(std::move(keep)));
+}
 
 Result<std::vector<Row>> parse_rows(std::string_view text) { return read_json_list(text, row_record()); }
 

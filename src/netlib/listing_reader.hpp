@@ -4,6 +4,7 @@
 // "/child/plays"), and the offline keep test of a listed song. Both readers
 // go through the text once and fill the records straight from it.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -20,6 +21,12 @@ namespace velmo::netlib {
 // required, "server" and "offline" "" and "schema" and "dead" 0 when absent.
 // Failures read "{complaint} at line {n} column {n}".
 Result<records::Dump> parse_dump(std::string_view text);
+
+// The same, but only the songs `keep` keeps stay in "tracks": each song is
+// read and checked in full, so the verdict is parse_dump's, while a large
+// listing of which few songs stay never takes room for all of them.
+using RowKeepTest = std::function<bool(const records::Row&)>;
+Result<records::Dump> parse_dump_keeping(std::string_view text, RowKeepTest keep);
 
 // One JSON array of songs, each an object or an array of 11 or 12 values
 // ("y" 0 when absent); one bad song fails the whole list.

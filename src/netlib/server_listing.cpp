@@ -2,14 +2,36 @@
 // it while the server cannot be reached.
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <charconv>
 #include <set>
+#include <unordered_set>
 
 #include "netlib/listing_reader.hpp"
 #include "netlib/net_client.hpp"
+#include "netlib/song_cache.hpp"
 #include "util/atomic_file.hpp"
 #include "util/file_text.hpp"
 
 namespace velmo::netlib {
+
+namespace {
+
+// The cached copies' keys as the numbers they write, so that each listed
+// path is looked up by its hash without its key text.
+std::unordered_set<uint64_t> cached_hashes(const std::map<std::string, std::filesystem::path>& index) {
+  std::unordered_set<uint64_t> hashes;
+  hashes.reserve(index.size());
+  for (const auto& [key, file] : index) {
+    uint64_t hash = 0;
+    const bool lower_hex = std::ranges::all_of(key, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    if (lower_hex && std::from_chars(key.data(), key.data() + key.size(), hash, 16).ptr == key.data() + key.size())
+      hashes.insert(hash);
+  }
+  return hashes;
+}
+
+}  // namespace
 
 records::Dump NetClient::server_listing() {
   const auto kept = state_.data_dir() / "server-library.json";
@@ -20,10 +42,14 @@ records::Dump NetClient::server_listing() {
     (void)write_file_atomically(kept, *body);
     if (auto read = parse_dump(*body)) listing = std::move(*read);
   } else {
+    // Only the songs with a copy here stay, dropped as they are read: of a
+    // large listing few may stay.
+    const auto cached = cached_hashes(cache_index());
     if (auto text = read_file_text(kept))
-      if (auto read = parse_dump(*text)) listing = std::move(*read);
-    const auto index = cache_index();
-    std::erase_if(listing.tracks, [&index](const records::Row& row) { return !row_is_cached(index, row.path); });
+      if (auto read = parse_dump_keeping(*text, [&cached](const records::Row& row) {
+            return cached.contains(cache_hash(row.path));
+          }))
+        listing = std::move(*read);
     listing.found = true;
     listing.error.clear();
     listing.offline =

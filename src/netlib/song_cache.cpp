@@ -91,11 +91,15 @@ uint64_t cache_bytes(const fs::path& data_dir) {
   return total;
 }
 
-std::string cache_key(std::string_view server_path) {
-  std::string bytes(server_path);
+uint64_t cache_hash(std::string_view server_path) {
+  // Reused: a listing hashes every one of its paths.
+  thread_local std::string bytes;
+  bytes.assign(server_path);
   bytes.push_back('\xFF');
-  return fmt::format("{:016x}", SipHash13().hash(bytes));
+  return SipHash13().hash(bytes);
 }
+
+std::string cache_key(std::string_view server_path) { return fmt::format("{:016x}", cache_hash(server_path)); }
 
 std::string cache_extension(std::string_view server_path) {
   const size_t cut = server_path.find_last_of("/\\");

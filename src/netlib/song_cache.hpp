@@ -28,6 +28,8 @@ uint64_t cache_bytes(const std::filesystem::path& data_dir);
 // 16 lower-case hex digits of SipHash-1-3 (zero key) over the path's bytes
 // followed by 0xFF: names a song's copy and its cover file.
 std::string cache_key(std::string_view server_path);
+// The number cache_key writes in hexadecimal.
+uint64_t cache_hash(std::string_view server_path);
 
 // The lower-cased extension of the path's last component ("/" or "\"
 // separated); "bin" when it has none (no dot, a leading dot only, "..").

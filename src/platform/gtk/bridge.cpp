@@ -8,6 +8,7 @@
 #include "main/app_config.hpp"
 #include "platform/gtk/owned.hpp"
 #include "main/permissions.hpp"
+#include "main/reply_envelope.hpp"
 #include "util/json.hpp"
 
 namespace velmo::platform::gtk {
@@ -50,8 +51,7 @@ struct Pending {
 
 gboolean complete_on_main(gpointer data) {
   const auto p = take_back<Pending>(data);
-  std::string envelope = p->result ? "{\"ok\":" + *p->result + "}"
-                                   : "{\"err\":" + to_json_text(Json(p->result.error())) + "}";
+  const std::string envelope = main::reply_envelope(std::move(p->result));
   const auto value = adopt(jsc_value_new_string(p->context.get(), envelope.c_str()));
   webkit_script_message_reply_return_value(p->reply.get(), value.get());
   return G_SOURCE_REMOVE;
