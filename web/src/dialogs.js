@@ -49,7 +49,7 @@ export function open_dialog(title, { on_close = () => {}, class_name = '' } = {}
     });
   }
   document.body.append(wrap);
-  return { box, body, buttons, close, is_open: () => open };
+  return { wrap, box, body, buttons, close, is_open: () => open };
 }
 
 // Turns a message into nodes: texts (a "\n" is a line break) and { bold }.

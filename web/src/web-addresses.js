@@ -3,3 +3,9 @@
 export const SKIN_ARCHIVE_HOST = 'skins.webamp.org';
 export const SKIN_ARCHIVE_URL = `https://${SKIN_ARCHIVE_HOST}/`;
 export const MAKER_HOST = 'velmo.app';
+// The web image search "Find online" opens for a cover, and where MusicBrainz
+// Picard is downloaded.
+export const IMAGE_SEARCH_HOST = 'www.google.com';
+export const PICARD_HOST = 'picard.musicbrainz.org';
+export const image_search_url = (query) => `https://${IMAGE_SEARCH_HOST}/search?tbm=isch&q=${encodeURIComponent(query)}`;
+export const PICARD_DOWNLOAD_URL = `https://${PICARD_HOST}/downloads/`;
