@@ -51,6 +51,7 @@ bench: deps $(BUILD)/build.ninja
 	$(BUILD)/bench/bench_server_listing
 	$(BUILD)/bench/bench_watcher
 	bench/startup/run $(BUILD)
+	bench/tags/run $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZED)
