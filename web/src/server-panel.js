@@ -5,7 +5,7 @@
 
 import './server-panel.css';
 import { netCache, netFind, netJoin, netLocal, netServer, netState, refresh_server_mode } from './bridge.js';
-import { dialog_button, open_dialog } from './dialogs.js';
+import { dialog_button, element, open_dialog } from './dialogs.js';
 import { show_status } from './messages.js';
 import { linked_library } from './playlist.js';
 import { new_panel_state, panel_content, start_join } from './server-panel-state.js';
@@ -14,13 +14,6 @@ const timers = { set: (fn, ms) => setTimeout(fn, ms), clear: (id) => clearTimeou
 
 // The open panel's close, so that a second opening replaces it.
 let close_open_panel = null;
-
-function element(tag, class_name, text) {
-  const el = document.createElement(tag);
-  if (class_name) el.className = class_name;
-  if (text !== undefined) el.textContent = text;
-  return el;
-}
 
 function label_nodes(parts) {
   return parts.map((part) => {

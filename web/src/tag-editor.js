@@ -6,7 +6,7 @@
 
 import './tag-editor.css';
 import { file_name, openUrl, picardFound, picardLocate, picardOpen, pickImage, tagRead, tagSave } from './bridge.js';
-import { dialog_button, open_dialog } from './dialogs.js';
+import { dialog_button, element, open_dialog } from './dialogs.js';
 import { data_url_of, picture_from_paste } from './pasted-picture.js';
 import { TAG_FIELDS, image_query, merge_tag_answers, saved_text, sent_text, tag_change } from './tag-change.js';
 import { PICARD_DOWNLOAD_URL, image_search_url } from './web-addresses.js';
@@ -23,13 +23,6 @@ export async function send_to_picard(paths) {
   }
   if (!(await picardLocate())) return 0;
   return picardOpen(paths);
-}
-
-function element(tag, class_name, text) {
-  const el = document.createElement(tag);
-  if (class_name) el.className = class_name;
-  if (text !== undefined) el.textContent = text;
-  return el;
 }
 
 function titled_button(text, title) {

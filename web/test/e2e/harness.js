@@ -255,6 +255,15 @@ export async function open_page(backend, { path = '/index.html', init = [], cloc
   };
 }
 
+// A window layout with the visuals window closed: no preset is drawn while a
+// test works on the page's dialogs.
+export const QUIET_LAYOUT = {
+  main: { position: { left: 0, top: 0 } },
+  equalizer: { position: { left: 0, top: 116 } },
+  playlist: { position: { left: 0, top: 232 } },
+  milkdrop: { position: { left: 275, top: 0 }, closed: true },
+};
+
 // The main page on the stand-in media with `settings`, once its whole
 // start-up has settled; `answers` add to the stand-in back end.
 export async function open_started_page(settings = {}, { answers = {}, clock = false } = {}) {

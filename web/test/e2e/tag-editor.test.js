@@ -1,16 +1,10 @@
 import assert from 'node:assert/strict';
 import { after, describe, it } from 'node:test';
 
-import { close_browser, open_started_page } from './harness.js';
+import { QUIET_LAYOUT, close_browser, open_started_page } from './harness.js';
 
 after(close_browser);
 
-const QUIET_LAYOUT = {
-  main: { position: { left: 0, top: 0 } },
-  equalizer: { position: { left: 0, top: 116 } },
-  playlist: { position: { left: 0, top: 232 } },
-  milkdrop: { position: { left: 275, top: 0 }, closed: true },
-};
 // A 1 x 1 PNG.
 const PNG_B64 = 'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
 const tags = (path, fields) => ({
