@@ -49,7 +49,7 @@ export function panel_content(status, panel) {
     joins: (panel.found ?? []).map((server) => ({ server, text: `JOIN ${server.name}` })),
     nothing: panel.found?.length === 0 ? NOTHING_SHARING : '',
     waiting: panel.waiting,
-    computer: `This computer: ${status.name} · ${status.ip}. Sharing a library is done by VELMO ORBA.`,
+    computer: `This computer: ${status.name ?? ''} · ${status.ip ?? ''}. Sharing a library is done by VELMO ORBA.`,
     error: panel.error,
   };
 }
