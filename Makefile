@@ -52,6 +52,7 @@ bench: deps $(BUILD)/build.ninja
 	$(BUILD)/bench/bench_watcher
 	bench/startup/run $(BUILD)
 	for f in bench/web/*.mjs; do VELMO_WEB_OUT=$(abspath $(BUILD))/web node $$f || exit 1; done
+	bench/tags/run $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZED)

@@ -385,6 +385,17 @@ export const plList = () => invoke_logged('pl_list');
 export const plSave = (name, data) => invoke_logged('pl_save', { name, data });
 export const plLoad = (name) => invoke_logged('pl_load', { name });
 export const tagRead = (path) => invoke_logged('tag_read', { path });
+export const tagSave = (paths, change) => invoke_logged('tag_save', { paths, change });
+export const pickImage = () => invoke_logged('pick_image');
+export const picardFound = () => invoke_logged('picard_found');
+export const picardOpen = (paths) => invoke_logged('picard_open', { paths });
+export const picardLocate = () => invoke_logged('picard_locate');
+export const netState = () => invoke_logged('net_state');
+export const netFind = () => invoke_logged('net_find');
+export const netJoin = ({ ip, port, name }) => invoke_logged('net_join', { ip, port, name });
+export const netServer = () => invoke_logged('net_server');
+export const netLocal = () => invoke_logged('net_local');
+export const netCache = (mb) => invoke_logged('net_cache', { mb });
 export const recycleFiles = (paths) => invoke_logged('recycle_files', { paths });
 
 // The lyrics panel's commands, in both pages.

@@ -3,7 +3,7 @@
 // yes-or-no confirmation. Song, path and playlist names reach a dialog only
 // as text nodes, never as HTML.
 
-function element(tag, class_name, text) {
+export function element(tag, class_name, text) {
   const el = document.createElement(tag);
   if (class_name) el.className = class_name;
   if (text !== undefined) el.textContent = text;
@@ -49,7 +49,7 @@ export function open_dialog(title, { on_close = () => {}, class_name = '' } = {}
     });
   }
   document.body.append(wrap);
-  return { box, body, buttons, close, is_open: () => open };
+  return { wrap, box, body, buttons, close, is_open: () => open };
 }
 
 // Turns a message into nodes: texts (a "\n" is a line break) and { bold }.

@@ -5,7 +5,8 @@ import { start_page } from './startup.js';
 
 report_page_problems();
 // Browser tests of the page hand in a stand-in media class before any script
-// runs, and reach the started page through the promise left for them.
+// runs, and reach the started page through the promise left for them; a
+// program test's probe asks for that promise alone.
 const test_media = globalThis.__vel_test_media;
 const started = start_page({ listen, ...(test_media ? { media_factory: test_media } : {}) });
-if (test_media) globalThis.__vel_test_page = started;
+if (test_media || globalThis.__vel_test_reach_page) globalThis.__vel_test_page = started;

@@ -38,6 +38,7 @@ import { show_notice, show_status } from './messages.js';
 import { set_mini_mode } from './mini-mode.js';
 import { toggle_on_top } from './mini-strip.js';
 import * as parts from './page-parts.js';
+import { open_server_panel } from './server-panel.js';
 import {
   add_paths,
   clear_playlist,
@@ -142,7 +143,7 @@ export function make_actions(page, { clear_pressed, close_menus }) {
       save_settings_soon();
     },
     sleep: (value) => parts.set_sleep_timer(number_of(value)),
-    server_panel: () => parts.open_server_panel(),
+    server_panel: () => open_server_panel(),
 
     toggle_window: (id) => toggle_window(id),
     lyrics: () => page.lyrics?.toggle(),

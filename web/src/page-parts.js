@@ -28,21 +28,16 @@ export function refresh_thumb_marks() {}
 export function endless_check() {}
 export function check_for_update(_asked) {}
 export function keep_awake_check() {}
-export function reread_picard_songs() {}
 export function load_library(_browser) {}
 
-// The top bar's calls into the sleep timer, About, the idea form, the
-// music-server panel and the visuals.
+// The top bar's calls into the sleep timer, About, the idea form and the
+// visuals.
 export function set_sleep_timer(_minutes) {}
 export function show_about() {}
 export function open_idea_form(_app_name) {}
-export function open_server_panel() {}
 export function start_full_visuals() {}
 export function update_window_rain() {}
 
 // Player-state subscription steps of other areas.
 export function refresh_cover_well() {}
 
-// Library callbacks whose work belongs to the tag editor and Picard.
-export function edit_tags(_rows) {}
-export function send_to_picard(_rows) {}

@@ -82,6 +82,7 @@ import {
 } from './settings.js';
 import { refresh_strip } from './strip.js';
 import { follow_window_state, mark_window_buttons } from './window-state.js';
+import { edit_tags, picard_for_rows, reread_picard_songs } from './tag-follow-ups.js';
 
 const SIX_HOURS = 6 * 60 * 60 * 1000;
 
@@ -151,8 +152,8 @@ function library_host(page) {
     drop_target,
     drop: (rows, x, y) => drop_songs(page.webamp, songs(rows), x, y),
     reveal: (path) => reveal(path).catch((e) => show_status(String(e))),
-    edit_tags: (rows) => parts.edit_tags(rows),
-    picard: (rows) => parts.send_to_picard(rows),
+    edit_tags: (rows) => edit_tags(page, rows),
+    picard: (rows) => picard_for_rows(rows),
     recycle: (rows) => recycle_songs(page.webamp, rows),
     add_to_named: (rows, name) => append_to_saved(name, rows.map(row_entry)),
     add_to_list: (rows) => add_to_saved_dialog(rows.map(row_entry)),
@@ -509,13 +510,13 @@ function start_polls(page) {
 // Resizes settle for 250 ms before the layout is re-fitted; the focus coming
 // back re-reads songs sent to Picard; Alt+L and Alt+M toggle the library and
 // mini mode.
-function follow_window_and_keys() {
+function follow_window_and_keys(page) {
   let resize_timer = null;
   addEventListener('resize', () => {
     clearTimeout(resize_timer);
     resize_timer = setTimeout(refit_after_resize, 250);
   });
-  addEventListener('focus', () => parts.reread_picard_songs());
+  addEventListener('focus', () => reread_picard_songs(page));
   addEventListener('keydown', (e) => {
     if (!e.altKey || e.ctrlKey || e.metaKey) return;
     const key = e.key.toLowerCase();
@@ -556,7 +557,7 @@ async function run_start(page, listen) {
   start_endless_and_update_checks();
   follow_player_window(webamp, save_then_quit);
   start_polls(page);
-  follow_window_and_keys();
+  follow_window_and_keys(page);
   parts.load_library(page.library);
 }
 

@@ -255,11 +255,20 @@ export async function open_page(backend, { path = '/index.html', init = [], cloc
   };
 }
 
+// A window layout with the visuals window closed: no preset is drawn while a
+// test works on the page's dialogs.
+export const QUIET_LAYOUT = {
+  main: { position: { left: 0, top: 0 } },
+  equalizer: { position: { left: 0, top: 116 } },
+  playlist: { position: { left: 0, top: 232 } },
+  milkdrop: { position: { left: 275, top: 0 }, closed: true },
+};
+
 // The main page on the stand-in media with `settings`, once its whole
-// start-up has settled.
-export async function open_started_page(settings = {}) {
-  const backend = new StandInBackEnd({ settings: JSON.stringify({ v: 4, ...settings }) });
-  const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT] });
+// start-up has settled; `answers` add to the stand-in back end.
+export async function open_started_page(settings = {}, { answers = {}, clock = false } = {}) {
+  const backend = new StandInBackEnd({ settings: JSON.stringify({ v: 4, ...settings }), answers });
+  const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT], clock });
   await backend.wait_for('app_ready');
   await view.page.evaluate(() => window.__vel_test_page.then(() => true));
   return { backend, view, page: view.page };
