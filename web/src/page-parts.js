@@ -40,4 +40,3 @@ export function update_window_rain() {}
 
 // Player-state subscription steps of other areas.
 export function refresh_cover_well() {}
-
