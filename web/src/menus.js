@@ -38,6 +38,7 @@ import { show_notice, show_status } from './messages.js';
 import { set_mini_mode } from './mini-mode.js';
 import { toggle_on_top } from './mini-strip.js';
 import * as parts from './page-parts.js';
+import { start_full_visuals, update_window_rain } from './visuals.js';
 import {
   add_paths,
   clear_playlist,
@@ -184,7 +185,7 @@ export function make_actions(page, { clear_pressed, close_menus }) {
     },
     vis_mode(value) {
       ui_settings.visMode = value;
-      parts.update_window_rain();
+      update_window_rain();
       save_settings_soon();
     },
     saver: (value) => keep('saverMin', number_of(value)),
@@ -314,7 +315,7 @@ export function build_top_bar(page, bar = document.getElementById('bar')) {
     button('lib', 'LIBRARY', 'Show or hide the media library (Alt+L)', () => toggle_library()),
     ...MENUS.map((menu) => menu_element(menu, item_element)),
     Object.assign(make('div', 'st'), { id: 'st' }),
-    button('vis', 'VISUALS', 'Visuals full screen - any key or mouse movement exits', () => parts.start_full_visuals()),
+    button('vis', 'VISUALS', 'Visuals full screen - any key or mouse movement exits', () => start_full_visuals()),
     button('mini', 'MINI', 'Just the player windows, no big black window around them (Alt+M). Drag a title bar to move it',
       () => set_mini_mode(true)),
     wctl('\u2013', 'Minimize', minimize),

@@ -7,42 +7,26 @@ export function create_library_browser(_element, _host) {
   return null;
 }
 
-// The visual presets for the player, asked for when the visuals first show;
-// null gives the base presets.
-export async function load_visual_presets() {
-  return null;
-}
-
-// The backdrop scene and the lyrics panel, kept on the page for the top bar;
-// null is none.
-export function create_backdrop(_kind) {
-  return null;
-}
+// The lyrics panel, kept on the page for the top bar; null is none.
 
 // The cover well beside the main window and equalizer, at the layout's cover
 // square.
 export function place_cover_well() {}
-
-// The backdrop scene takes the skin's palette (null: its own).
-export function backdrop_palette(_palette) {}
 export function refresh_thumb_marks() {}
 export function create_lyrics_panel(_host) {
   return null;
 }
 export function endless_check() {}
 export function check_for_update(_asked) {}
-export function keep_awake_check() {}
 export function reread_picard_songs() {}
 export function load_library(_browser) {}
 
-// The top bar's calls into the sleep timer, About, the idea form, the
-// music-server panel and the visuals.
+// The top bar's calls into the sleep timer, About, the idea form and the
+// music-server panel.
 export function set_sleep_timer(_minutes) {}
 export function show_about() {}
 export function open_idea_form(_app_name) {}
 export function open_server_panel() {}
-export function start_full_visuals() {}
-export function update_window_rain() {}
 
 // Player-state subscription steps of other areas.
 export function refresh_cover_well() {}
