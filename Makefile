@@ -51,6 +51,7 @@ bench: deps $(BUILD)/build.ninja
 	$(BUILD)/bench/bench_server_listing
 	$(BUILD)/bench/bench_watcher
 	bench/startup/run $(BUILD)
+	VELMO_WEB_OUT=$(abspath $(BUILD))/web node bench/web/backdrop.mjs
 
 clean:
 	rm -rf $(BUILD) $(SANITIZED)

@@ -138,21 +138,26 @@ export class BackdropScene {
     ctx.globalCompositeOperation = 'lighter';
     const c = Math.min(0.9, 0.22 + this.level * 0.4 + this.kick * 0.2);
     [pal.text, pal.light, mix(pal.light, pal.text, 0.5)].forEach((colour, u) => {
+      // Every strip of a curtain has the same gradient, stretched to its own
+      // height: one gradient over a unit square, placed by the transform.
+      const g = ctx.createLinearGradient(0, 0, 0, 1);
+      g.addColorStop(0, rgba(colour, 0));
+      g.addColorStop(0.85, rgba(colour, c));
+      g.addColorStop(1, rgba(colour, 0));
+      ctx.fillStyle = g;
       const line = H * (0.3 + 0.17 * u);
       for (let x = 0; x < W; x += 3) {
         const v = x / W;
         const edge = line + Math.sin(5 * v + t * (0.3 + 0.13 * u) + u) * 0.08 * H
           + Math.sin(13 * v - 0.7 * t + 2 * u) * 0.025 * H;
         const top = edge - H * (0.18 + 0.1 * Math.sin(7 * v + 0.5 * t + u));
-        const bottom = edge + 4;
-        const g = ctx.createLinearGradient(0, top, 0, bottom);
-        g.addColorStop(0, rgba(colour, 0));
-        g.addColorStop(0.85, rgba(colour, c));
-        g.addColorStop(1, rgba(colour, 0));
-        ctx.fillStyle = g;
-        ctx.fillRect(x, top, 3, bottom - top);
+        // Whole pixels keep the fill on the renderer's fast path.
+        const y = Math.round(top);
+        ctx.setTransform(3, 0, 0, Math.round(edge + 4) - y, x, y);
+        ctx.fillRect(0, 0, 1, 1);
       }
     });
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalCompositeOperation = 'source-over';
   }
 
