@@ -93,10 +93,15 @@ describe('the visuals on the page', () => {
     }
   });
 
-  it('leaves a full screen it found, and shows Code Rain over the page without touching the visuals window', async () => {
+  it('shows Code Rain over the visuals window, then over the page full screen, leaving a full screen it found', async () => {
     const { backend, view, page } = await visuals_page({ layout: LAYOUT(false), visMode: 'rain' }, { clock: true, fullscreen: true });
+    const window_rain = page.locator('#webamp .gen-window canvas.code-rain');
     try {
+      await page.clock.runFor(500);
+      assert.equal(await window_rain.count(), 1, 'Code Rain covers the visuals window');
       await page.locator('#bar button.vis').click();
+      await page.clock.runFor(500);
+      assert.equal(await window_rain.count(), 0, 'one Code Rain at a time');
       await backend.wait_for('is_fullscreen');
       await page.locator('#rain-host canvas.code-rain').waitFor();
       assert.ok(await page.locator('#rain-host').isVisible());
