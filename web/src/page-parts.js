@@ -7,8 +7,6 @@ export function create_library_browser(_element, _host) {
   return null;
 }
 
-// The lyrics panel, kept on the page for the top bar; null is none.
-
 // The cover well beside the main window and equalizer, at the layout's cover
 // square.
 export function place_cover_well() {}
