@@ -1,5 +1,6 @@
 // Runs in the program's main page (injected through VELMO_TEST_USER_SCRIPT,
-// after a first line `const benchRoundTrip = true|false;`). Once the player
+// after a first line `const benchRoundTrip = true|false; const
+// benchFullVisuals = true|false;`). Once the player
 // has started it times command round trips through the bridge (when asked),
 // then plays the playlist the benchmark saved (a short song, then a 60-minute
 // one), seeks in the long song, and writes every figure as a "[bench] ..."
@@ -120,6 +121,14 @@
       await log_round_trips(clock, 'splash_text', 'splash_text', {}, 2000);
       await log_round_trips(clock, 'splash_set_100k', 'splash_set', { text: 'x'.repeat(100 * 1024) }, 200);
       await vel.invoke('splash_set', { text: '' });
+    }
+
+    // Full-screen visuals run through the plays; a click() is no input
+    // that would end them.
+    if (typeof benchFullVisuals !== 'undefined' && benchFullVisuals) {
+      document.querySelector('#bar button.vis').click();
+      await until(() => document.body.classList.contains('saver'), 5000, 'full-screen visuals');
+      await pause(1500);
     }
 
     const first = await time_to_playing(() => button('play').click());

@@ -74,7 +74,7 @@ table(['', 'median', '99th pct', 'target'], trips.map(([label, key, target]) => 
   return [label, m.length ? m[0].toFixed(3) : '-', p.length ? p[0].toFixed(3) : '-', target];
 }));
 
-console.log(`Playback: min / median (ms) over ${plays} runs with the visuals window closed and one with it open`);
+console.log(`Playback: min / median (ms) over ${plays} runs with the visuals window closed, one run each otherwise`);
 const playback = [
   ['play -> playing (20 s song)', 'play_to_playing', ms, '<= 100'],
   ['next -> playing (60-minute song)', 'next_to_playing', ms, ''],
@@ -83,11 +83,18 @@ const playback = [
   ['seek to 50 % -> playing again, later', 'seek_again_0.5', ms, ''],
 ];
 const cpu = (v) => v.toFixed(2);
-table(['', 'visuals closed', 'visuals open', 'target'], [
+// The runs: the visuals window closed (backdrop off), open on the presets
+// with a fresh and a warm shader cache, open on Code Rain, full-screen Code
+// Rain, and closed with the Aurora backdrop.
+const runs = [
+  ['closed', 'closed'], ['open', 'open, fresh shaders'], ['open_warm', 'open, warm shaders'],
+  ['rain', 'open, Code Rain'], ['full_rain', 'full-screen rain'], ['aurora', 'Aurora backdrop'],
+].filter(([key]) => values('cpu', key, 'cpu_s_per_10s').length);
+table(['', ...runs.map(([, label]) => label), 'target'], [
   ...playback.map(([label, key, f, target]) =>
-    [label, min_median(values('playback', 'closed', key), f), min_median(values('playback', 'open', key), f), target]),
-  ['CPU-seconds per 10 s of playback', min_median(values('cpu', 'closed', 'cpu_s_per_10s'), cpu),
-    min_median(values('cpu', 'open', 'cpu_s_per_10s'), cpu), ''],
+    [label, ...runs.map(([run]) => min_median(values('playback', run, key), f)), target]),
+  ['CPU-seconds per 10 s of playback', ...runs.map(([run]) => min_median(values('cpu', run, 'cpu_s_per_10s'), cpu)), ''],
+  ['PSS of the process tree in playback (MiB)', ...runs.map(([run]) => min_median(values('cpu', run, 'pss_kib'), mib)), ''],
 ]);
 
 idle_table();

@@ -39,6 +39,7 @@ import { set_mini_mode } from './mini-mode.js';
 import { toggle_on_top } from './mini-strip.js';
 import * as parts from './page-parts.js';
 import { open_server_panel } from './server-panel.js';
+import { start_full_visuals, update_window_rain } from './visuals.js';
 import {
   add_paths,
   clear_playlist,
@@ -185,7 +186,7 @@ export function make_actions(page, { clear_pressed, close_menus }) {
     },
     vis_mode(value) {
       ui_settings.visMode = value;
-      parts.update_window_rain();
+      update_window_rain();
       save_settings_soon();
     },
     saver: (value) => keep('saverMin', number_of(value)),
@@ -315,7 +316,7 @@ export function build_top_bar(page, bar = document.getElementById('bar')) {
     button('lib', 'LIBRARY', 'Show or hide the media library (Alt+L)', () => toggle_library()),
     ...MENUS.map((menu) => menu_element(menu, item_element)),
     Object.assign(make('div', 'st'), { id: 'st' }),
-    button('vis', 'VISUALS', 'Visuals full screen - any key or mouse movement exits', () => parts.start_full_visuals()),
+    button('vis', 'VISUALS', 'Visuals full screen - any key or mouse movement exits', () => start_full_visuals()),
     button('mini', 'MINI', 'Just the player windows, no big black window around them (Alt+M). Drag a title bar to move it',
       () => set_mini_mode(true)),
     wctl('\u2013', 'Minimize', minimize),

@@ -6,6 +6,7 @@ import { BANDS } from './audio-engine.js';
 import { read_formats_of_current_songs } from './song-format.js';
 import { make_visuals_gate } from './visuals-gate.js';
 import { budgeted_butterchurn } from './visuals-budget.js';
+import { make_play_hold } from './play-hold.js';
 
 // The player's preset change without a blend.
 const IMMEDIATE_TRANSITION = 0;
@@ -35,13 +36,17 @@ function without_offscreen_canvas(f) {
 
 const inert_visualizer = new Proxy({}, { get: () => () => {} });
 
+const play_hold = make_play_hold();
+
 // A preset whose code fails on odd sound data (a value out of range in its
 // compiled equations) skips that frame instead of failing the page on every
-// frame; the first failure is told once.
+// frame; the first failure is told once. Frames between a play request and
+// its song's start are left out (play-hold.js).
 function with_guarded_frames(visualizer) {
   const render = visualizer.render.bind(visualizer);
   let told = false;
   visualizer.render = (...args) => {
+    if (play_hold.holds()) return undefined;
     try {
       return render(...args);
     } catch (e) {
@@ -109,10 +114,12 @@ const readers = {
   requireMusicMetadata: () => import('music-metadata'),
 };
 
-const guard_visualizer = (store) => (next) => (action) =>
-  next(action.type === 'GOT_BUTTERCHURN' && action.butterchurn
+const guard_visualizer = (store) => (next) => (action) => {
+  play_hold.saw(action.type);
+  return next(action.type === 'GOT_BUTTERCHURN' && action.butterchurn
     ? { ...action, butterchurn: guarded_butterchurn(action.butterchurn, store) }
     : action);
+};
 
 // The player, with its visuals held back until `release_visuals` is called
 // (visuals-gate.js). `load_presets` answers the page's own visual presets,

@@ -22,7 +22,7 @@ import {
   shellStatus,
   takeEnqueued,
 } from './bridge.js';
-import { make_audio_engine, prepare_level, set_auto_level, start_page_audio } from './audio-engine.js';
+import { current_analyser, make_audio_engine, prepare_level, set_auto_level, start_page_audio } from './audio-engine.js';
 import { show_notice, show_status } from './messages.js';
 import * as parts from './page-parts.js';
 import { create_player, player_controls } from './player.js';
@@ -83,6 +83,8 @@ import {
 import { refresh_strip } from './strip.js';
 import { follow_window_state, mark_window_buttons } from './window-state.js';
 import { edit_tags, picard_for_rows, reread_picard_songs } from './tag-follow-ups.js';
+import { backdrop_visible, follow_playing, install_visuals, load_preset_packs, saver_tick } from './visuals.js';
+import { BackdropScene } from './backdrop.js';
 
 const SIX_HOURS = 6 * 60 * 60 * 1000;
 
@@ -341,7 +343,7 @@ function player_options(page, { skins, restored }) {
 
 // The player draws itself into the stage, still out of sight.
 async function start_player(page, options) {
-  const { webamp, release_visuals } = create_player(options, { load_presets: () => parts.load_visual_presets() });
+  const { webamp, release_visuals } = create_player(options, { load_presets: () => load_preset_packs() });
   page.webamp = webamp;
   page.release_visuals = release_visuals;
   link_skin_player(() => page.webamp);
@@ -355,7 +357,8 @@ async function start_player(page, options) {
 // The backdrop, the skin's classes and colours, and the player in the layout
 // the settings ask for: the window shows the player once, as it stays.
 async function apply_look(page) {
-  page.backdrop = parts.create_backdrop(['aurora', 'stars', 'clouds', 'water'].includes(ui_settings.backdrop) ? ui_settings.backdrop : 'off');
+  page.backdrop = new BackdropScene(document.getElementById('stage'), current_analyser, backdrop_visible);
+  page.backdrop.setMode(ui_settings.backdrop);
   apply_skin_look();
   await start_layout(() => page.webamp);
   note_phase('laid_out');
@@ -396,14 +399,14 @@ function restore_player_state(webamp, restored) {
 
 // The HD engine reads the HD switch, the probe's flag and the stored skin's
 // sheets live, so a refresh after any of them changes sees the new value.
-function start_hd_engine() {
+function start_hd_engine(page) {
   return new HdSkinEngine({
     hd: () => ui_settings.hd !== false,
     genMissing: skin_gen_missing,
     hiRes: () => hd_sheet_set(ui_settings.skin),
     onPalette(palette) {
       apply_palette_colours(palette);
-      parts.backdrop_palette(palette);
+      page.backdrop?.setPalette(palette);
     },
   });
 }
@@ -416,7 +419,7 @@ async function restore_skin_and_window_modes(page, skins) {
   build_mini_strip();
   start_clear_marquee(page.webamp);
   await probe_gen_bmp(ui_settings.skin);
-  page.hd_engine = start_hd_engine();
+  page.hd_engine = start_hd_engine(page);
 
   mark_mini_top(ui_settings.onTop === true);
   if (ui_settings.mini === true) {
@@ -494,8 +497,10 @@ function start_polls(page) {
     parts.refresh_thumb_marks();
     return enqueued();
   });
+  // The keep-awake request follows the player at once, not only at the tick.
+  webamp.store.subscribe(() => follow_playing(is_playing(webamp)));
   every(5000, () => {
-    parts.keep_awake_check();
+    saver_tick();
     if (is_playing(webamp)) save_settings_soon();
   });
   every(1500, make_watch_poll({
@@ -567,6 +572,7 @@ export async function start_page({ listen, media_factory = make_audio_engine }) 
   const page = {
     webamp: null, release_visuals: null, library: null, host: null, media_factory, backdrop: null, lyrics: null, hd_engine: null,
   };
+  install_visuals({ store: () => page.webamp?.store ?? null });
   try {
     await run_start(page, listen);
   } catch (e) {

@@ -144,6 +144,7 @@ export class StandInBackEnd {
     this.calls = [];
     this.pages = new Set();
     this.waiters = [];
+    this.fullscreen = false;
     this.answers = {
       load_settings: () => this.settings,
       save_settings: ({ data }) => {
@@ -157,6 +158,13 @@ export class StandInBackEnd {
       diag_log: () => null,
       take_enqueued: () => [],
       quit: () => null,
+      keep_awake: () => null,
+      idle_seconds: () => 0,
+      is_fullscreen: () => this.fullscreen,
+      set_fullscreen: ({ on }) => {
+        this.fullscreen = on;
+        return null;
+      },
       'plugin:event|listen': () => null,
       'plugin:event|emit': ({ event, payload }) => {
         this.emit(event, payload);

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# The visuals in the running program: the backdrop (Aurora) draws behind the
+# player; playing and pausing reach the desktop's media controls through the
+# keep-awake request; the VISUALS button turns the main window full screen
+# with Code Rain drawn (its katakana from an installed font); a key pressed
+# 1.5 s later ends it, full screen and all. The Code Rain screenshot is kept
+# beside the program under screenshots/full_visuals_rain.png.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+begin_program_test "$@"
+start_window_manager
+shots="$(screenshots_folder)"
+
+[[ -n "$(fc-list ':charset=ff66')" ]] || fail "no installed font has the half-width katakana"
+
+tone_songs "$DATA_HOME/music" 60 one
+song="$DATA_HOME/music/one song.wav"
+mkdir -p "$XDG_DATA_HOME/com.velmo.player"
+printf '{"v":4,"visMode":"rain","backdrop":"aurora","libSource":"dv","layout":%s,"playlist":[{"p":%s}]}' \
+  "$QUIET_LAYOUT" "$(printf '%s' "$song" | python3 -c 'import json,sys; print(json.dumps(sys.stdin.read()))')" \
+  >"$XDG_DATA_HOME/com.velmo.player/settings.json"
+
+# Logs "backdrop lit" once the backdrop canvas holds bright pixels, presses
+# play once the player shows, logs the VISUALS button's box, and logs the
+# full-screen visuals' "saver on", "saver 1.5 s" (that long after) and
+# "saver off".
+use_probe <<'JS'
+(() => {
+  if (!['/', '/index.html'].includes(location.pathname)) return;
+  const log = (text) => window.__vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const lit = (canvas) => {
+    const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    let n = 0;
+    for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] > 60) n++;
+    return n;
+  };
+  const watch_backdrop = () => {
+    const canvas = document.getElementById('vel-backdrop');
+    const n = canvas && canvas.width > 0 ? lit(canvas) : 0;
+    if (n > 0) log(`backdrop lit ${n} of ${canvas.width}x${canvas.height}`);
+    else setTimeout(watch_backdrop, 250);
+  };
+  const press_play = () => {
+    const play = document.querySelector('#webamp .actions #play');
+    if (!play) return setTimeout(press_play, 250);
+    play.click();
+    log('pressed play');
+  };
+  const watch_saver = () => {
+    const vis = document.querySelector('#bar button.vis');
+    if (!vis) return setTimeout(watch_saver, 100);
+    const r = vis.getBoundingClientRect();
+    log(`points vis ${[r.x, r.y, r.width, r.height].map(Math.round).join(',')}`);
+    let on = false;
+    let timer = null;
+    new MutationObserver(() => {
+      const now = document.body.classList.contains('saver');
+      if (now === on) return;
+      on = now;
+      log(`saver ${on ? 'on' : 'off'}`);
+      clearTimeout(timer);
+      if (on) timer = setTimeout(() => log('saver 1.5 s'), 1500);
+    }).observe(document.body, { attributes: true, attributeFilter: ['class'] });
+  };
+  addEventListener('DOMContentLoaded', () => {
+    watch_backdrop();
+    watch_saver();
+    press_play();
+  });
+})();
+JS
+
+start_velmo "$velmo"
+wait_for_log 'main window shown' 30
+focus_main_window
+
+echo "-- the Aurora backdrop draws behind the player"
+wait_for_log '\[probe\] backdrop lit [1-9]' 30
+
+echo "-- playing and pausing reach the desktop's media controls"
+status() {
+  gdbus call --session --dest org.mpris.MediaPlayer2.velmo --object-path /org/mpris/MediaPlayer2 \
+    --method org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player PlaybackStatus 2>/dev/null || true
+}
+wait_for_log '\[probe\] pressed play' 30
+wait_until '[[ "$(status)" == "(<'"'Playing'"'>,)" ]]' 20
+# The player's own key for pause, well before the minute-long song ends.
+xdotool windowactivate --sync "$main" || true
+xdotool key c
+wait_until '[[ "$(status)" == "(<'"'Paused'"'>,)" ]]' 10
+
+echo "-- VISUALS: full screen with Code Rain"
+is_fullscreen() { xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN; }
+wait_for_log '\[probe\] points vis ' 20
+read -r bx by bw bh <<<"$(grep -E '\[probe\] points vis ' "$(log_file)" | tail -1 | sed -E 's/.* ([0-9]+),([0-9]+),([0-9]+),([0-9]+)$/\1 \2 \3 \4/')"
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove --sync $((X + bx + bw / 2)) $((Y + by + bh / 2)) click 1
+wait_for_log '\[probe\] saver on' 10
+wait_until is_fullscreen 10
+
+# Code Rain is the only thing drawn: every pixel that is not black is rain.
+shot="$shots/full_visuals_rain.png"
+rain_pixels() {
+  import -silent -window root "$shot"
+  convert "$shot" -alpha off -colorspace gray -threshold 12% -format '%[fx:round(mean*w*h)]' info:
+}
+wait_until '(( $(rain_pixels) >= 500 ))' 20
+echo "code rain: $(rain_pixels) lit pixels"
+
+echo "-- a key 1.5 s later ends the visuals"
+wait_for_log '\[probe\] saver 1.5 s' 10
+xdotool windowactivate --sync "$main" || true
+xdotool key Escape
+wait_for_log '\[probe\] saver off' 10
+wait_until '! is_fullscreen' 10
+echo "PASS"

@@ -1,0 +1,26 @@
+// The visualizer rests from a play, next or previous request until that
+// song plays. The software GL driver compiles a shader variant at its first
+// draw on the page's only thread, and the player's `playing` waits behind
+// such a frame; without these frames the song starts as fast as with the
+// visuals closed. The rest lasts at most a second, should `playing` never come.
+
+const LONGEST_HOLD_MS = 1000;
+const PLAY_REQUESTS = new Set(['PLAY', 'PLAY_TRACK']);
+
+export function make_play_hold({ now = () => performance.now() } = {}) {
+  let since = null;
+  return {
+    // Follows the player's actions.
+    saw(action_type) {
+      if (PLAY_REQUESTS.has(action_type)) since = now();
+      else if (action_type === 'IS_PLAYING') since = null;
+    },
+    // Whether a visualizer frame now is left out.
+    holds() {
+      if (since == null) return false;
+      if (now() - since < LONGEST_HOLD_MS) return true;
+      since = null;
+      return false;
+    },
+  };
+}

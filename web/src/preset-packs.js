@@ -1,0 +1,63 @@
+// The visual presets the player cycles through: the three packs in use, each
+// with its minified copy, loaded one after the other when the visuals first
+// show (visuals-gate.js). The pack list names every script of the presets
+// package; only the packs in use are part of the build.
+
+const PACKS_IN_USE = {
+  base: () => import('butterchurn-presets/dist/base.js'),
+  'base.min': () => import('butterchurn-presets/dist/base.min.js'),
+  extra: () => import('butterchurn-presets/dist/extra.js'),
+  'extra.min': () => import('butterchurn-presets/dist/extra.min.js'),
+  md1: () => import('butterchurn-presets/dist/md1.js'),
+  'md1.min': () => import('butterchurn-presets/dist/md1.min.js'),
+};
+
+export const PACK_ORDER = [
+  'all', 'base', 'base.min', 'extra', 'extra.min', 'image', 'image.min', 'imageData', 'imageData.min',
+  'md1', 'md1.min', 'minimal', 'minimal.min', 'nonMinimal', 'nonMinimal.min', 'presetPackMeta', 'presetPackMeta.min',
+];
+const IN_USE = new Set(['base', 'extra', 'md1']);
+
+// Fewer presets than this leave the player its own default ones.
+const MIN_PRESETS = 21;
+
+const pack_path = (name) => `butterchurn-presets/dist/${name}.js`;
+const is_object = (v) => v !== null && typeof v === 'object';
+
+// A pack script's preset map, wherever its module wrapping put it.
+export function preset_map(module) {
+  const candidates = [module?.default?.default, module?.default, module];
+  return candidates.find((c) => {
+    if (!is_object(c)) return false;
+    const keys = Object.keys(c);
+    return keys.length > 5 && is_object(c[keys[0]]);
+  }) ?? null;
+}
+
+// The presets of the packs in use as the player's entries, or null when
+// there are too few to replace its own. `importer(name)` loads a pack script.
+export async function load_preset_packs({
+  importer = (name) => PACKS_IN_USE[name](),
+  warn = (...args) => console.warn(...args),
+} = {}) {
+  const seen = new Set();
+  const list = [];
+  for (const name of PACK_ORDER) {
+    if (!IN_USE.has(name.replace(/\.min$/, ''))) continue;
+    let module;
+    try {
+      module = await importer(name);
+    } catch (e) {
+      warn('preset pack failed', pack_path(name), e);
+      continue;
+    }
+    const map = preset_map(module);
+    if (!map) continue;
+    for (const [preset_name, preset] of Object.entries(map)) {
+      if (seen.has(preset_name)) continue;
+      seen.add(preset_name);
+      list.push({ name: preset_name, butterchurnPresetObject: preset });
+    }
+  }
+  return list.length >= MIN_PRESETS ? list : null;
+}

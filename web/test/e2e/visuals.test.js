@@ -1,0 +1,149 @@
+import assert from 'node:assert/strict';
+import { after, describe, it } from 'node:test';
+
+import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
+import { StandInBackEnd, close_browser, open_page, tone_wav } from './harness.js';
+
+after(close_browser);
+
+const LAYOUT = (visuals_closed) => ({
+  main: { position: { left: 0, top: 0 } },
+  equalizer: { position: { left: 0, top: 116 } },
+  playlist: { position: { left: 0, top: 232 } },
+  milkdrop: { position: { left: 275, top: 0 }, ...(visuals_closed ? { closed: true } : {}) },
+});
+
+// The visuals code the page loads on demand, replaced by a visualizer that
+// draws nothing: these tests are about what surrounds it.
+const QUIET_VISUALS = `
+export const butterchurn = {
+  createVisualizer() {
+    return { connectAudio() {}, launchSongTitleAnim() {}, loadPreset() {}, setRendererSize() {}, render() {} };
+  },
+};
+export function base_presets() {
+  return Array.from({ length: 25 }, (_, i) => ({ name: 'quiet ' + i, butterchurnPresetObject: { i } }));
+}
+`;
+
+const SONG = '/music/tone.wav';
+
+async function visuals_page(settings = {}, { clock = false, fullscreen = false } = {}) {
+  const backend = new StandInBackEnd({
+    settings: JSON.stringify({ v: 4, libOpen: false, playlist: [{ p: SONG, t: 'TONE' }], ...settings }),
+    files: { [SONG]: tone_wav(30) },
+  });
+  backend.fullscreen = fullscreen;
+  const view = await open_page(backend, {
+    init: [FAKE_MEDIA_SCRIPT],
+    clock,
+    scripts: { '**/visuals-code-*.js': QUIET_VISUALS },
+  });
+  await backend.wait_for('app_ready');
+  await view.page.evaluate(() => window.__vel_test_page.then(() => true));
+  return { backend, view, page: view.page };
+}
+
+const player_state = (page) => page.evaluate(async () => {
+  const s = (await window.__vel_test_page).webamp.store.getState();
+  return { open: s.windows.genWindows.milkdrop.open, display: s.milkdrop.display };
+});
+const saver_on = (page) => page.evaluate(() => document.body.classList.contains('saver'));
+
+// Presses Shift until the full-screen visuals end: input in their first
+// moments is ignored, so the first presses may not end them.
+async function press_until_ended(page) {
+  for (let i = 0; i < 40 && (await saver_on(page)); i++) {
+    await page.clock.runFor(100);
+    await page.keyboard.press('Shift');
+  }
+  assert.equal(await saver_on(page), false, 'the visuals ended on a key');
+}
+
+describe('the visuals on the page', () => {
+  it('asks the system to stay awake while music plays, as soon as it plays or pauses', async () => {
+    const { backend, view, page } = await visuals_page();
+    try {
+      await page.locator('#webamp #main-window #play').click();
+      await backend.wait_for('keep_awake', (a) => a.on === true);
+      await page.locator('#webamp #main-window #pause').click();
+      await backend.wait_for('keep_awake', (a) => a.on === false);
+      assert.deepEqual(backend.calls.filter((c) => c.cmd === 'keep_awake').map((c) => c.args.on), [true, false]);
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('started from a closed visuals window, closes it again and leaves full screen', async () => {
+    const { backend, view, page } = await visuals_page({ layout: LAYOUT(true) }, { clock: true });
+    try {
+      assert.deepEqual(await player_state(page), { open: false, display: 'WINDOW' });
+      await page.locator('#bar button.vis').click();
+      await backend.wait_for('set_fullscreen', (a) => a.on === true);
+      assert.deepEqual(await player_state(page), { open: true, display: 'DESKTOP' });
+      assert.ok(await saver_on(page));
+      assert.equal(await page.locator('#webamp').isVisible(), false, 'the player windows are hidden');
+      await press_until_ended(page);
+      await backend.wait_for('set_fullscreen', (a) => a.on === false);
+      assert.deepEqual(await player_state(page), { open: false, display: 'WINDOW' });
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('shows Code Rain over the visuals window, then over the page full screen, leaving a full screen it found', async () => {
+    const { backend, view, page } = await visuals_page({ layout: LAYOUT(false), visMode: 'rain' }, { clock: true, fullscreen: true });
+    const window_rain = page.locator('#webamp .gen-window canvas.code-rain');
+    try {
+      await page.clock.runFor(500);
+      assert.equal(await window_rain.count(), 1, 'Code Rain covers the visuals window');
+      await page.locator('#bar button.vis').click();
+      await page.clock.runFor(500);
+      assert.equal(await window_rain.count(), 0, 'one Code Rain at a time');
+      await backend.wait_for('is_fullscreen');
+      await page.locator('#rain-host canvas.code-rain').waitFor();
+      assert.ok(await page.locator('#rain-host').isVisible());
+      assert.deepEqual(await player_state(page), { open: true, display: 'WINDOW' });
+      await press_until_ended(page);
+      assert.equal(await page.locator('#rain-host').isVisible(), false);
+      assert.equal(await page.locator('#rain-host canvas').count(), 0);
+      assert.deepEqual(backend.calls.filter((c) => c.cmd === 'set_fullscreen'), []);
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('shows no backdrop for a stored scene it does not have, and the BACK choice off', async () => {
+    const { view, page } = await visuals_page({ backdrop: 'fire' });
+    try {
+      const backdrop = page.locator('#stage > #vel-backdrop:first-child');
+      assert.equal(await backdrop.count(), 1);
+      assert.equal(await backdrop.isVisible(), false);
+      const back = page.locator('#bar .amenu-sel').filter({ has: page.locator('span', { hasText: /^BACK$/ }) }).locator('select');
+      assert.equal(await back.inputValue(), 'off');
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('loads the three preset packs and their minified copies once the visuals show, and no other pack', async () => {
+    const { view, page } = await visuals_page({ layout: LAYOUT(true) });
+    const pack_chunks = () => page.evaluate(() => performance.getEntriesByType('resource')
+      .map((e) => /\/((?:all|base|extra|image|imageData|md1|minimal|nonMinimal|presetPackMeta)(?:\.min)?)-[A-Z0-9]+\.js$/.exec(e.name)?.[1])
+      .filter(Boolean)
+      .sort());
+    try {
+      assert.deepEqual(await pack_chunks(), [], 'nothing while the visuals window is closed');
+      await page.evaluate(async () => (await window.__vel_test_page).webamp.store.dispatch({ type: 'TOGGLE_WINDOW', windowId: 'milkdrop' }));
+      await page.evaluate(async () => { window.__player = (await window.__vel_test_page).webamp; });
+      await page.waitForFunction(() => window.__player.store.getState().milkdrop.presets.length > 25,
+        null, { polling: 200, timeout: 60000 });
+      assert.deepEqual(await pack_chunks(), ['base', 'base.min', 'extra', 'extra.min', 'md1', 'md1.min']);
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+});
