@@ -39,16 +39,20 @@ const LEAVE_NOW_MS = 250;
 // notices; the log names the preset so the cost can be traced.
 const LONG_CALL_MS = 1000;
 
-// How often the visuals change preset by themselves: each change compiles
-// the new preset's shaders on the page's thread, which a software renderer
-// takes long enough for the page to notice.
-const PRESET_CYCLE_MS = 15000;
-const SLOW_PRESET_CYCLE_MS = 60000;
+// The visuals change preset by themselves every 15 s, and each change
+// compiles the new preset's shaders on the page's thread. A software renderer
+// takes long enough for the page to notice even for a quick preset on a busy
+// machine, so there the visuals keep their preset until the user picks another.
 let slow_setup_seen = false;
 
-export function preset_cycle_ms() {
-  return slow_setup_seen ? SLOW_PRESET_CYCLE_MS : PRESET_CYCLE_MS;
+export function may_cycle_presets() {
+  return !slow_setup_seen;
 }
+
+// Presets left in a row for slow frames before the visualizer stops leaving
+// them: when the next one draws as slowly the machine is the limit, and each
+// change only adds a compile.
+const MAX_SLOW_LEAVES = 2;
 
 const scaled = (n, scale) => Math.max(1, Math.round(n * scale));
 
@@ -85,6 +89,7 @@ export function budgeted_butterchurn(butterchurn, {
       on_note(`set up in ${setup_ms.toFixed(0)} ms on "${name}"; starts at ${Math.round(start.scale * 100)} % `
         + `of its size and ${start.max_fps} frames a second`);
       let drawn_scale = 1;
+      let slow_leaves = 0;
       let preset = null;
       let load_cost = null;
       let loaded_at = 0;
@@ -144,7 +149,13 @@ export function budgeted_butterchurn(butterchurn, {
           // player's next change of preset moves on.
           if (budget.take_heavy() && preset) {
             heavy_presets.add(preset);
-            if (budget.cost > LEAVE_NOW_MS || end - loaded_at >= LEAVE_AFTER_MS) on_heavy(preset, is_heavy, 'slow');
+            const due = budget.cost > LEAVE_NOW_MS || end - loaded_at >= LEAVE_AFTER_MS;
+            if (due && slow_leaves < MAX_SLOW_LEAVES) {
+              slow_leaves += 1;
+              on_heavy(preset, is_heavy, 'slow');
+            }
+          } else if (preset && !heavy_presets.has(preset) && end - loaded_at >= 2 * LEAVE_AFTER_MS) {
+            slow_leaves = 0;
           }
           return out;
         },

@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
 import { budget_start, is_software_renderer, make_frame_budget } from '../src/frame-budget.js';
-import { budgeted_butterchurn, preset_cycle_ms } from '../src/visuals-budget.js';
+import { budgeted_butterchurn, may_cycle_presets } from '../src/visuals-budget.js';
 
 const TICK = 1000 / 60;
 
@@ -174,11 +174,11 @@ describe('budgeted visualizer', () => {
   }
 
   // Runs first: the pace holds for the page once a slow setup was seen.
-  it('changes presets every 15 s, and every 60 s once a visualizer drew in software', () => {
+  it('changes presets by itself, until a visualizer drew in software', () => {
     setup({ renderer: 'Mesa Intel(R) UHD Graphics 620' });
-    assert.equal(preset_cycle_ms(), 15000);
+    assert.equal(may_cycle_presets(), true);
     setup();
-    assert.equal(preset_cycle_ms(), 60000);
+    assert.equal(may_cycle_presets(), false);
   });
 
   it('starts at half size on software GL, stretches the picture over the canvas and lowers the size for slow frames', () => {
@@ -279,5 +279,20 @@ describe('budgeted visualizer', () => {
     frames(100);
     assert.deepEqual(notes.slice(1).map((text) => text.replace(/\d+ ms/, 'N ms')),
       ['loading a preset held the page for N ms', 'a frame held the page for N ms']);
+  });
+
+  it('stops leaving slow presets once two in a row drew as slowly, and leaves again after one that kept up', () => {
+    const { vis, told, frames } = setup();
+    const slow = Array.from({ length: 4 }, (_, i) => ({ name: `slow ${i}`, cost: 8000 }));
+    for (const p of slow.slice(0, 3)) {
+      vis.loadPreset(p, 0);
+      frames(19000);
+    }
+    assert.deepEqual(told.map(([p]) => p.name), ['slow 0', 'slow 1'], 'the third is kept');
+    vis.loadPreset(light_preset, 0);
+    frames(45000);
+    vis.loadPreset(slow[3], 0);
+    frames(19000);
+    assert.deepEqual(told.map(([p]) => p.name), ['slow 0', 'slow 1', 'slow 3']);
   });
 });
