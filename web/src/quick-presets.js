@@ -1,7 +1,8 @@
 // Presets of the base, extra and md1 packs whose load and first frame took at
 // most 150 ms on the software renderer (WebKitGTK's WebGL on Mesa's
 // llvmpipe, a 512x384 picture, no shader cache), measured on a machine busy
-// with other work, so a quiet machine sets them up sooner still.
+// with other work, so a quiet machine sets them up sooner still. Written by
+// tools/preset-speed/run.
 export const QUICK_ON_SOFTWARE = new Set([
   "$$$ Royal - Mashup (220)",
   "$$$ Royal - Mashup (307)",
