@@ -120,10 +120,10 @@ export const CHANGES = [
     put: `}({step:n,dragging:r||!AS(A)||${HOOK}.marquee_covered()}),l.jsx("div",{id:"marquee"`,
   },
   {
-    why: 'the visuals window changes its preset every 15 s, or less often where a change (its shaders compiled on the '
-      + 'page\'s thread) holds the page for long (preset_cycle_ms)',
+    why: 'the visuals window changes its preset by itself every 15 s only where a change (its shaders compiled on the '
+      + 'page\'s thread) does not hold the page for long (may_cycle_presets)',
     find: 'const A=setInterval(s,15e3);return()=>clearInterval(A)},[a,i,r,s]);',
-    put: `const A=setInterval(s,${HOOK}.preset_cycle_ms());return()=>clearInterval(A)},[a,i,r,s]);`,
+    put: `const A=setInterval(()=>${HOOK}.may_cycle_presets()&&s(),15e3);return()=>clearInterval(A)},[a,i,r,s]);`,
   },
   {
     why: 'the windows stay in one order in the page and are stacked by z-index: the player brought the pressed '

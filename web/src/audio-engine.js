@@ -21,6 +21,11 @@ export { prepare_level, set_auto_level } from './deck-level.js';
 
 export const BANDS = [60, 170, 310, 600, 1000, 3000, 6000, 12000, 14000, 16000];
 const TICK_MS = 100;
+// A running audio context computes its graph in real time even in silence,
+// a steady cost while the player is stopped or paused; once it has been
+// silent this long it rests until the next play. The wait lets a pause's
+// fade finish and a quick resume find the context running.
+const REST_AFTER_MS = 3000;
 
 // Slider 0..100 to decibels -12..+12 (50 is flat).
 export function slider_db(v) {
@@ -127,23 +132,43 @@ export function make_audio_engine(settings, env = browser_env()) {
           this._status = 'STOPPED';
           if (!this._early_ended) this._emit('ended');
           this._early_ended = false;
+          this._rest_when_silent();
         },
         // The playlist then goes on to the next song.
         failed: () => {
           this._status = 'STOPPED';
           this._emit('ended');
+          this._rest_when_silent();
         },
       });
 
       // The web view starts the context suspended until the user acts.
+      this._rest_timer = null;
       this._wake = () => {
-        if (ctx.state === 'suspended') quietly(() => ctx.resume());
+        if (!this._decks.silent) this._wake_audio();
       };
       env.page?.addEventListener('pointerdown', this._wake, true);
       env.page?.addEventListener('keydown', this._wake, true);
 
       this._tick = env.set_interval(() => this._on_tick(), TICK_MS);
       this._apply_early();
+      this._rest_when_silent();
+    }
+
+    _wake_audio() {
+      env.clear_timeout(this._rest_timer);
+      this._rest_timer = null;
+      if (this._ctx.state === 'suspended') quietly(() => this._ctx.resume());
+    }
+
+    _rest_when_silent() {
+      env.clear_timeout(this._rest_timer);
+      this._rest_timer = env.set_timeout(() => {
+        this._rest_timer = null;
+        if (this._status !== 'PLAYING' && this._decks.silent && this._ctx.state === 'running') {
+          quietly(() => this._ctx.suspend());
+        }
+      }, REST_AFTER_MS);
     }
 
     _apply_early() {
@@ -206,7 +231,7 @@ export function make_audio_engine(settings, env = browser_env()) {
     // that, so only other refusals reach the caller.
     async play() {
       this.start_audio();
-      if (this._ctx.state === 'suspended') quietly(() => this._ctx.resume());
+      this._wake_audio();
       const started = this._decks.play(this._status === 'STOPPED');
       this._status = 'PLAYING';
       this._emit('timeupdate');
@@ -223,6 +248,7 @@ export function make_audio_engine(settings, env = browser_env()) {
       this._decks.pause();
       this._status = 'PAUSED';
       this._emit('timeupdate');
+      this._rest_when_silent();
     }
 
     stop() {
@@ -232,6 +258,7 @@ export function make_audio_engine(settings, env = browser_env()) {
       this._status = 'STOPPED';
       this._early_ended = false;
       this._emit('timeupdate');
+      this._rest_when_silent();
     }
 
     // The player seeks only through this call, so it must re-arm the early
@@ -266,6 +293,7 @@ export function make_audio_engine(settings, env = browser_env()) {
       this._emit('stopWaiting');
 
       if (mode === 'gapless' && auto_play) {
+        this._wake_audio();
         this._decks.play_after_gap(deck, gap_end);
         return;
       }

@@ -202,6 +202,11 @@ export class Decks {
     quietly(() => this.current.audio.pause());
   }
 
+  // No deck plays and none is about to.
+  get silent() {
+    return this._gap_timer == null && this.all.every((deck) => deck.audio.paused);
+  }
+
   stop() {
     const deck = this.current;
     quietly(() => deck.audio.pause());

@@ -7,6 +7,7 @@ import { read_formats_of_current_songs } from './song-format.js';
 import { make_visuals_gate } from './visuals-gate.js';
 import { budgeted_butterchurn } from './visuals-budget.js';
 import { make_play_hold } from './play-hold.js';
+import { is_quick_on_software } from './preset-cost.js';
 
 // The player's preset change without a blend.
 const IMMEDIATE_TRANSITION = 0;
@@ -58,13 +59,20 @@ function with_guarded_frames(visualizer) {
   return visualizer;
 }
 
-// The player's next preset after the current one that is loaded and not
-// left before, selected in place of a preset whose frames stay too long for
-// the frame budget (visuals-budget.js). Answers whether there was one.
-function leave_preset(store, preset, is_heavy) {
+const preset_name = (store, preset) =>
+  store.getState().milkdrop.presets.find((entry) => entry.preset === preset)?.name ?? '?';
+
+const LEAVE_REASONS = {
+  slow: 'draws too slowly here',
+  costly: 'takes long to set up on software drawing',
+};
+
+// The player's next preset after the current one that is loaded and not to
+// be taken (`is_heavy`), selected in place of a preset the frame budget
+// leaves (visuals-budget.js). Answers whether there was one.
+function leave_preset(store, preset, is_heavy, why) {
   const { presets, currentPresetIndex } = store.getState().milkdrop;
-  const name = presets.find((entry) => entry.preset === preset)?.name ?? '?';
-  diag_line(`visuals: the preset "${name}" draws too slowly here; another takes its place`);
+  diag_line(`visuals: the preset "${preset_name(store, preset)}" ${LEAVE_REASONS[why]}; another takes its place`);
   const from = currentPresetIndex ?? 0;
   for (let step = 1; step < presets.length; step++) {
     const index = (from + step) % presets.length;
@@ -87,8 +95,9 @@ function guarded_butterchurn(butterchurn, store) {
       with_guarded_frames(without_offscreen_canvas(() => butterchurn.createVisualizer(...args))),
   };
   const budgeted = budgeted_butterchurn(guarded, {
-    on_heavy: (preset, is_heavy) => leave_preset(store, preset, is_heavy),
-    on_setup: (text) => diag_line(`visuals: ${text}`),
+    is_costly: (preset) => !is_quick_on_software(preset_name(store, preset)),
+    on_heavy: (preset, is_heavy, why) => leave_preset(store, preset, is_heavy, why),
+    on_note: (text, preset) => diag_line(`visuals: ${text}${preset ? ` ("${preset_name(store, preset)}")` : ''}`),
   });
   return {
     createVisualizer(...args) {

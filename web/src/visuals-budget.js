@@ -4,7 +4,10 @@
 // that are due, at the size the budget allows, and the visualizer's picture is
 // stretched over the full canvas. A preset whose frames stay long at the
 // smallest size is left for another (`on_heavy`) and skipped when it comes
-// round again.
+// round again. On a software renderer a preset not known to set up quickly
+// (`is_costly`) is replaced the same way before it loads: the driver compiles
+// its shaders within one draw call on the page's thread, which no frame
+// budget can split.
 
 import { budget_start, is_software_renderer, make_frame_budget } from './frame-budget.js';
 
@@ -32,34 +35,43 @@ const SLOW_LOAD_MS = 500;
 const LEAVE_AFTER_MS = 20000;
 // Frames this long at the smallest size leave the preset at once.
 const LEAVE_NOW_MS = 250;
+// A single call into the visualizer this long held the page where a user
+// notices; the log names the preset so the cost can be traced.
+const LONG_CALL_MS = 1000;
 
-// How often the visuals change preset by themselves: each change compiles
-// the new preset's shaders on the page's thread, which a software renderer
-// takes long enough for the page to notice.
-const PRESET_CYCLE_MS = 15000;
-const SLOW_PRESET_CYCLE_MS = 60000;
+// The visuals change preset by themselves every 15 s, and each change
+// compiles the new preset's shaders on the page's thread. A software renderer
+// takes long enough for the page to notice even for a quick preset on a busy
+// machine, so there the visuals keep their preset until the user picks another.
 let slow_setup_seen = false;
 
-export function preset_cycle_ms() {
-  return slow_setup_seen ? SLOW_PRESET_CYCLE_MS : PRESET_CYCLE_MS;
+export function may_cycle_presets() {
+  return !slow_setup_seen;
 }
+
+// Presets left in a row for slow frames before the visualizer stops leaving
+// them: when the next one draws as slowly the machine is the limit, and each
+// change only adds a compile.
+const MAX_SLOW_LEAVES = 2;
 
 const scaled = (n, scale) => Math.max(1, Math.round(n * scale));
 
 // Wraps butterchurn's `createVisualizer`. `renderer(visualizer)` answers
 // the name of its GL renderer (butterchurn keeps its context as `gl`);
-// `on_heavy(preset, is_heavy)` is told of a preset to leave and answers
-// whether another one takes its place (`is_heavy` tells the presets already
-// left); `on_setup(text)` is told how the visualizer starts; `now` is the
-// clock.
+// `is_costly(preset)` tells a preset that may hold the page while a software
+// renderer sets it up; `on_heavy(preset, is_heavy, why)` is told of a preset
+// to leave ("slow" frames or a "costly" set-up) and answers whether another
+// one takes its place (`is_heavy` tells the presets not to take);
+// `on_note(text)` is told how the visualizer starts and of calls that held
+// the page; `now` is the clock.
 export function budgeted_butterchurn(butterchurn, {
   renderer = (visualizer) => gl_renderer_name(visualizer.gl),
+  is_costly = () => false,
   on_heavy = () => {},
-  on_setup = () => {},
+  on_note = () => {},
   now = () => performance.now(),
 } = {}) {
   const heavy_presets = new WeakSet();
-  const is_heavy = (preset) => heavy_presets.has(preset);
 
   return {
     createVisualizer(audio_context, canvas, opts = {}) {
@@ -70,11 +82,14 @@ export function budgeted_butterchurn(butterchurn, {
       const name = renderer(inner);
       const software = setup_ms > SLOW_SETUP_MS || is_software_renderer(name);
       slow_setup_seen ||= software;
+      const costly = (p) => software && is_costly(p);
+      const is_heavy = (p) => heavy_presets.has(p) || costly(p);
       const start = budget_start(software);
       const budget = make_frame_budget(start);
-      on_setup(`set up in ${setup_ms.toFixed(0)} ms on "${name}"; starts at ${Math.round(start.scale * 100)} % `
+      on_note(`set up in ${setup_ms.toFixed(0)} ms on "${name}"; starts at ${Math.round(start.scale * 100)} % `
         + `of its size and ${start.max_fps} frames a second`);
       let drawn_scale = 1;
+      let slow_leaves = 0;
       let preset = null;
       let load_cost = null;
       let loaded_at = 0;
@@ -103,13 +118,14 @@ export function budgeted_butterchurn(butterchurn, {
           apply_size(size_opts);
         },
         loadPreset(next, blend_time) {
-          if (next && heavy_presets.has(next) && on_heavy(next, is_heavy)) return undefined;
+          if (next && is_heavy(next) && on_heavy(next, is_heavy, costly(next) ? 'costly' : 'slow')) return undefined;
           preset = next;
           budget.restart();
           const t = now();
           const out = inner_load(next, blend_time);
           loaded_at = now();
           load_cost = loaded_at - t;
+          if (load_cost > LONG_CALL_MS) on_note(`loading a preset held the page for ${load_cost.toFixed(0)} ms`, next);
           return out;
         },
         render(...args) {
@@ -120,6 +136,7 @@ export function budgeted_butterchurn(butterchurn, {
           const out = inner_render(...args);
           const end = now();
           budget.drew(t, end);
+          if (end - t > LONG_CALL_MS) on_note(`a frame held the page for ${(end - t).toFixed(0)} ms`, preset);
           // A preset's shaders are compiled as it loads and as its first
           // frame draws; one that held the page that long is not loaded again.
           if (load_cost != null) {
@@ -132,7 +149,13 @@ export function budgeted_butterchurn(butterchurn, {
           // player's next change of preset moves on.
           if (budget.take_heavy() && preset) {
             heavy_presets.add(preset);
-            if (budget.cost > LEAVE_NOW_MS || end - loaded_at >= LEAVE_AFTER_MS) on_heavy(preset, is_heavy);
+            const due = budget.cost > LEAVE_NOW_MS || end - loaded_at >= LEAVE_AFTER_MS;
+            if (due && slow_leaves < MAX_SLOW_LEAVES) {
+              slow_leaves += 1;
+              on_heavy(preset, is_heavy, 'slow');
+            }
+          } else if (preset && !heavy_presets.has(preset) && end - loaded_at >= 2 * LEAVE_AFTER_MS) {
+            slow_leaves = 0;
           }
           return out;
         },

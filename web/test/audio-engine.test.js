@@ -200,6 +200,39 @@ describe('gapless hand-over', () => {
   });
 });
 
+describe('sound output at rest', () => {
+  it('rests the context 3 s after the music stops or pauses, never while a song plays or waits to start', async () => {
+    const { clock, engine } = rig({ xfade: 0, durations: { a: 10, b: 60 } });
+    const state = () => engine._ctx.state;
+    clock.advance(3100);
+    assert.equal(state(), 'suspended', 'built while stopped');
+
+    await engine.loadFromUrl('a', true);
+    assert.equal(state(), 'running', 'play wakes it');
+    clock.advance(2000);
+    engine.pause();
+    clock.advance(2900);
+    assert.equal(state(), 'running', 'a quick resume finds it running');
+    await engine.play();
+    clock.advance(4000);
+    assert.equal(state(), 'running', 'playing');
+
+    // A gapless hand-over: the old song ends while the next one waits for
+    // its start, and the context stays awake through it.
+    play_through(engine, ['b']);
+    clock.advance(4200);
+    assert.equal(deck_of(engine, 'b').audio.plays.length, 1);
+    clock.advance(5000);
+    assert.equal(state(), 'running');
+
+    engine.stop();
+    clock.advance(3100);
+    assert.equal(state(), 'suspended');
+    engine._wake();
+    assert.equal(state(), 'suspended', 'a click while stopped leaves it resting');
+  });
+});
+
 describe('stuck player', () => {
   it('a player whose time stands still over loaded data is restarted, and the song still hands over on time', async () => {
     const { clock, engine } = rig({ xfade: 2, durations: { a: 7, b: 7 } });

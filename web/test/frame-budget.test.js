@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
 import { budget_start, is_software_renderer, make_frame_budget } from '../src/frame-budget.js';
-import { budgeted_butterchurn, preset_cycle_ms } from '../src/visuals-budget.js';
+import { budgeted_butterchurn, may_cycle_presets } from '../src/visuals-budget.js';
 
 const TICK = 1000 / 60;
 
@@ -142,18 +142,23 @@ describe('budgeted visualizer', () => {
   const heavy_preset = { name: 'heavy' };
   const light_preset = { name: 'light' };
 
-  function setup({ renderer = 'llvmpipe (LLVM 15.0.6, 256 bits)', setup_ms = 100, on_heavy = () => true } = {}) {
+  function setup({
+    renderer = 'llvmpipe (LLVM 15.0.6, 256 bits)', setup_ms = 100, on_heavy = () => true, is_costly = () => false,
+  } = {}) {
     const clock = { t: 0 };
     const cost = (preset) => preset?.cost ?? (preset === heavy_preset ? 1200 : 300);
     const fake = fake_butterchurn(clock, cost, setup_ms);
     const told = [];
+    const notes = [];
     const wrapped = budgeted_butterchurn(fake, {
       renderer: () => renderer,
       now: () => clock.t,
-      on_heavy: (p, is_heavy) => {
-        told.push([p, is_heavy(p)]);
+      is_costly,
+      on_heavy: (p, is_heavy, why) => {
+        told.push([p, is_heavy(p), why]);
         return on_heavy(p);
       },
+      on_note: (text) => notes.push(text),
     });
     const canvas = fake_canvas(800, 600);
     const vis = wrapped.createVisualizer({}, canvas, { width: 800, height: 600 });
@@ -165,15 +170,15 @@ describe('budgeted visualizer', () => {
         clock.t += TICK;
       }
     };
-    return { clock, fake, vis, canvas, told, frames, inner: fake.made[0] };
+    return { clock, fake, vis, canvas, told, notes, frames, inner: fake.made[0] };
   }
 
   // Runs first: the pace holds for the page once a slow setup was seen.
-  it('changes presets every 15 s, and every 60 s once a visualizer drew in software', () => {
+  it('changes presets by itself, until a visualizer drew in software', () => {
     setup({ renderer: 'Mesa Intel(R) UHD Graphics 620' });
-    assert.equal(preset_cycle_ms(), 15000);
+    assert.equal(may_cycle_presets(), true);
     setup();
-    assert.equal(preset_cycle_ms(), 60000);
+    assert.equal(may_cycle_presets(), false);
   });
 
   it('starts at half size on software GL, stretches the picture over the canvas and lowers the size for slow frames', () => {
@@ -215,7 +220,7 @@ describe('budgeted visualizer', () => {
     frames(15000);
     assert.deepEqual(told, [], 'not left before the player would change it anyway');
     frames(15000);
-    assert.deepEqual(told[0], [heavy_preset, true]);
+    assert.deepEqual(told[0], [heavy_preset, true, 'slow']);
     vis.loadPreset(light_preset, 0);
     vis.loadPreset(heavy_preset, 2.7);
     assert.deepEqual(inner.loaded, [heavy_preset, light_preset], 'the heavy preset is not loaded again');
@@ -226,7 +231,7 @@ describe('budgeted visualizer', () => {
     const very_heavy = { name: 'very heavy', cost: 8000 };
     vis.loadPreset(very_heavy, 0);
     frames(19000);
-    assert.deepEqual(told, [[very_heavy, true]]);
+    assert.deepEqual(told, [[very_heavy, true, 'slow']]);
   });
 
   it('skips a preset whose load held the page when it comes round again', () => {
@@ -237,7 +242,7 @@ describe('budgeted visualizer', () => {
     vis.loadPreset(light_preset, 2.7);
     vis.loadPreset(slow_load, 2.7);
     assert.deepEqual(inner.loaded, [slow_load, light_preset]);
-    assert.deepEqual(told, [[slow_load, true]]);
+    assert.deepEqual(told, [[slow_load, true, 'slow']]);
   });
 
   it('loads a heavy preset when nothing can take its place', () => {
@@ -246,5 +251,48 @@ describe('budgeted visualizer', () => {
     frames(30000);
     vis.loadPreset(heavy_preset, 0);
     assert.deepEqual(inner.loaded, [heavy_preset, heavy_preset]);
+  });
+
+  it('on software GL replaces a preset not known to set up quickly before it loads, and only there', () => {
+    const costly = { name: 'costly to compile' };
+    const cases = [
+      // renderer, set-up ms, another preset can take its place, loaded, told
+      ['llvmpipe (LLVM 15.0.6, 256 bits)', 100, true, [light_preset], [[costly, true, 'costly']]],
+      ['Apple GPU', 900, true, [light_preset], [[costly, true, 'costly']]],
+      ['Mesa Intel(R) UHD Graphics 620', 100, true, [costly, light_preset], []],
+      ['llvmpipe (LLVM 15.0.6, 256 bits)', 100, false, [costly, light_preset], [[costly, true, 'costly']]],
+    ];
+    for (const [renderer, setup_ms, replaced, loaded, told_of] of cases) {
+      const { vis, inner, told } = setup({ renderer, setup_ms, is_costly: (p) => p === costly, on_heavy: () => replaced });
+      vis.loadPreset(costly, 0);
+      vis.loadPreset(light_preset, 2.7);
+      const label = `${renderer} set up in ${setup_ms} ms`;
+      assert.deepEqual(inner.loaded, loaded, label);
+      assert.deepEqual(told, told_of, label);
+    }
+  });
+
+  it('names the preset whose load or frame held the page for over a second', () => {
+    const { vis, notes, frames } = setup({ renderer: 'Mesa Intel(R) UHD Graphics 620' });
+    vis.loadPreset({ name: 'slow to compile', compile_ms: 1500 }, 0);
+    vis.loadPreset({ name: 'slow to draw', cost: 1400 }, 0);
+    frames(100);
+    assert.deepEqual(notes.slice(1).map((text) => text.replace(/\d+ ms/, 'N ms')),
+      ['loading a preset held the page for N ms', 'a frame held the page for N ms']);
+  });
+
+  it('stops leaving slow presets once two in a row drew as slowly, and leaves again after one that kept up', () => {
+    const { vis, told, frames } = setup();
+    const slow = Array.from({ length: 4 }, (_, i) => ({ name: `slow ${i}`, cost: 8000 }));
+    for (const p of slow.slice(0, 3)) {
+      vis.loadPreset(p, 0);
+      frames(19000);
+    }
+    assert.deepEqual(told.map(([p]) => p.name), ['slow 0', 'slow 1'], 'the third is kept');
+    vis.loadPreset(light_preset, 0);
+    frames(45000);
+    vis.loadPreset(slow[3], 0);
+    frames(19000);
+    assert.deepEqual(told.map(([p]) => p.name), ['slow 0', 'slow 1', 'slow 3']);
   });
 });

@@ -180,6 +180,8 @@ export function fake_audio_context_class(clock, sample_rate = 8000) {
       this.gains = [];
     }
     get currentTime() { return clock.now / 1000; }
+    suspend() { this.state = 'suspended'; return Promise.resolve(); }
+    resume() { this.state = 'running'; return Promise.resolve(); }
     createGain() {
       const n = new FakeNode('gain');
       n.gain = new FakeParam(1);
