@@ -2,11 +2,6 @@
 // at fixed points into the page's areas; each returns the neutral answer
 // shown here.
 
-// The library browser on its element, with the page's callbacks; null is no browser.
-export function create_library_browser(_element, _host) {
-  return null;
-}
-
 // The visual presets for the player, asked for when the visuals first show;
 // null gives the base presets.
 export async function load_visual_presets() {
@@ -33,7 +28,6 @@ export function endless_check() {}
 export function check_for_update(_asked) {}
 export function keep_awake_check() {}
 export function reread_picard_songs() {}
-export function load_library(_browser) {}
 
 // The top bar's calls into the sleep timer, About, the idea form, the
 // music-server panel and the visuals.
