@@ -190,6 +190,14 @@ export function letter_of(row, key) {
   return c >= 'A' && c <= 'Z' ? c : '#';
 }
 
+// The warning for songs of Dravik's library whose files are gone, when their
+// number differs from the one last reported; null otherwise.
+export function dead_notice(dead, reported) {
+  if (!(dead > 0) || dead === reported) return null;
+  return `${dead} song${dead === 1 ? '' : 's'} in Dravik's library ${dead === 1 ? 'has' : 'have'} no file any more `
+    + '(deleted, moved or on an unplugged drive) - hidden here. Rescan in Dravik to tidy its library.';
+}
+
 // The position the A-Z bar jumps to for `letter`, or -1.
 export function letter_position(view, key, letter, descending) {
   const letters = view.map((row) => letter_of(row, key));

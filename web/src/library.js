@@ -7,7 +7,7 @@
 import { file_name, is_server_mode, library, ownAddRoot, ownRemoveRoot, ownRoots, ownScan, ownState, plList, plLoad, plays } from './bridge.js';
 import { make_folders } from './folders.js';
 import {
-  LETTERS, LETTER_KEYS, base_rows, build_views, fold_path, group_of, letter_position,
+  LETTERS, LETTER_KEYS, base_rows, build_views, dead_notice, fold_path, group_of, letter_position,
   play_counts, refilter, sort_rows, status_text,
 } from './library-views.js';
 import { open_row_menu } from './library-menu.js';
@@ -242,10 +242,8 @@ export class LibraryBrowser {
 
   report_dead() {
     const dead = Number(this.listing.dead) || 0;
-    if (dead > 0 && dead !== this.dead_reported) {
-      this.host.notice(`${dead} song${dead === 1 ? '' : 's'} in Dravik's library ${dead === 1 ? 'has' : 'have'} no file any more `
-        + '(deleted, moved or on an unplugged drive) - hidden here. Rescan in Dravik to tidy its library.', 'warn');
-    }
+    const text = dead_notice(dead, this.dead_reported);
+    if (text) this.host.notice(text, 'warn');
     this.dead_reported = dead;
   }
 
