@@ -121,6 +121,22 @@ function missing(key, v) {
   return false;
 }
 
+// Each distinct text's place in collator order: sorting then compares
+// numbers, and the collator runs over the distinct texts only (a library
+// has far fewer artists, albums and genres than songs).
+function collator_ranks(values) {
+  const distinct = [...new Set(values)].sort(collator.compare);
+  const ranks = new Map();
+  let rank = 0;
+  distinct.forEach((v, i) => {
+    if (i > 0 && collator.compare(distinct[i - 1], v) !== 0) rank++;
+    ranks.set(v, rank);
+  });
+  return ranks;
+}
+
+const text = (v) => String(v ?? '');
+
 export function sort_rows(rows, key, desc, plays) {
   if (key === 'random') {
     const out = rows.slice();
@@ -130,19 +146,24 @@ export function sort_rows(rows, key, desc, plays) {
     }
     return out;
   }
-  const keyed = rows.map((row) => {
-    const v = value_of(row, key, plays);
-    return { row, v, gone: missing(key, v), num: typeof v === 'number' || v == null && (key === 'd' || key === 'b') };
+  const values = rows.map((row) => value_of(row, key, plays));
+  const numeric = values.every((v) => v == null || typeof v === 'number');
+  const ranks = numeric ? null : collator_ranks(values.map(text));
+  const artist_ranks = key === 'a' && ranks ? ranks : collator_ranks(rows.map((r) => text(r.a)));
+  const keyed = rows.map((row, i) => {
+    const v = values[i];
+    return {
+      row,
+      gone: missing(key, v),
+      v: numeric ? Number(v) || 0 : ranks.get(text(v)),
+      artist: artist_ranks.get(text(row.a)),
+    };
   });
-  const text = (v) => String(v ?? '');
   keyed.sort((x, y) => {
     if (x.gone !== y.gone) return x.gone ? 1 : -1;
-    let c = 0;
-    if (!x.gone) {
-      c = x.num && y.num ? (Number(x.v) || 0) - (Number(y.v) || 0) : collator.compare(text(x.v), text(y.v));
-      if (desc) c = -c;
-    }
-    return c || collator.compare(text(x.row.a), text(y.row.a)) || collator.compare(text(x.row.t), text(y.row.t));
+    let c = x.gone ? 0 : x.v - y.v;
+    if (desc) c = -c;
+    return c || x.artist - y.artist || collator.compare(text(x.row.t), text(y.row.t));
   });
   return keyed.map((k) => k.row);
 }

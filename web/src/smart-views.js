@@ -51,13 +51,24 @@ export function fuzzy_word_match(word, token) {
   return false;
 }
 
-function tolerant_hit(words, text) {
+// Tokens repeat across a library (artists, albums, common words), so each
+// word's answer for a token is kept for the rest of the pass.
+function tolerant_hit(words, memos, text) {
   let tokens = null;
-  return words.every((w) => {
+  return words.every((w, i) => {
     if (text.includes(w)) return true;
     if (w.length < 4) return false;
-    tokens ??= text.split(' ').filter(Boolean);
-    return tokens.some((t) => fuzzy_word_match(w, t));
+    tokens ??= text.split(' ');
+    const memo = memos[i];
+    return tokens.some((t) => {
+      if (!t) return false;
+      let hit = memo.get(t);
+      if (hit === undefined) {
+        hit = fuzzy_word_match(w, t);
+        memo.set(t, hit);
+      }
+      return hit;
+    });
   });
 }
 
@@ -71,7 +82,8 @@ export function search_rows(rows, search, text_of) {
     return words.every((w) => text.includes(w));
   });
   if (exact.length) return exact;
-  return rows.filter((r) => tolerant_hit(words, text_of(r)));
+  const memos = words.map(() => new Map());
+  return rows.filter((r) => tolerant_hit(words, memos, text_of(r)));
 }
 
 const SEARCH_DELAY_MS = 180;
