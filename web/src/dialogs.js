@@ -3,7 +3,7 @@
 // yes-or-no confirmation. Song, path and playlist names reach a dialog only
 // as text nodes, never as HTML.
 
-function element(tag, class_name, text) {
+export function element(tag, class_name, text) {
   const el = document.createElement(tag);
   if (class_name) el.className = class_name;
   if (text !== undefined) el.textContent = text;

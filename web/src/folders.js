@@ -2,7 +2,7 @@
 // dialog, the scan's progress, Refresh, and the reloads that follow changes
 // on the drive without taking the user's place in the list.
 
-import { confirm_dialog } from './dialogs.js';
+import { confirm_dialog, element } from './dialogs.js';
 
 const FIRST_POLL_MS = 300;
 const NEXT_POLL_MS = 700;
@@ -17,13 +17,6 @@ export const SOURCES = [
 ];
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-function element(tag, class_name, text) {
-  const el = document.createElement(tag);
-  if (class_name) el.className = class_name;
-  if (text !== undefined) el.textContent = text;
-  return el;
-}
 
 // `lib` is what the folders need of the browser and the page:
 //   own: { roots, add_root, remove_root, scan, state } (the commands),

@@ -5,6 +5,7 @@
 // the page's host. Every text from the listing enters as text.
 
 import { file_name, is_server_mode, library, ownAddRoot, ownRemoveRoot, ownRoots, ownScan, ownState, plList, plLoad, plays } from './bridge.js';
+import { element } from './dialogs.js';
 import { make_folders } from './folders.js';
 import {
   LETTERS, LETTER_KEYS, base_rows, build_views, dead_notice, fold_path, group_of, letter_position,
@@ -35,13 +36,6 @@ const CHOOSER_GROUPS = [
   ['lib', 'Library'], ['smart', 'Smart Views'], ['genres', 'Genres'], ['thumbs', 'Thumbs'],
   ['bpm', 'BPM'], ['lists', 'Playlists'], ['artists', 'Artists'],
 ];
-
-function element(tag, class_name, text) {
-  const el = document.createElement(tag);
-  if (class_name) el.className = class_name;
-  if (text !== undefined) el.textContent = text;
-  return el;
-}
 
 function button(text, title) {
   const b = element('button', 'lb-btn', text);
