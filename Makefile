@@ -51,7 +51,8 @@ bench: deps $(BUILD)/build.ninja
 	$(BUILD)/bench/bench_server_listing
 	$(BUILD)/bench/bench_watcher
 	bench/startup/run $(BUILD)
-	for f in bench/web/*.mjs; do VELMO_WEB_OUT=$(abspath $(BUILD))/web node $$f || exit 1; done
+	cd web && node build.mjs --out $(abspath $(BUILD))/web
+	for b in bench/web/*.mjs; do VELMO_WEB_OUT=$(abspath $(BUILD))/web node $$b || exit 1; done
 	bench/tags/run $(BUILD)
 
 clean:

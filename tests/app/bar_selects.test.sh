@@ -11,7 +11,7 @@ start_window_manager
 shots="$(screenshots_folder)"
 
 mkdir -p "$XDG_DATA_HOME/com.velmo.player"
-printf '{"v":4,"size":-1,"backdrop":"off","layout":%s}' "$QUIET_LAYOUT" >"$XDG_DATA_HOME/com.velmo.player/settings.json"
+printf '{"v":4,"libSource":"dv","size":-1,"backdrop":"off","layout":%s}' "$QUIET_LAYOUT" >"$XDG_DATA_HOME/com.velmo.player/settings.json"
 
 # Logs the LOOK button's centre and, once LOOK is open, the BACK select's box
 # ("points ..."); "list open" when the drawn list shows; "back VALUE" on

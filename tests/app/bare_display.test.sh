@@ -9,7 +9,7 @@ source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
 
 mkdir -p "$XDG_DATA_HOME/com.velmo.player"
-printf '{"v":4,"size":-1,"layout":%s}' "$QUIET_LAYOUT" >"$XDG_DATA_HOME/com.velmo.player/settings.json"
+printf '{"v":4,"libSource":"dv","size":-1,"layout":%s}' "$QUIET_LAYOUT" >"$XDG_DATA_HOME/com.velmo.player/settings.json"
 
 toolkit_grey='F6F5F4'
 use_probe <<'JS'

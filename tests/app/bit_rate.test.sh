@@ -22,7 +22,7 @@ flac_kbps="$(node -e '
 
 data="$XDG_DATA_HOME/com.velmo.player"
 mkdir -p "$data"
-printf '{"v":4,"xfade":0,"layout":%s}' "$QUIET_LAYOUT" >"$data/settings.json"
+printf '{"v":4,"libSource":"dv","xfade":0,"layout":%s}' "$QUIET_LAYOUT" >"$data/settings.json"
 
 # The probe plays each song by its title from the playlist and logs the KBPS
 # the player then shows for it; RUN is 1 for the first start, 2 after the

@@ -10,7 +10,7 @@ begin_program_test "$@"
 start_window_manager
 
 mkdir -p "$XDG_DATA_HOME/com.velmo.player"
-printf '{"v":4,"size":-1,"layout":%s}' "$QUIET_LAYOUT" >"$XDG_DATA_HOME/com.velmo.player/settings.json"
+printf '{"v":4,"libSource":"dv","size":-1,"layout":%s}' "$QUIET_LAYOUT" >"$XDG_DATA_HOME/com.velmo.player/settings.json"
 tone_songs "$DATA_HOME/music" 1 Typed
 song="$DATA_HOME/music/Typed song.wav"
 

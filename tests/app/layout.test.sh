@@ -16,7 +16,7 @@ shots="$(screenshots_folder)"
 
 settings="$XDG_DATA_HOME/com.velmo.player/settings.json"
 mkdir -p "$(dirname "$settings")"
-printf '{"v":4,"size":2,"layout":%s}' "$QUIET_LAYOUT" >"$settings"
+printf '{"v":4,"libSource":"dv","size":2,"layout":%s}' "$QUIET_LAYOUT" >"$settings"
 
 # Logs, whenever it changes, a "layout" line: mini 0 or 1, the player's
 # zoom, the box of the player windows (page pixels: left,top,width,height),

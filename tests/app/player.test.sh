@@ -20,7 +20,7 @@ mkdir -p "$data"
 SONGS="$songs" node -e '
   const dir = process.env.SONGS;
   process.stdout.write(JSON.stringify({
-    v: 4, xfade: 2,
+    v: 4, libSource: "dv", xfade: 2,
     playlist: [{ p: `${dir}/first song.wav`, t: "First" }, { p: `${dir}/second song.wav`, t: "Second" }],
     current: 0,
     layout: JSON.parse(process.env.QUIET_LAYOUT),

@@ -22,7 +22,7 @@ mkdir -p "$data" "$shots"
 SONGS="$songs" node -e '
   const dir = process.env.SONGS;
   process.stdout.write(JSON.stringify({
-    v: 4, xfade: 0,
+    v: 4, libSource: "dv", xfade: 0,
     playlist: ["first", "second", "third"].map((n) => ({ p: `${dir}/${n} song.wav`, t: n })),
     current: 0,
     layout: JSON.parse(process.env.QUIET_LAYOUT),

@@ -16,7 +16,7 @@ mkdir -p "$data"
 SONGS="$songs" node -e '
   const dir = process.env.SONGS;
   process.stdout.write(JSON.stringify({
-    v: 4, size: -1, libOpen: false,
+    v: 4, libSource: "dv", size: -1, libOpen: false,
     playlist: ["first", "second"].map((n) => ({ p: `${dir}/${n} song.wav`, t: n })),
     layout: JSON.parse(process.env.QUIET_LAYOUT),
   }));' >"$data/settings.json"

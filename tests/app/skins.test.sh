@@ -13,7 +13,7 @@ shots="$(screenshots_folder)"
 data="$DATA_HOME/com.velmo.player"
 mkdir -p "$data"
 node -e 'process.stdout.write(JSON.stringify({
-  v: 4, skin: "vel:ember", hd: true, layout: JSON.parse(process.env.QUIET_LAYOUT),
+  v: 4, libSource: "dv", skin: "vel:ember", hd: true, layout: JSON.parse(process.env.QUIET_LAYOUT),
 }))' >"$data/settings.json"
 
 use_probe <<'JS'

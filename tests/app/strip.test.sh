@@ -20,7 +20,7 @@ mkdir -p "$data" "$shots"
 SONGS="$songs" node -e '
   const dir = process.env.SONGS;
   process.stdout.write(JSON.stringify({
-    v: 4, volume: 78, size: -1,
+    v: 4, libSource: "dv", volume: 78, size: -1,
     playlist: ["first", "second", "third"].map((n) => ({ p: `${dir}/${n} song.wav`, t: n, a: "Band" })),
     current: 0,
     layout: JSON.parse(process.env.QUIET_LAYOUT),

@@ -29,7 +29,7 @@ SONGS="$songs" node -e '
     greek: "Μέρα", hebrew: "אהבה", arabic: "حلمي", thai: "เพลง", control: "\u{E001}\u{E001}\u{E001}\u{E001}",
   };
   process.stdout.write(JSON.stringify({
-    v: 4, size: -1, libOpen: false, current: 0,
+    v: 4, libSource: "dv", size: -1, libOpen: false, current: 0,
     playlist: Object.entries(titles).map(([n, t]) => ({ p: `${process.env.SONGS}/${n} song.wav`, t })),
     layout,
   }));' >"$data/settings.json"

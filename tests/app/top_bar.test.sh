@@ -12,7 +12,7 @@ start_window_manager
 shots="$(screenshots_folder)"
 
 mkdir -p "$XDG_DATA_HOME/com.velmo.player"
-printf '{"v":4,"size":-1,"layout":%s}' "$QUIET_LAYOUT" >"$XDG_DATA_HOME/com.velmo.player/settings.json"
+printf '{"v":4,"libSource":"dv","size":-1,"layout":%s}' "$QUIET_LAYOUT" >"$XDG_DATA_HOME/com.velmo.player/settings.json"
 
 # Logs the centres of the bar's controls in page pixels ("bar ...", again
 # after every resize) and of the items of each menu that opens ("open NAME

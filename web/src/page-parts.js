@@ -2,18 +2,12 @@
 // at fixed points into the page's areas; each returns the neutral answer
 // shown here.
 
-// The library browser on its element, with the page's callbacks; null is no browser.
-export function create_library_browser(_element, _host) {
-  return null;
-}
-
 // The cover well beside the main window and equalizer, at the layout's cover
 // square.
 export function place_cover_well() {}
 export function refresh_thumb_marks() {}
 export function endless_check() {}
 export function check_for_update(_asked) {}
-export function load_library(_browser) {}
 
 // The top bar's calls into the sleep timer, About and the idea form.
 export function set_sleep_timer(_minutes) {}

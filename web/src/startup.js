@@ -39,7 +39,10 @@ import {
   recycle_songs,
   select_index,
   song_from_path,
+  sync_titles,
+  title_lookup,
 } from './playlist.js';
+import { LibraryBrowser, after_first_load } from './library.js';
 import { install_playlist_controls } from './playlist-controls.js';
 import { drop_songs, drop_target } from './playlist-rows.js';
 import { HdSkinEngine } from './hd-engine.js';
@@ -287,13 +290,12 @@ async function load_and_keep_settings(page) {
 function build_top_bar_and_library(page) {
   build_top_bar(page);
   page.host = library_host(page);
-  page.library = parts.create_library_browser(document.getElementById('lib'), page.host);
+  const panel = document.getElementById('lib');
+  page.library = panel ? new LibraryBrowser(panel, page.host) : null;
   link_library(() => page.library);
   init_library_panel({
     refit_mini,
-    load_listing() {
-      if (page.library && !page.library.listing) parts.load_library(page.library);
-    },
+    load_listing: () => page.library?.load(),
   });
 }
 
@@ -563,7 +565,15 @@ async function run_start(page, listen) {
   follow_player_window(webamp, save_then_quit);
   start_polls(page);
   follow_window_and_keys(page);
-  parts.load_library(page.library);
+  if (page.library) {
+    after_first_load(page, {
+      title_lookup,
+      sync_titles,
+      show_library() {
+        if (getComputedStyle(document.getElementById('lib')).display === 'none') toggle_library();
+      },
+    });
+  }
 }
 
 // Runs once when the main page's script loads. `media_factory` builds the

@@ -1,0 +1,208 @@
+import assert from 'node:assert/strict';
+import { after, describe, it } from 'node:test';
+
+import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
+import { StandInBackEnd, close_browser, open_page } from './harness.js';
+
+after(close_browser);
+
+// 300 songs by 20 artists, named so the list sorts by artist then title.
+const ROWS = Array.from({ length: 300 }, (_, i) => ({
+  p: `/music/${String.fromCharCode(65 + (i % 20))} band/Song ${i}.mp3`,
+  t: `Song ${i}`, a: `${String.fromCharCode(65 + (i % 20))} band`, al: 'Album', g: 'House',
+  b: 120, k: '8A', d: 60, ad: 1700000000, h: false, f: '', y: 2001,
+}));
+
+function listing(extra = {}) {
+  return { found: true, db: 'own', root: '', otf: '', error: '', tracks: ROWS, server: '', offline: '', schema: 0, dead: 0, ...extra };
+}
+
+// The main page with a library: `answers` adds to or replaces the stand-in's.
+async function open_library(answers = {}, { rows = true } = {}) {
+  const saved = [];
+  const backend = new StandInBackEnd({
+    settings: JSON.stringify({ v: 4 }),
+    answers: {
+      library: () => listing(),
+      plays: () => [],
+      pl_list: () => ['Set A'],
+      pl_load: () => JSON.stringify([{ path: '/elsewhere/kept.mp3', name: 'Kept', extra: 1 }]),
+      pl_save: ({ name, data }) => {
+        saved.push({ name, entries: JSON.parse(data) });
+        return name;
+      },
+      own_state: () => ({ running: false, done: 0, total: 0, last: '' }),
+      ...answers,
+    },
+  });
+  const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT] });
+  await backend.wait_for('app_ready', () => true, 30000);
+  const { page } = view;
+  if (rows) await page.locator('#lib .lb-row').first().waitFor();
+  return { backend, view, page, saved };
+}
+
+const status = (page) => page.locator('#lib .lb-status').textContent();
+const drawn = (page) => page.locator('#lib .lb-row').evaluateAll((rows) => rows.map((r) => Number(r.dataset.i)));
+const selected = (page) => page.locator('#lib .lb-row.sel').evaluateAll((rows) => rows.map((r) => Number(r.dataset.i)));
+const row = (page, i) => page.locator(`#lib .lb-row[data-i="${i}"]`);
+
+async function wait_status(page, pattern) {
+  await page.waitForFunction((src) => new RegExp(src).test(document.querySelector('#lib .lb-status')?.textContent ?? ''), pattern.source);
+}
+
+describe('library browser', () => {
+  it('draws only the visible rows, selects with Shift, Ctrl and keys, and jumps by letter', async () => {
+    const { view, page } = await open_library();
+    try {
+      await wait_status(page, /^300 tracks {2}\[5:00:00\]$/);
+      const first = await drawn(page);
+      assert.ok(first.length < 60 && first[0] === 0, `a window of rows, not all 300: ${first.length}`);
+      await page.locator('#lib .lb-scroll').evaluate((el) => { el.scrollTop = el.scrollHeight; });
+      await page.waitForFunction(() => [...document.querySelectorAll('#lib .lb-row')].some((r) => r.dataset.i === '299'));
+      assert.ok((await drawn(page)).length < 60);
+      await page.locator('#lib .lb-scroll').evaluate((el) => { el.scrollTop = 0; });
+      await row(page, 0).waitFor();
+
+      const player_calls = await page.evaluate(() => window.__fake_media.calls.length);
+      await row(page, 2).click();
+      await row(page, 5).click({ modifiers: ['Shift'] });
+      await row(page, 8).click({ modifiers: ['Control'] });
+      assert.deepEqual(await selected(page), [2, 3, 4, 5, 8]);
+      assert.equal(await status(page), '5 selected of 300  [5:00]');
+
+      await page.keyboard.press('ArrowDown');
+      assert.deepEqual(await selected(page), [9]);
+      await page.keyboard.press('Shift+ArrowDown');
+      await page.keyboard.press('Shift+ArrowDown');
+      assert.deepEqual(await selected(page), [9, 10, 11]);
+      await page.keyboard.press('End');
+      assert.deepEqual(await selected(page), [299]);
+      await page.keyboard.press('Control+a');
+      assert.equal(await status(page), '300 selected of 300  [5:00:00]');
+      assert.equal(await page.evaluate(() => window.__fake_media.calls.length), player_calls, 'the keys never reach the player');
+
+      // Sorted by year first: the letters sort by artist before they jump.
+      await page.locator('#lib .lb-head .c-y').click();
+      const az = await page.locator('#lib .lb-az').boundingBox();
+      const letter_y = (k) => az.y + ((k + 0.5) / 27) * az.height;
+      await page.mouse.click(az.x + az.width / 2, letter_y(3));
+      assert.equal(await status(page), 'Sorted by artist so the letters work');
+      const [picked] = await selected(page);
+      assert.equal(await row(page, picked).locator('.c-a').textContent(), 'C band');
+      assert.equal(await page.locator('#lib .lb-head .c-a').textContent(), 'Artist ▲');
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('a drag onto a saved playlist appends to it and leaves the playing playlist alone', async () => {
+    const { view, page, saved } = await open_library();
+    try {
+      await page.locator('#lib .lb-group', { hasText: 'Playlists' }).click();
+      const target = page.locator('#lib [data-node="pl:Set A"]');
+      await target.waitFor();
+      await row(page, 0).click();
+      await row(page, 1).click({ modifiers: ['Shift'] });
+      const from = await row(page, 1).boundingBox();
+      const to = await target.boundingBox();
+      await page.mouse.move(from.x + 20, from.y + 10);
+      await page.mouse.down();
+      await page.mouse.move(from.x + 40, from.y + 30, { steps: 3 });
+      await page.mouse.move(to.x + 20, to.y + 8, { steps: 5 });
+      assert.match(await page.locator('.lb-ghost').textContent(), /^♫ 2 songs {2}→ {2}add to "Set A"$/);
+      assert.equal(await target.evaluate((el) => el.classList.contains('drop')), true);
+      await page.mouse.up();
+      await page.waitForFunction(() => !document.querySelector('.lb-ghost'));
+      await page.waitForFunction(() => true);
+      const deadline = Date.now() + 10000;
+      while (!saved.length && Date.now() < deadline) await page.waitForTimeout(50);
+      assert.equal(saved.length, 1);
+      assert.deepEqual(saved[0].entries.map((e) => e.path), ['/elsewhere/kept.mp3', ROWS[0].p, ROWS[20].p]);
+      assert.equal(saved[0].entries[0].extra, 1, 'the saved entries are written back as read');
+      const tracks = await page.evaluate(() => window.__vel_test_page.then((p) => p.webamp.store.getState().playlist.trackOrder.length));
+      assert.equal(tracks, 0);
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('a right click in a selection keeps it and its items carry the count; J selects the search text', async () => {
+    const { view, page } = await open_library();
+    try {
+      await row(page, 0).click();
+      await row(page, 2).click({ modifiers: ['Shift'] });
+      await row(page, 1).click({ button: 'right' });
+      assert.deepEqual(await selected(page), [0, 1, 2]);
+      const items = await page.locator('.lb-menu .item').allTextContents();
+      assert.deepEqual(items.slice(0, 4), [
+        'Play now (3 tracks)', 'Play next (3 tracks)', 'Add to end of playlist (3 tracks)', 'Add to a saved playlist... (3 tracks)',
+      ]);
+      assert.equal(items.at(-1), 'Move to Trash... (3 tracks)');
+      assert.ok(items.includes('Show in file manager'));
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => !document.querySelector('.lb-menu'));
+
+      await page.locator('#lib .lb-search').fill('song 1');
+      await page.evaluate(() => document.activeElement.blur());
+      await page.keyboard.press('j');
+      await page.waitForFunction(() => document.activeElement?.classList.contains('lb-search'));
+      assert.deepEqual(await page.locator('#lib .lb-search').evaluate((el) => [el.selectionStart, el.selectionEnd]), [0, 6]);
+      await wait_status(page, /^138 tracks/);
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('shows where the listing comes from, and Dravik\'s listing not found', async () => {
+    const answers = [
+      [{ libSource: 'dv' }, listing({ server: 'Den PC' }), /^300 tracks {2}\[5:00:00\] {2}· {2}from Den PC$/, true],
+      [{ libSource: 'both' }, listing({ server: 'Den PC', offline: 'cached songs only' }), /^REVUV OZOZUZ OFF - cached songs only$/, true],
+      [{ libSource: 'dv' }, listing({ found: false, db: '/x/library.db', tracks: [] }), /^Dravik library not found - \/x\/library\.db$/, true],
+      [{}, listing({ tracks: [] }), /^No songs yet - click Folders\.\.\. and add your music folder$/, false],
+    ];
+    for (const [settings, answer, text, dv_shown] of answers) {
+      const backend = new StandInBackEnd({ settings: JSON.stringify({ v: 4, ...settings }), answers: { library: () => answer, plays: () => [], own_roots: () => ['/music'] } });
+      const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT] });
+      try {
+        const call = await backend.wait_for('library', () => true, 30000);
+        assert.equal(call.args.source, settings.libSource ?? 'own');
+        await wait_status(view.page, text);
+        assert.equal(await view.page.locator('#lib .lb-dv').isVisible(), dv_shown);
+      } finally {
+        await view.close();
+      }
+    }
+  });
+
+  it('a first start without music folders opens MUSIC FOLDERS; a folder added while on Dravik\'s library makes it both', async () => {
+    let roots = [];
+    const { backend, view, page } = await open_library({
+      library: () => listing({ tracks: [] }),
+      own_roots: () => roots,
+      own_add_root: () => {
+        roots = ['/home/me/Music <b>x</b>'];
+        return roots[0];
+      },
+    }, { rows: false });
+    try {
+      const dialog = page.locator('#lib .lf-dlg');
+      await dialog.waitFor();
+      assert.equal(await dialog.locator('.lf-title').textContent(), 'MUSIC FOLDERS');
+      assert.equal(await dialog.locator('.lf-none').textContent(), 'No music folders yet.');
+      await dialog.locator('.lf-source').selectOption('dv');
+      await backend.wait_for('library', (a) => a.source === 'dv');
+      await dialog.getByText('+ Add folder...').click();
+      await dialog.locator('.lf-path').waitFor();
+      assert.equal(await dialog.locator('.lf-path').textContent(), '/home/me/Music <b>x</b>');
+      assert.equal(await dialog.locator('.lf-source').inputValue(), 'both');
+      await backend.wait_for('library', (a) => a.source === 'both');
+      await backend.wait_for('save_settings', (a) => JSON.parse(a.data).libSource === 'both');
+      await dialog.getByText('Close').click();
+      await dialog.waitFor({ state: 'detached' });
+    } finally {
+      await view.close();
+    }
+  });
+});
