@@ -13,15 +13,17 @@ std::string size_text(const std::optional<PictureSize>& size) {
   return size ? std::to_string(size->width) + " x " + std::to_string(size->height) : "none";
 }
 
+// A picture and the size it should have ("none": no size).
+struct SizeCase {
+  std::string name;
+  std::string bytes;
+  const char* size;
+};
+
 TEST(PictureSize, EachFormatDecodesThroughItsOwnLoader) {
-  struct Case {
-    std::string name;
-    std::string bytes;
-    const char* size;
-  };
   const std::string jpeg = encoded_picture(".jpg", 64, 48);
   const std::string png = encoded_picture(".png", 7, 5);
-  const Case cases[] = {
+  const SizeCase cases[] = {
       {"jpeg", jpeg, "64 x 48"},
       {"png", png, "7 x 5"},
       {"gif", encoded_picture(".gif", 9, 4), "9 x 4"},
@@ -36,7 +38,7 @@ TEST(PictureSize, EachFormatDecodesThroughItsOwnLoader) {
       {"unknown", "\x01\x02\x03\x04" + png, "none"},
       {"empty", "", "none"},
   };
-  for (const Case& c : cases) EXPECT_EQ(size_text(picture_size(c.bytes)), c.size) << c.name;
+  for (const SizeCase& c : cases) EXPECT_EQ(size_text(picture_size(c.bytes)), c.size) << c.name;
 }
 
 // The decoded size is checked against the limit from the header: exactly at
@@ -66,16 +68,11 @@ TEST(PictureSize, TheDecodedSizeLimitIsCheckedFromTheHeader) {
 // picture still has no size, while damage inside the compressed data (which
 // only decoding would find) no longer hides it.
 TEST(PictureSize, LargePicturesAreCheckedByTheirStructure) {
-  struct Case {
-    std::string name;
-    std::string bytes;
-    const char* size;
-  };
   const std::string jpeg = encoded_picture(".jpg", 64, 48);
   const std::string png = encoded_picture(".png", 7, 5);
   const std::string gif = encoded_picture(".gif", 9, 4);
   const std::string webp = encoded_picture(".webp", 5, 3);
-  const Case cases[] = {
+  const SizeCase cases[] = {
       {"jpeg", jpeg, "64 x 48"},
       {"png", png, "7 x 5"},
       {"gif", gif, "9 x 4"},
@@ -88,7 +85,7 @@ TEST(PictureSize, LargePicturesAreCheckedByTheirStructure) {
       {"cut webp", webp.substr(0, webp.size() - 4), "none"},
       {"damaged jpeg", std::string(jpeg).replace(jpeg.size() / 2, 40, 40, '\x11'), "64 x 48"},
   };
-  for (const Case& c : cases) EXPECT_EQ(size_text(picture_size(c.bytes, kMaxDecodedBytes, 1)), c.size) << c.name;
+  for (const SizeCase& c : cases) EXPECT_EQ(size_text(picture_size(c.bytes, kMaxDecodedBytes, 1)), c.size) << c.name;
 }
 
 }  // namespace
