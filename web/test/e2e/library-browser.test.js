@@ -155,6 +155,24 @@ describe('library browser', () => {
     }
   });
 
+  it('"Edit tags & art..." opens the tag editor on the selected songs', async () => {
+    const { backend, view, page } = await open_library({
+      tag_read: ({ path }) => ({ path, title: '', artist: '', album: '', album_artist: '', genre: '', year: '', track: '', art: '', art_info: '' }),
+    });
+    try {
+      await row(page, 0).click();
+      await row(page, 1).click({ modifiers: ['Shift'] });
+      await row(page, 1).click({ button: 'right' });
+      await page.locator('.lb-menu .item', { hasText: 'Edit tags & art... (2 tracks)' }).click();
+      await page.locator('.vel-tags.tg-read').waitFor();
+      const read = backend.calls.filter((c) => c.cmd === 'tag_read').map((c) => c.args.path);
+      assert.equal(new Set(read).size, 2, `two songs read: ${read}`);
+      assert.ok(read.every((p) => p.startsWith('/music/A band/')), `the first artist's songs: ${read}`);
+    } finally {
+      await view.close();
+    }
+  });
+
   it('shows where the listing comes from, and Dravik\'s listing not found', async () => {
     const answers = [
       [{ libSource: 'dv' }, listing({ server: 'Den PC' }), /^300 tracks {2}\[5:00:00\] {2}· {2}from Den PC$/, true],
