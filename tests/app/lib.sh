@@ -215,7 +215,7 @@ show_output() {
 # and resizing windows go through it, as on a desktop.
 start_window_manager() {
   openbox --sm-disable >/dev/null 2>&1 &
-  local deadline=$((SECONDS + 10))
+  local deadline=$((SECONDS + 10 * WAIT_SCALE))
   until wmctrl -m >/dev/null 2>&1; do
     ((SECONDS < deadline)) || { echo "FAIL: the window manager did not start"; return 1; }
     sleep 0.1

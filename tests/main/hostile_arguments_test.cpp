@@ -43,8 +43,9 @@ TEST(HostileArguments, EveryCommandRowRejectsThem) {
       ASSERT_FALSE(r) << spec.name << ", " << what << ": answered " << *r;
       const bool argument_text = r.error().starts_with("invalid args") || r.error().starts_with("state not managed");
       EXPECT_TRUE(argument_text) << spec.name << ", " << what << ": " << r.error();
-      if (what.starts_with("an out-of-range") || what.starts_with("deep"))
+      if (what.starts_with("an out-of-range") || what.starts_with("deep")) {
         EXPECT_TRUE(r.error().find("is not valid JSON") != std::string::npos) << spec.name << ": " << r.error();
+      }
     }
   }
 }
