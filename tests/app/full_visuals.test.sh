@@ -84,9 +84,10 @@ status() {
 }
 wait_for_log '\[probe\] pressed play' 30
 wait_until '[[ "$(status)" == "(<'"'Playing'"'>,)" ]]' 20
-# The player's own key for pause, well before the minute-long song ends.
-xdotool windowactivate --sync "$main" || true
-xdotool key c
+# The desktop's own Pause, well before the minute-long song ends: it needs no
+# keyboard focus, which a busy window manager may hand over late.
+gdbus call --session --dest org.mpris.MediaPlayer2.velmo --object-path /org/mpris/MediaPlayer2 \
+  --method org.mpris.MediaPlayer2.Player.Pause >/dev/null
 wait_until '[[ "$(status)" == "(<'"'Paused'"'>,)" ]]' 10
 
 echo "-- VISUALS: full screen with Code Rain"
