@@ -187,6 +187,6 @@ echo "-- Alt+M gives back the positions from before the first Alt+M, at the zoom
 xdotool windowactivate --sync "$main" || true
 xdotool key alt+m
 wait_for_log '\[probe\] layout mini 0 zoom 0.6667 ' 10
-settle
-[[ "$(positions)" == "$full_positions" ]] || fail "back to $(positions), not $full_positions"
+# On a busy machine the windows may still be on their way after a quiet second.
+wait_until '[[ "$(positions)" == "$full_positions" ]]' 10
 echo "PASS"
