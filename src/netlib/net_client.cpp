@@ -12,7 +12,10 @@ namespace velmo::netlib {
 NetClient::NetClient(std::filesystem::path data_dir, Cfg cfg, std::vector<QueuedPlay> play_queue, NetOptions options)
     : state_(std::move(data_dir), std::move(cfg), std::move(play_queue)),
       options_(std::move(options)),
-      cache_index_(options_.monotonic_now) {}
+      cache_index_(options_.monotonic_now),
+      background_(options_.start_thread, options_.sleep) {}
+
+NetClient::~NetClient() { background_.close_and_wait(); }
 
 bool NetClient::server_mode_active() { return state_.server_mode_active(); }
 

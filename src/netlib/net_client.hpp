@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "netlib/background_work.hpp"
 #include "netlib/net_options.hpp"
 #include "netlib/net_state.hpp"
 #include "netlib/server_client.hpp"
@@ -38,6 +39,8 @@ using ServerAnswer = std::expected<std::string, ServerFailure>;
 class NetClient final : public ServerClient {
  public:
   NetClient(std::filesystem::path data_dir, Cfg cfg, std::vector<QueuedPlay> play_queue, NetOptions options);
+  // Stops the background work and waits for it: it reaches into the state.
+  ~NetClient() override;
 
   bool server_mode_active() override;
   std::string server_name() override;
@@ -49,6 +52,7 @@ class NetClient final : public ServerClient {
 
   NetState& state() { return state_; }
   const NetOptions& options() const { return options_; }
+  BackgroundWork& background() { return background_; }
 
   // A request to the joined server with its token ("{path}?t={token}{extra}",
   // `extra` empty or "&..." already encoded). Answers the body of a 200, or
@@ -97,6 +101,8 @@ class NetClient final : public ServerClient {
   CacheIndex cache_index_;
   std::mutex rediscovery_mutex_;
   int64_t last_rediscovery_ = 0;
+  // Last, so that it stops before anything it uses goes.
+  BackgroundWork background_;
 };
 
 // Reads "net.json" (defaults when it is missing or broken; a new identity

@@ -41,10 +41,11 @@ NetOptions default_net_options() {
     // a later flush, and the next join prefetches again.
     try {
       std::thread(std::move(body)).detach();
+      return true;
     } catch (const std::system_error&) {
+      return false;
     }
   };
-  options.sleep = [](std::chrono::milliseconds span) { std::this_thread::sleep_for(span); };
   return options;
 }
 

@@ -29,8 +29,9 @@ struct NetOptions {
   // The start-up prefetch waits this long after the client starts.
   std::chrono::milliseconds prefetch_delay{20000};
   // Background work (play reports, prefetch) runs through these: a thread
-  // of its own that nobody joins, and a plain sleep.
-  std::function<void(std::function<void()>)> start_thread;
+  // of its own (false when none could be started), and a wait that, left
+  // empty, is the client's own, cut short when the client closes.
+  std::function<bool(std::function<void()>)> start_thread;
   std::function<void(std::chrono::milliseconds)> sleep;
   // Unix seconds: the rediscovery's clock and the server log's stamps.
   std::function<int64_t()> unix_now;

@@ -13,13 +13,13 @@ namespace velmo::netlib {
 
 void NetClient::queue_play_report(std::string path) {
   state_.append_play({std::move(path), std::max<int64_t>(options_.unix_now(), 0)});
-  options_.start_thread([this] { flush_plays(); });
+  background_.start([this] { flush_plays(); });
 }
 
 void NetClient::flush_plays() {
   std::vector<QueuedPlay> taken = state_.take_play_queue();
   size_t delivered = 0;
-  for (; delivered < taken.size(); ++delivered) {
+  for (; delivered < taken.size() && !background_.closing(); ++delivered) {
     const QueuedPlay& play = taken[delivered];
     const auto answer = server_get("/child/play", fmt::format("&p={}&ts={}", url_encode(play.path), play.ts));
     // A server that no longer knows the song (or has no such route) answers

@@ -34,6 +34,7 @@ void prefetch_top_played(NetClient& client) {
   // One threshold for the whole walk; the cache is measured before each song.
   const auto threshold = prefetch_threshold(client.state().cfg_snapshot().cache_mb);
   for (const auto& stat : *stats) {
+    if (client.background().closing()) return;
     if (cache_bytes(client.state().data_dir()) >= threshold) return;
     if (!client.server_mode_active()) return;
     if (!client.fetch_server_file(stat.path)) return;
@@ -41,14 +42,13 @@ void prefetch_top_played(NetClient& client) {
 }
 
 void prefetch_after_start(NetClient& client) {
-  client.options().start_thread([&client] {
-    client.options().sleep(client.options().prefetch_delay);
-    prefetch_top_played(client);
+  client.background().start([&client] {
+    if (client.background().pause(client.options().prefetch_delay)) prefetch_top_played(client);
   });
 }
 
 void prefetch_after_join(NetClient& client) {
-  client.options().start_thread([&client] { prefetch_top_played(client); });
+  client.background().start([&client] { prefetch_top_played(client); });
 }
 
 }  // namespace velmo::netlib

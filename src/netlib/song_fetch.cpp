@@ -139,6 +139,7 @@ Status NetClient::download(std::string_view path, const fs::path& file, const Fi
     auto n = answer->body.read({buffer.get(), kDownloadBuffer});
     if (!n) return give_up(n.error());
     if (*n == 0) break;
+    if (background_.closing()) return give_up("the program is closing");
     total += *n;
     if (total > cap) return give_up(fmt::format("the song is larger than the cache limit of {} MB", cfg.cache_mb));
     if (auto written = write_all(fd.get(), buffer.get(), *n); !written) return give_up(written.error());

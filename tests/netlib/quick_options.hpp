@@ -17,7 +17,10 @@ inline NetOptions quick_options(uint16_t discovery_port = 9) {
   options.discovery = {.destinations = {"127.0.0.1"}, .port = discovery_port, .probe_ip = "127.0.0.1",
                        .spacing = 50ms, .window = 180ms, .wait = 25ms};
   options.http = {.connect = 500ms, .read = 500ms};
-  options.start_thread = [](std::function<void()> body) { body(); };
+  options.start_thread = [](std::function<void()> body) {
+    body();
+    return true;
+  };
   options.sleep = [](std::chrono::milliseconds) {};
   return options;
 }
