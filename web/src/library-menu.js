@@ -9,6 +9,7 @@ import { artist_thumb, set_artist_thumb, set_song_thumb, song_thumb } from './th
 const MAX_PLAY = 5000;
 const MAX_TAGS = 200;
 const MAX_TRASH = 500;
+const MAX_SEEDS = 20;
 
 const SONG_THUMBS = [
   [1, 'Thumbs up', 'A favourite: comes up twice as often in Random, then rests a few hours after playing', ' - a favourite, comes up more often'],
@@ -61,6 +62,11 @@ export function open_row_menu(browser, rows, x, y) {
     { label: `Play next${s}`, title: 'After the song that is playing', act: () => host.play_next(play) },
     { label: `Add to end of playlist${s}`, act: () => host.enqueue(play, false) },
     { label: `Add to a saved playlist...${s}`, title: 'Pick a saved playlist or name a new one', act: () => host.add_to_list(play) },
+    {
+      label: `More like this${s}`,
+      title: `Add ${browser.rnd_n} songs that fit this one (kind of music, tempo, key, era) to the end of the playlist`,
+      act: () => browser.like_this(rows.slice(0, MAX_SEEDS)),
+    },
     '-',
     ...thumb_items(rows, (text) => host.notice(text)),
     '-',

@@ -11,9 +11,14 @@ import {
   LETTERS, LETTER_KEYS, base_rows, build_views, dead_notice, fold_path, group_of, letter_position,
   play_counts, refilter, sort_rows, status_text,
 } from './library-views.js';
+import { foot_controls } from './library-foot.js';
 import { open_row_menu } from './library-menu.js';
+import {
+  keep_going_add, like_path, like_this, random_label, random_n, read_keep_going, read_rnd_n, store,
+} from './library-picks.js';
 import { parse_playlist, usable_entries } from './saved-playlists.js';
 import { row_search_text, wire_search_box } from './smart-views.js';
+import { sim_track } from './similarity.js';
 import { on_thumbs_changed, thumb_mark, thumb_rating } from './thumbs.js';
 import { close_popup } from './popup-menu.js';
 import './library.css';
@@ -72,6 +77,10 @@ export class LibraryBrowser {
     this.last_input = 0;
     this.loading = false;
     this.texts = new WeakMap();
+    this.rnd_n = read_rnd_n();
+    this.keep_going = read_keep_going();
+    this.pool = { of: null, tracks: [] };
+    this.tags_changed = 0;
     this.folders = make_folders({
       own: { roots: ownRoots, add_root: ownAddRoot, remove_root: ownRemoveRoot, scan: ownScan, state: ownState },
       source: () => host.lib_source(),
@@ -168,7 +177,7 @@ export class LibraryBrowser {
     const shuffle = button('Shuffle play', 'Replace the playlist with this whole view, shuffled, and play');
     shuffle.addEventListener('click', () => this.play_rows(sort_rows(this.view, 'random')));
     const status = element('span', 'lb-status');
-    foot.append(play, enqueue, shuffle, status);
+    foot.append(play, enqueue, shuffle, ...foot_controls(this), status);
 
     const modal = element('div', 'lb-modal');
     modal.hidden = true;
@@ -787,7 +796,9 @@ export class LibraryBrowser {
       this.texts.delete(row);
       changed = true;
     }
-    if (changed) this.rebuild();
+    if (!changed) return;
+    this.tags_changed++;
+    this.rebuild();
   }
 
   remove_paths(paths) {
@@ -814,6 +825,40 @@ export class LibraryBrowser {
         this.write_count();
       }
     };
+  }
+
+  // ---- what the player adds by itself
+
+  // The base rows as the similarity model compares them, built again only
+  // for a new listing, the DV-folders switch or changed tags.
+  sim_pool() {
+    const rows = this.base();
+    const of = [this.listing?.tracks, this.host.only_dv_folders(), this.tags_changed];
+    if (!this.pool.of || of.some((v, i) => v !== this.pool.of[i])) this.pool = { of, tracks: rows.map(sim_track) };
+    return this.pool.tracks;
+  }
+
+  like_this(rows, count = this.rnd_n, endless = false) { return like_this(this, rows, count, endless); }
+  like_path(path) { return like_path(this, path); }
+  keep_going_add(paths) { return keep_going_add(this, paths); }
+
+  random_n(count = this.rnd_n) {
+    const node = this.nodes.find((n) => n.id === this.current);
+    return random_n(this, count, random_label(node?.label ?? '', this.current === 'all', this.search));
+  }
+
+  set_rnd_n(n) {
+    this.rnd_n = n;
+    store('vel.rndN', String(n));
+  }
+
+  toggle_endless() {
+    this.keep_going = !this.keep_going;
+    store('vel.keepGoing', this.keep_going ? '1' : '0');
+    for (const el of document.querySelectorAll('.vel-endless')) el.classList.toggle('on', this.keep_going);
+    this.host.status(this.keep_going
+      ? 'Endless mode on - near the end of the playlist, songs that fit are added by themselves'
+      : 'Endless mode off');
   }
 
   refresh() { return this.folders.refresh(); }

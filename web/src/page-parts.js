@@ -6,7 +6,6 @@
 // square.
 export function place_cover_well() {}
 export function refresh_thumb_marks() {}
-export function endless_check() {}
 export function check_for_update(_asked) {}
 
 // The top bar's calls into the sleep timer, About and the idea form.

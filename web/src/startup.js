@@ -43,6 +43,7 @@ import {
   title_lookup,
 } from './playlist.js';
 import { LibraryBrowser, after_first_load } from './library.js';
+import { endless_tick } from './endless.js';
 import { install_playlist_controls } from './playlist-controls.js';
 import { drop_songs, drop_target } from './playlist-rows.js';
 import { HdSkinEngine } from './hd-engine.js';
@@ -466,8 +467,8 @@ function follow_tray(webamp, listen) {
   });
 }
 
-function start_endless_and_update_checks() {
-  setInterval(() => parts.endless_check(), 4000);
+function start_endless_and_update_checks(page) {
+  setInterval(() => endless_tick(page), 4000);
   setTimeout(() => {
     parts.check_for_update();
     setInterval(() => parts.check_for_update(), SIX_HOURS);
@@ -561,7 +562,7 @@ async function run_start(page, listen) {
   const save_then_quit = await save_on_changes_and_close(page, listen);
   page.lyrics = create_lyrics_panel(lyrics_host(page));
   await follow_tray(webamp, listen);
-  start_endless_and_update_checks();
+  start_endless_and_update_checks(page);
   follow_player_window(webamp, save_then_quit);
   start_polls(page);
   follow_window_and_keys(page);
