@@ -4,7 +4,7 @@
 
 import { file_name } from './bridge.js';
 import { fold_genre, group_families } from './similarity.js';
-import { search_fold, search_rows } from './smart-views.js';
+import { search_fold, search_rows, smart_nodes } from './smart-views.js';
 
 const DAY = 86400;
 export const MOST_PLAYED_LIMIT = 200;
@@ -45,7 +45,7 @@ export function play_counts(answer) {
 
 // The tree's nodes, in building order. `lists` maps a saved playlist's name
 // to its set of folded paths; `rating(path, artist)` is the thumb rating.
-export function build_views({ rows, listing, plays, lists = new Map(), now, rating }) {
+export function build_views({ rows, listing, plays, lists = new Map(), now, rating, smart = [] }) {
   const genre_counts = new Map();
   const artists = new Map();
   for (const row of rows) {
@@ -96,6 +96,7 @@ export function build_views({ rows, listing, plays, lists = new Map(), now, rati
   for (const [label, low, high] of BPM_BANDS) {
     nodes.push({ id: `b:${label}`, label, order: 'b', test: (r) => r.b >= low && r.b < high });
   }
+  nodes.push(...smart_nodes(smart, { plays, now }));
   return nodes;
 }
 

@@ -8,7 +8,7 @@ import { file_name, is_server_mode, library, ownAddRoot, ownRemoveRoot, ownRoots
 import { element } from './dialogs.js';
 import { make_folders } from './folders.js';
 import {
-  LETTERS, LETTER_KEYS, base_rows, build_views, dead_notice, fold_path, group_of, letter_position,
+  LETTERS, LETTER_KEYS, base_rows, build_views, collator, dead_notice, fold_path, group_of, letter_position,
   play_counts, refilter, sort_rows, status_text,
 } from './library-views.js';
 import { foot_controls } from './library-foot.js';
@@ -17,7 +17,8 @@ import {
   keep_going_add, like_path, like_this, random_label, random_n, read_keep_going, read_rnd_n, store,
 } from './library-picks.js';
 import { parse_playlist, usable_entries } from './saved-playlists.js';
-import { row_search_text, wire_search_box } from './smart-views.js';
+import { open_smart_dialog } from './smart-view-dialog.js';
+import { listing_genres, row_search_text, wire_search_box } from './smart-views.js';
 import { sim_track } from './similarity.js';
 import { on_thumbs_changed, thumb_mark, thumb_rating } from './thumbs.js';
 import { close_popup } from './popup-menu.js';
@@ -187,6 +188,7 @@ export class LibraryBrowser {
     this.parts = { root, chooser, search, dv, dv_box, tree, list, head, scroll, inner, az, az_pop, status, modal };
     this.list = list;
     this.wire_input();
+    this.wire_tree();
     this.wire_list();
     this.wire_az();
   }
@@ -297,6 +299,7 @@ export class LibraryBrowser {
       lists: this.lists,
       now: Date.now() / 1000,
       rating: thumb_rating,
+      smart: this.host.smart_views(),
     });
     if (!this.nodes.some((n) => n.id === this.current)) this.current = 'all';
     this.draw_tree();
@@ -391,10 +394,53 @@ export class LibraryBrowser {
         if (group === 'artists' && this.artist_filter && !node.label.toLowerCase().includes(this.artist_filter)) line.hidden = true;
         lines.push(line);
       }
+      if (group === 'smart') {
+        const add = element('div', 'lb-node lb-new-smart', '+ New smart view...');
+        add.addEventListener('click', () => this.edit_smart());
+        lines.push(add);
+      }
       if (group === 'lists' && !nodes.length) lines.push(element('div', 'lb-node lb-none', 'No saved playlists yet'));
     }
     tree.replaceChildren(...lines);
     this.fill_chooser(groups);
+  }
+
+  // A click on a node shows it; a double click on a smart view edits it.
+  wire_tree() {
+    const { tree } = this.parts;
+    const node_of = (e) => e.target.closest('.lb-node[data-node]')?.dataset.node ?? null;
+    tree.addEventListener('click', (e) => {
+      const id = node_of(e);
+      if (id) this.choose(id);
+    });
+    tree.addEventListener('dblclick', (e) => {
+      const id = node_of(e);
+      const smart = id?.startsWith('s:') ? this.nodes.find((n) => n.id === id)?.smart : null;
+      if (smart) this.edit_smart(smart);
+    });
+  }
+
+  // SMART VIEW for `view`, or for a new view; a saved view is shown at once.
+  edit_smart(view = null) {
+    const views = () => (Array.isArray(this.host.smart_views()) ? [...this.host.smart_views()] : []);
+    const genres = listing_genres(this.listing?.tracks, collator.compare);
+    open_smart_dialog(this.parts.modal, view, genres, {
+      save: (record) => {
+        const list = views();
+        const at = list.findIndex((v) => v.id === record.id);
+        if (at >= 0) list[at] = record;
+        else list.push(record);
+        this.host.save_smart_views(list);
+        this.current = `s:${record.id}`;
+        this.open_groups.add('smart');
+        this.rebuild();
+      },
+      remove: (id) => {
+        this.host.save_smart_views(views().filter((v) => v.id !== id));
+        this.current = 'all';
+        this.rebuild();
+      },
+    });
   }
 
   artist_find() {

@@ -115,3 +115,121 @@ export function wire_search_box(input, { apply, enter, down }) {
     }
   });
 }
+
+// ---- smart views: saved filters over the library
+
+const DAY = 86400;
+const ORDERS = {
+  random: { order: 'random' },
+  added: { order: 'ad', desc: true },
+  bpm: { order: 'b' },
+  plays: { order: 'plays', desc: true },
+  title: { order: 't' },
+};
+
+const folded_text = (v) => String(v ?? '').trim().toLowerCase();
+const above_zero = (v) => (Number(v) > 0 ? Number(v) : 0);
+
+// The test of a smart view: a row passes when every filled condition holds.
+// `plays` maps a path to { n, last }; `now` is in Unix seconds.
+export function smart_test(view, { plays, now }) {
+  const tests = [];
+  const genres = Array.isArray(view.genres) && view.genres.length ? new Set(view.genres) : null;
+  const fragments = String(view.genre ?? '').toLowerCase().split(',').map((g) => g.trim()).filter(Boolean);
+  if (genres) tests.push((r) => genres.has(folded_text(r.g)));
+  else if (fragments.length) tests.push((r) => fragments.some((f) => String(r.g ?? '').toLowerCase().includes(f)));
+  const artist = folded_text(view.artist);
+  if (artist) tests.push((r) => String(r.a ?? '').toLowerCase().includes(artist));
+  const folder = folded_text(view.folder);
+  if (folder) tests.push((r) => String(r.p ?? '').toLowerCase().includes(folder));
+  const bpm_min = above_zero(view.bpmMin);
+  if (bpm_min) tests.push((r) => (Number(r.b) || 0) >= bpm_min);
+  const bpm_max = above_zero(view.bpmMax);
+  if (bpm_max) tests.push((r) => Number(r.b) > 0 && Number(r.b) <= bpm_max);
+  const added = above_zero(view.addedDays);
+  if (added) tests.push((r) => r.ad > now - added * DAY);
+  const rested = above_zero(view.notPlayedDays);
+  if (rested) tests.push((r) => !plays.has(r.p) || !(plays.get(r.p).last > now - rested * DAY));
+  const words = String(view.text ?? '').toLowerCase().split(/\s+/).filter(Boolean);
+  if (words.length) {
+    tests.push((r) => {
+      const text = `${r.a ?? ''} ${r.t ?? ''} ${r.al ?? ''}`.toLowerCase();
+      return words.every((w) => text.includes(w));
+    });
+  }
+  return (row) => tests.every((test) => test(row));
+}
+
+// The library browser's "s:" nodes, in the list's order.
+export function smart_nodes(list, { plays, now }) {
+  return (Array.isArray(list) ? list : []).filter((v) => v && typeof v === 'object' && v.id != null).map((view) => ({
+    id: `s:${view.id}`,
+    label: String(view.name ?? ''),
+    test: smart_test(view, { plays, now }),
+    ...ORDERS[view.order],
+    limit: above_zero(view.limit) || undefined,
+    smart: view,
+  }));
+}
+
+// A number field's value: the decimal number its text begins with ("12abc"
+// is 12), kept only when finite and above 0.
+export function number_field(text) {
+  const n = Number.parseFloat(String(text ?? '').trim());
+  return Number.isFinite(n) && n > 0 ? n : undefined;
+}
+
+export const SMART_ORDERS = ['random', 'artist', 'title', 'added', 'bpm', 'plays'];
+const NUMBER_KEYS = ['bpmMin', 'bpmMax', 'addedDays', 'notPlayedDays', 'limit'];
+
+// The record "Save" stores, built anew from the dialog's texts: `fields`
+// holds name, artist, text, folder, the number keys' texts and order;
+// `ticked` the folded genres in the order they were ticked. The older
+// genre text is not carried over.
+export function smart_record(id, fields, ticked) {
+  const record = { id, name: String(fields.name ?? '').trim() || 'Smart view' };
+  if (ticked.length) record.genres = [...ticked];
+  for (const key of ['artist', 'text', 'folder']) {
+    const value = String(fields[key] ?? '').trim();
+    if (value) record[key] = value;
+  }
+  for (const key of NUMBER_KEYS) {
+    const value = number_field(fields[key]);
+    if (value !== undefined) record[key] = value;
+  }
+  record.order = SMART_ORDERS.includes(fields.order) ? fields.order : 'random';
+  return record;
+}
+
+// Every genre of the listing with a non-empty folded value, labelled by the
+// trimmed text of its first track, counted, in `compare` order of labels.
+export function listing_genres(tracks, compare) {
+  const genres = new Map();
+  for (const row of tracks ?? []) {
+    const genre = folded_text(row.g);
+    if (!genre) continue;
+    const entry = genres.get(genre);
+    if (entry) entry.count++;
+    else genres.set(genre, { genre, label: String(row.g).trim(), count: 1 });
+  }
+  return [...genres.values()].sort((a, b) => compare(a.label, b.label));
+}
+
+// The genres ticked when a view opens: its list, or, for the older form,
+// every listed genre containing one of its comma-separated parts.
+export function ticked_at_opening(view, genres) {
+  if (Array.isArray(view.genres) && view.genres.length) return [...view.genres];
+  const fragments = String(view.genre ?? '').toLowerCase().split(',').map((g) => g.trim()).filter(Boolean);
+  return genres.filter((g) => fragments.some((f) => g.genre.includes(f))).map((g) => g.genre);
+}
+
+const SUMMARY_LABELS = 8;
+
+export function ticked_summary(ticked, genres) {
+  if (!ticked.length) return 'No genres ticked - every genre is included.';
+  const on = new Set(ticked);
+  const labels = genres.filter((g) => on.has(g.genre)).map((g) => g.label);
+  const listed = new Set(genres.map((g) => g.genre));
+  labels.push(...ticked.filter((g) => !listed.has(g)));
+  return `${ticked.length} ticked: ${labels.slice(0, SUMMARY_LABELS).join(', ')}${labels.length > SUMMARY_LABELS ? ', ...' : ''}`;
+}
