@@ -406,17 +406,15 @@ export class LibraryBrowser {
   }
 
   // A click on a node shows it; a double click on a smart view edits it.
+  // The first click redraws the tree, so the second lands on a new line:
+  // the click's count tells the double click.
   wire_tree() {
-    const { tree } = this.parts;
-    const node_of = (e) => e.target.closest('.lb-node[data-node]')?.dataset.node ?? null;
-    tree.addEventListener('click', (e) => {
-      const id = node_of(e);
-      if (id) this.choose(id);
-    });
-    tree.addEventListener('dblclick', (e) => {
-      const id = node_of(e);
-      const smart = id?.startsWith('s:') ? this.nodes.find((n) => n.id === id)?.smart : null;
+    this.parts.tree.addEventListener('click', (e) => {
+      const id = e.target.closest('.lb-node[data-node]')?.dataset.node;
+      if (!id) return;
+      const smart = e.detail === 2 && id.startsWith('s:') ? this.nodes.find((n) => n.id === id)?.smart : null;
       if (smart) this.edit_smart(smart);
+      else this.choose(id);
     });
   }
 
