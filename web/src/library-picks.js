@@ -43,7 +43,8 @@ export function read_rnd_n() {
 export const read_keep_going = () => stored('vel.keepGoing') === '1';
 
 // The test a song must pass to be added by the player: not in the playlist,
-// not played since the skip time began, not kept out by its thumbs.
+// not played since the skip time began, not kept out by its thumbs; and the
+// pool's paths that fail it, worked out at the first need.
 function addable(lib) {
   const in_playlist = new Set(lib.host.playlist_paths().map(lower));
   const hours = Number(lib.host.rnd_hours()) || 0;
@@ -52,7 +53,30 @@ function addable(lib) {
     const last = lib.plays.get(row.p)?.last ?? 0;
     return !in_playlist.has(lower(row.p)) && last < cut_off && may_add_automatically(row.p, row.a, last);
   };
-  return { test, in_playlist };
+  let excluded = null;
+  const pool_excluded = () => {
+    if (!excluded) {
+      excluded = new Set();
+      for (const c of lib.sim_pool()) if (!test(c.r)) excluded.add(c.path);
+    }
+    return excluded;
+  };
+  return { test, in_playlist, pool_excluded };
+}
+
+// The listing's tracks by lower-cased path, made once per list of tracks.
+const indexes = new WeakMap();
+function track_index(tracks) {
+  let index = indexes.get(tracks);
+  if (!index) {
+    index = new Map();
+    for (const row of tracks) {
+      const key = lower(row.p);
+      if (!index.has(key)) index.set(key, row);
+    }
+    indexes.set(tracks, index);
+  }
+  return index;
 }
 
 const seed_label = (rows) => (rows.length === 1 ? `"${rows[0].t || file_name(rows[0].p ?? '')}"` : `${rows.length} songs`);
@@ -60,17 +84,18 @@ const seed_label = (rows) => (rows.length === 1 ? `"${rows[0].t || file_name(row
 // Adds songs of the library that fit `seed_rows`; outside Endless mode the
 // seeds not yet in the playlist go first. Answers the number picked.
 export function like_this(lib, seed_rows, count = lib.rnd_n, endless = false, random = Math.random) {
-  const { host } = lib;
   if (!lib.listing) {
-    host.status(LOADING);
+    lib.host.status(LOADING);
     return 0;
   }
-  const { test, in_playlist } = addable(lib);
-  const pool = lib.sim_pool();
-  const excluded = new Set();
-  for (const c of pool) if (!test(c.r)) excluded.add(c.path);
+  return like_this_within(lib, addable(lib), seed_rows, count, endless, random);
+}
+
+// Like this under the rules of `addable`, which several tries share.
+function like_this_within(lib, { in_playlist, pool_excluded }, seed_rows, count, endless, random) {
+  const { host } = lib;
   const seeds = seed_rows.map(sim_track);
-  const { picks, about } = pick_similar(seeds, pool, count, excluded, random);
+  const { picks, about } = pick_similar(seeds, lib.sim_pool(), count, pool_excluded(), random);
   const label = seed_label(seed_rows);
   const to_add = endless ? [] : seed_rows.filter((r) => !in_playlist.has(lower(r.p))).slice(0, MAX_SEEDS);
   const was_empty = in_playlist.size === 0;
@@ -85,17 +110,13 @@ export function like_this(lib, seed_rows, count = lib.rnd_n, endless = false, ra
   return picks.length;
 }
 
-function track_by_path(lib, path) {
-  const key = lower(path);
-  return (lib.listing?.tracks ?? []).find((r) => lower(r.p) === key) ?? null;
-}
 
 export function like_path(lib, path) {
   if (!lib.listing) {
     lib.host.status(LOADING);
     return 0;
   }
-  const row = track_by_path(lib, path);
+  const row = track_index(lib.listing.tracks ?? []).get(lower(path));
   if (!row) {
     lib.host.status("That song is not in the library, so there's nothing to compare it with");
     return 0;
@@ -108,14 +129,15 @@ export function like_path(lib, path) {
 // backwards and the last at the end, until something fits.
 export function keep_going_add(lib, paths, random = Math.random) {
   if (!lib.listing) return 0;
-  const tracks = new Map();
-  for (const row of lib.listing.tracks ?? []) tracks.set(lower(row.p), row);
+  const tracks = track_index(lib.listing.tracks ?? []);
   const rows = paths.map((p) => tracks.get(lower(p))).filter(Boolean);
   if (!rows.length) {
     lib.host.status("Endless: the playlist's songs aren't in the library (folders switched off in Dravik?), so there's nothing to compare them with");
     return 0;
   }
-  const attempt = (seeds) => like_this(lib, seeds, ENDLESS_COUNT, true, random);
+  // The playlist and the plays stand still between the tries: one test serves all.
+  const rules = addable(lib);
+  const attempt = (seeds) => like_this_within(lib, rules, seeds, ENDLESS_COUNT, true, random);
   const last = rows.slice(-ENDLESS_SEEDS);
   if (rows.length > 2) {
     const added = attempt(last);

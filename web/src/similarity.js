@@ -145,13 +145,16 @@ export function camelot_key(text) {
   return `${((7 + fifths) % 12) + 1}${minor ? 'A' : 'B'}`;
 }
 
+const WHEEL_NUMBERS = new Map();
+for (let n = 1; n <= 12; n++) for (const l of 'AB') WHEEL_NUMBERS.set(`${n}${l}`, n);
+
 // How well two Camelot keys ("8A") mix: 1 the same, 0.75 the relative key
 // or a neighbour on the wheel, 0.3 two steps round, else 0.
 export function key_score(a, b) {
   if (!a || !b) return 0;
   if (a === b) return 1;
-  const na = parseInt(a, 10);
-  const nb = parseInt(b, 10);
+  const na = WHEEL_NUMBERS.get(a);
+  const nb = WHEEL_NUMBERS.get(b);
   if (na === nb) return 0.75;
   if (a.at(-1) !== b.at(-1)) return 0;
   const apart = Math.abs(na - nb);
@@ -187,15 +190,29 @@ export function song_key(artist, title) {
   return `${artist_key(artist)}|${name}`;
 }
 
+// A library holds far fewer genre and key texts than songs, so each text's
+// family and wheel place are worked out once.
+const families = new Map();
+const wheel_places = new Map();
+function remembered(map, text, work) {
+  let value = map.get(text);
+  if (value === undefined) {
+    value = work(text);
+    map.set(text, value);
+  }
+  return value;
+}
+
 // A library row as the model compares it, with what every comparison needs
 // worked out once.
 export function sim_track(row) {
   const bpm = Number(row.b) > 30 ? Number(row.b) : 0;
   const year = Number(row.y) > 1900 ? Number(row.y) : 0;
   const genre = String(row.g ?? '');
+  const folded = fold_genre(genre);
   return {
     path: row.p, title: row.t ?? '', artist: row.a ?? '', genre, bpm, key: row.k ?? '', year, r: row,
-    folded: fold_genre(genre), family: genre_family(genre), camelot: camelot_key(row.k),
+    folded, family: remembered(families, folded, genre_family), camelot: remembered(wheel_places, String(row.k ?? ''), camelot_key),
     akey: artist_key(row.a), skey: song_key(row.a, row.t),
   };
 }
