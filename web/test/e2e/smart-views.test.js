@@ -43,7 +43,7 @@ describe('Random button', () => {
   it('adds at a click, opens the count menu after a 450 ms hold or at a right click, and keeps the count chosen', async () => {
     const { view, page } = await open_library({ clock: true });
     try {
-      await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
+      await page.clock.pauseAt(await page.evaluate(() => Date.now() + 60000));
       const random = page.locator('#lib .lb-random');
       const menu = page.locator('.lb-rnd-menu');
       assert.equal(await random.textContent(), 'Random 20 ⚃');
@@ -77,6 +77,14 @@ describe('Random button', () => {
       await page.mouse.click(5, 5);
       await menu.waitFor({ state: 'detached' });
       assert.equal(await playlist_length(page), before + 50, 'closing the menu adds nothing');
+
+      // The row menu's "More like this" adds as many as Random would.
+      await page.locator('#lib .lb-row[data-i="0"]').click({ button: 'right' });
+      const item = page.locator('.lb-menu .item', { hasText: 'More like this' });
+      assert.equal(await item.getAttribute('title'), 'Add 50 songs that fit this one (kind of music, tempo, key, era) to the end of the playlist');
+      await item.click();
+      await page.waitForFunction(() => /^Added .* like "Song \d+" \(Electronic · ~120 BPM · 8A · 2000s\)/.test(document.getElementById('st').textContent));
+      assert.ok(await playlist_length(page) > before + 50);
     } finally {
       await view.close();
     }
