@@ -110,7 +110,6 @@ function like_this_within(lib, { in_playlist, pool_excluded }, seed_rows, count,
   return picks.length;
 }
 
-
 export function like_path(lib, path) {
   if (!lib.listing) {
     lib.host.status(LOADING);
