@@ -109,4 +109,6 @@ function copyPages(from, to) {
 
 copyPages(join(here, 'pages'), out);
 if (existsSync(join(here, 'assets'))) cpSync(join(here, 'assets'), join(out, 'assets'), { recursive: true });
+// What went into the bundles, for the licence notices (a dot file: not embedded).
+writeFileSync(join(out, '.metafile.json'), JSON.stringify(result.metafile));
 writeFileSync(join(out, '.built'), new Date().toISOString() + '\n');
