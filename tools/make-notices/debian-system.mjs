@@ -15,10 +15,14 @@ const read_or_null = (path) => {
 };
 
 export const debian_system = {
-  pkg_module(module) {
-    const file = join(run('pkg-config', ['--variable=pcfiledir', module]).trim(), `${module}.pc`);
-    const name = /^Name:\s*(.+)$/m.exec(readFileSync(file, 'utf8'))?.[1].trim() ?? module;
-    return { name, version: run('pkg-config', ['--modversion', module]).trim(), file };
+  // Two pkg-config calls for all modules, each answering a line per module.
+  pkg_modules(modules) {
+    const versions = run('pkg-config', ['--modversion', ...modules]).trim().split('\n');
+    const files = run('pkg-config', ['--path', ...modules]).trim().split('\n');
+    return modules.map((module, i) => {
+      const name = /^Name:\s*(.+)$/m.exec(readFileSync(files[i], 'utf8'))?.[1].trim() ?? module;
+      return { name, version: versions[i], file: files[i] };
+    });
   },
   // One dpkg call for all files: "package[:arch]: path" lines.
   owners(files) {

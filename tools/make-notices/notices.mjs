@@ -122,8 +122,9 @@ export function preset_authors(names) {
 // after the name is dropped), `cmake` maps a find_package name to its CMake
 // folder. `system` answers the questions asked of pkg-config and dpkg.
 export function native_libraries({ modules, cmake }, system) {
+  const names = modules.map((m) => m.replace(/\s*[<>=].*$/, ''));
   const wanted = [
-    ...modules.map((m) => m.replace(/\s*[<>=].*$/, '')).map((module) => ({ what: module, ...system.pkg_module(module) })),
+    ...system.pkg_modules(names).map((found, i) => ({ what: names[i], ...found })),
     ...Object.entries(cmake).map(([name, folder]) => ({ what: name, name, file: folder, version: null })),
   ];
   const owners = system.owners(wanted.map((w) => w.file));

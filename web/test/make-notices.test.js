@@ -65,7 +65,7 @@ function fake_system(changes = {}) {
   };
   const owner = { '/usr/lib/pkgconfig/zed.pc': 'libzed-dev', '/usr/lib/pkgconfig/xs.pc': 'libxs-dev', '/usr/lib/cmake/Boo': 'libboo-dev' };
   return {
-    pkg_module: (m) => modules[m],
+    pkg_modules: (list) => list.map((m) => modules[m]),
     owners: (files) => new Map(files.filter((f) => owner[f] && packages[owner[f]]).map((f) => [f, owner[f]])),
     package_fields: (list) => new Map(list.map((p) => [p, packages[p]])),
     copyright: (p) => packages[p].copyright,
