@@ -13,12 +13,12 @@ const here = dirname(fileURLToPath(import.meta.url));
 const web = join(here, '..', 'web');
 const { chromium } = createRequire(join(web, 'package.json'))('playwright-core');
 
-// The sizes the desktop asks for; the program reads the same list.
-export const ICON_SIZES = [16, 24, 32, 48, 64, 128, 256, 512];
+// The sizes the desktop asks for, as the program lists them (src/shell/app_icons.hpp).
+const ICON_SIZES = [16, 24, 32, 48, 64, 128, 256, 512];
 const GREEN = '#5ce67a';
 
 // The logo in a 512-unit square, drawn at `size` pixels.
-export function logo_svg(size) {
+function logo_svg(size) {
   return `<svg xmlns="http://www.w3.org/2000/svg" width="${size}" height="${size}" viewBox="0 0 512 512">`
     + '<defs><linearGradient id="bg" x1="0" y1="0" x2="1" y2="1">'
     + '<stop offset="0" stop-color="#262634"/><stop offset="1" stop-color="#0d0d12"/></linearGradient></defs>'
@@ -27,19 +27,17 @@ export function logo_svg(size) {
     + '</svg>';
 }
 
-if (process.argv[1] === fileURLToPath(import.meta.url)) {
-  const out = join(web, 'assets', 'icons');
-  mkdirSync(out, { recursive: true });
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true });
-  try {
-    const page = await browser.newPage({ deviceScaleFactor: 1 });
-    for (const size of ICON_SIZES) {
-      await page.setViewportSize({ width: size, height: size });
-      await page.setContent(`<html><body style="margin:0;background:transparent">${logo_svg(size)}</body></html>`);
-      const png = await page.screenshot({ omitBackground: true, clip: { x: 0, y: 0, width: size, height: size } });
-      writeFileSync(join(out, `logo-${size}.png`), png);
-    }
-  } finally {
-    await browser.close();
+const out = join(web, 'assets', 'icons');
+mkdirSync(out, { recursive: true });
+const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true });
+try {
+  const page = await browser.newPage({ deviceScaleFactor: 1 });
+  for (const size of ICON_SIZES) {
+    await page.setViewportSize({ width: size, height: size });
+    await page.setContent(`<html><body style="margin:0;background:transparent">${logo_svg(size)}</body></html>`);
+    const png = await page.screenshot({ omitBackground: true, clip: { x: 0, y: 0, width: size, height: size } });
+    writeFileSync(join(out, `logo-${size}.png`), png);
   }
+} finally {
+  await browser.close();
 }

@@ -4,7 +4,7 @@
 // finished text.
 import { createRequire } from 'node:module';
 import { existsSync, readFileSync, readdirSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
+import { join, resolve } from 'node:path';
 
 import { preset_map } from '../../web/src/preset-packs.js';
 import { read_debian_copyright } from './debian-copyright.mjs';
