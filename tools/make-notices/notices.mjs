@@ -54,7 +54,9 @@ export function bundled_packages(metafile, root) {
     const licence = licence_of(pkg);
     const text = licence_file(dir) ?? standard_text(licence, `Copyright (c) ${author_of(pkg) ?? `the ${pkg.name} authors`}`);
     if (text == null) throw new Error(`${pkg.name}: no licence file and no standard text for "${licence}"`);
-    found.set(at.root, { name: pkg.name, version: pkg.version, licence, source: source_address(pkg), texts: [text] });
+    found.set(at.root, {
+      name: pkg.name, version: pkg.version, licence: licence ?? 'see its licence text', source: source_address(pkg), texts: [text],
+    });
   }
   return [...found.values()].sort((a, b) => a.name.localeCompare(b.name) || a.version.localeCompare(b.version));
 }
