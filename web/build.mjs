@@ -79,8 +79,12 @@ for (const [file, info] of Object.entries(result.metafile.outputs)) {
   };
 }
 
+// The splash page carries the logo inside itself, so it shows at once.
+const logo_address = 'data:image/png;base64,' + readFileSync(join(here, 'assets', 'icons', 'logo-256.png')).toString('base64');
+
 function fillTemplate(text, page) {
   return text
+    .replaceAll('{{logo.png}}', logo_address)
     .replace(/\{\{(\w+)\.js\}\}/g, (_, n) => need(n, page).js)
     .replace(/\{\{(\w+)\.css\}\}/g, (_, n) => need(n, page).css ?? '')
     .replace(/\{\{preload:(\w+)\}\}/g, (_, n) =>
@@ -109,4 +113,6 @@ function copyPages(from, to) {
 
 copyPages(join(here, 'pages'), out);
 if (existsSync(join(here, 'assets'))) cpSync(join(here, 'assets'), join(out, 'assets'), { recursive: true });
+// What went into the bundles, for the licence notices (a dot file: not embedded).
+writeFileSync(join(out, '.metafile.json'), JSON.stringify(result.metafile));
 writeFileSync(join(out, '.built'), new Date().toISOString() + '\n');

@@ -5,6 +5,8 @@
 #include <array>
 #include <utility>
 
+#include "shell/app_icons.hpp"
+
 namespace velmo::shell {
 
 namespace {
@@ -56,7 +58,7 @@ std::string desktop_entry_text(std::string_view exec) {
       "Name=VELMO\n"
       "Comment=Play music\n"
       "Exec={0} %F\n"
-      "Icon=audio-x-generic\n"
+      "Icon={3}\n"
       "Terminal=false\n"
       "Categories=AudioVideo;Audio;Player;\n"
       "MimeType={1}\n"
@@ -65,7 +67,7 @@ std::string desktop_entry_text(std::string_view exec) {
       "[Desktop Action enqueue]\n"
       "Name={2}\n"
       "Exec={0} --enqueue %F\n",
-      exec, audio_mime_types(), kEnqueueAction);
+      exec, audio_mime_types(), kEnqueueAction, kIconName);
 }
 
 std::string service_menu_text(std::string_view exec) {
@@ -78,9 +80,9 @@ std::string service_menu_text(std::string_view exec) {
       "\n"
       "[Desktop Action enqueue]\n"
       "Name={2}\n"
-      "Icon=audio-x-generic\n"
+      "Icon={3}\n"
       "Exec={0} --enqueue %F\n",
-      exec, audio_mime_types(), kEnqueueAction);
+      exec, audio_mime_types(), kEnqueueAction, kIconName);
 }
 
 }  // namespace velmo::shell

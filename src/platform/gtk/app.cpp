@@ -22,6 +22,7 @@
 #include "main/setup.hpp"
 #include "main/window_commands.hpp"
 #include "media/asset_route.hpp"
+#include "platform/gtk/app_icons.hpp"
 #include "platform/gtk/bridge.hpp"
 #include "platform/gtk/desktop_opener.hpp"
 #include "platform/gtk/desktop_services.hpp"
@@ -93,7 +94,7 @@ class GtkSetupHost : public main::SetupHost {
     });
   }
   void start_splash_fallback() override { p_.window_events->arm_splash_fallback(); }
-  void set_window_icons() override {}
+  void set_window_icons() override { gtk::set_app_icons(*p_.assets, *p_.windows); }
   void start_registration(const std::filesystem::path& data_dir) override {
     std::thread([data_dir] {
       desktop::SpawnedProcesses children;

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "shell/app_icons.hpp"
 #include "util/data_dir.hpp"
 
 namespace velmo::platform::gtk {
@@ -21,6 +22,9 @@ constexpr std::array<Item, 4> kItems = {{
     {"show", "Show VELMO"},
     {"quit", "Quit"},
 }};
+
+// The tray icon, which lives for the rest of the process.
+AppIndicator* tray_indicator = nullptr;
 
 }  // namespace
 
@@ -42,7 +46,8 @@ Status build_tray(main::WindowEvents& events) {
   }
   gtk_widget_show_all(menu);
 
-  // The icon is the desktop's themed audio icon.
+  // The icon starts as the desktop's themed audio icon: the program's own is
+  // written into the icon theme later in setup.
   AppIndicator* indicator =
       app_indicator_new(kAppIdentifier, "audio-x-generic", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
   if (!indicator) return fail("the tray icon could not be created");
@@ -52,7 +57,15 @@ Status build_tray(main::WindowEvents& events) {
   // does what "Show VELMO" does.
   app_indicator_set_secondary_activate_target(indicator, show_item);
   app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
+  tray_indicator = indicator;
   return {};
+}
+
+void show_tray_logo(const std::filesystem::path& icon_theme_dir) {
+  if (!tray_indicator) return;
+  app_indicator_set_icon_theme_path(tray_indicator, icon_theme_dir.c_str());
+  const std::string name(shell::kIconName);
+  app_indicator_set_icon_full(tray_indicator, name.c_str(), "VELMO");
 }
 
 }  // namespace velmo::platform::gtk
