@@ -56,8 +56,12 @@ async function draw_badges(page, targets) {
       const badge = document.createElement('div');
       badge.className = 'manual-badge';
       badge.textContent = String(i + 1);
+      // A badge would hide a small target: it stands just above it instead.
+      const small = box.height < 40;
+      const left = small ? box.left + box.width / 2 - 12 : box.left + 4;
+      const top = small ? box.top - 27 : box.top + 4;
       Object.assign(badge.style, {
-        position: 'fixed', zIndex: 100000, left: `${Math.max(2, box.left + 4)}px`, top: `${Math.min(Math.max(2, box.top + 4), innerHeight - 28)}px`,
+        position: 'fixed', zIndex: 100000, left: `${Math.max(2, left)}px`, top: `${Math.min(Math.max(2, top), innerHeight - 28)}px`,
         width: '24px', height: '24px', borderRadius: '50%', background: '#ffbe28', color: '#1a1000',
         font: 'bold 13px/24px "DejaVu Sans", sans-serif', textAlign: 'center', boxShadow: '0 0 0 2px #1a1000, 0 2px 6px #000',
       });
@@ -73,7 +77,7 @@ const clear_badges = (page) => page.evaluate(() => document.querySelectorAll('.m
 // A box of `width` x `height` around the element (its centre when `centre`,
 // else from its top left less `pad`), kept inside the view.
 async function clip_around(page, selector, width, height, { centre = false, pad = 8 } = {}) {
-  const box = await page.locator(selector).first().boundingBox({ timeout: WAIT_MS }).catch(() => null);
+  const box = await page.locator(`${selector} >> visible=true`).first().boundingBox({ timeout: WAIT_MS }).catch(() => null);
   if (!box) return { x: 0, y: 0, width: VIEW.width, height: VIEW.height };
   let x = centre ? box.x + box.width / 2 - width / 2 : box.x - pad;
   let y = centre ? box.y + box.height / 2 - height / 2 : box.y - pad;
@@ -110,6 +114,17 @@ async function open_menu(page, name) {
   await page.locator('#bar .amenu.open .amenu-pop').waitFor({ timeout: WAIT_MS });
 }
 
+// A box a menu item opens, `width` x `height` around it (the middle of the
+// view when this build does not show it).
+async function shoot_dialog(page, { menu, item, file, ready, box, width, height }) {
+  await open_menu(page, menu);
+  await page.locator('#bar .amenu-item', { hasText: item }).click();
+  const shown = await try_step(file, () => page.locator(ready).first().waitFor({ state: 'visible', timeout: WAIT_MS }));
+  const middle = { x: (VIEW.width - width) / 2, y: (VIEW.height - height) / 2, width, height };
+  await save(page, file, shown ? await clip_around(page, box, width, height, { centre: true }) : middle);
+  await close_layers(page);
+}
+
 async function shoot_all(page) {
   await page.locator('#lib .lb-row').first().waitFor({ timeout: 20000 });
   // A song playing, so the title, time and cover show something.
@@ -132,7 +147,7 @@ async function shoot_all(page) {
 
   const strip = ['endless', 'prev', 'play', 'pause', 'stop', 'next', 'nono'].map((k) => `.vel-pb.pb-${k}`);
   const first = await page.locator(strip[0]).boundingBox();
-  await save(page, 'strip.png', { x: Math.max(0, Math.round(first.x - 8)), y: Math.round(first.y - 12), width: 420, height: 50 }, strip);
+  await save(page, 'strip.png', { x: Math.max(0, Math.round(first.x - 8)), y: Math.round(first.y - 32), width: 420, height: 66 }, strip);
 
   const lib = await page.locator('#lib').boundingBox();
   await save(page, 'library.png', { x: Math.round(lib.x), y: Math.round(lib.y), width: Math.round(lib.width), height: Math.round(lib.height) }, [
@@ -167,25 +182,12 @@ async function shoot_all(page) {
   await save(page, 'tags.png', await clip_around(page, '.te-wrap .te-dlg', 680, 520, { centre: true }));
   await close_layers(page);
 
-  await open_menu(page, 'PLAY');
-  await page.locator('#bar .amenu-item', { hasText: 'REVUV OZOZUZ...' }).click();
-  await try_step('music-server panel', () => page.locator('.te-wrap.vel-net .net-choice').first().waitFor({ timeout: WAIT_MS }));
-  await save(page, 'server.png', await clip_around(page, '.vel-net .te-dlg, .te-wrap.vel-net > *', 620, 520, { centre: true }));
-  await close_layers(page);
-
-  await open_menu(page, 'HELP');
-  await page.locator('#bar .amenu-item', { hasText: 'CHECK FOR UPDATES' }).click();
-  const update = await try_step('update box', () => page.locator('.te-wrap, [class*="update"]').first().waitFor({ timeout: WAIT_MS }));
-  await save(page, 'update.png', update ? await clip_around(page, '.te-dlg, [class*="update"]', 560, 360, { centre: true })
-    : { x: 380, y: 200, width: 560, height: 360 });
-  await close_layers(page);
-
-  await open_menu(page, 'HELP');
-  await page.locator('#bar .amenu-item', { hasText: 'ABOUT' }).click();
-  const about = await try_step('About box', () => page.locator('.te-wrap, [class*="about"]').first().waitFor({ timeout: WAIT_MS }));
-  await save(page, 'about.png', about ? await clip_around(page, '.te-dlg, [class*="about"]', 560, 440, { centre: true })
-    : { x: 360, y: 160, width: 560, height: 440 });
-  await close_layers(page);
+  await shoot_dialog(page, { menu: 'PLAY', item: 'REVUV OZOZUZ...', file: 'server.png', ready: '.te-wrap.vel-net .net-choice',
+    box: '.te-wrap.vel-net .te-dlg', width: 620, height: 520 });
+  await shoot_dialog(page, { menu: 'HELP', item: 'CHECK FOR UPDATES', file: 'update.png', ready: '.te-wrap, [class*="update"]',
+    box: '.te-dlg, [class*="update"]', width: 560, height: 360 });
+  await shoot_dialog(page, { menu: 'HELP', item: 'ABOUT', file: 'about.png', ready: '.te-wrap, [class*="about"]',
+    box: '.te-dlg, [class*="about"]', width: 560, height: 440 });
 
   await page.locator('#bar .mini').click();
   await page.waitForFunction(() => document.body.classList.contains('mini'), null, { timeout: WAIT_MS }).catch(() => {});
