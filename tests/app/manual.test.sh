@@ -16,7 +16,8 @@ printf '{"v":4,"libSource":"dv","size":-1,"layout":%s}' "$QUIET_LAYOUT" >"$XDG_D
 # the centres of HELP and its items. Manual: the pictures drawn, the
 # sections, then the centre of each outside link in turn (the first made a
 # plain link, the second left asking for a new window), and on any key
-# where it is and how often it loaded.
+# its link to the top, and once that is followed where it is and how often
+# it loaded.
 use_probe <<'JS'
 (() => {
   const vel = window.__vel;
@@ -28,7 +29,10 @@ use_probe <<'JS'
   if (location.pathname === '/splash.html') {
     addEventListener('DOMContentLoaded', () => {
       const st = document.getElementById('st');
-      const report = () => log(`splash title ${document.title} st ${st.textContent}`);
+      let shown = '';
+      const report = () => {
+        if (st.textContent !== shown) log(`splash title ${document.title} st ${(shown = st.textContent)}`);
+      };
       report();
       new MutationObserver(report).observe(st, { childList: true, characterData: true, subtree: true });
     });
@@ -48,9 +52,10 @@ use_probe <<'JS'
         requestAnimationFrame(() => log(`manual link ${i} ${links[i].href} at ${centre(links[i])}`));
       };
       links[0].addEventListener('click', () => setTimeout(() => show(1)));
+      links[1].addEventListener('click', () => setTimeout(() => log(`manual top at ${centre(document.querySelector('.totop'))}`)));
       show(0);
     });
-    addEventListener('keydown', () => log(`manual here ${location.href} loads ${loads}`));
+    addEventListener('hashchange', () => log(`manual here ${location.href} loads ${loads}`));
   } else if (['/', '/index.html'].includes(location.pathname)) {
     const watch = () => {
       const help = [...document.querySelectorAll('#bar .amenu')].find((m) => m.firstChild.textContent.startsWith('HELP '));
@@ -100,10 +105,11 @@ for i in 0 1; do
   pointer_to "$manual" "$lx" "$ly"; xdotool click 1
   wait_until "grep -qxF '$address' \"\$DATA_HOME/opened.txt\" 2>/dev/null" 10
 done
-xdotool windowactivate --sync "$manual" || true
-xdotool key --window "$manual" F2
+wait_for_log '\[probe\] manual top at ' 10
+read -r tx ty <<<"$(grep -E '\[probe\] manual top at ' "$(log_file)" | tail -1 | sed -E 's/.* ([0-9]+),([0-9]+)$/\1 \2/')"
+pointer_to "$manual" "$tx" "$ty"; xdotool click 1
 wait_for_log '\[probe\] manual here ' 10
-grep -Eq '\[probe\] manual here vel://localhost/manual/index\.html#?[a-z]* loads 1$' "$(log_file)" ||
+grep -Eq '\[probe\] manual here vel://localhost/manual/index\.html#top loads 1$' "$(log_file)" ||
   fail "the manual moved: $(grep -E '\[probe\] manual here' "$(log_file)")"
 (($(wc -l <"$DATA_HOME/opened.txt") == 2)) || fail "opened: $(cat "$DATA_HOME/opened.txt")"
 
