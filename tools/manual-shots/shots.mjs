@@ -134,7 +134,7 @@ async function shoot_all(page) {
   await save(page, 'overview.png', { x: 0, y: 0, ...VIEW }, [
     '#bar .lib', '#bar .amenu', '#main-window', '#equalizer-window', '#playlist-window', '.vel-pb.pb-endless',
     '#webamp [id*="milkdrop"], #webamp .gen-window:not(#playlist-window)', '#lib .lb-tree', '#lib .lb-list', '#lib .lb-foot',
-    '#bar .vis', '#bar .mini', '.vel-cover, .cover-well, #cover',
+    '#bar .vis', '#bar .mini', '#vel-art',
   ]);
 
   for (const [menu, file] of [['PLAY', 'menu_play.png'], ['WINDOWS', 'menu_windows.png'], ['LOOK', 'menu_look.png'],
@@ -152,7 +152,7 @@ async function shoot_all(page) {
   const lib = await page.locator('#lib').boundingBox();
   await save(page, 'library.png', { x: Math.round(lib.x), y: Math.round(lib.y), width: Math.round(lib.width), height: Math.round(lib.height) }, [
     '#lib .lb-tree .lb-node', '#lib .lb-search', 'text=Folders...', '#lib .lb-group ~ .lb-group ~ .lb-group', '#lib .lb-head', '#lib .lb-foot .lb-btn',
-    'text=Random', 'text=Like this', '#lib [class*="recent"]',
+    '#lib .lb-random', 'text=Like this', '#lib .lb-skip',
   ]);
 
   await page.locator('#lib .lb-row').nth(2).click({ button: 'right' });
@@ -184,10 +184,10 @@ async function shoot_all(page) {
 
   await shoot_dialog(page, { menu: 'PLAY', item: 'REVUV OZOZUZ...', file: 'server.png', ready: '.te-wrap.vel-net .net-choice',
     box: '.te-wrap.vel-net .te-dlg', width: 620, height: 520 });
-  await shoot_dialog(page, { menu: 'HELP', item: 'CHECK FOR UPDATES', file: 'update.png', ready: '.te-wrap, [class*="update"]',
-    box: '.te-dlg, [class*="update"]', width: 560, height: 360 });
-  await shoot_dialog(page, { menu: 'HELP', item: 'ABOUT', file: 'about.png', ready: '.te-wrap, [class*="about"]',
-    box: '.te-dlg, [class*="about"]', width: 560, height: 440 });
+  await shoot_dialog(page, { menu: 'HELP', item: 'CHECK FOR UPDATES', file: 'update.png', ready: '.te-wrap.vel-upd',
+    box: '.te-wrap.vel-upd .te-dlg', width: 560, height: 360 });
+  await shoot_dialog(page, { menu: 'HELP', item: 'ABOUT', file: 'about.png', ready: '.te-wrap.vel-about',
+    box: '.vel-about-box', width: 560, height: 440 });
 
   await page.locator('#bar .mini').click();
   await page.waitForFunction(() => document.body.classList.contains('mini'), null, { timeout: WAIT_MS }).catch(() => {});
