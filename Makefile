@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run display test test-sanitized deps build bench clean
+.PHONY: run display test test-sanitized deps build bench manual-shots clean
 
 deps:
 	@scripts/install-deps
@@ -54,6 +54,11 @@ bench: deps $(BUILD)/build.ninja
 	cd web && node build.mjs --out $(abspath $(BUILD))/web
 	for b in bench/web/*.mjs; do VELMO_WEB_OUT=$(abspath $(BUILD))/web node $$b || exit 1; done
 	bench/tags/run $(BUILD)
+
+# The user manual's pictures, taken again from the built page (committed,
+# not part of the tests).
+manual-shots: build
+	VELMO_WEB_OUT=$(abspath $(BUILD))/web node tools/manual-shots/shots.mjs
 
 clean:
 	rm -rf $(BUILD) $(SANITIZED)

@@ -201,6 +201,7 @@ void on_startup(GApplication* gapp, gpointer data) {
   p.dispatcher = std::make_unique<main::Dispatcher>(p.services, main::command_table());
   p.bridge = std::make_unique<gtk::Bridge>(*p.dispatcher, *p.windows);
   p.windows->set_bridge(p.bridge.get());
+  p.windows->set_opener(&p.opener);
   const Status media = start_media_server(p);
   add_test_user_script(*p.bridge);
   for (const auto& config : main::start_windows()) p.windows->create(config);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "diag/diag_log.hpp"
+#include "main/commands.hpp"
 #include "platform/gtk/page_recovery.hpp"
 
 namespace velmo::platform::gtk {
@@ -25,19 +26,28 @@ std::string label_of(gpointer object) {
   return label ? label : "";
 }
 
-gboolean refuse_outside_navigation(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                   gpointer) {
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
-  }
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+// The one window whose outside links reach the desktop's browser: the
+// manual names web sites the reader may want to visit.
+constexpr std::string_view kLinksToDesktopWindow = "manual";
+
+// Pages stay on the program's own origin. In the manual's window a clicked
+// https link, also one asking for a new window, goes to the desktop's browser
+// instead (https only, as open_url), while the page itself stays.
+gboolean refuse_outside_navigation(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer opener) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;
   auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   std::string_view u(uri ? uri : "");
   const std::string ours = std::string(main::kPageOrigin) + "/";
-  if (u.starts_with(ours) || u == "about:blank") return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (u.starts_with(ours) || u == "about:blank")) return FALSE;
   webkit_policy_decision_ignore(decision);
+  // Only a link the user clicked leaves: a page's own script sends nobody away.
+  const bool clicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+                       webkit_navigation_action_is_user_gesture(action);
+  if (opener && clicked && label_of(view) == kLinksToDesktopWindow)
+    main::open_url(*static_cast<desktop::Opener*>(opener), u);
   return TRUE;
 }
 
@@ -110,8 +120,8 @@ WebKitWebView* Windows::make_view(const main::WindowConfig& config) {
   const GdkRGBA bg{config.background.r / 255.0, config.background.g / 255.0, config.background.b / 255.0,
                    config.background.a / 255.0};
   webkit_web_view_set_background_color(view, &bg);
-  g_signal_connect(view, "decide-policy", G_CALLBACK(refuse_outside_navigation), nullptr);
-  // Links that would open a new window go nowhere; outside pages open through open_url.
+  g_signal_connect(view, "decide-policy", G_CALLBACK(refuse_outside_navigation), opener_);
+  // No page gets a second web view: new-window requests are decided above.
   g_signal_connect(view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
                      return nullptr;
                    }),

@@ -15,6 +15,7 @@
 #include "main/app_config.hpp"
 #include "main/window_events.hpp"
 #include "desktop/event_sink.hpp"
+#include "desktop/opener.hpp"
 #include "platform/gtk/bridge.hpp"
 #include "platform/gtk/owned.hpp"
 #include "desktop/window_host.hpp"
@@ -34,6 +35,8 @@ class Windows : public desktop::EventSink, public desktop::WindowHost {
  public:
   Windows(GtkApplication* app, WebKitWebContext* context) : app_(app), context_(context) {}
   void set_bridge(Bridge* bridge) { bridge_ = bridge; }
+  // Where the manual's outside links go.
+  void set_opener(desktop::Opener* opener) { opener_ = opener; }
   // Where the moves, resizes and close requests of "main" go.
   void set_events(main::WindowEvents* events) { events_ = events; }
 
@@ -147,6 +150,7 @@ class Windows : public desktop::EventSink, public desktop::WindowHost {
   GtkApplication* app_;
   WebKitWebContext* context_;
   Bridge* bridge_ = nullptr;
+  desktop::Opener* opener_ = nullptr;
   main::WindowEvents* events_ = nullptr;
   std::map<std::string, std::unique_ptr<Entry>, std::less<>> windows_;
 };
