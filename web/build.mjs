@@ -38,12 +38,12 @@ const patch_webamp_plugin = {
   },
 };
 
-// The visualizer's shader programs compile one per task (src/shader-steps.js).
+// The visualizer's set-up (shader programs, noise textures) runs one piece per task (src/setup-steps.js).
 const patch_butterchurn_plugin = {
   name: 'patch-butterchurn',
   setup(build) {
     build.onLoad({ filter: BUNDLE_PATH }, (args) => ({
-      contents: patch_butterchurn(readFileSync(args.path, 'utf8'), join(here, 'src', 'shader-steps.js')),
+      contents: patch_butterchurn(readFileSync(args.path, 'utf8'), join(here, 'src', 'setup-steps.js')),
       loader: 'js',
       resolveDir: dirname(args.path),
     }));

@@ -7,12 +7,13 @@
 // round again. On a software renderer a preset not known to set up quickly
 // (`is_costly`) is replaced the same way before it loads: the driver compiles
 // its shaders within one draw call on the page's thread, which no frame
-// budget can split. The visualizer's own programs are compiled one per task
-// after it is created (shader-steps.js); until they all are, its frames are
-// not drawn and the preset and size asked for wait.
+// budget can split. The visualizer's own set-up (its programs, its noise
+// textures) runs one piece per task after it is created (setup-steps.js);
+// until all are done, its frames are not drawn and the preset and size asked
+// for wait.
 
 import { budget_start, is_software_renderer, make_frame_budget } from './frame-budget.js';
-import { collect_shader_steps, run_steps } from './shader-steps.js';
+import { collect_setup_steps, run_steps } from './setup-steps.js';
 
 // The name of the GL renderer behind a WebGL context; empty when the context
 // does not tell (WebKit answers a stand-in name).
@@ -82,9 +83,9 @@ export function budgeted_butterchurn(butterchurn, {
       let asked = { width: opts.width ?? canvas.width, height: opts.height ?? canvas.height };
       const created = asked;
       const setup_start = now();
-      const { made: inner, steps } = collect_shader_steps(() => butterchurn.createVisualizer(audio_context, canvas, opts));
+      const { made: inner, steps } = collect_setup_steps(() => butterchurn.createVisualizer(audio_context, canvas, opts));
       const made_ms = now() - setup_start;
-      // Set when the visualizer's programs are all compiled.
+      // Set when the visualizer's set-up steps are all done.
       let software = false;
       let budget = null;
       // The latest preset asked for before then: [preset, blend_time, resolve].
@@ -175,7 +176,8 @@ export function budgeted_butterchurn(butterchurn, {
         slow_setup_seen ||= software;
         const start = budget_start(software);
         budget = make_frame_budget(start);
-        on_note(`set up in ${setup_ms.toFixed(0)} ms (${steps.length} programs, the longest ${longest_ms.toFixed(0)} ms) `
+        on_note(`set up in ${setup_ms.toFixed(0)} ms (created in ${made_ms.toFixed(0)} ms, then ${steps.length} steps, `
+          + `the longest ${longest_ms.toFixed(0)} ms) `
           + `on "${name}"; starts at ${Math.round(start.scale * 100)} % of its size and ${start.max_fps} frames a second`);
         if (budget.scale !== drawn_scale || asked !== created) apply_size();
         if (waiting_load) {
@@ -184,7 +186,7 @@ export function budgeted_butterchurn(butterchurn, {
           resolve(own.loadPreset(next, blend_time));
         }
       };
-      // Without programs to compile (a stand-in visualizer) it is ready at once.
+      // Without steps (a stand-in visualizer) it is ready at once.
       if (steps.length === 0) ready(0, 0);
       else {
         run_steps(steps, {

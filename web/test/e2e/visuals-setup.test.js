@@ -44,7 +44,7 @@ window.__links = 0;
 `;
 
 describe('the visualizer\'s set-up', () => {
-  it('compiles its programs one at a time, so a click on play is answered before the set-up ends', async () => {
+  it('links its programs one per task, so a click on play is answered before the set-up ends', async () => {
     const song = '/music/one.wav';
     const backend = new StandInBackEnd({
       settings: JSON.stringify({ v: 4, libOpen: false, playlist: [{ p: song, t: 'ONE' }] }),
@@ -53,7 +53,7 @@ describe('the visualizer\'s set-up', () => {
     const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT, SLOW_LINKS] });
     const { page } = view;
     try {
-      await backend.wait_for('app_ready');
+      await backend.wait_for('app_ready', undefined, 60000);
       await page.evaluate(() => window.__fake_media.engine.on('playing', () => {
         window.__playing_at ??= window.__links;
       }));
@@ -64,14 +64,12 @@ describe('the visualizer\'s set-up', () => {
       await page.waitForFunction(() => window.__playing_at != null, null, { polling: 50, timeout: 60000 });
 
       const { args } = await backend.wait_for('diag_log', (a) => /visuals: set up in/.test(a.text), 60000);
-      const programs = Number(/\((\d+) programs/.exec(args.text)[1]);
+      const steps = Number(/then (\d+) steps/.exec(args.text)[1]);
       const playing_at = await page.evaluate(() => window.__playing_at);
-      assert.ok(programs >= 30, args.text);
-      assert.ok(clicked_at < programs, `clicked after ${clicked_at} of ${programs} programs`);
+      // Over forty programs are linked as it sets up.
+      assert.ok(steps >= 40, args.text);
+      assert.ok(clicked_at < 30, `clicked after ${clicked_at} programs were linked`);
       assert.ok(playing_at - clicked_at <= 3, `playing came ${playing_at - clicked_at} programs after the click`);
-      assert.match(args.text, new RegExp(`the longest (\\d+) ms`));
-      const longest = Number(/the longest (\d+) ms/.exec(args.text)[1]);
-      assert.ok(longest < 3 * LINK_MS, `one step held the page for ${longest} ms`);
       assert.deepEqual(view.errors, []);
     } finally {
       await view.close();

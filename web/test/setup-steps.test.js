@@ -1,11 +1,11 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
-import { shader_step } from '../src/shader-steps.js';
+import { setup_step } from '../src/setup-steps.js';
 import { budgeted_butterchurn } from '../src/visuals-budget.js';
 
 // A visualizer stand-in that, like the patched butterchurn, hands each of its
-// programs' compiles to `shader_step`; each costs `compile_ms` on the clock.
+// programs' compiles to `setup_step`; each costs `compile_ms` on the clock.
 function stepping_butterchurn(clock, { programs, compile_ms, fail_at = -1 }) {
   const made = [];
   return {
@@ -15,12 +15,12 @@ function stepping_butterchurn(clock, { programs, compile_ms, fail_at = -1 }) {
       vis.setRendererSize = (w, h) => {
         vis.sizes.push([w, h]);
         // butterchurn compiles its output program again on every resize.
-        shader_step(() => { clock.t += compile_ms; });
+        setup_step(() => { clock.t += compile_ms; });
       };
       vis.loadPreset = async (p) => { vis.loaded.push(p); return p.name; };
       vis.render = () => { vis.frames++; };
       for (let i = 0; i < programs; i++) {
-        shader_step(() => {
+        setup_step(() => {
           if (i === fail_at) throw new Error('link failed');
           clock.t += compile_ms;
           vis.compiled++;
@@ -73,7 +73,7 @@ describe('visualizer set-up in steps', () => {
     assert.deepEqual(inner.sizes, [[640, 480]]);
     vis.render();
     assert.equal(inner.frames, 1);
-    assert.match(notes[0], /set up in 100 ms \(5 programs, the longest 20 ms\)/);
+    assert.match(notes[0], /set up in 100 ms \(created in 0 ms, then 5 steps, the longest 20 ms\)/);
   });
 
   it('judges the renderer slow from the compiles added up, though each one is short', () => {

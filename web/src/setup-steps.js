@@ -1,21 +1,21 @@
-// The visualizer compiles and links about forty shader programs as it is
-// created, each a call that holds the page's thread until the GL driver is
-// done (seconds in all when the driver draws in software on a busy machine).
-// The patched visualizer (patches/butterchurn.mjs) hands each program's
-// compile to `shader_step`: while a set-up is being collected the compile is
-// kept for later, to run one per task (`run_steps`), so the page answers
-// between programs; at any other time it runs at once.
+// Creating the visualizer compiles and links about forty shader programs and
+// fills six noise textures, each a piece of work that holds the page's thread
+// (seconds in all when the GL driver draws in software on a busy machine).
+// The patched visualizer (patches/butterchurn.mjs) hands each piece to
+// `setup_step`: while a set-up is being collected the piece is kept for
+// later, to run one per task (`run_steps`), so the page answers between
+// them; at any other time it runs at once.
 
 let collecting = null;
 
-export function shader_step(compile) {
-  if (collecting) collecting.push(compile);
-  else compile();
+export function setup_step(piece) {
+  if (collecting) collecting.push(piece);
+  else piece();
 }
 
-// Calls `create()` with the compiles it asks for kept back; answers what it
-// made and the kept compiles, in order.
-export function collect_shader_steps(create) {
+// Calls `create()` with the pieces it asks for kept back; answers what it
+// made and the kept pieces, in order.
+export function collect_setup_steps(create) {
   const outer = collecting;
   const steps = [];
   collecting = steps;
