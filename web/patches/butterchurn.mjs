@@ -1,8 +1,9 @@
 // Our changes to butterchurn 3.0.0-beta.5, made on its bundle as it is
 // bundled (build.mjs): every shader program the visualizer's parts compile as
-// they are created, and each of its noise textures, go through `setup_step`
-// (src/setup-steps.js), so creating the visualizer can do them one per task;
-// and a resize right after a preset change no longer fails.
+// they are created, each of its noise textures and its first equation runners
+// go through `setup_step` (src/setup-steps.js), so creating the visualizer
+// can do them one per task; and a resize right after a preset change no
+// longer fails.
 // A text found a number of times other than expected stops the build instead
 // of shipping a visualizer that sets up partly in one piece.
 
@@ -32,6 +33,33 @@ const NOISE_TEXTURES = 6;
 const REDRAW = ['    if (this.frameNum > 0) {\n      this.renderToScreen();',
   '    if (this.frameNum > 0 && this.mdVSFrame && (!this.blending || this.prevMDVSFrame)) {\n      this.renderToScreen();'];
 
+// The equation runners of the blank preset the visualizer starts with each
+// fill two arrays of a million numbers.
+const RUNNERS = [
+  `    this.presetEquationRunner = new PresetEquationRunner(
+      this.preset,
+      globalVars,
+      params
+    );
+    this.prevPresetEquationRunner = new PresetEquationRunner(
+      this.prevPreset,
+      globalVars,
+      params
+    );
+
+    if (!this.preset.useWASM) {
+      this.regVars = this.presetEquationRunner.mdVSRegs;
+    }
+`,
+  `    ${STEP}(() => {
+      this.presetEquationRunner = new PresetEquationRunner(this.preset, globalVars, params);
+      if (!this.preset.useWASM) this.regVars = this.presetEquationRunner.mdVSRegs;
+    });
+    ${STEP}(() => {
+      this.prevPresetEquationRunner = new PresetEquationRunner(this.prevPreset, globalVars, params);
+    });
+`];
+
 function expect(what, found, expected) {
   if (found !== expected) throw new Error(`butterchurn patch: ${what} is found ${found} times, not ${expected}`);
 }
@@ -56,6 +84,9 @@ export function patch_butterchurn(text, step_module, compiles = COMPILES) {
     return `    ${STEP}(() => { this.${array} = ${fills.get(array)}; ${upload} });`;
   });
   expect('a noise texture\'s upload', uploads, NOISE_TEXTURES);
+  const [runners, stepped_runners] = RUNNERS;
+  expect('the blank preset\'s equation runners', out.split(runners).length - 1, 1);
+  out = out.replace(runners, stepped_runners);
   const [redraw, guarded] = REDRAW;
   expect('the redraw at a new size', out.split(redraw).length - 1, 1);
   out = out.replace(redraw, guarded);

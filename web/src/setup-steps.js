@@ -1,5 +1,6 @@
-// Creating the visualizer compiles and links about forty shader programs and
-// fills six noise textures, each a piece of work that holds the page's thread
+// Creating the visualizer compiles and links about forty shader programs,
+// fills six noise textures and sets up the equations of its blank first
+// preset, each a piece of work that holds the page's thread
 // (seconds in all when the GL driver draws in software on a busy machine).
 // The patched visualizer (patches/butterchurn.mjs) hands each piece to
 // `setup_step`: while a set-up is being collected the piece is kept for

@@ -60,7 +60,7 @@ describe('the patched visualizer', () => {
       return count.links - before;
     });
     assert.ok(per_step.every((n) => n <= 1), `links per step: ${per_step}`);
-    assert.deepEqual([per_step.filter((n) => n === 1).length, per_step.filter((n) => n === 0).length], [42, 6]);
+    assert.deepEqual([per_step.filter((n) => n === 1).length, per_step.filter((n) => n === 0).length], [42, 8]);
     count.links = 0;
     plain.createVisualizer(audio, canvas, options);
     assert.equal(count.links, 42, 'as many as the plain visualizer links');
