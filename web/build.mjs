@@ -10,6 +10,7 @@ import { fileURLToPath } from 'node:url';
 import { hd_sprite_table, hd_sprite_table_plugin } from '../tools/hd-sprite-table.mjs';
 
 import { BUNDLE, patch_webamp } from './patches/webamp.mjs';
+import { BUNDLE_PATH, patch_butterchurn } from './patches/butterchurn.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const outArg = process.argv.indexOf('--out');
@@ -31,6 +32,18 @@ const patch_webamp_plugin = {
     const filter = new RegExp(`[\\\\/]webamp[\\\\/]built[\\\\/]${BUNDLE.replaceAll('.', '\\.')}$`);
     build.onLoad({ filter }, (args) => ({
       contents: patch_webamp(readFileSync(args.path, 'utf8'), join(here, 'src', 'webamp-hook.js')),
+      loader: 'js',
+      resolveDir: dirname(args.path),
+    }));
+  },
+};
+
+// The visualizer's set-up (shader programs, noise textures) runs one piece per task (src/setup-steps.js).
+const patch_butterchurn_plugin = {
+  name: 'patch-butterchurn',
+  setup(build) {
+    build.onLoad({ filter: BUNDLE_PATH }, (args) => ({
+      contents: patch_butterchurn(readFileSync(args.path, 'utf8'), join(here, 'src', 'setup-steps.js')),
       loader: 'js',
       resolveDir: dirname(args.path),
     }));
@@ -62,7 +75,7 @@ const result = await esbuild.build({
   loader: { '.png': 'file', '.wsz': 'file', '.woff2': 'file', '.svg': 'file' },
   metafile: true,
   logLevel: 'warning',
-  plugins: [patch_webamp_plugin, hd_sprite_table_plugin(sprite_table)],
+  plugins: [patch_webamp_plugin, patch_butterchurn_plugin, hd_sprite_table_plugin(sprite_table)],
 });
 
 // entry name -> { js, css, preloads }

@@ -1,7 +1,10 @@
-// The visual presets the player cycles through: the three packs in use, each
-// with its minified copy, loaded one after the other when the visuals first
-// show (visuals-gate.js). The pack list names every script of the presets
-// package; only the packs in use are part of the build.
+// The visual presets the player cycles through: the three packs in use,
+// loaded one after the other when the visuals first show (visuals-gate.js).
+// A pack's minified copy holds the same presets under the same names, so it
+// is loaded only in place of a plain copy that failed: a script of a megabyte
+// or more is read on the page's thread, and every one of its names would be
+// skipped. The pack list names every script of the presets package; only
+// the packs in use are part of the build.
 
 const PACKS_IN_USE = {
   base: () => import('butterchurn-presets/dist/base.js'),
@@ -42,8 +45,10 @@ export async function load_preset_packs({
 } = {}) {
   const seen = new Set();
   const list = [];
+  const loaded = new Set();
   for (const name of PACK_ORDER) {
-    if (!IN_USE.has(name.replace(/\.min$/, ''))) continue;
+    const plain = name.replace(/\.min$/, '');
+    if (!IN_USE.has(plain) || loaded.has(plain)) continue;
     let module;
     try {
       module = await importer(name);
@@ -53,6 +58,7 @@ export async function load_preset_packs({
     }
     const map = preset_map(module);
     if (!map) continue;
+    loaded.add(plain);
     for (const [preset_name, preset] of Object.entries(map)) {
       if (seen.has(preset_name)) continue;
       seen.add(preset_name);

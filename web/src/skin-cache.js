@@ -131,8 +131,26 @@ export function make_skin_cache({
 
 // The pictures of the skin on show, decoded, and held while it shows.
 let held = [];
+// Until the player first shows, its skin is handed to it at once: it draws
+// out of sight while the pictures decode, and the page shows it once they
+// are decoded (pictures_before_showing).
+let shown = false;
+let decoding = Promise.resolve();
 async function hold_pictures(parsed) {
-  held = await decoded_pictures(Object.values(parsed?.images ?? {}));
+  decoding = decoded_pictures(Object.values(parsed?.images ?? {})).then((pictures) => {
+    held = pictures;
+  });
+  if (shown) await decoding;
+}
+
+// A picture that never settles must not keep the player out of sight.
+const LONGEST_DECODE_MS = 5000;
+
+// Resolves once the first skin's pictures are decoded (or after
+// LONGEST_DECODE_MS); later skins are handed over only when decoded.
+export async function pictures_before_showing() {
+  await Promise.race([decoding, new Promise((resolve) => setTimeout(resolve, LONGEST_DECODE_MS))]);
+  shown = true;
 }
 
 export const { fetch_skin, parse_skin } = make_skin_cache({

@@ -61,6 +61,7 @@ import {
 import { add_to_saved_dialog, append_to_saved, row_entry, take_over_list_menu } from './saved-playlists.js';
 import { refit_after_resize } from './fill-layout.js';
 import { start_layout } from './layout-start.js';
+import { pictures_before_showing } from './skin-cache.js';
 import { build_top_bar } from './menus.js';
 import { start_clear_marquee } from './clear-text.js';
 import { init_library_panel, toggle_library } from './library-panel.js';
@@ -367,9 +368,11 @@ async function apply_look(page) {
   note_phase('laid_out');
 }
 
-// Once the laid-out player has been drawn, the back end may show the window
+// Once the laid-out player has been drawn with its skin's pictures decoded
+// (they decode while it draws out of sight), the back end may show the window
 // and close the splash; then the sound output is set up and the visuals may load.
 async function signal_ready_when_drawn(page) {
+  await pictures_before_showing();
   await frames_or_timeout();
   diag_line(`page started ${innerWidth}x${innerHeight}`);
   note_phase('app_ready');

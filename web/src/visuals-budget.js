@@ -7,9 +7,13 @@
 // round again. On a software renderer a preset not known to set up quickly
 // (`is_costly`) is replaced the same way before it loads: the driver compiles
 // its shaders within one draw call on the page's thread, which no frame
-// budget can split.
+// budget can split. The visualizer's own set-up (its programs, its noise
+// textures) runs one piece per task after it is created (setup-steps.js);
+// until all are done, its frames are not drawn and the preset and size asked
+// for wait.
 
 import { budget_start, is_software_renderer, make_frame_budget } from './frame-budget.js';
+import { collect_setup_steps, run_steps } from './setup-steps.js';
 
 // The name of the GL renderer behind a WebGL context; empty when the context
 // does not tell (WebKit answers a stand-in name).
@@ -63,31 +67,31 @@ const scaled = (n, scale) => Math.max(1, Math.round(n * scale));
 // to leave ("slow" frames or a "costly" set-up) and answers whether another
 // one takes its place (`is_heavy` tells the presets not to take);
 // `on_note(text)` is told how the visualizer starts and of calls that held
-// the page; `now` is the clock.
+// the page; `now` is the clock; `later(f)` runs f in a later task.
 export function budgeted_butterchurn(butterchurn, {
   renderer = (visualizer) => gl_renderer_name(visualizer.gl),
   is_costly = () => false,
   on_heavy = () => {},
   on_note = () => {},
   now = () => performance.now(),
+  later = (f) => setTimeout(f, 0),
 } = {}) {
   const heavy_presets = new WeakSet();
 
   return {
     createVisualizer(audio_context, canvas, opts = {}) {
       let asked = { width: opts.width ?? canvas.width, height: opts.height ?? canvas.height };
+      const created = asked;
       const setup_start = now();
-      const inner = butterchurn.createVisualizer(audio_context, canvas, opts);
-      const setup_ms = now() - setup_start;
-      const name = renderer(inner);
-      const software = setup_ms > SLOW_SETUP_MS || is_software_renderer(name);
-      slow_setup_seen ||= software;
+      const { made: inner, steps } = collect_setup_steps(() => butterchurn.createVisualizer(audio_context, canvas, opts));
+      const made_ms = now() - setup_start;
+      // Set when the visualizer's set-up steps are all done.
+      let software = false;
+      let budget = null;
+      // The latest preset asked for before then: [preset, blend_time, resolve].
+      let waiting_load = null;
       const costly = (p) => software && is_costly(p);
       const is_heavy = (p) => heavy_presets.has(p) || costly(p);
-      const start = budget_start(software);
-      const budget = make_frame_budget(start);
-      on_note(`set up in ${setup_ms.toFixed(0)} ms on "${name}"; starts at ${Math.round(start.scale * 100)} % `
-        + `of its size and ${start.max_fps} frames a second`);
       let drawn_scale = 1;
       let slow_leaves = 0;
       let preset = null;
@@ -108,16 +112,20 @@ export function budgeted_butterchurn(butterchurn, {
         output.setTransform(canvas.width / scaled(asked.width, s), 0, 0, canvas.height / scaled(asked.height, s), 0, 0);
       };
 
-      if (budget.scale !== drawn_scale) apply_size();
-
       const inner_render = inner.render.bind(inner);
       const inner_load = inner.loadPreset.bind(inner);
       const own = {
         setRendererSize(width, height, size_opts) {
           asked = { width, height };
-          apply_size(size_opts);
+          if (budget) apply_size(size_opts);
         },
         loadPreset(next, blend_time) {
+          if (!budget) {
+            waiting_load?.[2]();
+            return new Promise((resolve) => {
+              waiting_load = [next, blend_time, resolve];
+            });
+          }
           if (next && is_heavy(next) && on_heavy(next, is_heavy, costly(next) ? 'costly' : 'slow')) return undefined;
           preset = next;
           budget.restart();
@@ -130,7 +138,7 @@ export function budgeted_butterchurn(butterchurn, {
         },
         render(...args) {
           const t = now();
-          if (!budget.due(t)) return undefined;
+          if (!budget?.due(t)) return undefined;
           if (budget.scale !== drawn_scale) apply_size();
           stretch();
           const out = inner_render(...args);
@@ -160,6 +168,39 @@ export function budgeted_butterchurn(butterchurn, {
           return out;
         },
       };
+
+      const ready = (longest_ms, steps_ms) => {
+        const setup_ms = made_ms + steps_ms;
+        const name = renderer(inner);
+        software = setup_ms > SLOW_SETUP_MS || is_software_renderer(name);
+        slow_setup_seen ||= software;
+        const start = budget_start(software);
+        budget = make_frame_budget(start);
+        on_note(`set up in ${setup_ms.toFixed(0)} ms (created in ${made_ms.toFixed(0)} ms, then ${steps.length} steps, `
+          + `the longest ${longest_ms.toFixed(0)} ms) `
+          + `on "${name}"; starts at ${Math.round(start.scale * 100)} % of its size and ${start.max_fps} frames a second`);
+        if (budget.scale !== drawn_scale || asked !== created) apply_size();
+        if (waiting_load) {
+          const [next, blend_time, resolve] = waiting_load;
+          waiting_load = null;
+          resolve(own.loadPreset(next, blend_time));
+        }
+      };
+      // Without steps (a stand-in visualizer) it is ready at once.
+      if (steps.length === 0) ready(0, 0);
+      else {
+        run_steps(steps, {
+          done: ready,
+          // Its frames stay undrawn, as the player's without WebGL.
+          failed: (e) => {
+            on_note(`could not set up: ${e}`);
+            waiting_load?.[2]();
+          },
+          later,
+          now,
+        });
+      }
+
       // Everything else the player calls goes to the visualizer itself.
       return new Proxy(inner, {
         get(target, key) {

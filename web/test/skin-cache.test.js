@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
-import { is_keepable, make_skin_cache, skin_key } from '../src/skin-cache.js';
+import { is_keepable, make_skin_cache, parse_skin, pictures_before_showing, skin_key } from '../src/skin-cache.js';
 
 function memory_storage({ full = false } = {}) {
   const items = new Map();
@@ -143,6 +143,34 @@ describe('kept skin parse', () => {
     assert.deepEqual(await fresh, PARSED);
     assert.deepEqual(await parse_skin(skin_file('wsz bytes'), async () => assert.fail('parsed again')), PARSED);
     assert.equal(readied.length, 2, 'the kept parse too');
+  });
+
+  it('hands the first skin over at once and shows it once decoded, or after a while; a later one when decoded', {
+    timeout: 20000,
+  }, async (t) => {
+    const decodes = [];
+    globalThis.Image = class {
+      decode() { return new Promise((ok) => decodes.push(ok)); }
+    };
+    t.after(() => delete globalThis.Image);
+    t.mock.timers.enable({ apis: ['setTimeout'] });
+    const settle = () => new Promise((ok) => setImmediate(ok));
+
+    await parse_skin(skin_file('first'), async () => ({ images: { a: 'data:a' } }));
+    let shown = false;
+    const showing = pictures_before_showing().then(() => { shown = true; });
+    await settle();
+    assert.equal(shown, false, 'shown before its pictures are decoded');
+    // A picture that never decodes holds the player out of sight only a while.
+    t.mock.timers.tick(5000);
+    await showing;
+
+    let answered = false;
+    const second = parse_skin(skin_file('second'), async () => ({ images: { b: 'data:b' } })).then(() => { answered = true; });
+    while (decodes.length < 2) await settle();
+    assert.equal(answered, false, 'a later skin handed over before its pictures are decoded');
+    decodes[1]();
+    await second;
   });
 
   it('keys a file by build, length and FNV-1a hash of its bytes', () => {

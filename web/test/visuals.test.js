@@ -168,15 +168,15 @@ describe('the screensaver and keep-awake', () => {
 describe('preset packs', () => {
   const pack = (prefix, n) => ({ default: Object.fromEntries(Array.from({ length: n }, (_, i) => [`${prefix} ${i}`, { i }])) });
 
-  it('loads the packs in use in order, skipping names seen before and failing packs', async () => {
+  it('loads the packs in use in order, a minified copy only for a plain one that failed, skipping names seen before', async () => {
     const asked = [];
     const warned = [];
     const packs = {
       base: pack('base', 10),
       'base.min': pack('base', 10),
-      extra: { default: pack('extra', 8) },
-      'extra.min': { default: 'not a map' },
-      md1: pack('md1', 6),
+      extra: { default: 'not a map' },
+      'extra.min': { default: { ...pack('base', 2).default, ...pack('extra', 8).default } },
+      'md1.min': pack('md1', 6),
     };
     const list = await load_preset_packs({
       importer: async (name) => {
@@ -186,12 +186,12 @@ describe('preset packs', () => {
       },
       warn: (...args) => warned.push(args),
     });
-    assert.deepEqual(asked, ['base', 'base.min', 'extra', 'extra.min', 'md1', 'md1.min']);
+    assert.deepEqual(asked, ['base', 'extra', 'extra.min', 'md1', 'md1.min']);
     assert.equal(list.length, 24);
     assert.deepEqual(list.slice(9, 11).map((p) => p.name), ['base 9', 'extra 0']);
     assert.deepEqual(list[0], { name: 'base 0', butterchurnPresetObject: { i: 0 } });
     assert.equal(warned.length, 1);
-    assert.deepEqual(warned[0].slice(0, 2), ['preset pack failed', 'butterchurn-presets/dist/md1.min.js']);
+    assert.deepEqual(warned[0].slice(0, 2), ['preset pack failed', 'butterchurn-presets/dist/md1.js']);
   });
 
   it('leaves the player its own presets with 20 or fewer', async () => {

@@ -37,6 +37,16 @@ export function base_presets() {
 }
 `;
 
+// The page with one song in its playlist and the visuals window open.
+async function one_song_page(options) {
+  const song = '/music/one.wav';
+  const backend = new StandInBackEnd({
+    settings: JSON.stringify({ v: 4, libOpen: false, playlist: [{ p: song, t: 'ONE' }] }),
+    files: { [song]: Buffer.alloc(0) },
+  });
+  return { backend, view: await open_page(backend, options) };
+}
+
 const frames = (page) => page.evaluate(() => window.__slow_vis.frames);
 const centre = async (locator) => {
   const box = await locator.boundingBox();
@@ -45,12 +55,7 @@ const centre = async (locator) => {
 
 describe('a visualizer with slow frames', () => {
   it('leaves a click on play and the top bar\'s menu within a few frames and lowers its drawing size', async () => {
-    const song = '/music/one.wav';
-    const backend = new StandInBackEnd({
-      settings: JSON.stringify({ v: 4, libOpen: false, playlist: [{ p: song, t: 'ONE' }] }),
-      files: { [song]: Buffer.alloc(0) },
-    });
-    const view = await open_page(backend, {
+    const { backend, view } = await one_song_page({
       init: [FAKE_MEDIA_SCRIPT],
       scripts: { '**/visuals-code-*.js': SLOW_VISUALS },
     });
@@ -94,6 +99,72 @@ describe('a visualizer with slow frames', () => {
       assert.ok(size[0] * size[1] < created[0] * created[1], `the size went down from ${created} to ${size}`);
       const cost = (FULL_COST_MS * size[0] * size[1]) / (full[0] * full[1]);
       assert.ok(cost <= 100, `a frame at ${size} costs ${cost.toFixed(0)} ms`);
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+});
+
+const LINK_MS = 120;
+
+// The visualizer's WebGL 2 context replaced by an inert one whose program
+// links each hold the page's thread for a while, as a software GL driver's
+// do. Each link is counted in window.__links.
+const SLOW_LINKS = `
+window.__links = 0;
+(() => {
+  const hold = (ms) => { const end = performance.now() + ms; while (performance.now() < end); };
+  const made = () => ({});
+  const answers = {
+    linkProgram: () => { window.__links++; hold(${LINK_MS}); },
+    getShaderPrecisionFormat: () => ({ precision: 23, rangeMin: 127, rangeMax: 127 }),
+    getAttribLocation: () => 0,
+    getExtension: () => null,
+    getParameter: () => 0,
+    getError: () => 0,
+    checkFramebufferStatus: () => 0x8cd5,
+    isContextLost: () => false,
+  };
+  const plain = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+    if (kind !== 'webgl2') return plain.call(this, kind, ...rest);
+    const canvas = this;
+    return new Proxy({}, {
+      get(_, key) {
+        if (key === 'canvas') return canvas;
+        if (key === 'drawingBufferWidth') return canvas.width;
+        if (key === 'drawingBufferHeight') return canvas.height;
+        if (typeof key === 'string' && /^[A-Z0-9_]+$/.test(key)) return 0x1000;
+        return answers[key] ?? made;
+      },
+    });
+  };
+})();
+`;
+
+describe('the visualizer\'s set-up', () => {
+  it('links its programs one per task, so a click on play is answered before the set-up ends', async () => {
+    const { backend, view } = await one_song_page({ init: [FAKE_MEDIA_SCRIPT, SLOW_LINKS] });
+    const { page } = view;
+    try {
+      await backend.wait_for('app_ready', undefined, 60000);
+      await page.evaluate(() => window.__fake_media.engine.on('playing', () => {
+        window.__playing_at ??= window.__links;
+      }));
+      await page.waitForFunction(() => window.__links >= 2, null, { polling: 50, timeout: 60000 });
+      const play = await centre(page.locator('#webamp #main-window #play'));
+      const clicked_at = await page.evaluate(() => window.__links);
+      await page.mouse.click(...play);
+      await page.waitForFunction(() => window.__playing_at != null, null, { polling: 50, timeout: 60000 });
+
+      const { args } = await backend.wait_for('diag_log', (a) => /visuals: set up in/.test(a.text), 60000);
+      const steps = Number(/then (\d+) steps/.exec(args.text)[1]);
+      const playing_at = await page.evaluate(() => window.__playing_at);
+      // Over forty programs are linked as it sets up.
+      assert.ok(steps >= 40, args.text);
+      assert.ok(clicked_at < 30, `clicked after ${clicked_at} programs were linked`);
+      assert.ok(playing_at - clicked_at <= 3, `playing came ${playing_at - clicked_at} programs after the click`);
       assert.deepEqual(view.errors, []);
     } finally {
       await view.close();

@@ -128,7 +128,7 @@ describe('the visuals on the page', () => {
     }
   });
 
-  it('loads the three preset packs and their minified copies once the visuals show, and no other pack', async () => {
+  it('loads the three preset packs once the visuals show, not their minified copies, and no other pack', async () => {
     const { view, page } = await visuals_page({ layout: LAYOUT(true) });
     const pack_chunks = () => page.evaluate(() => performance.getEntriesByType('resource')
       .map((e) => /\/((?:all|base|extra|image|imageData|md1|minimal|nonMinimal|presetPackMeta)(?:\.min)?)-[A-Z0-9]+\.js$/.exec(e.name)?.[1])
@@ -140,7 +140,7 @@ describe('the visuals on the page', () => {
       await page.evaluate(async () => { window.__player = (await window.__vel_test_page).webamp; });
       await page.waitForFunction(() => window.__player.store.getState().milkdrop.presets.length > 25,
         null, { polling: 200, timeout: 60000 });
-      assert.deepEqual(await pack_chunks(), ['base', 'base.min', 'extra', 'extra.min', 'md1', 'md1.min']);
+      assert.deepEqual(await pack_chunks(), ['base', 'extra', 'md1']);
       assert.deepEqual(view.errors, []);
     } finally {
       await view.close();
