@@ -25,6 +25,8 @@ fresh_data_home() {
   export VELMO_TEST_UPDATE_ENDPOINT="http://$REFUSED_LOOPBACK/updates/velmo.json"
   VELMO_TEST_UPDATE_PUBKEY="$(base64 -w0 "$(dirname "${BASH_SOURCE[0]}")/../fixtures/update/test-key.pub")"
   export VELMO_TEST_UPDATE_PUBKEY
+  # Ideas from the idea form: a test that receives them points it at its fake.
+  export VELMO_TEST_IDEA_ENDPOINT="http://$REFUSED_LOOPBACK/api/idea.php"
   DATA_HOME="$(mktemp -d /tmp/velmo-app-test.XXXXXX)"
   export XDG_DATA_HOME="$DATA_HOME"
   trap 'kill_velmo; rm -rf "$DATA_HOME"' EXIT
