@@ -2,7 +2,7 @@
 // clutter-bar buttons (A on top, I info, D size, V visuals; O keeps the
 // player's own options menu), and the About hook on the player's logo.
 
-import { file_name, pickFiles, pickFolder, reveal } from './bridge.js';
+import { pickFiles, pickFolder, reveal } from './bridge.js';
 import { edit_playing_song } from './cover-well.js';
 import { air_horn } from './air-horn.js';
 import { show_about } from './about.js';
@@ -11,6 +11,7 @@ import { show_notice, show_status } from './messages.js';
 import { toggle_on_top } from './mini-strip.js';
 import { in_mini_mode } from './page-layout.js';
 import { add_paths, track_path } from './playlist.js';
+import { next_size, song_heading } from './player-menu-rules.js';
 import { find_in_library } from './playlist-controls.js';
 import { inside_window, open_popup } from './popup-menu.js';
 import { ui_settings } from './settings.js';
@@ -20,8 +21,6 @@ import { start_full_visuals } from './visuals.js';
 import { toggle_window } from './window-state.js';
 import { apply_zoom, size_setting } from './zoom.js';
 
-const SIZES = [[0, 'Fill'], [-1, 'Normal'], [2, 'Double'], [3, 'Triple']];
-const TITLE_MAX = 60;
 const CLUTTER_TIPS = {
   o: 'O - Options menu',
   a: 'A - Always on top (keep the player above other windows)',
@@ -29,22 +28,6 @@ const CLUTTER_TIPS = {
   d: 'D - Size: Fill > Normal > Double > Triple',
   v: 'V - Visuals full screen (right-click: visuals menu)',
 };
-
-// The size after `size` in D's round; Sharp and unknown sizes go to Fill.
-export function next_size(size) {
-  const i = SIZES.findIndex(([value]) => value === size);
-  return i < 0 ? SIZES[0] : SIZES[(i + 1) % SIZES.length];
-}
-
-// The I menu's heading for a song: "artist - title", else the title or the
-// file name, cut to 58 characters and an ellipsis past 60.
-export function song_heading(track, path) {
-  const artist = track?.artist || track?.metaData?.artist || '';
-  const title = track?.title || track?.metaData?.title || '';
-  const text = artist && title ? `${artist} - ${title}` : title || file_name(path);
-  const chars = Array.from(text);
-  return chars.length > TITLE_MAX ? `${chars.slice(0, TITLE_MAX - 2).join('')}\u2026` : text;
-}
 
 function playing(page) {
   const state = page.webamp?.store.getState();
