@@ -4,7 +4,7 @@
 // it runs.
 
 import './extras.css';
-import { show_cover, install_cover_well } from './cover-well.js';
+import { install_cover_well } from './cover-well.js';
 import { show_notice } from './messages.js';
 import { install_player_menus } from './player-menus.js';
 import { track_path } from './playlist.js';
@@ -54,5 +54,4 @@ export function install_extras(page) {
   install_cover_well();
   install_player_menus(page);
   setInterval(sleep.tick, SLEEP_STEP_MS);
-  show_cover();
 }

@@ -557,6 +557,7 @@ async function run_start(page, listen) {
   await signal_ready_when_drawn(page);
 
   restore_player_state(webamp, loaded.restored);
+  show_cover();
   await restore_skin_and_window_modes(page, loaded.skins);
 
   report_shell_status_later();
