@@ -96,6 +96,8 @@ tone_songs() {
 start_fake() {
   local script="$(dirname "${BASH_SOURCE[0]}")/fakes/$1"
   shift
+  # A second fake in one test must not be taken as started by the first one's port.
+  rm -f "$DATA_HOME/fake.txt"
   node "$script" "$@" >"$DATA_HOME/fake.txt" 2>"$DATA_HOME/fake-err.txt" &
   FAKE_PID=$!
   trap 'kill "$FAKE_PID" 2>/dev/null || true; kill_velmo; rm -rf "$DATA_HOME"' EXIT
