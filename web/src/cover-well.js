@@ -32,7 +32,8 @@ let well = null;
 let shown_path = null;
 let ignore_clicks_until = 0;
 
-function current_song() {
+// The song that is playing: its path and player track, or null.
+export function playing_song() {
   const state = layout_player()?.store.getState();
   const id = state?.playlist.currentTrack;
   const track = id == null ? null : state.tracks[id];
@@ -97,7 +98,7 @@ function show_picture(url, song) {
 // Shows the playing song's cover; `force` reads it again after a tag edit.
 export async function show_cover(force = false) {
   if (!well) return;
-  const song = current_song();
+  const song = playing_song();
   const path = song?.path ?? '';
   if (!force && path === shown_path) return;
   shown_path = path;
@@ -120,7 +121,7 @@ export async function show_cover(force = false) {
 
 // Edits the playing song's tags; what the editor wrote is read again.
 export function edit_playing_song() {
-  const song = current_song();
+  const song = playing_song();
   if (!song) {
     show_status('Nothing is playing');
     return;

@@ -2,15 +2,15 @@
 // clutter-bar buttons (A on top, I info, D size, V visuals; O keeps the
 // player's own options menu), and the About hook on the player's logo.
 
-import { pickFiles, pickFolder, reveal } from './bridge.js';
-import { edit_playing_song } from './cover-well.js';
+import { pickFolder, reveal } from './bridge.js';
+import { edit_playing_song, playing_song } from './cover-well.js';
 import { air_horn } from './air-horn.js';
 import { show_about } from './about.js';
 import { fill_layout, keep_in_stage } from './fill-layout.js';
 import { show_notice, show_status } from './messages.js';
 import { toggle_on_top } from './mini-strip.js';
 import { in_mini_mode } from './page-layout.js';
-import { add_paths, track_path } from './playlist.js';
+import { add_files, track_path } from './playlist.js';
 import { next_size, song_heading } from './player-menu-rules.js';
 import { find_in_library } from './playlist-controls.js';
 import { inside_window, open_popup } from './popup-menu.js';
@@ -29,32 +29,11 @@ const CLUTTER_TIPS = {
   v: 'V - Visuals full screen (right-click: visuals menu)',
 };
 
-function playing(page) {
-  const state = page.webamp?.store.getState();
-  const id = state?.playlist.currentTrack;
-  const track = id == null ? null : state.tracks[id];
-  const path = track_path(track);
-  return path ? { path, track } : null;
-}
-
 function open_at(entries, x, y) {
   open_popup('ml-menu vel-eject', entries, (el) => {
     const { left, top } = inside_window(x, y, el.offsetWidth, el.offsetHeight, 2);
     Object.assign(el.style, { left: `${left}px`, top: `${top}px` });
   });
-}
-
-async function add_chosen(page, pick) {
-  let paths;
-  try {
-    paths = await pick();
-  } catch (e) {
-    show_status(String(e));
-    return;
-  }
-  const { webamp } = page;
-  if (!webamp || !Array.isArray(paths) || !paths.length) return;
-  add_paths(webamp, paths, webamp.store.getState().playlist.trackOrder.length === 0);
 }
 
 async function picard_for(path) {
@@ -74,15 +53,15 @@ async function picard_for(path) {
 const needs = (song, entry, act) => ({ ...entry, disabled: !song, act: () => act(song.path) });
 
 function eject_entries(page) {
-  const song = playing(page);
+  const song = playing_song();
   return [
-    { label: 'Add files...', title: 'Add audio files to the end of the playlist', act: () => add_chosen(page, pickFiles) },
+    { label: 'Add files...', title: 'Add audio files to the end of the playlist', act: () => page.webamp && add_files(page.webamp) },
     {
       label: 'Add folder...',
       title: 'Add a whole folder to the end of the playlist',
       act: () => {
         show_status('Reading folder...');
-        return add_chosen(page, pickFolder);
+        return page.webamp && add_files(page.webamp, pickFolder);
       },
     },
     '-',
@@ -104,7 +83,7 @@ function eject_entries(page) {
 }
 
 function info_entries(page) {
-  const song = playing(page);
+  const song = playing_song();
   const heading = song
     ? { label: `\u266A ${song_heading(song.track, song.path)}`, title: song.path, disabled: true }
     : { label: 'Nothing is playing', disabled: true };
