@@ -60,6 +60,46 @@ describe('the cover well', () => {
   });
 });
 
+describe('the eject and clutter-bar menus', () => {
+  const labels = (page) => page.locator('.vel-eject .item').evaluateAll((items) =>
+    items.map((i) => `${i.textContent}${i.classList.contains('disabled') ? ' (off)' : ''}${i.classList.contains('fun') ? ' (fun)' : ''}`));
+
+  it('replace the eject button and the A, I, D and V buttons', async () => {
+    const { backend, view, page } = await extras_page({ answers: { reveal: () => null } });
+    try {
+      await page.locator('#webamp #main-window #eject').click();
+      assert.deepEqual(await labels(page), [
+        'Add files...', 'Add folder...', 'Show in file manager', 'Find in library', 'More like this', 'Edit tags & art...',
+        'Fix tags & art with Picard', 'AIR HORN! (fun)',
+      ]);
+      await page.locator('.vel-eject .item', { hasText: 'Show in file manager' }).click();
+      assert.equal((await backend.wait_for('reveal')).args.path, WITH_COVER);
+      assert.equal(await page.locator('.vel-eject').count(), 0, 'using an item closes the menu');
+
+      await page.locator('#webamp #button-i').click();
+      assert.deepEqual((await labels(page)).slice(0, 2), ['\u266A Band - ONE (off)', 'Lyrics']);
+      await page.mouse.click(900, 700);
+      assert.equal(await page.locator('.vel-eject').count(), 0, 'a press outside closes the menu');
+
+      await page.locator('#webamp #button-v').click({ button: 'right' });
+      assert.deepEqual(await labels(page), ['Visuals full screen', 'Visuals window', '\u2713 Show: visual presets', '  Show: Code Rain']);
+      await page.locator('.vel-eject .item', { hasText: 'Code Rain' }).click();
+      assert.equal(await page.locator('#bar select.vm').inputValue(), 'rain');
+
+      // Fill, then Normal.
+      await page.locator('#webamp #button-d').click();
+      assert.equal(await page.locator('#bar select.size').inputValue(), '-1');
+      await page.locator('#vel-notice.on', { hasText: 'Size: Normal' }).waitFor();
+      await page.locator('#webamp #button-a').click();
+      await backend.wait_for('set_on_top', (a) => a.on === true);
+      await page.locator('#vel-notice.on', { hasText: 'Always on top' }).waitFor();
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+});
+
 describe('About and the update box', () => {
   it('shows the name and version, the fallback licence text, and opens the credits page', async () => {
     const { backend, view, page } = await extras_page();
