@@ -11,6 +11,7 @@ import { track_path } from './playlist.js';
 import { ui_settings } from './settings.js';
 import { SLEEP_STEP_MS, make_sleep_timer } from './sleep-timer.js';
 import { make_thumb_marks } from './thumb-marks.js';
+import { on_thumbs_changed } from './thumbs.js';
 
 export { air_horn } from './air-horn.js';
 export { show_about } from './about.js';
@@ -54,4 +55,5 @@ export function install_extras(page) {
   install_cover_well();
   install_player_menus(page);
   setInterval(sleep.tick, SLEEP_STEP_MS);
+  on_thumbs_changed(refresh_thumb_marks);
 }
