@@ -5,12 +5,10 @@
 import { cover_url, exists, is_server_mode, song_url, tagRead } from './bridge.js';
 import { fill_layout } from './fill-layout.js';
 import { cover_place, dragged_scale, make_cover_finder, settle_top_scale, well_geometry } from './cover-rules.js';
-import { show_status } from './messages.js';
 import { in_mini_mode, layout, layout_player, own_skin_on, stage_element } from './page-layout.js';
 import { artist_title_from_path, placeholder_art } from './placeholder-art.js';
-import { refresh_tags, track_path } from './playlist.js';
+import { track_path } from './playlist.js';
 import { save_settings_soon, ui_settings } from './settings.js';
-import { open_tag_editor } from './tag-editor.js';
 import { full_visuals_running } from './visuals.js';
 
 const CLICKS_IGNORED_MS = 400;
@@ -119,22 +117,6 @@ export async function show_cover(force = false) {
   show_picture(placeholder_art(artist, title), song);
 }
 
-// Edits the playing song's tags; what the editor wrote is read again.
-export function edit_playing_song() {
-  const song = playing_song();
-  if (!song) {
-    show_status('Nothing is playing');
-    return;
-  }
-  open_tag_editor([song.path], (paths, message) => {
-    show_status(message);
-    if (paths.length) {
-      refresh_tags(layout_player(), paths);
-      show_cover(true);
-    }
-  });
-}
-
 function install_grip() {
   const { grip } = well;
   grip.addEventListener('mousedown', (e) => {
@@ -181,14 +163,15 @@ function install_grip() {
 }
 
 // Builds the hidden well in the stage once; it shows when a place is known.
-export function install_cover_well() {
+// A click on it runs `edit`.
+export function install_cover_well(edit) {
   if (well) return;
   well = make_well();
   stage_element()?.append(well.el);
   install_grip();
   well.el.addEventListener('click', () => {
     if (performance.now() < ignore_clicks_until) return;
-    edit_playing_song();
+    edit();
   });
   place_cover_well();
 }

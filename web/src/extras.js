@@ -6,7 +6,7 @@
 import './extras.css';
 import { install_cover_well } from './cover-well.js';
 import { show_notice } from './messages.js';
-import { install_player_menus } from './player-menus.js';
+import { edit_playing_song, install_player_menus } from './player-menus.js';
 import { track_path } from './playlist.js';
 import { ui_settings } from './settings.js';
 import { SLEEP_STEP_MS, make_sleep_timer } from './sleep-timer.js';
@@ -52,7 +52,7 @@ export const refresh_thumb_marks = make_thumb_marks({
 
 export function install_extras(page) {
   page_of = () => page;
-  install_cover_well();
+  install_cover_well(() => edit_playing_song(page));
   install_player_menus(page);
   setInterval(sleep.tick, SLEEP_STEP_MS);
   on_thumbs_changed(refresh_thumb_marks);

@@ -3,7 +3,7 @@
 // player's own options menu), and the About hook on the player's logo.
 
 import { pickFolder, reveal } from './bridge.js';
-import { edit_playing_song, playing_song } from './cover-well.js';
+import { playing_song, show_cover } from './cover-well.js';
 import { air_horn } from './air-horn.js';
 import { show_about } from './about.js';
 import { fill_layout, keep_in_stage } from './fill-layout.js';
@@ -16,7 +16,7 @@ import { find_in_library } from './playlist-controls.js';
 import { inside_window, open_popup } from './popup-menu.js';
 import { ui_settings } from './settings.js';
 import { send_to_picard } from './tag-editor.js';
-import { remember_picard_paths } from './tag-follow-ups.js';
+import { edit_tags, remember_picard_paths } from './tag-follow-ups.js';
 import { start_full_visuals } from './visuals.js';
 import { toggle_window } from './window-state.js';
 import { apply_zoom, size_setting } from './zoom.js';
@@ -49,6 +49,16 @@ async function picard_for(path) {
   show_status('Sent to Picard - check the match, then Save there');
 }
 
+// The tag editor on the playing song; the cover is read again after a save.
+export function edit_playing_song(page) {
+  const song = playing_song();
+  if (!song) {
+    show_status('Nothing is playing');
+    return;
+  }
+  edit_tags(page, [{ p: song.path }], () => show_cover(true));
+}
+
 // An item that needs a song has no action while nothing plays.
 const needs = (song, entry, act) => ({ ...entry, disabled: !song, act: () => act(song.path) });
 
@@ -74,7 +84,7 @@ function eject_entries(page) {
       title: 'Add songs that fit the one that is playing (kind of music, tempo, key, era) to the end of the playlist',
     }, (path) => page.library?.like_path?.(path)),
     needs(song, { label: 'Edit tags & art...', title: 'Title, artist, album, genre, year and cover of the song that is playing' },
-      () => edit_playing_song()),
+      () => edit_playing_song(page)),
     needs(song, { label: 'Fix tags & art with Picard', title: 'Look the song that is playing up online in MusicBrainz Picard' },
       (path) => picard_for(path)),
     '-',
@@ -91,7 +101,7 @@ function info_entries(page) {
     heading,
     '-',
     { label: 'Lyrics', title: 'Show / hide the lyrics of the song playing', act: () => page.lyrics?.toggle() },
-    needs(song, { label: 'Edit tags & art...', title: 'Title, artist, album, genre, year and cover' }, () => edit_playing_song()),
+    needs(song, { label: 'Edit tags & art...', title: 'Title, artist, album, genre, year and cover' }, () => edit_playing_song(page)),
     needs(song, { label: 'Show in file manager', title: "Open the song's folder" },
       (path) => reveal(path).catch((e) => show_status(String(e)))),
     needs(song, { label: 'Find in library', title: 'Show the song in the library' }, (path) => find_in_library(page, path)),
