@@ -29,10 +29,9 @@ function jpeg(name, source) {
 
 const big = jpeg('big.jpg', 'testsrc2=s=3000x3000');
 // Noise does not compress: about 1 MB at this size.
-const noisy = jpeg('noisy.jpg', 'nullsrc=s=720x720,geq=lum=random(1)*255:cb=random(2)*255:cr=random(3)*255');
+const noisy = jpeg('noisy.jpg', 'nullsrc=s=1000x1000,geq=lum=random(1)*255:cb=random(2)*255:cr=random(3)*255');
 const data_url = (bytes) => `data:image/jpeg;base64,${bytes.toString('base64')}`;
 const big_url = data_url(big);
-const noisy_url = data_url(noisy);
 
 const kinds = ['tags', 'folder', 'drawn'];
 const song = (kind, i) => `/music/${kind}${i}/song ${i}.mp3`;
@@ -56,7 +55,9 @@ const backend = new StandInBackEnd({
   files,
   answers: {
     tag_read: ({ path }) => {
-      const art = path.startsWith('/music/tags') ? big_url : path.startsWith('/music/many') ? noisy_url : '';
+      // Each song's picture is its own: bytes after the picture's end differ.
+      const many = /^\/music\/many(\d+)\//.exec(path);
+      const art = path.startsWith('/music/tags') ? big_url : many ? data_url(Buffer.concat([noisy, Buffer.from(many[1])])) : '';
       return { path, title: '', artist: '', album: '', art };
     },
   },

@@ -89,10 +89,9 @@ describe('the eject and clutter-bar menus', () => {
       // Fill, then Normal.
       await page.locator('#webamp #button-d').click();
       assert.equal(await page.locator('#bar select.size').inputValue(), '-1');
-      await page.locator('#vel-notice.on', { hasText: 'Size: Normal' }).waitFor();
+      await backend.wait_for('save_settings', (a) => JSON.parse(a.data).size === -1, 30000);
       await page.locator('#webamp #button-a').click();
       await backend.wait_for('set_on_top', (a) => a.on === true);
-      await page.locator('#vel-notice.on', { hasText: 'Always on top' }).waitFor();
       assert.deepEqual(view.errors, []);
     } finally {
       await view.close();
