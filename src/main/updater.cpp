@@ -59,8 +59,7 @@ Result<std::optional<UpdateOffer>> fetch_update_offer(const UpdateSource& source
 }
 
 Result<std::optional<UpdateOffer>> check_for_update(const Updater& updater) {
-  if (!updater.source.set_up()) return fail(std::string(kNotSetUp));
-  if (!updater.self || !updater.self->is_install()) return std::nullopt;
+  if (auto ready = ready_to_update(updater); !ready) return std::unexpected(ready.error());
   return fetch_update_offer(updater.source);
 }
 

@@ -27,8 +27,9 @@ struct Updater {
 // equal version). Asks the network.
 Result<std::optional<UpdateOffer>> fetch_update_offer(const UpdateSource& source);
 
-// The check as `check_update` answers it: null when this copy is no install,
-// when nothing newer is offered; the offer otherwise.
+// The check as `check_update` answers it: a refusal when updates are not set
+// up or this copy is no install (it would never update itself, so "newest"
+// would mislead), null when nothing newer is offered, the offer otherwise.
 Result<std::optional<UpdateOffer>> check_for_update(const Updater& updater);
 
 // Checks again, downloads, verifies and replaces the program; returns only

@@ -25,6 +25,8 @@ fresh_data_home() {
   export VELMO_TEST_UPDATE_ENDPOINT="http://$REFUSED_LOOPBACK/updates/velmo.json"
   VELMO_TEST_UPDATE_PUBKEY="$(base64 -w0 "$(dirname "${BASH_SOURCE[0]}")/../fixtures/update/test-key.pub")"
   export VELMO_TEST_UPDATE_PUBKEY
+  # Ideas from the idea form: a test that receives them points it at its fake.
+  export VELMO_TEST_IDEA_ENDPOINT="http://$REFUSED_LOOPBACK/api/idea.php"
   DATA_HOME="$(mktemp -d /tmp/velmo-app-test.XXXXXX)"
   export XDG_DATA_HOME="$DATA_HOME"
   trap 'kill_velmo; rm -rf "$DATA_HOME"' EXIT
@@ -94,6 +96,8 @@ tone_songs() {
 start_fake() {
   local script="$(dirname "${BASH_SOURCE[0]}")/fakes/$1"
   shift
+  # A second fake in one test must not be taken as started by the first one's port.
+  rm -f "$DATA_HOME/fake.txt"
   node "$script" "$@" >"$DATA_HOME/fake.txt" 2>"$DATA_HOME/fake-err.txt" &
   FAKE_PID=$!
   trap 'kill "$FAKE_PID" 2>/dev/null || true; kill_velmo; rm -rf "$DATA_HOME"' EXIT

@@ -168,7 +168,7 @@ TEST_F(UpdaterTest, WithoutEndpointOrKeyNothingIsAsked) {
 
 TEST_F(UpdaterTest, ACopyWithoutTheMarkerIsLeftToItsPackageManager) {
   fs::remove(folder.path() / kInstallMarker);
-  EXPECT_EQ(run(cmd_check_update), "null");
+  EXPECT_EQ(run(cmd_check_update), CommandResult(fail(std::string(kPackageManagerCopy))));
   EXPECT_EQ(run(cmd_install_update), CommandResult(fail(std::string(kPackageManagerCopy))));
   EXPECT_TRUE(server.requests().empty());
 }

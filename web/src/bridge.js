@@ -6,6 +6,9 @@
 // own logger, tracker and feedback. It reaches the back end only through ipc.js.
 import { invoke } from './ipc.js';
 
+// The running program's version and identifier, from the shim.
+export { app_identifier, app_version } from './ipc.js';
+
 const SLOW_MS = 1500;
 const STUCK_MS = 3000;
 const TRACK_EVERY_MS = 1000;
@@ -397,6 +400,8 @@ export const netServer = () => invoke_logged('net_server');
 export const netLocal = () => invoke_logged('net_local');
 export const netCache = (mb) => invoke_logged('net_cache', { mb });
 export const recycleFiles = (paths) => invoke_logged('recycle_files', { paths });
+export const check_update = () => invoke_logged('check_update');
+export const install_update = () => invoke_logged('install_update');
 
 // The lyrics panel's commands, in both pages.
 export const lyricsGet = (path) => invoke_logged('lyrics_get', { path });

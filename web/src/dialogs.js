@@ -17,10 +17,13 @@ export function dialog_button(text, { danger = false } = {}) {
 }
 
 // Opens an empty dialog titled `title` over the page. A mouse-down on the
-// layer outside the dialog or Escape closes it (then `on_close` runs); keys
-// typed inside never reach the player. Returns { box, body, buttons, close }.
-export function open_dialog(title, { on_close = () => {}, class_name = '' } = {}) {
-  const wrap = element('div', 'te-wrap');
+// layer outside the dialog (unless `background_closes` is false), Escape, and
+// with `enter_closes` Enter close it (then `on_close` runs); keys typed
+// inside never reach the player. Returns { box, body, buttons, close }.
+export function open_dialog(title, {
+  on_close = () => {}, class_name = '', wrap_class = '', background_closes = true, enter_closes = false,
+} = {}) {
+  const wrap = element('div', `te-wrap ${wrap_class}`.trim());
   const box = element('div', `te-dlg ${class_name}`.trim());
   const bar = element('div', 'te-title');
   bar.append(element('b', '', title));
@@ -37,12 +40,12 @@ export function open_dialog(title, { on_close = () => {}, class_name = '' } = {}
     on_close();
   };
   wrap.addEventListener('mousedown', (e) => {
-    if (e.target === wrap) close();
+    if (e.target === wrap && background_closes) close();
   });
   for (const type of ['keydown', 'keyup', 'keypress']) {
     wrap.addEventListener(type, (e) => {
       e.stopPropagation();
-      if (type === 'keydown' && e.key === 'Escape') {
+      if (type === 'keydown' && (e.key === 'Escape' || (enter_closes && e.key === 'Enter'))) {
         e.preventDefault();
         close();
       }

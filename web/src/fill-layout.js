@@ -8,7 +8,7 @@ import {
   in_mini_mode, layout, move_windows, own_skin_on, player_box, resize_windows, shift_windows, stage_size,
   text_size, window_states, write_layout_properties,
 } from './page-layout.js';
-import { place_cover_well } from './page-parts.js';
+import { place_cover_well } from './cover-well.js';
 import { ui_settings } from './settings.js';
 import { apply_zoom, size_setting } from './zoom.js';
 

@@ -37,7 +37,8 @@ import { toggle_library } from './library-panel.js';
 import { show_notice, show_status } from './messages.js';
 import { set_mini_mode } from './mini-mode.js';
 import { toggle_on_top } from './mini-strip.js';
-import * as parts from './page-parts.js';
+import { check_for_updates, set_sleep_timer, show_about } from './extras.js';
+import { open_idea_form } from './idea.js';
 import { open_server_panel } from './server-panel.js';
 import { start_full_visuals, update_window_rain } from './visuals.js';
 import {
@@ -143,7 +144,7 @@ export function make_actions(page, { clear_pressed, close_menus }) {
       show_status(auto_level_status(on));
       save_settings_soon();
     },
-    sleep: (value) => parts.set_sleep_timer(number_of(value)),
+    sleep: (value) => set_sleep_timer(number_of(value)),
     server_panel: () => open_server_panel(),
 
     toggle_window: (id) => toggle_window(id),
@@ -192,9 +193,9 @@ export function make_actions(page, { clear_pressed, close_menus }) {
     saver: (value) => keep('saverMin', number_of(value)),
 
     manual: () => manualOpen().catch((e) => show_status(`Manual: ${e}`, MANUAL_FAILURE_MS)),
-    about: () => parts.show_about(),
-    idea: () => parts.open_idea_form('VELMO'),
-    updates: () => parts.check_for_update(true),
+    about: () => show_about(),
+    idea: () => open_idea_form('VELMO'),
+    updates: () => check_for_updates(true),
   };
 }
 

@@ -12,7 +12,7 @@ import { fit_mini_now, schedule_mini_fit } from './mini-fit.js';
 import {
   in_mini_mode, layout, move_windows, own_skin_on, resize_windows, window_states, write_layout_properties,
 } from './page-layout.js';
-import { place_cover_well } from './page-parts.js';
+import { place_cover_well } from './cover-well.js';
 import { save_settings_soon, ui_settings } from './settings.js';
 import { apply_zoom } from './zoom.js';
 

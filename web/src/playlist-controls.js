@@ -74,6 +74,12 @@ function take_over_shuffle_button(webamp) {
   }, true);
 }
 
+// Shows a song in the library, opening the panel first outside mini mode.
+export function find_in_library(page, path) {
+  if (library_hidden() && !document.body.classList.contains('mini')) toggle_library();
+  page.library?.find?.(path);
+}
+
 export function install_playlist_controls(page) {
   const { webamp } = page;
   attach_strip(page);
@@ -86,10 +92,7 @@ export function install_playlist_controls(page) {
       () => { if (library_hidden()) toggle_library(); },
       () => page.library?.search_field?.() ?? null,
     ),
-    find_in_library(path) {
-      if (library_hidden() && !document.body.classList.contains('mini')) toggle_library();
-      page.library?.find?.(path);
-    },
+    find_in_library: (path) => find_in_library(page, path),
   };
   addEventListener('keydown', make_key_handler(ctx), true);
   install_playlist_mouse(ctx);

@@ -283,12 +283,12 @@ export function add_paths(webamp, paths, play) {
   show_status(`Added ${plural(paths.length, 'track')}`);
 }
 
-// The add-files dialog: the chosen files go to the end, and the first of them
-// plays when the playlist was empty.
-export async function add_files(webamp) {
+// The add-files dialog (or another chooser, `pick`): the chosen files go to
+// the end, and the first of them plays when the playlist was empty.
+export async function add_files(webamp, pick = pickFiles) {
   let paths;
   try {
-    paths = await pickFiles();
+    paths = await pick();
   } catch (e) {
     show_status(String(e));
     return;

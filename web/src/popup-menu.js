@@ -11,7 +11,7 @@ export function close_popup() {
   open_menu = null;
 }
 
-// `entries` are "-" for a rule or { label, act, title, disabled, danger, marked };
+// `entries` are "-" for a rule or { label, act, title, disabled, danger, marked, cls };
 // `place(el)` positions the menu once it is in the page.
 export function open_popup(class_name, entries, place) {
   close_popup();
@@ -23,7 +23,7 @@ export function open_popup(class_name, entries, place) {
       continue;
     }
     const item = document.createElement('div');
-    item.className = ['item', entry.disabled && 'disabled', entry.danger && 'danger', entry.marked && 'on'].filter(Boolean).join(' ');
+    item.className = ['item', entry.disabled && 'disabled', entry.danger && 'danger', entry.marked && 'on', entry.cls].filter(Boolean).join(' ');
     item.textContent = entry.label;
     if (entry.title) item.title = entry.title;
     if (!entry.disabled) {

@@ -24,7 +24,7 @@ import {
 } from './bridge.js';
 import { current_analyser, make_audio_engine, prepare_level, set_auto_level, start_page_audio } from './audio-engine.js';
 import { show_notice, show_status } from './messages.js';
-import * as parts from './page-parts.js';
+import { check_for_updates, install_extras, refresh_thumb_marks, show_cover } from './extras.js';
 import { create_player, player_controls } from './player.js';
 import {
   add_paths,
@@ -244,7 +244,7 @@ function follow_player_state(page) {
     if (Object.keys(next).every((k) => next[k] === prev[k])) return;
     if (next.current !== prev.current) {
       if (prev.current != null) played_ids.add(prev.current);
-      parts.refresh_cover_well();
+      show_cover();
       const after = state.playlist.trackOrder[current_index(state.playlist) + 1];
       if (after != null) prepare_level(state.tracks[after]?.url);
     }
@@ -473,8 +473,8 @@ function follow_tray(webamp, listen) {
 function start_endless_and_update_checks(page) {
   setInterval(() => endless_tick(page), 4000);
   setTimeout(() => {
-    parts.check_for_update();
-    setInterval(() => parts.check_for_update(), SIX_HOURS);
+    check_for_updates();
+    setInterval(() => check_for_updates(), SIX_HOURS);
   }, 15000);
 }
 
@@ -500,7 +500,7 @@ function start_polls(page) {
   });
   every(1000, () => {
     refresh_strip();
-    parts.refresh_thumb_marks();
+    refresh_thumb_marks();
     return enqueued();
   });
   // The keep-awake request follows the player at once, not only at the tick.
@@ -555,10 +555,12 @@ async function run_start(page, listen) {
   set_splash_text('Starting the player...');
   const webamp = await start_player(page, options);
   install_playlist_controls(page);
+  install_extras(page);
   await apply_look(page);
   await signal_ready_when_drawn(page);
 
   restore_player_state(webamp, loaded.restored);
+  show_cover();
   await restore_skin_and_window_modes(page, loaded.skins);
 
   report_shell_status_later();

@@ -17,11 +17,13 @@ export function remember_picard_paths(paths) {
 }
 
 // The editor on the rows' songs; its message goes to the status line and the
-// songs it wrote are read again.
-export function edit_tags(page, rows) {
+// songs it wrote are read again, then `after` runs.
+export function edit_tags(page, rows, after = () => {}) {
   open_tag_editor(rows.map((r) => r.p), (paths, message) => {
     show_status(message);
-    if (paths.length) refresh_tags(page.webamp, paths);
+    if (!paths.length) return;
+    refresh_tags(page.webamp, paths);
+    after();
   });
 }
 

@@ -6,7 +6,7 @@
 
 import { isFullscreen, idleSeconds, keepAwake, setFullscreen } from './bridge.js';
 import { current_analyser } from './audio-engine.js';
-import { place_cover_well } from './page-parts.js';
+import { place_cover_well } from './cover-well.js';
 import { CodeRain } from './code-rain.js';
 import { ui_settings } from './settings.js';
 
@@ -200,6 +200,7 @@ export function install_visuals({ store }) {
 
 export const start_full_visuals = () => page_visuals?.full.start();
 export const stop_full_visuals = () => page_visuals?.full.stop();
+export const full_visuals_running = () => page_visuals?.full.running === true;
 export const update_window_rain = () => page_visuals?.window_rain();
 export const saver_tick = () => page_visuals?.saver.saver_tick();
 export const follow_playing = (on) => page_visuals?.saver.follow_playing(on);

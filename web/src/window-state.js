@@ -6,7 +6,7 @@ import { schedule_fill_layout, snap_stack } from './fill-layout.js';
 import { fit_mini_now, schedule_mini_fit } from './mini-fit.js';
 import { mini_layout } from './mini-mode.js';
 import { in_mini_mode, layout, layout_player, window_states } from './page-layout.js';
-import { place_cover_well } from './page-parts.js';
+import { place_cover_well } from './cover-well.js';
 
 const MINI_LAYOUT_DELAY_MS = 30;
 const TOGGLE_FIT_DELAY_MS = 60;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +36,7 @@
 #include "platform/gtk/tray.hpp"
 #include "platform/gtk/windows.hpp"
 #include "media/media_server.hpp"
+#include "pages/maker_site.hpp"
 #include "pages/page_assets.hpp"
 #include "desktop/child_processes.hpp"
 #include "shell/cmdline_files.hpp"
@@ -171,6 +173,17 @@ void add_test_user_script(gtk::Bridge& bridge) {
   if (file && g_file_get_contents(file, &source, nullptr, nullptr)) bridge.add_user_script(source);
 }
 
+// The maker's site and idea endpoint for every page; a test's loopback idea
+// endpoint (VELMO_TEST_IDEA_ENDPOINT) is read here, once. Returns the note
+// for the log, which does not exist yet.
+std::string add_maker_site_script(gtk::Bridge& bridge) {
+  const char* test_endpoint = g_getenv("VELMO_TEST_IDEA_ENDPOINT");
+  auto [site, note] =
+      pages::maker_site_for(test_endpoint ? std::optional<std::string_view>(test_endpoint) : std::nullopt);
+  bridge.add_user_script(pages::maker_site_script(site));
+  return note;
+}
+
 void on_startup(GApplication* gapp, gpointer data) {
   auto& p = *static_cast<Program*>(data);
   // The player's bundle is decompressed while the main page's web process
@@ -203,6 +216,7 @@ void on_startup(GApplication* gapp, gpointer data) {
   p.windows->set_bridge(p.bridge.get());
   p.windows->set_opener(&p.opener);
   const Status media = start_media_server(p);
+  const std::string maker_note = add_maker_site_script(*p.bridge);
   add_test_user_script(*p.bridge);
   for (const auto& config : main::start_windows()) p.windows->create(config);
 
@@ -211,6 +225,7 @@ void on_startup(GApplication* gapp, gpointer data) {
     std::fprintf(stderr, "Failed to setup app: %s\n", setup.error().c_str());
     std::exit(1);
   }
+  if (!maker_note.empty()) diag::write_diag_line(maker_note);
   // Said once the log exists, so the user who finds the player mute can
   // read why.
   if (!media) {

@@ -37,6 +37,10 @@ const TYPES = {
   '.wsz': 'application/octet-stream',
   '.wav': 'audio/wav',
 };
+// The media route answers songs as WAV whatever their names, pictures by type.
+const PICTURE_TYPES = { '.jpg': 'image/jpeg', '.jpeg': 'image/jpeg', '.png': 'image/png' };
+// The maker's site the stand-in gives the pages; nothing is ever sent there.
+export const STAND_IN_MAKER_URL = 'http://127.0.0.1:9/maker';
 
 // One browser per test process, shared by its tests; each page gets a fresh
 // context (launch() already runs on a temporary profile).
@@ -84,7 +88,7 @@ async function start_server(backend) {
           res.writeHead(404).end();
           return;
         }
-        send_bytes(req, res, song, 'audio/wav');
+        send_bytes(req, res, song, PICTURE_TYPES[extname(url.pathname).toLowerCase()] ?? 'audio/wav');
         return;
       }
       const rel = normalize(decodeURIComponent(url.pathname === '/' ? '/index.html' : url.pathname));
@@ -131,6 +135,8 @@ function shim_source(media_base) {
       version: '0.1.20', identifier: 'com.velmo.player',
     }) });
     window.__velMediaBase = ${JSON.stringify(media_base)};
+    window.__velMakerUrl = ${JSON.stringify(STAND_IN_MAKER_URL)};
+    window.__velIdeaEndpoint = ${JSON.stringify(`${STAND_IN_MAKER_URL}/api/idea.php`)};
   })();`;
 }
 

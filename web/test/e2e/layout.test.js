@@ -44,7 +44,8 @@ describe('mini mode', () => {
       await page.waitForFunction(async () =>
         (await window.__vel_test_page).webamp.store.getState().windows.genWindows.main.open);
       const fit = await backend.wait_for('set_mini', (a) => a.on === true && a.width > 0);
-      assert.deepEqual({ width: fit.args.width, height: fit.args.height }, { width: 275, height: 109 + 14 });
+      // The cover well, as high as the main window, stands beside it.
+      assert.deepEqual({ width: fit.args.width, height: fit.args.height }, { width: 275 + 109, height: 109 + 14 });
       assert.ok(await in_mini(page));
       assert.deepEqual(view.errors, []);
     } finally {

@@ -1,0 +1,189 @@
+import assert from 'node:assert/strict';
+import { after, describe, it } from 'node:test';
+
+import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
+import { QUIET_LAYOUT, STAND_IN_MAKER_URL, StandInBackEnd, close_browser, open_page } from './harness.js';
+
+after(close_browser);
+
+// A 1 x 1 PNG.
+const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64');
+const WITH_COVER = '/m/a/one.mp3';
+const WITHOUT = '/m/b/Other Band - two.mp3';
+const ROWS = '#playlist-window .playlist-track-titles .track-cell';
+
+// The main page in Fill with two songs, the first with a folder cover.
+async function extras_page({ answers = {} } = {}) {
+  const settings = {
+    v: 4, size: 0, libOpen: false, layout: QUIET_LAYOUT,
+    playlist: [{ p: WITH_COVER, t: 'ONE', a: 'Band' }, { p: WITHOUT, t: '' }],
+  };
+  const backend = new StandInBackEnd({
+    settings: JSON.stringify(settings),
+    files: { [WITH_COVER]: Buffer.alloc(0), [WITHOUT]: Buffer.alloc(0), '/m/a/folder.png': PNG },
+    answers: {
+      tag_read: ({ path }) => ({ path, title: '', artist: '', album: '', art: '' }),
+      open_url: () => null,
+      ...answers,
+    },
+  });
+  const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT] });
+  await backend.wait_for('app_ready', () => true, 60000);
+  await view.page.evaluate(() => window.__vel_test_page.then(() => true));
+  return { backend, view, page: view.page };
+}
+
+const menu = (page, name) => page.locator('#bar .amenu').filter({ has: page.locator('.amenu-btn', { hasText: new RegExp(`^${name} `) }) });
+const help_item = async (page, text) => {
+  await menu(page, 'HELP').locator('.amenu-btn').click();
+  await page.locator('#bar .amenu-item', { hasText: text }).first().click();
+};
+const well_picture = (page) => page.locator('#vel-art img').evaluate((img) => (img.hidden ? '' : img.src));
+
+describe('the cover well', () => {
+  it("shows the folder's cover, drawn art for a song without one, and opens the tag editor on a click", async () => {
+    const { view, page } = await extras_page();
+    try {
+      await page.locator('#vel-art.on').waitFor();
+      await page.locator(ROWS).first().dblclick();
+      await page.waitForFunction(() => document.querySelector('#vel-art img')?.src.endsWith(encodeURIComponent('/m/a/folder.png')));
+      await page.waitForFunction(() => document.querySelector('#vel-art img').naturalWidth === 1);
+      await page.locator(ROWS).nth(1).dblclick();
+      await page.waitForFunction(() => document.querySelector('#vel-art img')?.src.startsWith('data:image/svg+xml'));
+      assert.match(decodeURIComponent(await well_picture(page)), /Other Band/);
+      await page.locator('#vel-art').click({ position: { x: 20, y: 20 } });
+      await page.locator('.vel-tags').waitFor();
+      assert.deepEqual(view.outside, []);
+    } finally {
+      await view.close();
+    }
+  });
+});
+
+describe('the eject and clutter-bar menus', () => {
+  const labels = (page) => page.locator('.vel-eject .item').evaluateAll((items) =>
+    items.map((i) => `${i.textContent}${i.classList.contains('disabled') ? ' (off)' : ''}${i.classList.contains('fun') ? ' (fun)' : ''}`));
+
+  it('replace the eject button and the A, I, D and V buttons', async () => {
+    const { backend, view, page } = await extras_page({ answers: { reveal: () => null } });
+    try {
+      await page.locator('#webamp #main-window #eject').click();
+      assert.deepEqual(await labels(page), [
+        'Add files...', 'Add folder...', 'Show in file manager', 'Find in library', 'More like this', 'Edit tags & art...',
+        'Fix tags & art with Picard', 'AIR HORN! (fun)',
+      ]);
+      await page.locator('.vel-eject .item', { hasText: 'Show in file manager' }).click();
+      assert.equal((await backend.wait_for('reveal')).args.path, WITH_COVER);
+      assert.equal(await page.locator('.vel-eject').count(), 0, 'using an item closes the menu');
+
+      await page.locator('#webamp #button-i').click();
+      assert.deepEqual((await labels(page)).slice(0, 2), ['\u266A Band - ONE (off)', 'Lyrics']);
+      await page.mouse.click(900, 700);
+      assert.equal(await page.locator('.vel-eject').count(), 0, 'a press outside closes the menu');
+
+      await page.locator('#webamp #button-v').click({ button: 'right' });
+      assert.deepEqual(await labels(page), ['Visuals full screen', 'Visuals window', '\u2713 Show: visual presets', '  Show: Code Rain']);
+      await page.locator('.vel-eject .item', { hasText: 'Code Rain' }).click();
+      assert.equal(await page.locator('#bar select.vm').inputValue(), 'rain');
+
+      // Fill, then Normal.
+      await page.locator('#webamp #button-d').click();
+      assert.equal(await page.locator('#bar select.size').inputValue(), '-1');
+      await backend.wait_for('save_settings', (a) => JSON.parse(a.data).size === -1, 30000);
+      await page.locator('#webamp #button-a').click();
+      await backend.wait_for('set_on_top', (a) => a.on === true);
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+});
+
+describe('About and the update box', () => {
+  it('shows the name and version, the fallback licence text, and opens the credits page', async () => {
+    const { backend, view, page } = await extras_page();
+    try {
+      await help_item(page, 'ABOUT');
+      const about = page.locator('.vel-about .te-msg');
+      assert.match(await about.textContent(), /^VELMO \u00a0v0\.1\.20A music player with classic-style skins and full-screen visuals\./);
+      await page.locator('.vel-about button', { hasText: 'LICENCES' }).click();
+      await page.locator('.vel-lic-text', { hasText: 'The licence list is made when the app is built' }).waitFor();
+      await page.keyboard.press('Escape');
+      await page.locator('.vel-about').waitFor({ state: 'detached' });
+
+      await help_item(page, 'ABOUT');
+      await page.keyboard.press('Enter');
+      await page.locator('.vel-about').waitFor({ state: 'detached' });
+      await help_item(page, 'ABOUT');
+      await page.locator('.vel-about button', { hasText: 'CREDITS' }).click();
+      const opened = await backend.wait_for('open_url');
+      assert.equal(opened.args.url, `${STAND_IN_MAKER_URL}/credits.html`);
+      await page.locator('.vel-about').waitFor({ state: 'detached' });
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('shows the notes as text, keeps the box on a background press, and saves before installing', async () => {
+    let install_calls = 0;
+    const { backend, view, page } = await extras_page({
+      answers: {
+        check_update: () => ({ version: '0.1.21', notes: '<b>x</b>' }),
+        install_update: () => {
+          install_calls++;
+          throw 'The signature does not match';
+        },
+      },
+    });
+    try {
+      await help_item(page, 'CHECK FOR UPDATES');
+      const box = page.locator('.vel-upd .te-dlg');
+      await box.waitFor();
+      assert.match(await box.locator('.te-msg').textContent(), /^VELMO 0\.1\.21<b>x<\/b> Your playlist, library and settings are kept\./);
+      assert.equal(await box.locator('.te-msg b').count(), 1);
+      await page.mouse.click(3, 300);
+      assert.equal(await box.isVisible(), true, 'a press beside the box leaves it');
+      await box.locator('button', { hasText: 'LATER' }).click();
+      await box.waitFor({ state: 'detached' });
+
+      await help_item(page, 'CHECK FOR UPDATES');
+      await page.keyboard.press('Escape');
+      await box.waitFor({ state: 'detached' });
+
+      await help_item(page, 'CHECK FOR UPDATES');
+      const saves = backend.calls.filter((c) => c.cmd === 'save_settings').length;
+      await box.locator('button', { hasText: 'UPDATE NOW' }).click();
+      await backend.wait_for('install_update');
+      const order = backend.calls.slice(-20).map((c) => c.cmd).filter((c) => c === 'save_settings' || c === 'install_update');
+      assert.equal(order.at(-1), 'install_update');
+      assert.ok(backend.calls.filter((c) => c.cmd === 'save_settings').length > saves, 'saved first');
+      await box.waitFor({ state: 'detached' });
+      await page.locator('#st', { hasText: "The update didn't install - The signature does not match" }).waitFor();
+      assert.equal(install_calls, 1);
+    } finally {
+      await view.close();
+    }
+  });
+});
+
+describe('the idea form', () => {
+  it('keeps the draft across a reload', async () => {
+    const { view, page } = await extras_page();
+    try {
+      await help_item(page, 'SEND AN IDEA');
+      await page.locator('.idea-text').fill('More skins please');
+      await page.locator('.idea-from').fill('Ann');
+      await page.keyboard.press('Escape');
+      await page.locator('.idea-wrap').waitFor({ state: 'detached' });
+      await page.reload();
+      await page.evaluate(() => window.__vel_test_page.then(() => true));
+      await help_item(page, 'SEND AN IDEA');
+      assert.equal(await page.locator('.idea-text').inputValue(), 'More skins please');
+      assert.equal(await page.locator('.idea-from').inputValue(), 'Ann');
+      await page.locator('.idea-box button', { hasText: 'SEND' }).click();
+      await page.locator('.idea-msg.bad', { hasText: "Couldn't reach the website - no internet? Your text is kept - try again later." }).waitFor();
+    } finally {
+      await view.close();
+    }
+  });
+});
