@@ -2,7 +2,8 @@
 # The player's extras in the running program, run as a copy in an install
 # folder: the playing song's cover.jpg shows in the cover well (probe and
 # screenshot); ABOUT names the program and its version, and LICENCES shows
-# the fallback sentence in a build without notices; CHECK FOR UPDATES, with
+# the build's notices, naming the player library and SQLite at the versions
+# this build used; CHECK FOR UPDATES, with
 # a loopback update server offering 0.1.21, shows UPDATE READY with its notes
 # as text; SEND AN IDEA reaches a loopback idea endpoint with the message.
 set -euo pipefail
@@ -62,7 +63,10 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
         const el = document.querySelector('.vel-lic-text');
         return el && el.textContent !== 'reading...' ? el : null;
       }, 10000, 'the licence text');
-      await log(`licences: ${licences.textContent}`);
+      const text = licences.textContent;
+      const section = (name) => text.split(/\n(?=[A-Z ]+\n-{60}\n)/).find((s) => s.startsWith(`${name}\n`)) ?? '';
+      const line = (name, entry) => section(name).split('\n').find((l) => l.startsWith(`  ${entry} `))?.trim().replace(/\s+/g, ' ');
+      await log(`licences: ${text.split('\n')[0]} | js ${line('JAVASCRIPT PACKAGES', 'webamp')} | native ${line('NATIVE LIBRARIES', 'SQLite')}`);
       [...document.querySelectorAll('.vel-about button')].find((b) => b.textContent === 'OK').click();
 
       menu_item('CHECK FOR UPDATES').click();
@@ -96,7 +100,11 @@ shoot_main_window_until_lit "$shot" '#FF6E00' 8% 15 || fail "the cover's orange 
 
 wait_for_log '\[probe\] (about|failed)' 30
 wait_for_log '\[probe\] about: VELMO v0\.1\.20 A music player with classic-style skins' 1
-wait_for_log '\[probe\] licences: The licence list is made when the app is built \(Tools\\make-notices\) - it is not in this build\.$' 10
+wait_for_log '\[probe\] licences: ' 10
+licences="$(grep -o '\[probe\] licences: .*' "$(log_file)")"
+sqlite="$(pkg-config --modversion sqlite3)"
+[[ "$licences" == "[probe] licences: VELMO - third-party software and credits | js webamp 2.3.1 MIT "*" | native SQLite $sqlite "* ]] ||
+  fail "the licence window: $licences"
 wait_for_log '\[probe\] (update|failed)' 60
 wait_for_log '\[probe\] update: UPDATE READY \| VELMO 0\.1\.21 <b>x</b> Your playlist, library and settings are kept\. .* \| bold 1$' 1
 wait_for_log '\[probe\] (idea|failed)' 60
