@@ -4,6 +4,10 @@
 import { window_height } from './layout.js';
 
 export const COVER_CACHE_LIMIT = 300;
+// Tag pictures come as data addresses of up to several megabytes each: the
+// cache also empties before the text it holds passes this many characters,
+// so that a few hundred large covers cannot hold hundreds of megabytes.
+export const COVER_CACHE_TEXT_LIMIT = 48 * 1024 * 1024;
 export const COVER_NAMES = ['cover.jpg', 'folder.jpg', 'front.jpg', 'cover.png', 'folder.png', 'front.png', 'AlbumArtSmall.jpg'];
 const MAIN_W = 275;
 const MIN_MINI_SIDE = 60;
@@ -45,9 +49,19 @@ export function folder_candidates(path) {
 // Finds covers through the commands given: `tag_read(path)`, `exists(paths)`
 // answering one flag per path. Answers are cached by lower-cased path, an
 // empty text for none; found answers empty the cache when it holds more than
-// 300, server covers go in without that check.
+// 300 or their text would pass its limit, server covers go in without that
+// check.
 export function make_cover_finder({ tag_read, exists: exists_of, server_mode, server_cover, media_url }) {
   const cache = new Map();
+  let held_text = 0;
+  const keep = (key, url) => {
+    held_text += url.length - (cache.get(key)?.length ?? 0);
+    cache.set(key, url);
+  };
+  const empty = () => {
+    cache.clear();
+    held_text = 0;
+  };
   async function from_folder(path) {
     const names = folder_candidates(path);
     try {
@@ -63,7 +77,7 @@ export function make_cover_finder({ tag_read, exists: exists_of, server_mode, se
     if (cache.has(key)) return cache.get(key);
     if (server_mode()) {
       const url = server_cover(path);
-      cache.set(key, url);
+      keep(key, url);
       return url;
     }
     let art = '';
@@ -73,11 +87,16 @@ export function make_cover_finder({ tag_read, exists: exists_of, server_mode, se
       art = '';
     }
     const url = art || (await from_folder(path));
-    if (cache.size > COVER_CACHE_LIMIT) cache.clear();
-    cache.set(key, url);
+    if (cache.size > COVER_CACHE_LIMIT || held_text + url.length > COVER_CACHE_TEXT_LIMIT) empty();
+    keep(key, url);
     return url;
   }
-  return { find, forget: (path) => cache.delete(path.toLowerCase()), get size() { return cache.size; } };
+  const forget = (path) => {
+    const key = path.toLowerCase();
+    held_text -= cache.get(key)?.length ?? 0;
+    cache.delete(key);
+  };
+  return { find, forget, get size() { return cache.size; } };
 }
 
 // The grip's drag: the new top scale for a pointer move of (dx, dy) from a

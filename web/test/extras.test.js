@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
 import { NO_NOTICES, licence_text } from '../src/about.js';
-import { cover_place, dragged_scale, make_cover_finder, settle_top_scale, well_geometry } from '../src/cover-rules.js';
+import { COVER_CACHE_TEXT_LIMIT, cover_place, dragged_scale, make_cover_finder, settle_top_scale, well_geometry } from '../src/cover-rules.js';
 import { next_size, song_heading } from '../src/player-menu-rules.js';
 import { make_sleep_timer } from '../src/sleep-timer.js';
 import { make_update_check } from '../src/update-check.js';
@@ -69,6 +69,21 @@ describe('the cover lookup', () => {
     server = true;
     assert.equal(await mixed.find('/s/1.mp3'), 'srv:/s/1.mp3');
     assert.equal(mixed.size, 302);
+  });
+
+  it('empties the cache before its tag pictures pass the text limit', async () => {
+    const art = `data:image/jpeg;base64,${'A'.repeat(COVER_CACHE_TEXT_LIMIT / 4)}`;
+    const finder = make_cover_finder({
+      tag_read: async () => ({ art }), exists: async (p) => p.map(() => false),
+      server_mode: () => false, server_cover: (p) => p, media_url: (p) => p,
+    });
+    for (let i = 1; i <= 3; i++) await finder.find(`/m/${i}.mp3`);
+    assert.equal(finder.size, 3);
+    finder.forget('/m/3.mp3');
+    await finder.find('/m/3.mp3');
+    assert.equal(finder.size, 3, 'a forgotten picture no longer counts');
+    await finder.find('/m/4.mp3');
+    assert.equal(finder.size, 1);
   });
 });
 
