@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "util/http_client.hpp"
+#include "util/json_tree.hpp"
 #include "util/text.hpp"
 #include "util/utf8.hpp"
 
@@ -73,9 +74,9 @@ Result<std::optional<json>> lyrics_http_get(const LyricsService& service, std::s
   if (!got) return fail(got.error().text);
   // A body that is not UTF-8 text was not read; one that is not JSON is no answer.
   if (!is_valid_utf8(got->body)) return fail("stream did not contain valid UTF-8");
-  json parsed = json::parse(got->body, nullptr, false);
-  if (parsed.is_discarded()) return std::nullopt;
-  return std::optional<json>(std::move(parsed));
+  auto parsed = read_json_tree(got->body);
+  if (!parsed) return std::nullopt;
+  return std::optional<json>(std::move(*parsed));
 }
 
 std::optional<std::string> parse_lyrics_answer(const json& record) {

@@ -20,7 +20,7 @@ struct LyricsService {
   std::string base;       // "https://host" without a trailing "/"
   std::string maker_url;  // inside the User-Agent's parentheses
   std::chrono::milliseconds timeout{12000};
-  std::size_t max_body = 5 * 1024 * 1024;
+  std::size_t max_body = 1024 * 1024;
 };
 
 inline constexpr std::string_view kNoConnection = "Couldn't reach the lyrics site - is the internet on?";
