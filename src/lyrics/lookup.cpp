@@ -47,6 +47,11 @@ std::optional<std::string> trimmed_string(const json& record, const char* key) {
 
 }  // namespace
 
+std::string user_agent(const LyricsService& service) {
+  if (service.maker_url.empty()) return "VELMO/" VELMO_VERSION;
+  return fmt::format("VELMO ({})", service.maker_url);
+}
+
 std::string form_encode(const QueryPairs& pairs) {
   std::string out;
   for (const auto& [key, value] : pairs) {
@@ -62,7 +67,7 @@ Result<std::optional<json>> lyrics_http_get(const LyricsService& service, std::s
                                             const QueryPairs& pairs) {
   HttpRequest request;
   request.url = fmt::format("{}{}?{}", service.base, endpoint, form_encode(pairs));
-  request.headers = {fmt::format("User-Agent: VELMO ({})", service.maker_url)};
+  request.headers = {"User-Agent: " + user_agent(service)};
   request.timeout = service.timeout;
   request.max_body = service.max_body;
   auto got = http_get(request);

@@ -55,7 +55,8 @@ NetOptions default_net_options();
 // The settings for this run, and a line for the diagnostic log ("" when
 // there is none). `test_net` is VELMO_TEST_NET: "127.0.0.1:{port}" sends
 // every discovery request there alone and probes the own address at
-// 127.0.0.1; any other value is ignored.
+// 127.0.0.1; any other value, empty included, sends discovery to a closed
+// loopback port instead, never to the network.
 std::pair<NetOptions, std::string> net_options_for(std::optional<std::string_view> test_net);
 
 }  // namespace velmo::netlib

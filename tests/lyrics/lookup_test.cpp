@@ -33,6 +33,11 @@ TEST(FormEncode, KeepsOnlyLettersDigitsAndFourMarks) {
             "track_name=a+b%26c%7E%C3%A9*-._%2F&x=");
 }
 
+TEST(UserAgent, NamesTheMakersAddressOrElseTheVersionNeverEmptyParentheses) {
+  EXPECT_EQ(user_agent(LyricsService{.maker_url = "https://velmo.test"}), "VELMO (https://velmo.test)");
+  EXPECT_EQ(user_agent(LyricsService{}), "VELMO/" VELMO_VERSION);
+}
+
 TEST(ParseLyricsAnswer, InstrumentalThenSyncedThenPlain) {
   using nlohmann::json;
   EXPECT_EQ(parse_lyrics_answer(json::parse(R"({"instrumental":true,"plainLyrics":"x"})")),
