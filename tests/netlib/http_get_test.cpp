@@ -105,6 +105,19 @@ TEST(HttpGet, TransportFailures) {
   EXPECT_EQ(text({"HTTP/1.0 200 OK\r\n\r\npart", false, true}), "Connection timed out (os error 110)");
 }
 
+TEST(HttpGet, AnAnswerThatStallsPastItsOverallDeadlineEndsThere) {
+  FakeHttpServer server;
+  // A few bytes, then silence: each read alone could wait a minute, the
+  // whole answer (at an unreachable rate) only its grace.
+  server.reply(FakeHttpServer::Reply{"HTTP/1.0 200 OK\r\n\r\npart", false, true});
+  const HttpTimeouts paced{.connect = 300ms, .read = 60s, .whole = {.grace = 200ms, .min_bytes_per_second = 1 << 30}};
+  const auto started = std::chrono::steady_clock::now();
+  auto raw = http_get_raw("127.0.0.1", server.port(), "/child/file", paced);
+  ASSERT_TRUE(raw) << raw.error();
+  EXPECT_EQ(raw->body.read_all(kTextBodyLimit).error(), "Connection timed out (os error 110)");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+}
+
 TEST(HttpGet, HeaderLinesHaveALimitInAll) {
   FakeHttpServer server;
   const std::string line = "X: " + std::string(1000, 'a') + "\r\n";
