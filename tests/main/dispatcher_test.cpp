@@ -55,6 +55,11 @@ class Answers {
 std::promise<void> g_release;
 std::shared_future<void> g_released;
 
+void close_gate() {
+  g_release = {};
+  g_released = g_release.get_future().share();
+}
+
 CommandResult slow(CommandContext&) {
   g_released.wait();
   return answer(Json("slow"));
@@ -81,8 +86,7 @@ TEST(Dispatcher, UnknownNamesAreNotHandled) {
 }
 
 TEST(Dispatcher, KindsAndAnswerOrder) {
-  g_release = {};
-  g_released = g_release.get_future().share();
+  close_gate();
   AppServices app;
   Dispatcher d(app, kTestTable);
   Answers answers;
@@ -101,8 +105,7 @@ TEST(Dispatcher, KindsAndAnswerOrder) {
 }
 
 TEST(Dispatcher, HungNetworkCallsLeaveTheTaskPoolFree) {
-  g_release = {};
-  g_released = g_release.get_future().share();
+  close_gate();
   AppServices app;
   Dispatcher d(app, kTestTable);
   Answers answers;
