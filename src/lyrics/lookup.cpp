@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "util/http_client.hpp"
+#include "util/json_tree.hpp"
 #include "util/text.hpp"
 #include "util/utf8.hpp"
 
@@ -46,6 +47,11 @@ std::optional<std::string> trimmed_string(const json& record, const char* key) {
 
 }  // namespace
 
+std::string user_agent(const LyricsService& service) {
+  if (service.maker_url.empty()) return "VELMO/" VELMO_VERSION;
+  return fmt::format("VELMO ({})", service.maker_url);
+}
+
 std::string form_encode(const QueryPairs& pairs) {
   std::string out;
   for (const auto& [key, value] : pairs) {
@@ -61,7 +67,7 @@ Result<std::optional<json>> lyrics_http_get(const LyricsService& service, std::s
                                             const QueryPairs& pairs) {
   HttpRequest request;
   request.url = fmt::format("{}{}?{}", service.base, endpoint, form_encode(pairs));
-  request.headers = {fmt::format("User-Agent: VELMO ({})", service.maker_url)};
+  request.headers = {"User-Agent: " + user_agent(service)};
   request.timeout = service.timeout;
   request.max_body = service.max_body;
   auto got = http_get(request);
@@ -73,9 +79,9 @@ Result<std::optional<json>> lyrics_http_get(const LyricsService& service, std::s
   if (!got) return fail(got.error().text);
   // A body that is not UTF-8 text was not read; one that is not JSON is no answer.
   if (!is_valid_utf8(got->body)) return fail("stream did not contain valid UTF-8");
-  json parsed = json::parse(got->body, nullptr, false);
-  if (parsed.is_discarded()) return std::nullopt;
-  return std::optional<json>(std::move(parsed));
+  auto parsed = read_json_tree(got->body);
+  if (!parsed) return std::nullopt;
+  return std::optional<json>(std::move(*parsed));
 }
 
 std::optional<std::string> parse_lyrics_answer(const json& record) {

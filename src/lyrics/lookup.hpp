@@ -18,14 +18,18 @@ namespace velmo::lyrics {
 // so that tests point it at a loopback fake.
 struct LyricsService {
   std::string base;       // "https://host" without a trailing "/"
-  std::string maker_url;  // inside the User-Agent's parentheses
+  std::string maker_url;  // named in the User-Agent
   std::chrono::milliseconds timeout{12000};
-  std::size_t max_body = 5 * 1024 * 1024;
+  std::size_t max_body = 1024 * 1024;
 };
 
 inline constexpr std::string_view kNoConnection = "Couldn't reach the lyrics site - is the internet on?";
 inline constexpr std::string_view kRateLimited = "The lyrics site is busy (429) - slowing down";
 inline constexpr std::string_view kNoTitle = "This song has no title to look up";
+
+// "VELMO ({maker_url})", or "VELMO/{version}" for a build that names no
+// address.
+std::string user_agent(const LyricsService& service);
 
 using QueryPairs = std::vector<std::pair<std::string, std::string>>;
 

@@ -15,8 +15,11 @@ LyricsService default_lyrics_service() {
 std::pair<LyricsService, std::string> lyrics_service_for(std::optional<std::string_view> test_base) {
   LyricsService service = default_lyrics_service();
   if (!test_base) return {std::move(service), ""};
-  if (!is_loopback_http_url(*test_base, false))
-    return {std::move(service), "VELMO_TEST_LYRICS_BASE ignored: only http://127.0.0.1[:port] is accepted"};
+  if (!is_loopback_http_url(*test_base, false)) {
+    service.base = std::string(kNowhereUrl);
+    return {std::move(service),
+            "VELMO_TEST_LYRICS_BASE refused: only http://127.0.0.1[:port] is accepted; lyrics lookups are off"};
+  }
   service.base = std::string(*test_base);
   return {std::move(service), "VELMO_TEST_LYRICS_BASE: lyrics are looked up at " + service.base};
 }

@@ -160,32 +160,13 @@ std::string syntax_fault(const json::parse_error& e) {
 // go deeper than a few levels.
 constexpr size_t kMaxNesting = 64;
 
-bool nests_too_deep(std::string_view text) {
-  size_t depth = 0;
-  bool in_string = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (in_string) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxNesting) return true;
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 Result<json> read_arguments_text(std::string_view command, std::string_view args_text) {
   const auto not_json = [&](std::string_view why) {
     return fail(fmt::format("invalid args for command `{}`: the argument text is not valid JSON ({})", command, why));
   };
-  if (nests_too_deep(args_text)) return not_json(fmt::format("nested deeper than {} levels", kMaxNesting));
+  if (nesting_past(args_text, kMaxNesting)) return not_json(fmt::format("nested deeper than {} levels", kMaxNesting));
   try {
     return json::parse(args_text);
   } catch (const json::parse_error& e) {

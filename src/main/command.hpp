@@ -38,7 +38,10 @@ enum class ArgType {
 enum class Kind {
   Immediate,     // runs inside the dispatcher call, on the main thread
   Task,          // runs on the task pool
-  BlockingTask,  // its network waits run on the blocking pool
+  // May wait on the network (a music server, the update server): runs on a
+  // pool of its own, so that hung peers never hold up quit, close_main or
+  // the quick tasks.
+  BlockingTask,
 };
 
 struct Param {

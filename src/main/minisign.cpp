@@ -103,7 +103,7 @@ bool verifies(const unsigned char* signature, std::string_view message, const Pu
 
 }  // namespace
 
-Status verify_minisign(std::string_view package, std::string_view signature_base64,
+Result<std::string> verify_minisign(std::string_view package, std::string_view signature_base64,
                        std::string_view public_key_base64) {
   if (sodium_init() < 0) return fail("The signature check could not start");
   const auto key = read_public_key(public_key_base64);
@@ -125,7 +125,7 @@ Status verify_minisign(std::string_view package, std::string_view signature_base
   global_message += sig->trusted_comment;
   if (!verifies(sig->global_signature.data(), global_message, *key))
     return fail("The update's signature does not match its trusted comment");
-  return {};
+  return sig->trusted_comment;
 }
 
 }  // namespace velmo::main

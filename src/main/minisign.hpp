@@ -14,8 +14,9 @@
 namespace velmo::main {
 
 // Succeeds only when every part decodes, the key ids match, the package's
-// signature verifies and so does the global one over the trusted comment.
-Status verify_minisign(std::string_view package, std::string_view signature_base64,
+// signature verifies and so does the global one over the trusted comment;
+// answers that comment.
+Result<std::string> verify_minisign(std::string_view package, std::string_view signature_base64,
                        std::string_view public_key_base64);
 
 }  // namespace velmo::main

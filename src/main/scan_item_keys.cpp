@@ -25,8 +25,8 @@ class DuplicateFinder : public AcceptingSax {
     frames_.push_back({.is_items_array = frames_.size() == 1 && last_top_key_ == "items"});
     return true;
   }
-  bool end_object() override { return leave(); }
-  bool end_array() override { return leave(); }
+  bool end_object() override { return pop_frame(); }
+  bool end_array() override { return pop_frame(); }
   bool key(string_t& k) override {
     if (frames_.size() == 1) last_top_key_ = k;
     if (frames_.back().is_item && !frames_.back().keys.insert(k).second) {
@@ -42,7 +42,7 @@ class DuplicateFinder : public AcceptingSax {
     bool is_item = false;
     std::set<std::string> keys;
   };
-  bool leave() {
+  bool pop_frame() {
     frames_.pop_back();
     return true;
   }

@@ -6,6 +6,7 @@
 
 #include "main/app_config.hpp"
 #include "main/update_version.hpp"
+#include "util/json_tree.hpp"
 
 namespace velmo::main {
 
@@ -21,8 +22,9 @@ const json* text_field(const json& object, const char* key) {
 }  // namespace
 
 Result<UpdateOffer> read_update_manifest(std::string_view manifest_text) {
-  const json manifest = json::parse(manifest_text, nullptr, false);
-  if (manifest.is_discarded() || !manifest.is_object()) return fail("The update information is not readable");
+  const auto read = read_json_tree(manifest_text);
+  if (!read || !read->is_object()) return fail("The update information is not readable");
+  const json& manifest = *read;
   const json* version = text_field(manifest, "version");
   if (!version || !parse_semantic_version(version->get_ref<const std::string&>()))
     return fail("The update information gives no valid version");

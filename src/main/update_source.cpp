@@ -15,7 +15,8 @@ std::pair<UpdateSource, std::string> update_source_for(std::optional<std::string
   UpdateSource source = built_update_source();
   if (!test_endpoint) return {std::move(source), ""};
   if (!is_loopback_http_url(*test_endpoint, true))
-    return {std::move(source), "VELMO_TEST_UPDATE_ENDPOINT ignored: only an address on http://127.0.0.1 is accepted"};
+    return {UpdateSource{},
+            "VELMO_TEST_UPDATE_ENDPOINT refused: only an address on http://127.0.0.1 is accepted; updates are off"};
   source.endpoint = std::string(*test_endpoint);
   source.pubkey = std::string(test_pubkey.value_or(""));
   source.plain_http = true;

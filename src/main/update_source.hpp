@@ -26,7 +26,8 @@ UpdateSource built_update_source();
 // http://127.0.0.1 (with an optional port and a path) replaces the build's,
 // together with `test_pubkey` (VELMO_TEST_UPDATE_PUBKEY) as the key (none:
 // not set up), so the build's key never vouches for a test server. Any other
-// endpoint is ignored, and so is the key without an accepted endpoint.
+// endpoint, empty included, leaves no source at all (not set up): a refused
+// override never falls back to the build's address.
 std::pair<UpdateSource, std::string> update_source_for(std::optional<std::string_view> test_endpoint,
                                                         std::optional<std::string_view> test_pubkey);
 

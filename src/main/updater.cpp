@@ -70,8 +70,14 @@ Status install_update(const Updater& updater) {
   if (!*offer) return fail(std::string(kNoUpdate));
   auto package = download_package(updater.source, **offer);
   if (!package) return std::unexpected(package.error());
-  if (auto verified = verify_minisign(*package, (*offer)->signature, updater.source.pubkey); !verified)
-    return verified;
+  auto trusted = verify_minisign(*package, (*offer)->signature, updater.source.pubkey);
+  if (!trusted) return std::unexpected(trusted.error());
+  // The manifest's version is not signed: an older signed build offered as a
+  // newer version would install a rollback. The signed comment must name the
+  // offered version ("velmo {version} {file}"), which is newer than this one.
+  if (!trusted->starts_with(fmt::format("velmo {} ", (*offer)->version)))
+    return fail(fmt::format("The update's signature is not for version {}: the package was not installed",
+                            (*offer)->version));
   diag::write_diag_line(fmt::format("update {} verified: replacing the program and starting it", (*offer)->version));
   if (auto replaced = updater.self->replace_and_restart(*package); !replaced) {
     diag::write_diag_line(fmt::format("update {} did not start: {}", (*offer)->version, replaced.error()));

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <string>
 
+#include "media/route_path.hpp"
 #include "util/file_types.hpp"
 #include "util/percent_decode.hpp"
 
@@ -17,7 +18,7 @@ MediaReply serve_asset(const MediaRequest& request) {
   std::string_view encoded = request.rest;
   if (encoded.starts_with('/')) encoded.remove_prefix(1);
   const auto path = percent_decode(encoded);
-  if (!path || !path->starts_with('/') || path->find('\0') != std::string::npos) return MediaBody{400};
+  if (!path || !is_route_path(*path) || !path->starts_with('/')) return MediaBody{400};
 
   // Non-blocking, so that a named pipe given as a path cannot hold the thread.
   UniqueFd fd(::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));

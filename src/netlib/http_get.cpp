@@ -7,6 +7,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <algorithm>
 #include <boost/asio/write.hpp>
 #include <cerrno>
 #include <cstring>
@@ -76,7 +77,21 @@ class Connection {
     return outcome.bytes;
   }
 
+  // How long the next read may wait, `received` bytes into the answer;
+  // zero once the answer's overall deadline has passed.
+  std::chrono::milliseconds next_read_timeout(uint64_t received) const {
+    using namespace std::chrono;
+    if (pace.grace <= milliseconds::zero()) return read_timeout;
+    milliseconds allowed = pace.grace;
+    if (pace.min_bytes_per_second > 0)
+      allowed = std::max(allowed, milliseconds(received * 1000 / pace.min_bytes_per_second));
+    const auto left = duration_cast<milliseconds>(started + allowed - steady_clock::now());
+    return std::clamp(left, milliseconds::zero(), read_timeout);
+  }
+
   std::chrono::milliseconds read_timeout{20000};
+  Pace pace;
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 
  private:
   struct Outcome {
@@ -121,9 +136,12 @@ BodyReader::~BodyReader() = default;
 Status BodyReader::fill() {
   begin_ = end_ = 0;
   if (at_end_) return {};
-  auto got = connection_->read_some({buffer_.get(), kBufferSize}, connection_->read_timeout);
+  const auto timeout = connection_->next_read_timeout(received_);
+  if (timeout <= std::chrono::milliseconds::zero()) return fail(os_error_text(ETIMEDOUT));
+  auto got = connection_->read_some({buffer_.get(), kBufferSize}, timeout);
   if (!got) return std::unexpected(got.error());
   end_ = *got;
+  received_ += end_;
   at_end_ = end_ == 0;
   return {};
 }
@@ -228,6 +246,7 @@ Result<RawAnswer> http_get_raw(std::string_view ip, uint16_t port, std::string_v
   if (auto connected = connection->connect(*endpoint, timeouts.connect); !connected)
     return fail(fmt::format("can't reach {} ({})", ip, connected.error()));
   connection->read_timeout = timeouts.read;
+  connection->pace = timeouts.whole;
   const std::string request = fmt::format("GET {} HTTP/1.0\r\nHost: {}\r\n\r\n", path_and_query, ip);
   if (auto written = connection->write(request, timeouts.read); !written) return std::unexpected(written.error());
 
@@ -250,10 +269,10 @@ Result<RawAnswer> http_get_raw(std::string_view ip, uint16_t port, std::string_v
 }
 
 Result<TextAnswer> http_get_text(std::string_view ip, uint16_t port, std::string_view path_and_query,
-                                 const HttpTimeouts& timeouts) {
+                                 const HttpTimeouts& timeouts, size_t body_limit) {
   auto raw = http_get_raw(ip, port, path_and_query, timeouts);
   if (!raw) return std::unexpected(raw.error());
-  auto body = raw->body.read_all(kTextBodyLimit);
+  auto body = raw->body.read_all(body_limit);
   if (!body) return std::unexpected(body.error());
   if (!is_valid_utf8(*body)) return fail(std::string(kNotUtf8));
   return TextAnswer{raw->status, std::move(*body)};

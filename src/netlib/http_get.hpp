@@ -17,15 +17,29 @@
 
 namespace velmo::netlib {
 
+// The overall deadline of an answer, which grows with what has arrived: the
+// whole answer within `grace`, or, past it, an average of at least
+// `min_bytes_per_second` since the request began. A peer that trickles
+// bytes gets no more time than one that sends nothing. A zero grace sets
+// no deadline.
+struct Pace {
+  std::chrono::milliseconds grace{0};
+  size_t min_bytes_per_second = 0;
+};
+
 struct HttpTimeouts {
   std::chrono::milliseconds connect{3000};
-  // Bounds each single read, not the whole answer.
+  // Bounds each single read.
   std::chrono::milliseconds read{20000};
+  Pace whole;
 };
 
 // Peers are not trusted with our memory: the status and header lines
-// together, and a body read whole into text, have these limits.
+// together, and a body read whole into text, have these limits. Records
+// (join, revision, stat) are small; the listing and the play counts hold
+// one entry per song.
 inline constexpr size_t kHeaderLimit = 64 * 1024;
+inline constexpr size_t kSmallBodyLimit = size_t{1} << 20;
 inline constexpr size_t kTextBodyLimit = size_t{256} << 20;
 
 class Connection;
@@ -51,6 +65,7 @@ class BodyReader {
  private:
   Status fill();
   std::unique_ptr<Connection> connection_;
+  uint64_t received_ = 0;
   std::unique_ptr<char[]> buffer_;
   size_t begin_ = 0;
   size_t end_ = 0;
@@ -74,9 +89,10 @@ struct TextAnswer {
   std::string body;
 };
 
-// The whole body as UTF-8 text, whatever the status.
+// The whole body as UTF-8 text, whatever the status; failing past
+// `body_limit` bytes.
 Result<TextAnswer> http_get_text(std::string_view ip, uint16_t port, std::string_view path_and_query,
-                                 const HttpTimeouts& timeouts);
+                                 const HttpTimeouts& timeouts, size_t body_limit);
 
 // Every byte but A-Z a-z 0-9 - . _ ~ as %XX (upper-case hex).
 std::string url_encode(std::string_view text);

@@ -4,8 +4,8 @@
 
 #include "netlib/discovery.hpp"
 #include "netlib/http_get.hpp"
-#include "netlib/json_reader.hpp"
 #include "netlib/prefetch.hpp"
+#include "util/json_tree.hpp"
 
 namespace velmo::netlib {
 
@@ -35,12 +35,12 @@ void store_join(NetClient& client, Parent server) {
 Result<std::string> net_join_task(NetClient& client, std::string_view ip, uint16_t port, std::string_view name) {
   const Cfg cfg = client.state().cfg_snapshot();
   const std::string query = fmt::format("/child/join?id={}&name={}", url_encode(cfg.my_id), url_encode(pc_name()));
-  auto answer = http_get_text(ip, port, query, client.options().http);
+  auto answer = http_get_text(ip, port, query, client.options().http, kSmallBodyLimit);
   if (!answer) return std::unexpected(answer.error());
   if (answer->status == 503) return fail(fmt::format("{} isn't sharing its library (REVUV OZOZUZ is off there)", name));
   if (answer->status != 200) return fail(fmt::format("{} answered {}", name, answer->status));
 
-  auto body = read_json_value(answer->body);
+  auto body = read_json_tree(answer->body);
   if (!body) return std::unexpected(body.error());
   std::string status = string_member(*body, "status").value_or("");
   if (status == "allowed") {

@@ -63,6 +63,8 @@ class FrameStack {
   bool key(std::string& k) { return keep(stack_.back()->key(k)); }
   bool scalar(const JsonScalar& value) { return keep(stack_.back()->scalar(value)); }
   bool open(bool object) {
+    // The root frame is no level of the text's own.
+    if (stack_.size() > kMaxJsonDepth) return keep(fail(std::string(kNestingFault)));
     auto frame = stack_.back()->open(object);
     if (!frame) return keep(std::unexpected(frame.error()));
     owned_.push_back(std::move(*frame));
@@ -410,16 +412,5 @@ Status read_json(std::string_view text, JsonFrame& root) {
 }
 
 bool read_json_quickly(std::string_view text, JsonFrame& root) { return QuickReader(text, root).read(); }
-
-Result<nlohmann::json> read_json_value(std::string_view text) {
-  if (starts_with_byte_order_mark(text)) return fail(std::string(kByteOrderMarkFault));
-  try {
-    return nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    return fail(json_fault_at(json_reader_fault(e), text, e.byte));
-  } catch (const nlohmann::json::exception& e) {
-    return fail(json_reader_fault(e));  // a number out of range
-  }
-}
 
 }  // namespace velmo::netlib

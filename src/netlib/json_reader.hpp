@@ -67,11 +67,6 @@ Status read_json(std::string_view text, JsonFrame& root);
 // read_json would; false leaves `root` partly filled, to be read again.
 bool read_json_quickly(std::string_view text, JsonFrame& root);
 
-// Reads any JSON value into a tree: for the small answers read by key, where
-// a key given twice counts with its later value. The byte-order mark is
-// refused as everywhere.
-Result<nlohmann::json> read_json_value(std::string_view text);
-
 // Takes any value and everything inside it.
 class SkipFrame final : public JsonFrame {
  public:

@@ -59,8 +59,11 @@ class NetClient final : public ServerClient {
   // a sentence naming the server. A transport failure looks for the server
   // by name on the network (at most once per gap for the process) and, when
   // it has moved, saves its new address and asks once more there. Sets
-  // `online`; logs every failure but a 404.
-  ServerAnswer server_get(std::string_view path, std::string_view extra);
+  // `online`; logs every failure but a 404. A record's answer is read within
+  // the small limits (1 MiB, `options.http`), a list's (the listing, the
+  // play counts) within the large ones (256 MiB, `options.list_http`).
+  enum class Answer { Record, List };
+  ServerAnswer server_get(std::string_view path, std::string_view extra, Answer kind = Answer::Record);
 
   // A line in "server-log.txt", stamped by the client's clock.
   void log(std::string_view tag, std::string_view message);

@@ -7,6 +7,8 @@
 #include <system_error>
 #include <thread>
 
+#include "util/loopback_url.hpp"
+
 #ifndef VELMO_NET_PROBE
 #error "VELMO_NET_PROBE names the address whose route gives this computer's own address"
 #endif
@@ -53,10 +55,13 @@ std::pair<NetOptions, std::string> net_options_for(std::optional<std::string_vie
   NetOptions options = default_net_options();
   if (!test_net) return {std::move(options), ""};
   const auto port = loopback_port(*test_net);
-  if (!port) return {std::move(options), "VELMO_TEST_NET ignored: only 127.0.0.1:{port} is accepted"};
-  options.discovery.destinations = {"127.0.0.1"};
-  options.discovery.port = *port;
-  options.discovery.probe_ip = "127.0.0.1";
+  options.discovery.destinations = {std::string(kNowhereIp)};
+  options.discovery.port = port.value_or(kNowherePort);
+  options.discovery.probe_ip = std::string(kNowhereIp);
+  if (!port)
+    return {std::move(options), fmt::format("VELMO_TEST_NET refused: only 127.0.0.1:{{port}} is accepted; "
+                                            "music-server discovery goes to {}:{} only",
+                                            kNowhereIp, kNowherePort)};
   return {std::move(options), fmt::format("VELMO_TEST_NET: music-server discovery goes to 127.0.0.1:{} only", *port)};
 }
 

@@ -16,10 +16,19 @@ namespace velmo::netlib {
 
 struct NetOptions {
   DiscoveryOptions discovery;
-  HttpTimeouts http;
-  // A song download and a cover request wait this long for each read.
-  HttpTimeouts file_http{.read = std::chrono::seconds(30)};
-  HttpTimeouts cover_http{.read = std::chrono::seconds(15)};
+  // A record's answer (join, revision, stat, a play report) comes whole
+  // within the read time-out.
+  HttpTimeouts http{.whole = {.grace = std::chrono::seconds(20)}};
+  // The listing and the play counts: a minute, or longer while they keep
+  // coming at a useful rate.
+  HttpTimeouts list_http{.whole = {.grace = std::chrono::seconds(60), .min_bytes_per_second = 16 * 1024}};
+  // A song download and a cover request wait this long for each read, and
+  // must keep up the rate after their first seconds, so that no trickling
+  // server holds a download (and the page's request for it) for long.
+  HttpTimeouts file_http{.read = std::chrono::seconds(30),
+                         .whole = {.grace = std::chrono::seconds(10), .min_bytes_per_second = 16 * 1024}};
+  HttpTimeouts cover_http{.read = std::chrono::seconds(15),
+                          .whole = {.grace = std::chrono::seconds(10), .min_bytes_per_second = 16 * 1024}};
   // How often a caller looks whether another caller's download of the same
   // song has finished.
   std::chrono::milliseconds download_poll{100};
@@ -46,7 +55,8 @@ NetOptions default_net_options();
 // The settings for this run, and a line for the diagnostic log ("" when
 // there is none). `test_net` is VELMO_TEST_NET: "127.0.0.1:{port}" sends
 // every discovery request there alone and probes the own address at
-// 127.0.0.1; any other value is ignored.
+// 127.0.0.1; any other value, empty included, sends discovery to a closed
+// loopback port instead, never to the network.
 std::pair<NetOptions, std::string> net_options_for(std::optional<std::string_view> test_net);
 
 }  // namespace velmo::netlib

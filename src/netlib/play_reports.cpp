@@ -38,7 +38,7 @@ void NetClient::flush_plays() {
 Result<std::vector<records::PlayStat>> NetClient::server_play_counts() {
   // The reports of this computer go first, so that the counts include them.
   flush_plays();
-  auto answer = server_get("/child/plays", "");
+  auto answer = server_get("/child/plays", "", Answer::List);
   if (!answer) return fail(std::move(answer.error().sentence));
   return parse_play_stats(*answer);
 }

@@ -21,7 +21,7 @@ unsigned __int128 prefetch_threshold(uint64_t cache_mb) {
 
 void prefetch_top_played(NetClient& client) {
   if (!client.server_mode_active()) return;
-  const auto answer = client.server_get("/child/plays", "");
+  const auto answer = client.server_get("/child/plays", "", NetClient::Answer::List);
   if (!answer) return;
   auto stats = parse_play_stats(*answer);
   if (!stats) return;

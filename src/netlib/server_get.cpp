@@ -13,9 +13,9 @@ namespace {
 constexpr std::string_view kLogTag = "REVUV OZOZUZ";
 
 Result<TextAnswer> ask(const Parent& server, std::string_view path, std::string_view extra,
-                       const HttpTimeouts& timeouts) {
+                       const HttpTimeouts& timeouts, size_t body_limit) {
   return http_get_text(server.ip, server.port, fmt::format("{}?t={}{}", path, url_encode(server.token), extra),
-                       timeouts);
+                       timeouts, body_limit);
 }
 
 }  // namespace
@@ -49,14 +49,17 @@ std::optional<Parent> NetClient::rediscover() {
   return moved;
 }
 
-ServerAnswer NetClient::server_get(std::string_view path, std::string_view extra) {
+ServerAnswer NetClient::server_get(std::string_view path, std::string_view extra, Answer kind) {
   auto server = state_.cfg_snapshot().parent;
   if (!server) return std::unexpected(ServerFailure{"no music server chosen", std::nullopt});
-  auto answer = ask(*server, path, extra, options_.http);
+  const bool list = kind == Answer::List;
+  const HttpTimeouts& timeouts = list ? options_.list_http : options_.http;
+  const size_t body_limit = list ? kTextBodyLimit : kSmallBodyLimit;
+  auto answer = ask(*server, path, extra, timeouts, body_limit);
   if (!answer)
     if (auto moved = rediscover()) {
       server = std::move(moved);
-      answer = ask(*server, path, extra, options_.http);
+      answer = ask(*server, path, extra, timeouts, body_limit);
     }
   state_.set_online(answer.has_value());
 

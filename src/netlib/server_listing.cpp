@@ -36,7 +36,7 @@ std::unordered_set<uint64_t> cached_hashes(const std::map<std::string, std::file
 records::Dump NetClient::server_listing() {
   const auto kept = state_.data_dir() / "server-library.json";
   records::Dump listing;
-  if (auto body = server_get("/child/lib", "")) {
+  if (auto body = server_get("/child/lib", "", Answer::List)) {
     // Byte for byte, listing or not; through a temporary file, so that a cut
     // write never leaves a copy that reads as no songs at all.
     (void)write_file_atomically(kept, *body);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "util/json.hpp"
+#include "util/json_tree.hpp"
 #include "util/text.hpp"
 #include "util/utf8.hpp"
 
@@ -110,18 +111,29 @@ std::string cache_extension(std::string_view server_path) {
 }
 
 Result<FileStat> read_file_stat(std::string_view body) {
-  Json answer;
-  try {
-    answer = Json::parse(body);
-  } catch (const Json::exception& e) {
-    return fail(e.what());
-  }
+  auto read = read_json_tree(body);
+  if (!read) return std::unexpected(read.error());
+  const Json& answer = *read;
   if (!answer.is_object()) return FileStat{};
   return FileStat{counted_number(answer, "mtime"), counted_number(answer, "size")};
 }
 
 std::string cached_name(std::string_view server_path, const FileStat& stat) {
-  return fmt::format("{}-{}-{}.{}", cache_key(server_path), stat.mtime, stat.size, cache_extension(server_path));
+  // The server names the extension: one that is not a plain word, or that
+  // is the download's own ".part", would make a copy look like a download in
+  // progress (never pruned, or served half-written).
+  std::string ext = cache_extension(server_path);
+  const bool plain = ext.size() <= 16 && std::ranges::all_of(ext, [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  });
+  if (!plain || ext == "part") ext = "bin";
+  return fmt::format("{}-{}-{}.{}", cache_key(server_path), stat.mtime, stat.size, ext);
+}
+
+std::filesystem::path download_name(const std::filesystem::path& copy) {
+  std::filesystem::path part = copy;
+  part += ".part";
+  return part;
 }
 
 uint64_t cache_limit_bytes(uint64_t cache_mb) {

@@ -45,8 +45,13 @@ struct FileStat {
 // that is not an object as both 0; text that is not JSON fails.
 Result<FileStat> read_file_stat(std::string_view body);
 
-// "{key}-{mtime}-{size}.{ext}".
+// "{key}-{mtime}-{size}.{ext}", the extension "bin" unless it is a plain
+// word of ASCII letters and digits other than "part".
 std::string cached_name(std::string_view server_path, const FileStat& stat);
+
+// Where a copy is written while it downloads ("{copy}.part"): never a name
+// a whole copy could have.
+std::filesystem::path download_name(const std::filesystem::path& copy);
 
 // `cache_mb` in bytes; a limit beyond 64 bits stands at the largest number.
 uint64_t cache_limit_bytes(uint64_t cache_mb);

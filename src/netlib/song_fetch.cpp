@@ -123,8 +123,7 @@ Status NetClient::download(std::string_view path, const fs::path& file, const Fi
                              : (stat.size != 0 ? std::optional<uint64_t>(stat.size) : std::nullopt);
   const uint64_t cap = cache_limit_bytes(cfg.cache_mb);
 
-  fs::path part = file;
-  part.replace_extension(".part");
+  const fs::path part = download_name(file);
   UniqueFd fd(::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
   if (!fd) return fail(os_error_text(errno));
   auto give_up = [&](std::string why) -> Status {

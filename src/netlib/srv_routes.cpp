@@ -14,6 +14,7 @@
 #include <system_error>
 #include <thread>
 
+#include "media/route_path.hpp"
 #include "netlib/net_client.hpp"
 #include "tagedit/tag_file.hpp"
 #include "tagedit/tags.hpp"
@@ -200,6 +201,7 @@ std::string_view cover_content_type(std::string_view bytes) {
 
 MediaReply serve_song(NetClient& client, const MediaRequest& request) {
   const std::string path = song_path_of_query(request.query);
+  if (!media::is_route_path(path)) return MediaBody{400};
   const std::string content_type(song_content_type(path));
   if (UniqueFd local = open_regular(path)) return MediaFile{std::move(local), content_type};
   auto copy = client.fetch_server_file(path);
@@ -217,6 +219,7 @@ MediaReply serve_song(NetClient& client, const MediaRequest& request) {
 
 MediaReply serve_cover(NetClient& client, const MediaRequest& request) {
   const std::string path = song_path_of_query(request.query);
+  if (!media::is_route_path(path)) return MediaBody{400};
   return is_local_file(path) ? local_cover(path) : server_cover(client, path);
 }
 

@@ -1,8 +1,8 @@
 #include "netlib/status.hpp"
 
 #include "netlib/discovery.hpp"
-#include "netlib/json_reader.hpp"
 #include "netlib/song_cache.hpp"
+#include "util/json_tree.hpp"
 
 namespace velmo::netlib {
 
@@ -58,7 +58,7 @@ std::string net_rev_task(NetClient& client) {
   if (!client.server_mode_active()) return "";
   const auto body = client.server_get("/child/rev", "");
   if (!body) return "";
-  const auto answer = read_json_value(*body);
+  const auto answer = read_json_tree(*body);
   if (!answer || !answer->is_object()) return "";
   const auto rev = answer->find("rev");
   return rev != answer->end() && rev->is_string() ? rev->get<std::string>() : "";

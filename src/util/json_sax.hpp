@@ -4,13 +4,25 @@
 // byte-order mark can be refused, which the ordinary reader accepts.
 #include <cstddef>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace velmo {
 
-// Accepts every event; records where and why the reader itself stopped.
-// Readers derive from it and override only the events they look at.
+// Text from a peer may nest arrays and objects as deep as its size allows;
+// each level costs every reader memory, so no reader goes past this.
+inline constexpr std::size_t kMaxJsonDepth = 256;
+inline constexpr std::string_view kNestingFault = "nesting deeper than 256";
+
+// The byte just past the first "[" or "{" that opens a level deeper than
+// `limit` (strings skipped); none when the text stays within it.
+std::optional<std::size_t> nesting_past(std::string_view text, std::size_t limit);
+
+// Accepts every event; records where and why the reader itself stopped, and
+// stops at nesting deeper than kMaxJsonDepth. Readers derive from it and
+// override only the events they look at (calling `enter` and `leave` when
+// they take over the containers' events).
 class AcceptingSax : public nlohmann::json_sax<nlohmann::json> {
  public:
   bool null() override { return true; }
@@ -20,17 +32,31 @@ class AcceptingSax : public nlohmann::json_sax<nlohmann::json> {
   bool number_float(number_float_t, const string_t&) override { return true; }
   bool string(string_t&) override { return true; }
   bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return true; }
+  bool start_object(std::size_t) override { return enter(); }
   bool key(string_t&) override { return true; }
-  bool end_object() override { return true; }
-  bool start_array(std::size_t) override { return true; }
-  bool end_array() override { return true; }
+  bool end_object() override { return leave(); }
+  bool start_array(std::size_t) override { return enter(); }
+  bool end_array() override { return leave(); }
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) override;
 
   // The reader's own complaint, without its tag and position, and the byte
   // position it stopped at.
   std::string syntax_fault;
   std::size_t syntax_position = 0;
+  bool too_deep = false;
+
+  // "{fault} at line {n} column {n}" for where the reader stopped in `text`.
+  std::string fault_in(std::string_view text) const;
+
+ protected:
+  bool enter();
+  bool leave() {
+    --depth_;
+    return true;
+  }
+
+ private:
+  std::size_t depth_ = 0;
 };
 
 // The reader's complaint without its "[json.exception...]" tag and its own

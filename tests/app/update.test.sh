@@ -16,7 +16,7 @@ touch "$install/velmo.install"
 cp "$velmo" "$DATA_HOME/package"
 printf 'VELMO-UPDATE-TEST' >>"$DATA_HOME/package"
 "$VELMO_UPDATE_SIGN" sign "$(dirname "$0")/../fixtures/update/test-key.sec" "$DATA_HOME/package" \
-  >"$DATA_HOME/package.minisig"
+  --version 0.1.21 >"$DATA_HOME/package.minisig"
 
 start_fake update.mjs 0.1.21 "Faster start" "$DATA_HOME/package" "$DATA_HOME/package.minisig" "$DATA_HOME/gate"
 export VELMO_TEST_UPDATE_ENDPOINT="http://127.0.0.1:$(head -1 "$DATA_HOME/fake.txt")/updates/velmo.json"

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "support/fake_http_server.hpp"
+#include "support/peak_memory.hpp"
 #include "support/temp_folder.hpp"
 
 namespace velmo::lyrics {
@@ -30,6 +31,11 @@ const std::string kNotFound = http_answer("HTTP/1.0 404 Not Found", "");
 TEST(FormEncode, KeepsOnlyLettersDigitsAndFourMarks) {
   EXPECT_EQ(form_encode({{"track_name", "a b&c~\u00e9*-._/"}, {"x", ""}}),
             "track_name=a+b%26c%7E%C3%A9*-._%2F&x=");
+}
+
+TEST(UserAgent, NamesTheMakersAddressOrElseTheVersionNeverEmptyParentheses) {
+  EXPECT_EQ(user_agent(LyricsService{.maker_url = "https://velmo.test"}), "VELMO (https://velmo.test)");
+  EXPECT_EQ(user_agent(LyricsService{}), "VELMO/" VELMO_VERSION);
 }
 
 TEST(ParseLyricsAnswer, InstrumentalThenSyncedThenPlain) {
@@ -185,6 +191,19 @@ TEST(LookupLyrics, HtmlWithStatus200IsNoAnswer) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "No lyrics found for Ar - T");
   EXPECT_EQ(server.requests().size(), 2u);
+}
+
+TEST(LookupLyrics, DeeplyNestedAnswersAreNoAnswerAndCostLittleMemory) {
+  FakeHttpServer server;
+  // Just under the body limit: read whole, then refused at its depth, not
+  // built level by level (60 bytes or more each).
+  server.reply(json_answer(std::string(LyricsService{}.max_body - 1, '[')));
+  test_support::reset_peak_resident();
+  const long before = test_support::peak_resident_kib();
+  auto r = lookup_lyrics(service_at(server), "/nowhere/s.mp3", "Ar", "T", "Al", 100);
+  EXPECT_LT(test_support::peak_resident_kib() - before, 16 * 1024);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "No lyrics found for Ar - T");
 }
 
 TEST(LookupLyrics, AnInstrumentalThatCannotBeSavedIsStillFound) {

@@ -5,7 +5,7 @@
 namespace velmo::lyrics {
 namespace {
 
-TEST(LyricsServiceFor, OnlyAPlainLoopbackBaseReplacesTheBuiltOne) {
+TEST(LyricsServiceFor, OnlyAPlainLoopbackBaseReplacesTheBuiltOneAndARefusedOneLeadsNowhere) {
   const std::string built = default_lyrics_service().base;
   EXPECT_EQ(lyrics_service_for(std::nullopt).first.base, built);
   EXPECT_EQ(lyrics_service_for(std::nullopt).second, "");
@@ -14,11 +14,12 @@ TEST(LyricsServiceFor, OnlyAPlainLoopbackBaseReplacesTheBuiltOne) {
     EXPECT_EQ(service.base, accepted);
     EXPECT_EQ(note, std::string("VELMO_TEST_LYRICS_BASE: lyrics are looked up at ") + accepted);
   }
-  for (const char* ignored : {"https://127.0.0.1:9", "http://127.0.0.1.example.com", "http://127.0.0.1:9/x",
+  for (const char* refused : {"https://127.0.0.1:9", "http://127.0.0.1.example.com", "http://127.0.0.1:9/x",
                               "http://localhost:9", "http://127.0.0.1:", "http://127.0.0.1:1234567", ""}) {
-    const auto [service, note] = lyrics_service_for(ignored);
-    EXPECT_EQ(service.base, built) << ignored;
-    EXPECT_EQ(note, "VELMO_TEST_LYRICS_BASE ignored: only http://127.0.0.1[:port] is accepted") << ignored;
+    const auto [service, note] = lyrics_service_for(refused);
+    EXPECT_EQ(service.base, "http://127.0.0.1:9") << refused;
+    EXPECT_EQ(note, "VELMO_TEST_LYRICS_BASE refused: only http://127.0.0.1[:port] is accepted; lyrics lookups are off")
+        << refused;
   }
 }
 

@@ -55,6 +55,11 @@ class Answers {
 std::promise<void> g_release;
 std::shared_future<void> g_released;
 
+void close_gate() {
+  g_release = {};
+  g_released = g_release.get_future().share();
+}
+
 CommandResult slow(CommandContext&) {
   g_released.wait();
   return answer(Json("slow"));
@@ -65,6 +70,7 @@ CommandResult boom(CommandContext&) { throw std::runtime_error("library failure"
 
 const std::vector<CommandSpec> kTestTable = {
     {"slow_task", {}, Kind::Task, slow},
+    {"hung_network", {}, Kind::BlockingTask, slow},
     {"fast_task", {}, Kind::Task, fast},
     {"immediate", {{"text", ArgType::Text}}, Kind::Immediate, echo},
     {"throws", {}, Kind::Immediate, boom},
@@ -80,8 +86,7 @@ TEST(Dispatcher, UnknownNamesAreNotHandled) {
 }
 
 TEST(Dispatcher, KindsAndAnswerOrder) {
-  g_release = {};
-  g_released = g_release.get_future().share();
+  close_gate();
   AppServices app;
   Dispatcher d(app, kTestTable);
   Answers answers;
@@ -97,6 +102,19 @@ TEST(Dispatcher, KindsAndAnswerOrder) {
   EXPECT_EQ(answers.order(), (std::vector<std::string>{"immediate", "fast", "slow"}));
   EXPECT_EQ(*answers.result("immediate"), "\"hi\"");
   EXPECT_EQ(*answers.result("slow"), "\"slow\"");
+}
+
+TEST(Dispatcher, HungNetworkCallsLeaveTheTaskPoolFree) {
+  close_gate();
+  AppServices app;
+  Dispatcher d(app, kTestTable);
+  Answers answers;
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(d.dispatch({"hung_network", "{}", false, "main"}, answers.responder("hung")));
+  ASSERT_TRUE(d.dispatch({"fast_task", "{}", false, "main"}, answers.responder("fast")));
+  answers.wait_for(1);
+  EXPECT_EQ(answers.order(), std::vector<std::string>{"fast"});
+  g_release.set_value();
+  answers.wait_for(5);
 }
 
 TEST(Dispatcher, RejectionsAndStrayExceptionsAnswerOnce) {
@@ -127,8 +145,15 @@ TEST(CommandTable, HoldsTheSixtySixCommandsOnce) {
   // Reading a song decodes its whole cover and a save may rewrite hundreds
   // of songs, so tag_read and tag_save run as tasks; so do the three Picard
   // commands, whose search, dialog and pauses would hold the window.
-  EXPECT_EQ(tasks, 15u);
-  EXPECT_EQ(blocking, 4u);
+  EXPECT_EQ(tasks, 11u);
+  EXPECT_EQ(blocking, 8u);
+  // Every command that may wait on a peer runs apart from quit, close_main
+  // and the quick tasks.
+  for (const auto& spec : table)
+    if (std::set<std::string_view>{"library", "plays", "check_update", "install_update", "net_find", "net_join",
+                                   "net_rev", "lyrics_fetch"}
+            .contains(spec.name))
+      EXPECT_EQ(spec.kind, Kind::BlockingTask) << spec.name;
 }
 
 // A command the program does not offer answers with one sentence naming it.

@@ -159,7 +159,7 @@ TEST_F(SetupTest, StartsTheLibraryWatcherOnTheDjDatabase) {
 }
 
 // The music-server client is registered, its file written, and a loopback
-// override of its destinations noted once in the log; any other is ignored.
+// override of its destinations noted once in the log; any other is refused.
 TEST_F(SetupTest, StartsTheMusicServerClientWithTheTestOverride) {
   struct Case {
     const char* value;
@@ -168,7 +168,11 @@ TEST_F(SetupTest, StartsTheMusicServerClientWithTheTestOverride) {
   };
   const Case cases[] = {
       {"127.0.0.1:9", "VELMO_TEST_NET: music-server discovery goes to 127.0.0.1:9 only", {"127.0.0.1"}},
-      {"10.0.0.1:9", "VELMO_TEST_NET ignored: only 127.0.0.1:{port} is accepted", {}},
+      // Refused, empty included: discovery goes to a closed loopback port.
+      {"10.0.0.1:9",
+       "VELMO_TEST_NET refused: only 127.0.0.1:{port} is accepted; music-server discovery goes to 127.0.0.1:9 only",
+       {"127.0.0.1"}},
+      {"", "VELMO_TEST_NET refused", {"127.0.0.1"}},
   };
   for (const auto& [value, line, destinations] : cases) {
     test_support::EnvVar net("VELMO_TEST_NET", value);

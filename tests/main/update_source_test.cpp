@@ -18,13 +18,13 @@ TEST(UpdateSource, TheTestOverrideTakesOnlyLoopbackAddresses) {
   }
   const char* refused[] = {"https://127.0.0.1/u.json", "http://127.0.0.1.example.org/u.json",
                            "http://127.0.0.1@example.org/u.json", "http://127.0.0.1:80@example.org/",
-                           "http://127.0.0.1:/u.json", "http://localhost/u.json", "http://127.0.0.10/"};
+                           "http://127.0.0.1:/u.json", "http://localhost/u.json", "http://127.0.0.10/", ""};
+  // Refused: no source at all, never the build's own address.
   for (const char* endpoint : refused) {
     const auto [source, note] = update_source_for(endpoint, "KEY");
-    EXPECT_EQ(source.endpoint, built_update_source().endpoint) << endpoint;
-    EXPECT_EQ(source.pubkey, built_update_source().pubkey) << endpoint;
-    EXPECT_FALSE(source.plain_http);
-    EXPECT_EQ(note, "VELMO_TEST_UPDATE_ENDPOINT ignored: only an address on http://127.0.0.1 is accepted");
+    EXPECT_EQ(source.endpoint, "") << endpoint;
+    EXPECT_FALSE(source.set_up());
+    EXPECT_EQ(note, "VELMO_TEST_UPDATE_ENDPOINT refused: only an address on http://127.0.0.1 is accepted; updates are off");
   }
 }
 
@@ -37,7 +37,7 @@ TEST(UpdateSource, TheBuildsKeyNeverVouchesForATestServer) {
 }
 
 TEST(UpdateSource, AKeyThatCannotBeReadVerifiesNothing) {
-  EXPECT_EQ(verify_minisign("package", "c2ln", "not a key"), Status(fail("The update key of this build cannot be read")));
+  EXPECT_EQ(verify_minisign("package", "c2ln", "not a key"), Result<std::string>(fail("The update key of this build cannot be read")));
 }
 
 }  // namespace

@@ -225,6 +225,15 @@ TEST_F(UpdaterTest, ABadSignatureWritesNothing) {
   }
 }
 
+TEST_F(UpdaterTest, ASignatureForAnotherVersionIsARollbackAndWritesNothing) {
+  // A signed older build offered as a far newer version.
+  server.reply(ok_json(manifest("9.9.9", fixture("package.bin.minisig"))));
+  server.reply(ok_json(fixture("package.bin")));
+  EXPECT_EQ(run(cmd_install_update),
+            CommandResult(fail("The update's signature is not for version 9.9.9: the package was not installed")));
+  expect_untouched();
+}
+
 TEST_F(UpdaterTest, ASignatureThatIsNotBase64WritesNothing) {
   server.reply(ok_json(nlohmann::json{{"version", "0.1.21"}, {"url", package_url()}, {"signature", "%%%"}}.dump()));
   server.reply(ok_json(fixture("package.bin")));

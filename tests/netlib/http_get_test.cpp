@@ -44,7 +44,7 @@ TEST(HttpGet, SendsTheTwoLineRequestAndReadsToTheEndOfTheStream) {
   FakeHttpServer server;
   // A content length shorter than the data does not cut the body.
   server.reply(http_answer("HTTP/1.0 200 OK", "hello world", "Content-Length: 5\r\nX: y\r\n"));
-  auto answer = http_get_text("127.0.0.1", server.port(), "/child/rev?t=a%20b", kQuick);
+  auto answer = http_get_text("127.0.0.1", server.port(), "/child/rev?t=a%20b", kQuick, kTextBodyLimit);
   ASSERT_TRUE(answer) << answer.error();
   EXPECT_EQ(answer->status, 200);
   EXPECT_EQ(answer->body, "hello world");
@@ -84,7 +84,7 @@ TEST(HttpGet, OddAnswersStillGiveAStatusAndABody) {
   };
   for (const auto& c : cases) {
     server.reply(c.reply);
-    auto answer = http_get_text("127.0.0.1", server.port(), "/", kQuick);
+    auto answer = http_get_text("127.0.0.1", server.port(), "/", kQuick, kTextBodyLimit);
     ASSERT_TRUE(answer) << c.what << ": " << answer.error();
     EXPECT_EQ(answer->status, c.status) << c.what;
     EXPECT_EQ(answer->body, c.body) << c.what;
@@ -95,7 +95,7 @@ TEST(HttpGet, TransportFailures) {
   FakeHttpServer server;
   const auto text = [&](FakeHttpServer::Reply reply) {
     server.reply(std::move(reply));
-    auto answer = http_get_text("127.0.0.1", server.port(), "/", kQuick);
+    auto answer = http_get_text("127.0.0.1", server.port(), "/", kQuick, kTextBodyLimit);
     return answer ? std::string("answered") : answer.error();
   };
   EXPECT_EQ(text({"HTTP/1.0 200 \xFF\r\n\r\n"}), "stream did not contain valid UTF-8");
@@ -105,23 +105,36 @@ TEST(HttpGet, TransportFailures) {
   EXPECT_EQ(text({"HTTP/1.0 200 OK\r\n\r\npart", false, true}), "Connection timed out (os error 110)");
 }
 
+TEST(HttpGet, AnAnswerThatStallsPastItsOverallDeadlineEndsThere) {
+  FakeHttpServer server;
+  // A few bytes, then silence: each read alone could wait a minute, the
+  // whole answer (at an unreachable rate) only its grace.
+  server.reply(FakeHttpServer::Reply{"HTTP/1.0 200 OK\r\n\r\npart", false, true});
+  const HttpTimeouts paced{.connect = 300ms, .read = 60s, .whole = {.grace = 200ms, .min_bytes_per_second = 1 << 30}};
+  const auto started = std::chrono::steady_clock::now();
+  auto raw = http_get_raw("127.0.0.1", server.port(), "/child/file", paced);
+  ASSERT_TRUE(raw) << raw.error();
+  EXPECT_EQ(raw->body.read_all(kTextBodyLimit).error(), "Connection timed out (os error 110)");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+}
+
 TEST(HttpGet, HeaderLinesHaveALimitInAll) {
   FakeHttpServer server;
   const std::string line = "X: " + std::string(1000, 'a') + "\r\n";
   std::string headers;
   while (headers.size() + line.size() < kHeaderLimit - 100) headers += line;
   server.reply(http_answer("HTTP/1.0 200 OK", "fits", headers));
-  auto fits = http_get_text("127.0.0.1", server.port(), "/", kQuick);
+  auto fits = http_get_text("127.0.0.1", server.port(), "/", kQuick, kTextBodyLimit);
   ASSERT_TRUE(fits) << fits.error();
   EXPECT_EQ(fits->body, "fits");
 
   server.reply(http_answer("HTTP/1.0 200 OK", "", headers + line));
-  EXPECT_EQ(http_get_text("127.0.0.1", server.port(), "/", kQuick).error(), "the answer's header is over 64 KiB");
+  EXPECT_EQ(http_get_text("127.0.0.1", server.port(), "/", kQuick, kTextBodyLimit).error(), "the answer's header is over 64 KiB");
 }
 
 TEST(HttpGet, AddressesAreNumericOnly) {
   for (const char* ip : {"localhost", "::1", "1.2.3", ""})
-    EXPECT_EQ(http_get_text(ip, 80, "/", kQuick).error(), "bad address") << ip;
+    EXPECT_EQ(http_get_text(ip, 80, "/", kQuick, kTextBodyLimit).error(), "bad address") << ip;
 }
 
 TEST(HttpGet, ConnectFailuresNameTheAddress) {
@@ -130,10 +143,10 @@ TEST(HttpGet, ConnectFailuresNameTheAddress) {
     FakeHttpServer gone;
     closed = gone.port();
   }
-  EXPECT_EQ(http_get_text("127.0.0.1", closed, "/", kQuick).error(),
+  EXPECT_EQ(http_get_text("127.0.0.1", closed, "/", kQuick, kTextBodyLimit).error(),
             "can't reach 127.0.0.1 (Connection refused (os error 111))");
   test_support::FullBacklogListener full;
-  EXPECT_EQ(http_get_text("127.0.0.1", full.port(), "/", kQuick).error(),
+  EXPECT_EQ(http_get_text("127.0.0.1", full.port(), "/", kQuick, kTextBodyLimit).error(),
             "can't reach 127.0.0.1 (connection timed out)");
 }
 

@@ -55,6 +55,16 @@ TEST(SongCacheNames, KeysExtensionsAndStats) {
   };
   for (const auto& [path, ext] : extensions) EXPECT_EQ(cache_extension(path), ext) << path;
 
+  // The copy's own name keeps only a plain extension: none that looks like a
+  // download in progress, and none that the system would cut or split.
+  const std::pair<std::string, const char*> copy_extensions[] = {
+      {"D:\\x.Part", "bin"}, {"D:\\x.mp3", "mp3"}, {"/m/\xC3\x84.\xC3\x96GG", "bin"},
+      {std::string("/m/x.mp3\0.part", 14), "bin"}, {"/m/x." + std::string(17, 'a'), "bin"},
+  };
+  for (const auto& [path, ext] : copy_extensions)
+    EXPECT_TRUE(cached_name(path, {1, 2}).ends_with(fmt::format("-1-2.{}", ext))) << path;
+  EXPECT_EQ(download_name("/c/k-1-2.bin"), "/c/k-1-2.bin.part");
+
   struct Stat {
     const char* body;
     uint64_t mtime, size;
@@ -70,6 +80,8 @@ TEST(SongCacheNames, KeysExtensionsAndStats) {
     EXPECT_EQ(std::pair(stat->mtime, stat->size), std::pair(s.mtime, s.size)) << s.body;
   }
   EXPECT_FALSE(read_file_stat("not json"));
+  EXPECT_FALSE(read_file_stat(R"({"mtime":1e999})"));
+  EXPECT_FALSE(read_file_stat(std::string(300, '[')));
 
   EXPECT_EQ(cache_limit_bytes(256), 256 * kMiB);
   EXPECT_EQ(cache_limit_bytes(std::numeric_limits<uint64_t>::max() >> 19), std::numeric_limits<uint64_t>::max());
@@ -258,6 +270,22 @@ TEST_F(SongFetch, TwoCallsForOneSongMakeOneDownload) {
   EXPECT_EQ(*first, *second);
   EXPECT_EQ(read_file(*first), body);
   EXPECT_EQ(count_of(server.requests(), "GET /child/file"), 1u);
+}
+
+TEST_F(SongFetch, ASongNamedLikeADownloadIsCachedWholeAndPruned) {
+  FakeHttpServer server;
+  auto& client = joined(server.port(), 256);
+  server.reply(stat_answer(5, 4));
+  server.reply(file_answer("song", 4));
+  const auto copy = client.fetch_server_file("D:\\x.part");
+  ASSERT_TRUE(copy) << copy.error();
+  EXPECT_EQ(copy->extension(), ".bin");
+  EXPECT_EQ(client.find_cached("D:\\x.part"), *copy);
+  // Older than the 300 MiB that follows it: the first to go.
+  fs::last_write_time(*copy, fs::file_time_type::clock::now() - std::chrono::hours(2));
+  sparse_file(cache() / "big.mp3", 300 * kMiB, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  client.set_cache_limit(256);
+  EXPECT_FALSE(fs::exists(*copy));
 }
 
 TEST_F(SongFetch, TheLimitIsBoundedSavedAndPrunedTo) {

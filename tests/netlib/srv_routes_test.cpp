@@ -27,6 +27,7 @@ using test_support::FakeHttpServer;
 using test_support::http_answer;
 using test_support::read_file;
 using test_support::write_file;
+using namespace std::string_literals;
 
 TEST(SrvQuery, DecodesThePathAsThePagesEncodeIt) {
   const std::pair<const char*, const char*> cases[] = {
@@ -131,6 +132,21 @@ TEST_F(SrvRoutes, SongsComeFromLocalFilesElseFromTheCache) {
   reply = serve_song(*client_, MediaRequest{"", fq});
   ASSERT_TRUE(std::holds_alternative<MediaBody>(reply));
   EXPECT_EQ(std::get<MediaBody>(reply).status, 503u);
+}
+
+TEST_F(SrvRoutes, APathHoldingNulOrNoneIsRefusedBeforeAnyFileOrServer) {
+  FakeHttpServer server;
+  auto& c = client(server.port());
+  const fs::path local = music_.path() / "song.mp3";
+  write_file(local, "local bytes");
+  // The system would read the name only up to the NUL, the song beside it.
+  for (const std::string q : {"p=" + url_encode(local.string()) + "%00.mp3", "p="s, "x=1"s})
+    for (auto* route : {&serve_song, &serve_cover}) {
+      auto reply = (*route)(c, MediaRequest{"", q});
+      ASSERT_TRUE(std::holds_alternative<MediaBody>(reply)) << q;
+      EXPECT_EQ(std::get<MediaBody>(reply).status, 400u) << q;
+    }
+  EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(SrvRoutes, LocalCoversFromTheTagsThenThePictureFiles) {

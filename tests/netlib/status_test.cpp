@@ -87,6 +87,10 @@ TEST_F(StatusCommands, RevisionIsTheStringOrNothing) {
       {http_answer("HTTP/1.0 200 OK", R"({"rev": 7})"), ""},
       {http_answer("HTTP/1.0 200 OK", R"(["rev"])"), ""},
       {http_answer("HTTP/1.0 200 OK", R"({"rev": "a"} x)"), ""},
+      // A hostile server's answers are no revision, never a failure.
+      {http_answer("HTTP/1.0 200 OK", R"({"rev": "a", "n": 1e999})"), ""},
+      {http_answer("HTTP/1.0 200 OK", R"({"rev": "a", "n": )" + std::string(300, '[')), ""},
+      {http_answer("HTTP/1.0 200 OK", R"({"rev": "a", "pad": ")" + std::string(kSmallBodyLimit, 'x') + R"("})"), ""},
       {http_answer("HTTP/1.0 503 Off", ""), ""},
   };
   for (const auto& [reply, rev] : cases) {

@@ -2,10 +2,12 @@
 // tests need no minisign tool:
 //   update-sign keygen SECRET PUBLIC      a new key pair (PUBLIC is the
 //                                         public-key file the program reads)
-//   update-sign sign SECRET FILE [--legacy] [--trusted TEXT]
+//   update-sign sign SECRET FILE [--version V] [--legacy] [--trusted TEXT]
 //                                         the signature file on stdout: "ED"
 //                                         (BLAKE2b-512 prehash), or "Ed" with
-//                                         --legacy
+//                                         --legacy; the trusted comment
+//                                         "velmo V FILENAME" names the
+//                                         version the package is
 // The secret-key file is this tool's own: one line, base64 of the key id and
 // the 64-byte Ed25519 secret key. It is for test keys only.
 #include <sodium.h>
@@ -105,7 +107,7 @@ int sign(const char* secret_path, const char* file, bool legacy, const std::stri
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: update-sign keygen SECRET PUBLIC | update-sign sign SECRET FILE [--legacy] [--trusted TEXT]\n");
+  std::fprintf(stderr, "usage: update-sign keygen SECRET PUBLIC | update-sign sign SECRET FILE [--version V] [--legacy] [--trusted TEXT]\n");
   return 2;
 }
 
@@ -122,6 +124,8 @@ int main(int argc, char** argv) {
     const std::string_view option = argv[i];
     if (option == "--legacy") legacy = true;
     else if (option == "--trusted" && i + 1 < argc) trusted = argv[++i];
+    else if (option == "--version" && i + 1 < argc)
+      trusted = "velmo " + std::string(argv[++i]) + " " + std::filesystem::path(argv[3]).filename().string();
     else return usage();
   }
   return sign(argv[2], argv[3], legacy, trusted);
