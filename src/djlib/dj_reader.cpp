@@ -8,6 +8,7 @@
 #include "djlib/song_files.hpp"
 #include "djlib/unlisted_songs.hpp"
 #include "util/data_dir.hpp"
+#include "util/huge_pages.hpp"
 #include "util/sqlite.hpp"
 #include "util/text.hpp"
 #include "util/utf8.hpp"
@@ -64,6 +65,19 @@ std::optional<records::Row> read_row(const sqlite::Statement& st) {
                       .year = *year};
 }
 
+// Room for every song up front: a list that regrows moves each record
+// several times. A count that fails leaves the list to grow.
+void reserve_rows(sqlite::Database& db, std::vector<records::Row>& rows) {
+  auto count = db.prepare("SELECT count(*) FROM tracks");
+  if (!count) return;
+  const auto step = count->step();
+  if (!step || *step != sqlite::Step::Row) return;
+  const auto songs = count->integer(0);
+  if (!songs || *songs <= 0) return;
+  rows.reserve(static_cast<size_t>(*songs));
+  prefer_huge_pages(rows.data(), rows.capacity() * sizeof(records::Row));
+}
+
 }  // namespace
 
 records::Dump load_dj_library(const std::filesystem::path& folder, std::chrono::milliseconds query_limit) {
@@ -98,6 +112,7 @@ records::Dump load_dj_library(const std::filesystem::path& folder, std::chrono::
     }
   }
   const QueryTimeLimit time_limit(*db, query_limit);
+  reserve_rows(*db, dump.tracks);
   for (;;) {
     const auto step = st->step();
     if (!step || *step == sqlite::Step::Done) break;
