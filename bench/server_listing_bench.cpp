@@ -4,7 +4,8 @@
 // end from the kept copy while the server cannot be reached (a refused
 // loopback port; no discovery leaves this computer). Each figure stands
 // beside its floor measured in the same run: for `parse_dump` a UTF-8
-// validation pass over the same text, which any strict reader makes; for
+// validation pass over the same text, which any strict reader makes (and,
+// where Debian's SIMD JSON reader is installed, that reader's figures); for
 // `server_listing()` reading the kept copy's file and building the cache
 // index.
 //
@@ -23,8 +24,14 @@
 #include "netlib/net_client.hpp"
 #include "peak_memory.hpp"
 #include "util/file_text.hpp"
+#include "util/huge_pages.hpp"
 #include "util/utf8.hpp"
 #include "support/temp_folder.hpp"
+#ifdef VELMO_BENCH_SIMDJSON
+#include <simdjson.h>
+
+#include "simdjson_listing.hpp"
+#endif
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -107,6 +114,26 @@ int main(int argc, char** argv) {
   const double own_mib = listing_bytes(*listing) / 1048576.0;
   std::printf("  memory: %.1f MiB above the text's, the listing itself %.1f MiB (%.2fx)\n", peak - before, own_mib,
               (peak - before) / own_mib);
+
+#ifdef VELMO_BENCH_SIMDJSON
+  {
+    cpu_start = cpu_ms();
+    const bool simd_valid = simdjson_valid_utf8(text);
+    const double simd_scan_ms = cpu_ms() - cpu_start;
+    // The same room the own reader takes, so that both pay the same first touch.
+    records::Dump simd;
+    simd.tracks.reserve(listing->tracks.size());
+    prefer_huge_pages(simd.tracks.data(), simd.tracks.capacity() * sizeof(records::Row));
+    cpu_start = cpu_ms();
+    const bool read = simdjson_read_listing(text, simd);
+    const double simd_ms = cpu_ms() - cpu_start;
+    std::printf("  simdjson %d.%d.%d, none of the strict rules: %zu songs in %.1f ms (processor, %.0f MB/s, %s), "
+                "%.2fx floor; its UTF-8 pass %.1f ms (%s)\n",
+                int{simdjson::SIMDJSON_VERSION_MAJOR}, int{simdjson::SIMDJSON_VERSION_MINOR},
+                int{simdjson::SIMDJSON_VERSION_REVISION}, simd.tracks.size(), simd_ms, text.size() / 1e6 / (simd_ms / 1000),
+                read ? "read" : "refused", simd_ms / scan_cpu_ms, simd_scan_ms, simd_valid ? "valid" : "invalid");
+  }
+#endif
 
   // Unreachable: a refused loopback port, and never a discovery.
   NetOptions options = default_net_options();
