@@ -116,24 +116,46 @@ int main(int argc, char** argv) {
               (peak - before) / own_mib);
 
 #ifdef VELMO_BENCH_SIMDJSON
+  // The same room as the own reader takes, so that both pay the same first
+  // touch for the song array.
+  const auto simdjson_ms = [&text, songs = listing->tracks.size()](bool& read) {
+    const double start = cpu_ms();
+    records::Dump simd;
+    simd.tracks.reserve(songs);
+    prefer_huge_pages(simd.tracks.data(), simd.tracks.capacity() * sizeof(records::Row));
+    read = simdjson_read_listing(text, simd);
+    return cpu_ms() - start;
+  };
   {
     cpu_start = cpu_ms();
     const bool simd_valid = simdjson_valid_utf8(text);
     const double simd_scan_ms = cpu_ms() - cpu_start;
-    // The same room the own reader takes, so that both pay the same first touch.
-    records::Dump simd;
-    simd.tracks.reserve(listing->tracks.size());
-    prefer_huge_pages(simd.tracks.data(), simd.tracks.capacity() * sizeof(records::Row));
-    cpu_start = cpu_ms();
-    const bool read = simdjson_read_listing(text, simd);
-    const double simd_ms = cpu_ms() - cpu_start;
-    std::printf("  simdjson %d.%d.%d, none of the strict rules: %zu songs in %.1f ms (processor, %.0f MB/s, %s), "
+    bool read = false;
+    const double simd_ms = simdjson_ms(read);
+    std::printf("  simdjson %d.%d.%d (%s kernels), none of the strict rules: %.1f ms (processor, %.0f MB/s, %s), "
                 "%.2fx floor; its UTF-8 pass %.1f ms (%s)\n",
                 int{simdjson::SIMDJSON_VERSION_MAJOR}, int{simdjson::SIMDJSON_VERSION_MINOR},
-                int{simdjson::SIMDJSON_VERSION_REVISION}, simd.tracks.size(), simd_ms, text.size() / 1e6 / (simd_ms / 1000),
-                read ? "read" : "refused", simd_ms / scan_cpu_ms, simd_scan_ms, simd_valid ? "valid" : "invalid");
+                int{simdjson::SIMDJSON_VERSION_REVISION}, simdjson::get_active_implementation()->name().c_str(),
+                simd_ms, text.size() / 1e6 / (simd_ms / 1000), read ? "read" : "refused", simd_ms / scan_cpu_ms,
+                simd_scan_ms, simd_valid ? "valid" : "invalid");
   }
 #endif
+  // Again with memory touched before, as in a program that has read
+  // listings already: on some machines the first touch of fresh pages
+  // weighs more than the reading.
+  {
+    (void)parse_dump(text);
+    cpu_start = cpu_ms();
+    (void)parse_dump(text);
+    const double warm_ms = cpu_ms() - cpu_start;
+    std::printf("  warm: parse_dump %.1f ms (processor, %.2fx floor)", warm_ms, warm_ms / scan_cpu_ms);
+#ifdef VELMO_BENCH_SIMDJSON
+    bool read = false;
+    simdjson_ms(read);
+    std::printf(", simdjson %.1f ms (processor)", simdjson_ms(read));
+#endif
+    std::printf("\n");
+  }
 
   // Unreachable: a refused loopback port, and never a discovery.
   NetOptions options = default_net_options();

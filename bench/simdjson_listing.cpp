@@ -29,7 +29,8 @@ void read_row(simdjson::ondemand::object object, records::Row& row) {
 
 bool simdjson_read_listing(std::string_view text, records::Dump& out) {
   try {
-    simdjson::ondemand::parser parser;
+    // Kept, as a program would keep it: its buffers are reused.
+    static simdjson::ondemand::parser parser;
     const simdjson::padded_string padded(text);  // the reader needs padding after the text: one copy
     auto document = parser.iterate(padded);
     for (auto field : document.get_object()) {
