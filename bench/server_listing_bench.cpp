@@ -4,7 +4,8 @@
 // end from the kept copy while the server cannot be reached (a refused
 // loopback port; no discovery leaves this computer). Each figure stands
 // beside its floor measured in the same run: for `parse_dump` a UTF-8
-// validation pass over the same text, which any strict reader makes; for
+// validation pass over the same text, which any strict reader makes (and,
+// where Debian's SIMD JSON reader is installed, that reader's figures); for
 // `server_listing()` reading the kept copy's file and building the cache
 // index.
 //
@@ -23,8 +24,14 @@
 #include "netlib/net_client.hpp"
 #include "peak_memory.hpp"
 #include "util/file_text.hpp"
+#include "util/huge_pages.hpp"
 #include "util/utf8.hpp"
 #include "support/temp_folder.hpp"
+#ifdef VELMO_BENCH_SIMDJSON
+#include <simdjson.h>
+
+#include "simdjson_listing.hpp"
+#endif
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -107,6 +114,48 @@ int main(int argc, char** argv) {
   const double own_mib = listing_bytes(*listing) / 1048576.0;
   std::printf("  memory: %.1f MiB above the text's, the listing itself %.1f MiB (%.2fx)\n", peak - before, own_mib,
               (peak - before) / own_mib);
+
+#ifdef VELMO_BENCH_SIMDJSON
+  // The same room as the own reader takes, so that both pay the same first
+  // touch for the song array.
+  const auto simdjson_ms = [&text, songs = listing->tracks.size()](bool& read) {
+    const double start = cpu_ms();
+    records::Dump simd;
+    simd.tracks.reserve(songs);
+    prefer_huge_pages(simd.tracks.data(), simd.tracks.capacity() * sizeof(records::Row));
+    read = simdjson_read_listing(text, simd);
+    return cpu_ms() - start;
+  };
+  {
+    cpu_start = cpu_ms();
+    const bool simd_valid = simdjson_valid_utf8(text);
+    const double simd_scan_ms = cpu_ms() - cpu_start;
+    bool read = false;
+    const double simd_ms = simdjson_ms(read);
+    std::printf("  simdjson %d.%d.%d (%s kernels), none of the strict rules: %.1f ms (processor, %.0f MB/s, %s), "
+                "%.2fx floor; its UTF-8 pass %.1f ms (%s)\n",
+                int{simdjson::SIMDJSON_VERSION_MAJOR}, int{simdjson::SIMDJSON_VERSION_MINOR},
+                int{simdjson::SIMDJSON_VERSION_REVISION}, simdjson::get_active_implementation()->name().c_str(),
+                simd_ms, text.size() / 1e6 / (simd_ms / 1000), read ? "read" : "refused", simd_ms / scan_cpu_ms,
+                simd_scan_ms, simd_valid ? "valid" : "invalid");
+  }
+#endif
+  // Again with memory touched before, as in a program that has read
+  // listings already: on some machines the first touch of fresh pages
+  // weighs more than the reading.
+  {
+    (void)parse_dump(text);
+    cpu_start = cpu_ms();
+    (void)parse_dump(text);
+    const double warm_ms = cpu_ms() - cpu_start;
+    std::printf("  warm: parse_dump %.1f ms (processor, %.2fx floor)", warm_ms, warm_ms / scan_cpu_ms);
+#ifdef VELMO_BENCH_SIMDJSON
+    bool read = false;
+    simdjson_ms(read);
+    std::printf(", simdjson %.1f ms (processor)", simdjson_ms(read));
+#endif
+    std::printf("\n");
+  }
 
   // Unreachable: a refused loopback port, and never a discovery.
   NetOptions options = default_net_options();

@@ -8,6 +8,7 @@
 #include "djlib/song_files.hpp"
 #include "djlib/unlisted_songs.hpp"
 #include "util/data_dir.hpp"
+#include "util/huge_pages.hpp"
 #include "util/sqlite.hpp"
 #include "util/text.hpp"
 #include "util/utf8.hpp"
@@ -64,9 +65,24 @@ std::optional<records::Row> read_row(const sqlite::Statement& st) {
                       .year = *year};
 }
 
+// Room for every song up front, the unlisted ones and `room_after` more
+// included: a list that regrows moves each record. A count that fails
+// leaves the list to grow.
+void reserve_rows(sqlite::Database& db, std::vector<records::Row>& rows, size_t room_after) {
+  auto count = db.prepare("SELECT count(*) FROM tracks");
+  if (!count) return;
+  const auto step = count->step();
+  if (!step || *step != sqlite::Step::Row) return;
+  const auto songs = count->integer(0);
+  if (!songs || *songs <= 0) return;
+  rows.reserve(static_cast<size_t>(*songs) + kMostUnlistedSongs + room_after);
+  prefer_huge_pages(rows.data(), rows.capacity() * sizeof(records::Row));
+}
+
 }  // namespace
 
-records::Dump load_dj_library(const std::filesystem::path& folder, std::chrono::milliseconds query_limit) {
+records::Dump load_dj_library(const std::filesystem::path& folder, std::chrono::milliseconds query_limit,
+                              size_t room_after) {
   const auto file = dj_library_path(folder);
   records::Dump dump;
   dump.db = to_valid_utf8(file.native());
@@ -98,6 +114,7 @@ records::Dump load_dj_library(const std::filesystem::path& folder, std::chrono::
     }
   }
   const QueryTimeLimit time_limit(*db, query_limit);
+  reserve_rows(*db, dump.tracks, room_after);
   for (;;) {
     const auto step = st->step();
     if (!step || *step == sqlite::Step::Done) break;
@@ -121,10 +138,10 @@ records::Dump load_dj_library(const std::filesystem::path& folder, std::chrono::
   return dump;
 }
 
-records::Dump load_dj_library_roaming() {
+records::Dump load_dj_library_roaming(size_t room_after) {
   const auto base = data_base_dir();
   if (!base) return {.error = "unknown path"};
-  return load_dj_library(*base);
+  return load_dj_library(*base, kDjQueryTimeLimit, room_after);
 }
 
 }  // namespace velmo::djlib

@@ -20,7 +20,6 @@ namespace {
 
 constexpr int64_t kIndexAgeLimit = 45;
 constexpr int64_t kFreshness = 10;
-constexpr size_t kMaxUnlisted = 5000;
 constexpr int kMaxDepth = 12;
 constexpr std::array<std::string_view, 13> kAudioExtensions = {
     "mp3", "wav", "ogg", "oga", "m4a", "aac", "wma", "aif", "mp4", "flac", "opus", "aiff", "alac"};
@@ -150,7 +149,7 @@ std::vector<records::Row> UnlistedSongs::rows(const std::string& root, const std
                                               const std::unordered_set<std::string>& known, int64_t now) {
   auto paths = refresh_index(root, otf, now);
   std::erase_if(paths, [&](const auto& path) { return known.contains(lower_case(path_text(path))); });
-  if (paths.size() > kMaxUnlisted) paths.resize(kMaxUnlisted);
+  if (paths.size() > kMostUnlistedSongs) paths.resize(kMostUnlistedSongs);
   std::vector<records::Row> rows;
   std::lock_guard lock(cache_mutex_);
   for (const auto& path : paths) {

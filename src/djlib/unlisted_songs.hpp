@@ -57,6 +57,9 @@ class UnlistedSongs {
   std::unordered_map<std::string, std::pair<int64_t, records::Row>> cache_;
 };
 
+// The most unlisted songs a listing takes.
+inline constexpr size_t kMostUnlistedSongs = 5000;
+
 // The process-wide index and row cache at the system clock's time.
 std::vector<records::Row> unlisted_dj_rows(const std::string& root, const std::string& otf,
                                            const std::unordered_set<std::string>& known);

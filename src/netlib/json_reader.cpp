@@ -127,6 +127,8 @@ constexpr std::array<bool, 256> kPlainStringBytes = [] {
   return plain;
 }();
 
+constexpr size_t kMostQuickDepth = 256;
+
 bool is_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -182,6 +184,9 @@ class QuickReader {
     for (;;) {
       if (at_ == end_) return false;
       if (*at_ == '{' || *at_ == '[') {
+        // Deeper nesting is no listing's: the full reader judges it, so that
+        // a hostile text never makes this reader's stack grow.
+        if (in_object.size() == kMostQuickDepth) return false;
         const bool object = *at_++ == '{';
         ++containers_met_;
         if (!frames_.open(object)) return false;
@@ -225,8 +230,11 @@ class QuickReader {
   // At most how many objects and arrays the text ahead holds: those in the
   // whole text less those already met.
   size_t containers_ahead() {
-    if (!containers_in_text_)
-      containers_in_text_ = static_cast<size_t>(std::ranges::count(text_, '{') + std::ranges::count(text_, '['));
+    if (!containers_in_text_) {
+      size_t count = 0;
+      for (const char c : text_) count += (c == '{') | (c == '[');
+      containers_in_text_ = count;
+    }
     return *containers_in_text_ - containers_met_;
   }
 

@@ -13,6 +13,8 @@
 //
 // Failures read like "duplicate field `mode` at line 3 column 9".
 #include <algorithm>
+#include <bitset>
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -24,6 +26,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "util/huge_pages.hpp"
 #include "util/result.hpp"
 
 namespace velmo::netlib {
@@ -64,7 +67,8 @@ class JsonFrame {
 Status read_json(std::string_view text, JsonFrame& root);
 
 // The quick reader: true when it read all of `text` into `root` as
-// read_json would; false leaves `root` partly filled, to be read again.
+// read_json would; false leaves `root` partly filled, to be read again. It
+// takes no nesting deeper than 256 objects and arrays.
 bool read_json_quickly(std::string_view text, JsonFrame& root);
 
 // Takes any value and everything inside it.
@@ -84,6 +88,9 @@ struct JsonField {
   std::function<Status(T&, const JsonScalar&)> scalar;
   std::function<Result<std::unique_ptr<JsonFrame>>(T&, bool object)> open;
 };
+
+// Records have at most this many fields.
+inline constexpr size_t kMostRecordFields = 64;
 
 template <class T>
 struct JsonRecord {
@@ -107,7 +114,9 @@ template <class T>
 class RecordFrame final : public JsonFrame {
  public:
   RecordFrame(T& out, const JsonRecord<T>& record, bool object)
-      : out_(out), record_(record), object_(object), seen_(record.fields.size(), false) {}
+      : out_(out), record_(record), object_(object) {
+    assert(record.fields.size() <= kMostRecordFields);
+  }
 
   Status key(std::string& key) override {
     field_ = nullptr;
@@ -161,7 +170,7 @@ class RecordFrame final : public JsonFrame {
   T& out_;
   const JsonRecord<T>& record_;
   bool object_;
-  std::vector<bool> seen_;
+  std::bitset<kMostRecordFields> seen_;  // one a field: kept in the frame, not on the heap
   const JsonField<T>* field_ = nullptr;
   size_t next_key_ = 0;
   size_t count_ = 0;
@@ -195,6 +204,7 @@ class ListFrame final : public JsonFrame {
     size_t required = 0;
     for (const auto& field : record_.fields) required += field.required ? 1 : 0;
     out_.reserve(out_.size() + std::min(containers, bytes / (2 * required + 2)));
+    prefer_huge_pages(out_.data() + out_.size(), (out_.capacity() - out_.size()) * sizeof(E));
   }
 
  private:

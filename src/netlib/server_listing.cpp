@@ -19,15 +19,14 @@ namespace {
 
 // The cached copies' keys as the numbers they write, so that each listed
 // path is looked up by its hash without its key text.
-std::unordered_set<uint64_t> cached_hashes(const std::map<std::string, std::filesystem::path>& index) {
+std::unordered_set<uint64_t> cached_hashes(CacheIndex& index, const std::filesystem::path& folder) {
   std::unordered_set<uint64_t> hashes;
-  hashes.reserve(index.size());
-  for (const auto& [key, file] : index) {
+  index.visit_keys(folder, [&hashes](std::string_view key) {
     uint64_t hash = 0;
     const bool lower_hex = std::ranges::all_of(key, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
     if (lower_hex && std::from_chars(key.data(), key.data() + key.size(), hash, 16).ptr == key.data() + key.size())
       hashes.insert(hash);
-  }
+  });
   return hashes;
 }
 
@@ -44,7 +43,7 @@ records::Dump NetClient::server_listing() {
   } else {
     // Only the songs with a copy here stay, dropped as they are read: of a
     // large listing few may stay.
-    const auto cached = cached_hashes(cache_index());
+    const auto cached = cached_hashes(cache_index_, cache_folder(state_.data_dir()));
     if (auto text = read_file_text(kept))
       if (auto read = parse_dump_keeping(*text, [&cached](const records::Row& row) {
             return cached.contains(cache_hash(row.path));

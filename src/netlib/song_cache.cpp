@@ -1,5 +1,6 @@
 #include "netlib/song_cache.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -71,6 +73,14 @@ bool is_regular(const fs::directory_entry& entry, bool follow) {
   std::error_code ec;
   const auto status = follow ? entry.status(ec) : entry.symlink_status(ec);
   return !ec && status.type() == fs::file_type::regular;
+}
+
+// A regular file, links followed, in the folder open as `dir_fd`.
+bool is_regular_entry(int dir_fd, const dirent& entry) {
+  if (entry.d_type == DT_REG) return true;
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+  struct stat info {};
+  return ::fstatat(dir_fd, entry.d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
 }
 
 uint64_t counted_number(const Json& object, const char* key) {
@@ -180,14 +190,17 @@ void CacheIndex::refresh(const fs::path& folder) {
   const auto now = now_();
   // A clock that ran backwards counts as no time passed.
   if (built_ && (now <= *built_ || now - *built_ <= std::chrono::seconds(3))) return;
-  std::map<std::string, fs::path> fresh;
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const std::string name = to_valid_utf8(it->path().filename().native());
-    if (name.ends_with(".part") || !is_regular(*it, true)) continue;
-    if (name.size() < 16 || (name.size() > 16 && (static_cast<unsigned char>(name[16]) & 0xC0) == 0x80)) continue;
-    fresh[name.substr(0, 16)] = it->path();
+  std::map<std::string, std::string> fresh;
+  // Read with readdir: the kind of most entries comes with their names, so
+  // only links and unknown kinds cost a stat, and no path is parsed.
+  if (const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir); dir) {
+    while (const dirent* entry = ::readdir(dir.get())) {
+      const std::string_view raw = entry->d_name;
+      if (raw.ends_with(".part") || !is_regular_entry(::dirfd(dir.get()), *entry)) continue;
+      const std::string name = to_valid_utf8(raw);
+      if (name.size() < 16 || (name.size() > 16 && (static_cast<unsigned char>(name[16]) & 0xC0) == 0x80)) continue;
+      fresh.insert_or_assign(name.substr(0, 16), std::string(raw));
+    }
   }
   entries_ = std::move(fresh);
   built_ = now_();
@@ -196,7 +209,15 @@ void CacheIndex::refresh(const fs::path& folder) {
 std::map<std::string, fs::path> CacheIndex::entries(const fs::path& folder) {
   std::lock_guard lock(mutex_);
   refresh(folder);
-  return entries_;
+  std::map<std::string, fs::path> paths;
+  for (const auto& [key, name] : entries_) paths.emplace_hint(paths.end(), key, folder / name);
+  return paths;
+}
+
+void CacheIndex::visit_keys(const fs::path& folder, const std::function<void(std::string_view)>& visit) {
+  std::lock_guard lock(mutex_);
+  refresh(folder);
+  for (const auto& [key, file] : entries_) visit(key);
 }
 
 std::optional<fs::path> CacheIndex::find(const fs::path& folder, const std::string& key) {
@@ -204,7 +225,7 @@ std::optional<fs::path> CacheIndex::find(const fs::path& folder, const std::stri
   refresh(folder);
   const auto found = entries_.find(key);
   if (found == entries_.end()) return std::nullopt;
-  return found->second;
+  return folder / found->second;
 }
 
 void CacheIndex::invalidate() {

@@ -73,6 +73,8 @@ class CacheIndex {
   explicit CacheIndex(Clock now);
 
   std::map<std::string, std::filesystem::path> entries(const std::filesystem::path& folder);
+  // Each key in turn without copying the map: a listing checks thousands.
+  void visit_keys(const std::filesystem::path& folder, const std::function<void(std::string_view)>& visit);
   // One key looked up without copying the map: a burst of lookups stays cheap.
   std::optional<std::filesystem::path> find(const std::filesystem::path& folder, const std::string& key);
   void invalidate();
@@ -84,7 +86,7 @@ class CacheIndex {
   Clock now_;
   std::mutex mutex_;
   std::optional<std::chrono::steady_clock::time_point> built_;
-  std::map<std::string, std::filesystem::path> entries_;
+  std::map<std::string, std::string> entries_;  // key text to the copy's file name
 };
 
 }  // namespace velmo::netlib

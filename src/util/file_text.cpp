@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "util/huge_pages.hpp"
 #include "util/os_error.hpp"
 #include "util/unique_fd.hpp"
 #include "util/utf8.hpp"
@@ -34,6 +35,7 @@ Result<std::string> read_file_text(const std::filesystem::path& file, uint64_t m
   if (static_cast<uint64_t>(st.st_size) > max_bytes) return too_large();
   std::string bytes;
   bytes.reserve(static_cast<size_t>(st.st_size));
+  prefer_huge_pages(bytes.data(), bytes.capacity());
   char buffer[64 * 1024];
   for (;;) {
     const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);

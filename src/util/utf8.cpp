@@ -1,6 +1,7 @@
 #include "util/utf8.hpp"
 
 #include <cstdint>
+#include <cstring>
 
 namespace velmo {
 
@@ -35,12 +36,20 @@ size_t valid_sequence_length(std::string_view s) {
   return len;
 }
 
+constexpr uint64_t kHighBits = 0x8080808080808080;
+
 bool is_continuation_byte(char c) { return (static_cast<uint8_t>(c) & 0xC0) == 0x80; }
 
 }  // namespace
 
 bool is_valid_utf8(std::string_view text) {
   while (!text.empty()) {
+    // Eight bytes at a time while they are all ASCII: most text is.
+    uint64_t eight = 0;
+    if (text.size() >= sizeof eight && (std::memcpy(&eight, text.data(), sizeof eight), eight & kHighBits) == 0) {
+      text.remove_prefix(sizeof eight);
+      continue;
+    }
     size_t n = valid_sequence_length(text);
     if (n == 0) return false;
     text.remove_prefix(n);

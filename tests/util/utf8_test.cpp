@@ -54,5 +54,27 @@ TEST(LastBytes, KeepsTheEndWithoutAHalfCharacterInFront) {
   for (const auto& c : cases) EXPECT_EQ(last_bytes(c.text, c.max_bytes), c.kept) << c.text << " " << c.max_bytes;
 }
 
+TEST(IsValidUtf8, JudgesEverySequenceWhereverItFallsInTheText) {
+  // Each piece is checked at every offset from 0 to 16, so that it falls on,
+  // across and after the eight-byte steps taken over plain ASCII.
+  const std::pair<std::string, bool> pieces[] = {
+      {"", true},
+      {"\xC3\xA9", true},
+      {"\xE2\x82\xAC", true},
+      {"\xF0\x9F\x8E\xB5", true},
+      {"\xFF", false},
+      {"\xC3", false},                    // cut short
+      {"\xC0\xAF", false},                // overlong
+      {"\xED\xA0\x80", false},            // a surrogate
+      {"\xF4\x90\x80\x80", false},        // past U+10FFFF
+      {"\xA9", false},                    // a continuation byte alone
+  };
+  for (const auto& [piece, valid] : pieces)
+    for (size_t before = 0; before <= 16; ++before) {
+      const std::string text = std::string(before, 'a') + piece + "bcdefghij";
+      EXPECT_EQ(is_valid_utf8(text), valid) << before << " " << piece;
+    }
+}
+
 }  // namespace
 }  // namespace velmo
