@@ -169,12 +169,12 @@ async function shoot_all(page) {
   await page.evaluate(() => [...document.querySelectorAll('#lib .lb-modal button')].find((b) => b.textContent === 'Close')?.click());
 
   const smart = await try_step('smart view editor', async () => {
-    await page.locator('#lib .lb-tree').getByText('Smart Views').click({ button: 'right' });
-    await page.getByText(/New Smart View/).first().click({ timeout: WAIT_MS });
-    await page.locator('.te-wrap, #lib .lb-modal > *').first().waitFor({ timeout: WAIT_MS });
+    await page.locator('#lib .lb-new-smart').click({ timeout: WAIT_MS });
+    await page.locator('#lib .sv-dlg').waitFor({ timeout: WAIT_MS });
   });
-  await save(page, 'smart.png', smart ? await clip_around(page, '.te-wrap .te-dlg, #lib .lb-modal > *', 560, 520, { centre: true })
+  await save(page, 'smart.png', smart ? await clip_around(page, '#lib .sv-dlg', 560, 520, { centre: true })
     : { x: Math.round(lib.x), y: Math.round(lib.y), width: 560, height: 520 });
+  await page.evaluate(() => [...document.querySelectorAll('#lib .sv-dlg button')].find((b) => b.textContent === 'Cancel')?.click());
   await close_layers(page);
 
   await page.evaluate(async (p) => (await window.__vel_test_page).host.edit_tags([{ p }]), ROW.p);
