@@ -63,10 +63,10 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
         const el = document.querySelector('.vel-lic-text');
         return el && el.textContent !== 'reading...' ? el : null;
       }, 10000, 'the licence text');
-      const text = licences.textContent;
-      const section = (name) => text.split(/\n(?=[A-Z ]+\n-{60}\n)/).find((s) => s.startsWith(`${name}\n`)) ?? '';
+      const notices = licences.textContent;
+      const section = (name) => notices.split(/\n(?=[A-Z ]+\n-{60}\n)/).find((s) => s.startsWith(`${name}\n`)) ?? '';
       const line = (name, entry) => section(name).split('\n').find((l) => l.startsWith(`  ${entry} `))?.trim().replace(/\s+/g, ' ');
-      await log(`licences: ${text.split('\n')[0]} | js ${line('JAVASCRIPT PACKAGES', 'webamp')} | native ${line('NATIVE LIBRARIES', 'SQLite')}`);
+      await log(`licences: ${notices.split('\n')[0]} | js ${line('JAVASCRIPT PACKAGES', 'webamp')} | native ${line('NATIVE LIBRARIES', 'SQLite')}`);
       [...document.querySelectorAll('.vel-about button')].find((b) => b.textContent === 'OK').click();
 
       menu_item('CHECK FOR UPDATES').click();
