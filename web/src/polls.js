@@ -14,7 +14,9 @@ async function answer_or_empty(ask) {
 
 // Library watcher (every 1.5 s): a change of the watcher's text makes the
 // library follow it 3 s later and again 15 s later, each until it reloads;
-// a later change moves both follow-ups.
+// a later change moves both follow-ups. The text begins with the count of
+// changes seen in the music folders: a first answer that already counts
+// some is followed too, since the listing may have been read before them.
 export function make_watch_poll({ lib_watch, has_listing, is_server_mode, follow_change, now }) {
   let last = null;
   let first = null;
@@ -24,7 +26,8 @@ export function make_watch_poll({ lib_watch, has_listing, is_server_mode, follow
     if (!has_listing() || is_server_mode()) return;
     const text = await answer_or_empty(lib_watch);
     if (!text) return;
-    if (last !== null && text !== last) {
+    const changed = last === null ? Number.parseInt(text, 10) > 0 : text !== last;
+    if (changed) {
       first = now() + FIRST_FOLLOW_MS;
       second = now() + SECOND_FOLLOW_MS;
     }

@@ -34,6 +34,11 @@ describe('library watcher poll', () => {
     assert.deepEqual(await run(['1', '2']), [[4500, true], [16500, true]]);
   });
 
+  it('a first answer that already counts changes is followed; one that counts none is not', async () => {
+    assert.deepEqual(await run(['2|a|b']), [[3000, true], [15000, true]]);
+    assert.deepEqual(await run(['0|a|b']), []);
+  });
+
   it('a refused follow-up is tried at the next turn; a failed ask counts as no answer', async () => {
     assert.deepEqual(await run(['1', new Error('busy'), '2'], { reload_answers: [false, true] }), [
       [6000, false], [7500, true], [18000, true],
