@@ -7,7 +7,7 @@ import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { logo_mark_svg } from '../web/src/logo-mark.js';
+import { logo_mark_svg } from '../web/src/top-bar/logo-mark.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const web = join(here, '..', 'web');

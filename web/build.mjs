@@ -31,19 +31,19 @@ const patch_webamp_plugin = {
   setup(build) {
     const filter = new RegExp(`[\\\\/]webamp[\\\\/]built[\\\\/]${BUNDLE.replaceAll('.', '\\.')}$`);
     build.onLoad({ filter }, (args) => ({
-      contents: patch_webamp(readFileSync(args.path, 'utf8'), join(here, 'src', 'webamp-hook.js')),
+      contents: patch_webamp(readFileSync(args.path, 'utf8'), join(here, 'src', 'player', 'webamp-hook.js')),
       loader: 'js',
       resolveDir: dirname(args.path),
     }));
   },
 };
 
-// The visualizer's set-up (shader programs, noise textures) runs one piece per task (src/setup-steps.js).
+// The visualizer's set-up (shader programs, noise textures) runs one piece per task (src/visuals/setup-steps.js).
 const patch_butterchurn_plugin = {
   name: 'patch-butterchurn',
   setup(build) {
     build.onLoad({ filter: BUNDLE_PATH }, (args) => ({
-      contents: patch_butterchurn(readFileSync(args.path, 'utf8'), join(here, 'src', 'setup-steps.js')),
+      contents: patch_butterchurn(readFileSync(args.path, 'utf8'), join(here, 'src', 'visuals', 'setup-steps.js')),
       loader: 'js',
       resolveDir: dirname(args.path),
     }));

@@ -7,7 +7,7 @@ import { performance } from 'node:perf_hooks';
 
 import { FAKE_MEDIA_SCRIPT } from '../../web/test/e2e/fake-media.js';
 import { StandInBackEnd, close_browser, open_page } from '../../web/test/e2e/harness.js';
-import { row_search_text, search_rows } from '../../web/src/smart-views.js';
+import { row_search_text, search_rows } from '../../web/src/library/smart-views.js';
 
 const GENRES = ['Deep House', 'Techno', 'Punk Rock', 'Jazz', 'Soul', 'Metal', 'Pop', '', 'Reggae', 'Ambient'];
 

@@ -8,8 +8,8 @@ import { performance } from 'node:perf_hooks';
 // The ratings store reads local storage at its first use.
 const items = new Map();
 globalThis.localStorage = { getItem: (k) => items.get(k) ?? null, setItem: (k, v) => items.set(k, String(v)) };
-const { keep_going_add, like_this } = await import('../../web/src/library-picks.js');
-const { sim_track } = await import('../../web/src/similarity.js');
+const { keep_going_add, like_this } = await import('../../web/src/library/library-picks.js');
+const { sim_track } = await import('../../web/src/library/similarity.js');
 
 const GENRES = ['Deep House', 'Techno', 'Punk Rock', 'Jazz', 'Soul', 'Metal', 'Pop', '', 'Reggae', 'Rock', 'Hip Hop', 'Folk'];
 const KEYS = ['8A', 'Am', '5B', 'F#m', '', 'Ebmaj', '12A'];

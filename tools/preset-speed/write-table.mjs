@@ -1,4 +1,4 @@
-// Writes web/src/quick-presets.js: the presets whose load and first frame
+// Writes web/src/visuals/quick-presets.js: the presets whose load and first frame
 // took at most LIMIT ms in the measured COST lines of the files named.
 //   node write-table.mjs OUT LIMIT FILE...
 import { readFileSync, writeFileSync } from 'node:fs';

@@ -2,7 +2,7 @@
 // theme keys (named here by what it does), or black, the colour of the
 // displays, which no theme changes, or a mix of those. The base skin paints the keys as they
 // are; a theme paints each key with its own colour.
-import { THEME_KEYS } from '../../web/src/skin-themes.js';
+import { THEME_KEYS } from '../../web/src/skins/skin-themes.js';
 
 const ROLES = {
   edge: '1b1b25',      // outer edges, darkest shadow

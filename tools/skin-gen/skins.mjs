@@ -2,7 +2,7 @@
 // skin "VELMO" in the theme keys' own colours and the three themes, each as a
 // classic .wsz (24-bit bitmaps, readme, VISCOLOR.TXT, PLEDIT.TXT) and as a set
 // of 16 PNG sheets drawn at four times the size.
-import { THEMES } from '../../web/src/skin-themes.js';
+import { THEMES } from '../../web/src/skins/skin-themes.js';
 import { bmp } from './bmp.mjs';
 import { draw_eq_ex, draw_eqc, draw_eqmain } from './eq-window.mjs';
 import { draw_gen } from './gen-window.mjs';

@@ -1,7 +1,7 @@
 // Our changes to butterchurn 3.0.0-beta.5, made on its bundle as it is
 // bundled (build.mjs): every shader program the visualizer's parts compile as
 // they are created, each of its noise textures and its first equation runners
-// go through `setup_step` (src/setup-steps.js), so creating the visualizer
+// go through `setup_step` (src/visuals/setup-steps.js), so creating the visualizer
 // can do them one per task; and a resize right after a preset change no
 // longer fails.
 // A text found a number of times other than expected stops the build instead

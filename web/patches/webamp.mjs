@@ -4,8 +4,8 @@
 // is one minified line, so each change is an exact text and its replacement:
 // a text found other than exactly once stops the build instead of shipping a
 // player without the change. The playlist rules themselves live in
-// src/playlist.js and the kept skin parse in src/skin-cache.js, which the
-// patched code reaches through one import (src/webamp-hook.js), so that the
+// src/playlist/playlist.js and the kept skin parse in src/skins/skin-cache.js, which the
+// patched code reaches through one import (src/player/webamp-hook.js), so that the
 // player, the audio engine's can-advance test and the automatic selection
 // share the rules.
 
@@ -61,7 +61,7 @@ export const CHANGES = [
   },
   {
     why: 'a song added with its title has no made-up format (44 kHz, 192 kbps, stereo): '
-      + 'the page reads every song\'s format from its file (src/song-format.js)',
+      + 'the page reads every song\'s format from its file (src/player/song-format.js)',
     find: 'sampleRate:44e3,bitrate:192e3,numberOfChannels:2,id:a})',
     put: 'sampleRate:null,bitrate:null,numberOfChannels:null,id:a})',
   },

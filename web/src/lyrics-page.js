@@ -3,8 +3,8 @@
 // follows its hand-over and sends settings, addresses, notices and the
 // library scan back to it.
 
-import { emit, listen } from './bridge.js';
-import { LyricsPanel } from './lyrics.js';
+import { emit, listen } from './back-end/bridge.js';
+import { LyricsPanel } from './lyrics/lyrics.js';
 
 let now = null;
 let settings = { on: true, viz: false, auto: false, site: '' };

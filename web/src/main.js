@@ -1,6 +1,6 @@
 import './main.css';
-import { listen } from './ipc.js';
-import { report_page_problems } from './messages.js';
+import { listen } from './back-end/ipc.js';
+import { report_page_problems } from './top-bar/messages.js';
 import { start_page } from './startup.js';
 
 report_page_problems();

@@ -2,7 +2,7 @@
 // sets, and a press anywhere asks for the player at once. Opened outside the
 // program (no back end) both calls answer an empty text, so the page stays
 // quiet.
-import { invoke } from './ipc.js';
+import { invoke } from './back-end/ipc.js';
 
 const POLL_MS = 150;
 

@@ -21,11 +21,11 @@ import {
   setOnTop,
   shellStatus,
   takeEnqueued,
-} from './bridge.js';
-import { current_analyser, make_audio_engine, prepare_level, set_auto_level, start_page_audio } from './audio-engine.js';
-import { show_notice, show_status } from './messages.js';
-import { check_for_updates, install_extras, refresh_thumb_marks, show_cover } from './extras.js';
-import { create_player, player_controls } from './player.js';
+} from './back-end/bridge.js';
+import { current_analyser, make_audio_engine, prepare_level, set_auto_level, start_page_audio } from './audio/audio-engine.js';
+import { show_notice, show_status } from './top-bar/messages.js';
+import { check_for_updates, install_extras, refresh_thumb_marks, show_cover } from './start/extras.js';
+import { create_player, player_controls } from './player/player.js';
 import {
   add_paths,
   auto_select,
@@ -41,13 +41,13 @@ import {
   song_from_path,
   sync_titles,
   title_lookup,
-} from './playlist.js';
-import { LibraryBrowser, after_first_load } from './library.js';
-import { endless_tick } from './endless.js';
-import { install_playlist_controls } from './playlist-controls.js';
-import { drop_songs, drop_target } from './playlist-rows.js';
-import { HdSkinEngine } from './hd-engine.js';
-import { apply_palette_colours, apply_playlist_colours, playlist_style_changed } from './skin-colours.js';
+} from './playlist/playlist.js';
+import { LibraryBrowser, after_first_load } from './library/library.js';
+import { endless_tick } from './library/endless.js';
+import { install_playlist_controls } from './playlist/playlist-controls.js';
+import { drop_songs, drop_target } from './playlist/playlist-rows.js';
+import { HdSkinEngine } from './skins/hd-engine.js';
+import { apply_palette_colours, apply_playlist_colours, playlist_style_changed } from './skins/skin-colours.js';
 import {
   apply_skin_look,
   fill_skin_menu,
@@ -57,21 +57,21 @@ import {
   list_user_skins,
   probe_gen_bmp,
   skin_gen_missing,
-} from './skins.js';
-import { add_to_saved_dialog, append_to_saved, row_entry, take_over_list_menu } from './saved-playlists.js';
-import { refit_after_resize } from './fill-layout.js';
-import { start_layout } from './layout-start.js';
-import { pictures_before_showing } from './skin-cache.js';
-import { build_top_bar } from './menus.js';
-import { start_clear_marquee } from './clear-text.js';
-import { init_library_panel, toggle_library } from './library-panel.js';
-import { LyricsPanel } from './lyrics.js';
-import { scan_items } from './lyrics-state.js';
-import { refit_mini } from './mini-fit.js';
-import { set_mini_mode, toggle_mini_mode } from './mini-mode.js';
-import { build_mini_strip, mark_mini_top } from './mini-strip.js';
-import { make_enqueued_poll, make_revision_poll, make_watch_poll } from './polls.js';
-import { take_present_files } from './command-line-files.js';
+} from './skins/skins.js';
+import { add_to_saved_dialog, append_to_saved, row_entry, take_over_list_menu } from './playlist/saved-playlists.js';
+import { refit_after_resize } from './layout/fill-layout.js';
+import { start_layout } from './layout/layout-start.js';
+import { pictures_before_showing } from './skins/skin-cache.js';
+import { build_top_bar } from './top-bar/menus.js';
+import { start_clear_marquee } from './player/clear-text.js';
+import { init_library_panel, toggle_library } from './library/library-panel.js';
+import { LyricsPanel } from './lyrics/lyrics.js';
+import { scan_items } from './lyrics/lyrics-state.js';
+import { refit_mini } from './mini/mini-fit.js';
+import { set_mini_mode, toggle_mini_mode } from './mini/mini-mode.js';
+import { build_mini_strip, mark_mini_top } from './mini/mini-strip.js';
+import { make_enqueued_poll, make_revision_poll, make_watch_poll } from './back-end/polls.js';
+import { take_present_files } from './start/command-line-files.js';
 import {
   apply_player_settings,
   collect_player_state,
@@ -84,12 +84,12 @@ import {
   seek_after_restore,
   set_ui_settings,
   ui_settings,
-} from './settings.js';
-import { refresh_strip } from './strip.js';
-import { follow_window_state, mark_window_buttons } from './window-state.js';
-import { edit_tags, picard_for_rows, reread_picard_songs } from './tag-follow-ups.js';
-import { backdrop_visible, follow_playing, install_visuals, load_preset_packs, saver_tick } from './visuals.js';
-import { BackdropScene } from './backdrop.js';
+} from './settings/settings.js';
+import { refresh_strip } from './playlist/strip.js';
+import { follow_window_state, mark_window_buttons } from './player/window-state.js';
+import { edit_tags, picard_for_rows, reread_picard_songs } from './tags/tag-follow-ups.js';
+import { backdrop_visible, follow_playing, install_visuals, load_preset_packs, saver_tick } from './visuals/visuals.js';
+import { BackdropScene } from './visuals/backdrop.js';
 
 const SIX_HOURS = 6 * 60 * 60 * 1000;
 

@@ -6,7 +6,7 @@ import { after, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { patch_butterchurn } from '../patches/butterchurn.mjs';
-import { collect_setup_steps } from '../src/setup-steps.js';
+import { collect_setup_steps } from '../src/visuals/setup-steps.js';
 
 const web = fileURLToPath(new URL('..', import.meta.url));
 const bundle = readFileSync(join(web, 'node_modules/butterchurn/dist/butterchurn.js'), 'utf8');
@@ -45,7 +45,7 @@ async function load(text, name) {
   return (await import(file)).default;
 }
 
-const patched = await load(patch_butterchurn(bundle, join(web, 'src/setup-steps.js')), 'patched.mjs');
+const patched = await load(patch_butterchurn(bundle, join(web, 'src/visuals/setup-steps.js')), 'patched.mjs');
 const plain = await load(bundle, 'plain.mjs');
 const presets = Object.values(await import(join(web, 'node_modules/butterchurn-presets/dist/base.js')).then((m) => m.default.default ?? m.default));
 

@@ -7,8 +7,8 @@ import { BUNDLE, CHANGES, patch_webamp } from '../patches/webamp.mjs';
 describe('changes to webamp', () => {
   it('all apply to the pinned bundle, which then imports the playlist rules', () => {
     const built = new URL(`../node_modules/webamp/built/${BUNDLE}`, import.meta.url);
-    const patched = patch_webamp(readFileSync(built, 'utf8'), '/web/src/playlist.js');
-    assert.ok(patched.startsWith('import { webamp_hook as __velHook } from "/web/src/playlist.js";\n'));
+    const patched = patch_webamp(readFileSync(built, 'utf8'), '/web/src/playlist/playlist.js');
+    assert.ok(patched.startsWith('import { webamp_hook as __velHook } from "/web/src/playlist/playlist.js";\n'));
     for (const change of CHANGES) assert.ok(patched.includes(change.put), change.why);
     assert.ok(!patched.includes('Winamp'.concat(' 2.91')));
   });

@@ -3,7 +3,7 @@
 // the playlist run through the page's reducer as in the patched player, and
 // its next-song step. Songs are made from paths by the page's song_from_path.
 
-import { next_track_id, playlist_reducer, song_from_path } from '../../src/playlist.js';
+import { next_track_id, playlist_reducer, song_from_path } from '../../src/playlist/playlist.js';
 
 // The player's own playlist reducer, for the actions the page uses.
 function own_playlist(state, action) {

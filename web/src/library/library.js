@@ -1,0 +1,936 @@
+// The library browser on #lib: a tree of views on the left, the list of
+// songs on the right (only its visible rows in the page), the search box and
+// the foot row's buttons. It keeps the `library` listing, the play counts
+// and the saved playlists' paths, and hands songs to the playlist through
+// the page's host. Every text from the listing enters as text.
+
+import { file_name, is_server_mode, library, ownAddRoot, ownRemoveRoot, ownRoots, ownScan, ownState, plList, plLoad, plays } from '../back-end/bridge.js';
+import { element } from '../dialogs/dialogs.js';
+import { make_folders } from './folders.js';
+import {
+  LETTERS, LETTER_KEYS, base_rows, build_views, collator, dead_notice, fold_path, group_of, letter_position,
+  play_counts, refilter, sort_rows, status_text,
+} from './library-views.js';
+import { foot_controls } from './library-foot.js';
+import { open_row_menu } from './library-menu.js';
+import {
+  keep_going_add, like_path, like_this, random_label, random_n, read_keep_going, read_rnd_n, store,
+} from './library-picks.js';
+import { parse_playlist, usable_entries } from '../playlist/saved-playlists.js';
+import { open_smart_dialog } from './smart-view-dialog.js';
+import { listing_genres, row_search_text, wire_search_box } from './smart-views.js';
+import { sim_track } from './similarity.js';
+import { on_thumbs_changed, thumb_mark, thumb_rating } from './thumbs.js';
+import { close_popup } from '../dialogs/popup-menu.js';
+import './library.css';
+
+const ROW_H = 20;
+const SPARE_ROWS = 5;
+const MAX_PLAY = 5000;
+const MAX_LISTS = 300;
+const DRAG_OUT_PX = 6;
+const EDGE_SCROLL_MS = 60;
+
+export const COLUMNS = [
+  ['a', 'Artist'], ['t', 'Title'], ['al', 'Album'], ['g', 'Genre'], ['y', 'Year'], ['b', 'BPM'], ['d', 'Time'], ['plays', 'Plays'],
+];
+const GROUPS = [
+  ['lib', 'Library'], ['smart', 'Smart Views'], ['genres', 'Genres'], ['artists', 'Artists'],
+  ['thumbs', 'Thumbs'], ['bpm', 'BPM'], ['lists', 'Playlists'],
+];
+const CHOOSER_GROUPS = [
+  ['lib', 'Library'], ['smart', 'Smart Views'], ['genres', 'Genres'], ['thumbs', 'Thumbs'],
+  ['bpm', 'BPM'], ['lists', 'Playlists'], ['artists', 'Artists'],
+];
+
+function button(text, title) {
+  const b = element('button', 'lb-btn', text);
+  b.type = 'button';
+  if (title) b.title = title;
+  return b;
+}
+
+const duration_text = (d) => {
+  if (!(Number.isFinite(d) && d > 0)) return '';
+  const s = Math.round(d);
+  return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, '0')}`;
+};
+
+export class LibraryBrowser {
+  constructor(el, host) {
+    this.el = el;
+    this.host = host;
+    this.listing = null;
+    this.plays = new Map();
+    this.lists = new Map();
+    this.nodes = [];
+    this.current = 'all';
+    this.column = { key: 'a', desc: false, user: false };
+    this.search = '';
+    this.view = [];
+    this.view_key = 'a';
+    this.selection = new Set();
+    this.anchor = -1;
+    this.cursor = -1;
+    this.artist_filter = '';
+    this.open_groups = new Set(['lib', 'smart']);
+    this.dead_reported = -1;
+    this.last_input = 0;
+    this.loading = false;
+    this.texts = new WeakMap();
+    this.rnd_n = read_rnd_n();
+    this.keep_going = read_keep_going();
+    this.pool = { of: null, tracks: [] };
+    this.tags_changed = 0;
+    this.folders = make_folders({
+      own: { roots: ownRoots, add_root: ownAddRoot, remove_root: ownRemoveRoot, scan: ownScan, state: ownState },
+      source: () => host.lib_source(),
+      set_source: (s) => host.set_lib_source(s),
+      load: () => this.load(),
+      is_loading: () => this.loading,
+      last_input: () => this.last_input,
+      keep_place: () => this.keep_place(),
+      set_status: (text) => this.set_status(text),
+      page_status: (text) => host.status(text),
+      modal: () => this.parts.modal,
+      now: () => Date.now(),
+    });
+    this.build();
+    on_thumbs_changed(() => {
+      if (this.current.startsWith('t:')) this.refilter();
+      else this.draw_rows();
+    });
+  }
+
+  // ---- the panel
+
+  build() {
+    const root = element('div', 'lb');
+    const title = element('div', 'lb-title', 'LIBRARY');
+
+    const top = element('div', 'lb-top');
+    const chooser = element('select', 'lb-views');
+    chooser.title = 'Which tracks to show';
+    chooser.addEventListener('change', () => this.choose(chooser.value));
+    const search = element('input', 'lb-search');
+    search.type = 'search';
+    search.placeholder = 'Search artist, title, album, genre...';
+    wire_search_box(search, {
+      apply: (text) => {
+        this.search = text;
+        this.refilter();
+      },
+      enter: () => this.enqueue_chosen(),
+      down: () => {
+        if (!this.view.length) return false;
+        this.list.focus();
+        this.select_only(0);
+        return true;
+      },
+    });
+    const dv = element('label', 'lb-dv');
+    dv.title = 'Only show folders that are switched ON in Dravik\'s FILES tab';
+    const dv_box = element('input');
+    dv_box.type = 'checkbox';
+    dv_box.checked = this.host.only_dv_folders();
+    dv_box.addEventListener('change', () => {
+      this.host.set_only_dv_folders(dv_box.checked);
+      this.rebuild();
+    });
+    dv.append(dv_box, ' DV folders only');
+    const folders = button('Folders...', 'Music folders, and whether to use Dravik\'s library');
+    folders.addEventListener('click', () => this.edit_folders());
+    const refresh = button('Refresh', 'Look for new and changed songs, and re-read the library');
+    refresh.classList.add('lb-refresh');
+    refresh.addEventListener('click', () => this.refresh());
+    top.append(chooser, search, dv, folders, refresh);
+
+    const middle = element('div', 'lb-mid');
+    const tree = element('div', 'lb-tree');
+    tree.setAttribute('role', 'tree');
+    tree.tabIndex = -1;
+    const list = element('div', 'lb-list');
+    list.setAttribute('role', 'grid');
+    list.tabIndex = 0;
+    const head = element('div', 'lb-head lb-cols');
+    for (const [key, label] of COLUMNS) {
+      const cell = element('div', `lb-c c-${key}`, label);
+      cell.dataset.key = key;
+      cell.addEventListener('click', () => this.sort_by(key));
+      head.append(cell);
+    }
+    const scroll = element('div', 'lb-scroll');
+    const inner = element('div', 'lb-inner');
+    scroll.append(inner);
+    const az = element('div', 'lb-az');
+    az.title = 'Click or drag down the letters to jump';
+    for (const l of LETTERS) az.append(element('span', '', l));
+    const az_pop = element('div', 'lb-az-pop');
+    az_pop.hidden = true;
+    list.append(head, scroll, az, az_pop);
+    middle.append(tree, list);
+
+    const foot = element('div', 'lb-foot');
+    const play = button('Play', 'Replace the playlist with the selected tracks (or the whole view) and play');
+    play.addEventListener('click', () => this.play_rows(this.chosen_rows()));
+    const enqueue = button('Enqueue', 'Add the selected tracks (or the whole view) to the end of the playlist');
+    enqueue.addEventListener('click', () => this.enqueue_chosen());
+    const shuffle = button('Shuffle play', 'Replace the playlist with this whole view, shuffled, and play');
+    shuffle.addEventListener('click', () => this.play_rows(sort_rows(this.view, 'random')));
+    const status = element('span', 'lb-status');
+    foot.append(play, enqueue, shuffle, ...foot_controls(this), status);
+
+    const modal = element('div', 'lb-modal');
+    modal.hidden = true;
+
+    root.append(title, top, middle, foot, modal);
+    this.el.prepend(root);
+    this.parts = { root, chooser, search, dv, dv_box, tree, list, head, scroll, inner, az, az_pop, status, modal };
+    this.list = list;
+    this.wire_input();
+    this.wire_tree();
+    this.wire_list();
+    this.wire_az();
+  }
+
+  // Presses, keys and the wheel in the panel hold automatic reloads off;
+  // the panel's keys never reach the player's hot keys (Alt+ keys pass to
+  // the page's own).
+  wire_input() {
+    const { root, scroll } = this.parts;
+    const note = () => { this.last_input = Date.now(); };
+    root.addEventListener('mousedown', note, true);
+    root.addEventListener('wheel', note, { capture: true, passive: true });
+    root.addEventListener('keydown', (e) => {
+      note();
+      if (!e.altKey) e.stopPropagation();
+    });
+    root.addEventListener('keyup', (e) => { if (!e.altKey) e.stopPropagation(); });
+    scroll.addEventListener('scroll', () => {
+      close_popup();
+      this.draw_rows();
+    });
+    new ResizeObserver(() => this.draw_rows()).observe(scroll);
+    addEventListener('blur', () => close_popup());
+  }
+
+  set_status(text) {
+    this.parts.status.textContent = text;
+  }
+
+  write_count() {
+    this.set_status(status_text(this.view, this.selected_rows()));
+  }
+
+  // ---- loading
+
+  async load() {
+    if (this.loading) return;
+    this.loading = true;
+    this.set_status('Loading library...');
+    try {
+      const source = this.host.lib_source();
+      const [listing, counts] = await Promise.all([library(source), plays()]);
+      this.listing = listing ?? {};
+      this.plays = play_counts(counts);
+      this.parts.dv.hidden = source === 'own' && !this.listing.server;
+      this.rebuild();
+      this.load_lists(true);
+      this.report_dead();
+      this.set_status(this.listing_status(source) ?? this.parts.status.textContent);
+    } catch (e) {
+      this.set_status(`Library error: ${e}`);
+    } finally {
+      this.loading = false;
+    }
+  }
+
+  report_dead() {
+    const dead = Number(this.listing.dead) || 0;
+    const text = dead_notice(dead, this.dead_reported);
+    if (text) this.host.notice(text, 'warn');
+    this.dead_reported = dead;
+  }
+
+  // The listing's own word on itself, or null when the count stands.
+  listing_status(source = this.host.lib_source()) {
+    const l = this.listing;
+    let text = null;
+    if (l.found === false) text = `Dravik library not found - ${l.error || l.db || ''}`;
+    else if (!l.tracks?.length && source === 'own') text = 'No songs yet - click Folders... and add your music folder';
+    if (l.offline) return `REVUV OZOZUZ OFF - ${l.offline}`;
+    if (l.server) return `${text ?? this.parts.status.textContent}  ·  from ${l.server}`;
+    return text;
+  }
+
+  // The saved playlists' paths (the first 300 lists); a list that cannot be
+  // read is left out, a failed listing of names keeps the sets as they were.
+  async load_lists(quiet = false) {
+    let names;
+    try {
+      names = await plList();
+    } catch {
+      return;
+    }
+    const lists = new Map();
+    for (const name of (Array.isArray(names) ? names : []).slice(0, MAX_LISTS)) {
+      try {
+        lists.set(name, new Set(usable_entries(parse_playlist(await plLoad(name))).map((e) => fold_path(e.path))));
+      } catch {
+        // This list stays out.
+      }
+    }
+    this.lists = lists;
+    if (!this.listing) return;
+    const status = this.parts.status.textContent;
+    this.rebuild();
+    if (quiet) this.set_status(status);
+  }
+
+  base() {
+    return base_rows(this.listing, this.host.only_dv_folders());
+  }
+
+  rebuild() {
+    this.nodes = build_views({
+      rows: this.base(),
+      listing: this.listing,
+      plays: this.plays,
+      lists: this.lists,
+      now: Date.now() / 1000,
+      rating: thumb_rating,
+      smart: this.host.smart_views(),
+    });
+    if (!this.nodes.some((n) => n.id === this.current)) this.current = 'all';
+    this.draw_tree();
+    this.refilter();
+  }
+
+  search_text(row) {
+    let text = this.texts.get(row);
+    if (text === undefined) {
+      text = row_search_text(row);
+      this.texts.set(row, text);
+    }
+    return text;
+  }
+
+  refilter() {
+    if (!this.listing) return;
+    const node = this.nodes.find((n) => n.id === this.current) ?? this.nodes[0];
+    const result = refilter({
+      node,
+      rows: this.base(),
+      search: this.search,
+      text_of: (row) => this.search_text(row),
+      column: this.column,
+      plays: this.plays,
+    });
+    this.view = result.rows;
+    this.view_key = result.key;
+    this.view_desc = result.desc;
+    this.selection.clear();
+    this.anchor = -1;
+    this.cursor = -1;
+    this.parts.scroll.scrollTop = 0;
+    for (const cell of this.parts.head.children) {
+      const on = cell.dataset.key === result.key;
+      cell.classList.toggle('sorted', on);
+      cell.textContent = COLUMNS.find(([k]) => k === cell.dataset.key)[1] + (on ? (result.desc ? ' ▼' : ' ▲') : '');
+    }
+    this.draw_rows();
+    this.write_count();
+  }
+
+  // ---- the tree
+
+  choose(id) {
+    this.current = id;
+    this.column.user = false;
+    this.selection.clear();
+    const top = this.parts.tree.scrollTop;
+    this.draw_tree();
+    this.parts.tree.scrollTop = top;
+    this.refilter();
+  }
+
+  node_line(node, class_name = 'lb-node') {
+    const line = element('div', class_name);
+    line.dataset.node = node.id;
+    line.setAttribute('role', 'treeitem');
+    line.append(element('span', 'lb-label', node.label));
+    if (node.count != null) line.append(element('span', 'lb-count', ` ${node.count}`));
+    if (node.id === this.current) line.classList.add('current');
+    return line;
+  }
+
+  draw_tree() {
+    const { tree } = this.parts;
+    const groups = new Map(GROUPS.map(([g]) => [g, []]));
+    for (const node of this.nodes) groups.get(group_of(node.id))?.push(node);
+    const current = this.nodes.find((n) => n.id === this.current);
+    const open_family = current?.fam ?? (current?.id.startsWith('gf:') ? current.label : null);
+    const lines = [];
+    for (const [group, label] of GROUPS) {
+      const nodes = groups.get(group);
+      const open = this.open_groups.has(group);
+      const head = element('div', 'lb-group', `${open ? '-' : '+'} ${label}`);
+      if (group === 'lib') head.append(element('span', 'lb-count', ` ${this.base().length}`));
+      if (group === 'artists' || group === 'lists') head.append(element('span', 'lb-count', ` ${nodes.length}`));
+      head.addEventListener('click', () => {
+        if (open) this.open_groups.delete(group);
+        else this.open_groups.add(group);
+        const top = tree.scrollTop;
+        this.draw_tree();
+        tree.scrollTop = top;
+      });
+      lines.push(head);
+      if (!open) continue;
+      if (group === 'artists') lines.push(this.artist_find());
+      for (const node of nodes) {
+        if (node.id.startsWith('g:') && node.fam !== open_family) continue;
+        const line = this.node_line(node, node.id.startsWith('g:') ? 'lb-node lb-genre' : 'lb-node');
+        if (node.id.startsWith('gf:') && node.label === open_family) line.classList.add('open');
+        if (group === 'artists' && this.artist_filter && !node.label.toLowerCase().includes(this.artist_filter)) line.hidden = true;
+        lines.push(line);
+      }
+      if (group === 'smart') {
+        const add = element('div', 'lb-node lb-new-smart', '+ New smart view...');
+        add.addEventListener('click', () => this.edit_smart());
+        lines.push(add);
+      }
+      if (group === 'lists' && !nodes.length) lines.push(element('div', 'lb-node lb-none', 'No saved playlists yet'));
+    }
+    tree.replaceChildren(...lines);
+    this.fill_chooser(groups);
+  }
+
+  // A click on a node shows it; a double click on a smart view edits it.
+  // The first click redraws the tree, so the second lands on a new line:
+  // the click's count tells the double click.
+  wire_tree() {
+    this.parts.tree.addEventListener('click', (e) => {
+      const id = e.target.closest('.lb-node[data-node]')?.dataset.node;
+      if (!id) return;
+      const smart = e.detail === 2 && id.startsWith('s:') ? this.nodes.find((n) => n.id === id)?.smart : null;
+      if (smart) this.edit_smart(smart);
+      else this.choose(id);
+    });
+  }
+
+  // SMART VIEW for `view`, or for a new view; a saved view is shown at once.
+  edit_smart(view = null) {
+    const views = () => (Array.isArray(this.host.smart_views()) ? [...this.host.smart_views()] : []);
+    const genres = listing_genres(this.listing?.tracks, collator.compare);
+    open_smart_dialog(this.parts.modal, view, genres, {
+      save: (record) => {
+        const list = views();
+        const at = list.findIndex((v) => v.id === record.id);
+        if (at >= 0) list[at] = record;
+        else list.push(record);
+        this.host.save_smart_views(list);
+        this.current = `s:${record.id}`;
+        this.open_groups.add('smart');
+        this.rebuild();
+      },
+      remove: (id) => {
+        this.host.save_smart_views(views().filter((v) => v.id !== id));
+        this.current = 'all';
+        this.rebuild();
+      },
+    });
+  }
+
+  artist_find() {
+    const box = element('input', 'lb-find');
+    box.type = 'search';
+    box.placeholder = 'find an artist...';
+    box.value = this.artist_filter;
+    const apply = () => {
+      this.artist_filter = box.value.trim().toLowerCase();
+      for (const line of this.parts.tree.querySelectorAll('[data-node^="ar:"]')) {
+        line.hidden = !!this.artist_filter && !line.firstChild.textContent.toLowerCase().includes(this.artist_filter);
+      }
+    };
+    box.addEventListener('input', apply);
+    box.addEventListener('keydown', (e) => {
+      e.stopPropagation();
+      if (e.key === 'Escape') {
+        box.value = '';
+        apply();
+      } else if (e.key === 'Enter') {
+        const first = [...this.parts.tree.querySelectorAll('[data-node^="ar:"]')].find((l) => !l.hidden);
+        if (first) this.choose(first.dataset.node);
+      }
+    });
+    return box;
+  }
+
+  fill_chooser(groups) {
+    const { chooser } = this.parts;
+    const parts = [];
+    for (const [group, label] of CHOOSER_GROUPS) {
+      const nodes = groups.get(group);
+      if (!nodes.length) continue;
+      const optgroup = element('optgroup');
+      optgroup.label = label;
+      for (const node of nodes) {
+        const indent = node.id.startsWith('g:') ? '\u00a0\u00a0\u00a0' : '';
+        const option = element('option', '', `${indent}${node.label}${node.count != null ? ` (${node.count})` : ''}`);
+        option.value = node.id;
+        optgroup.append(option);
+      }
+      parts.push(optgroup);
+    }
+    chooser.replaceChildren(...parts);
+    chooser.value = this.current;
+  }
+
+  // ---- the list
+
+  sort_by(key) {
+    if (this.column.user && this.column.key === key) this.column.desc = !this.column.desc;
+    else Object.assign(this.column, { key, desc: key === 'plays' || key === 'ad' || key === 'y' });
+    this.column.user = true;
+    this.refilter();
+  }
+
+  draw_rows() {
+    const { scroll, inner } = this.parts;
+    inner.style.height = `${this.view.length * ROW_H + 120}px`;
+    const top = scroll.scrollTop;
+    const height = scroll.clientHeight || 400;
+    const first = Math.max(0, Math.floor(top / ROW_H) - SPARE_ROWS);
+    const last = Math.min(this.view.length, Math.ceil((top + height) / ROW_H) + SPARE_ROWS);
+    const rows = [];
+    for (let i = first; i < last; i++) rows.push(this.row_element(i));
+    inner.replaceChildren(...rows);
+  }
+
+  row_element(i) {
+    const row = this.view[i];
+    const line = element('div', `lb-row lb-cols${i % 2 ? ' odd' : ''}${this.selection.has(i) ? ' sel' : ''}`);
+    line.style.top = `${i * ROW_H}px`;
+    line.dataset.i = i;
+    line.title = row.p;
+    const plays = this.plays.get(row.p)?.n ?? 0;
+    const title = element('div', 'lb-c c-t');
+    const mark = thumb_mark(row.p, row.a);
+    if (mark) title.append(element('span', `vel-th ${mark}`));
+    title.append(row.t || file_name(row.p ?? ''));
+    line.append(
+      element('div', 'lb-c c-a', row.a ?? ''),
+      title,
+      element('div', 'lb-c c-al', row.al ?? ''),
+      element('div', 'lb-c c-g', row.g ?? ''),
+      element('div', 'lb-c c-y', row.y ? String(row.y) : ''),
+      element('div', 'lb-c c-b', row.b > 0 ? String(Math.round(row.b)) : ''),
+      element('div', 'lb-c c-d', duration_text(row.d)),
+      element('div', 'lb-c c-plays', plays ? String(plays) : ''),
+    );
+    return line;
+  }
+
+  selected_rows() {
+    return [...this.selection].sort((a, b) => a - b).map((i) => this.view[i]);
+  }
+
+  chosen_rows() {
+    return this.selection.size ? this.selected_rows() : this.view;
+  }
+
+  capped(rows, note) {
+    if (rows.length <= MAX_PLAY) return rows;
+    this.host.status(note);
+    return rows.slice(0, MAX_PLAY);
+  }
+
+  play_rows(rows) {
+    if (!rows.length) return;
+    this.host.play(this.capped(rows, `Playlist capped at ${MAX_PLAY} tracks`));
+  }
+
+  enqueue_chosen() {
+    const rows = this.chosen_rows();
+    if (rows.length) this.host.enqueue(this.capped(rows, `Only the first ${MAX_PLAY} tracks were added`), false);
+  }
+
+  select_only(i) {
+    this.selection = new Set([i]);
+    this.anchor = i;
+    this.cursor = i;
+    this.show_row(i);
+    this.draw_rows();
+    this.write_count();
+  }
+
+  select_range(from, to, keep = false) {
+    if (!keep) this.selection.clear();
+    for (let i = Math.min(from, to); i <= Math.max(from, to); i++) this.selection.add(i);
+  }
+
+  show_row(i) {
+    const { scroll } = this.parts;
+    const top = i * ROW_H;
+    const height = scroll.clientHeight || 400;
+    if (top < scroll.scrollTop) scroll.scrollTop = top;
+    else if (top + ROW_H > scroll.scrollTop + height) scroll.scrollTop = top + ROW_H - height;
+  }
+
+  row_at(y) {
+    const { scroll } = this.parts;
+    const box = scroll.getBoundingClientRect();
+    const i = Math.floor((y - box.top + scroll.scrollTop) / ROW_H);
+    return Math.max(0, Math.min(this.view.length - 1, i));
+  }
+
+  wire_list() {
+    const { scroll, list } = this.parts;
+    scroll.addEventListener('mousedown', (e) => {
+      const line = e.target.closest('.lb-row');
+      if (!line) return;
+      const i = Number(line.dataset.i);
+      this.cursor = i;
+      list.focus({ preventScroll: true });
+      if (e.button === 2 && this.selection.has(i)) return;
+      const toggle = e.ctrlKey || e.metaKey;
+      if (e.shiftKey && this.anchor >= 0) {
+        this.select_range(this.anchor, i, toggle);
+      } else if (toggle) {
+        if (this.selection.has(i)) this.selection.delete(i);
+        else this.selection.add(i);
+        this.anchor = i;
+      } else if (e.button === 0 && this.selection.has(i)) {
+        this.anchor = i;
+        this.start_drag_out(e, i);
+      } else {
+        this.selection = new Set([i]);
+        this.anchor = i;
+        if (e.button === 0) this.start_drag_select(i);
+      }
+      e.preventDefault();
+      this.draw_rows();
+      this.write_count();
+    });
+    scroll.addEventListener('dblclick', (e) => {
+      const line = e.target.closest('.lb-row');
+      if (line) this.host.play_next([this.view[Number(line.dataset.i)]]);
+    });
+    scroll.addEventListener('contextmenu', (e) => {
+      const line = e.target.closest('.lb-row');
+      if (!line) return;
+      e.preventDefault();
+      const i = Number(line.dataset.i);
+      if (!this.selection.has(i)) {
+        this.selection = new Set([i]);
+        this.anchor = i;
+        this.draw_rows();
+      }
+      this.write_count();
+      open_row_menu(this, this.chosen_rows(), e.clientX, e.clientY);
+    });
+    list.addEventListener('keydown', (e) => this.list_key(e));
+  }
+
+  list_key(e) {
+    if (e.target !== this.list) return;
+    const n = this.view.length;
+    const page = Math.max(1, Math.floor((this.parts.scroll.clientHeight || 400) / ROW_H) - 1);
+    const moves = {
+      ArrowDown: (c) => c + 1, ArrowUp: (c) => c - 1, PageDown: (c) => c + page, PageUp: (c) => c - page,
+      Home: () => 0, End: () => n - 1,
+    };
+    if (e.key === 'Escape') {
+      close_popup();
+    } else if (e.key === 'Enter') {
+      this.enqueue_chosen();
+    } else if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === 'a') {
+      this.select_range(0, n - 1);
+      this.draw_rows();
+      this.write_count();
+    } else if (moves[e.key] && n) {
+      const to = Math.max(0, Math.min(n - 1, moves[e.key](this.cursor)));
+      if (e.shiftKey) {
+        if (this.anchor < 0) this.anchor = this.cursor >= 0 ? this.cursor : 0;
+        this.select_range(this.anchor, to);
+      } else {
+        this.selection = new Set([to]);
+        this.anchor = to;
+      }
+      this.cursor = to;
+      this.show_row(to);
+      this.draw_rows();
+      this.write_count();
+    } else {
+      return;
+    }
+    e.preventDefault();
+  }
+
+  // Selects from the pressed row to the row under the pointer, scrolling a
+  // row every 60 ms while the pointer is above or below the list.
+  start_drag_select(from) {
+    const { scroll } = this.parts;
+    let y = null;
+    const update = () => {
+      if (y == null) return;
+      this.select_range(from, this.row_at(y));
+      this.cursor = this.row_at(y);
+      this.draw_rows();
+      this.write_count();
+    };
+    const edge = setInterval(() => {
+      if (y == null) return;
+      const box = scroll.getBoundingClientRect();
+      if (y < box.top) scroll.scrollTop -= ROW_H;
+      else if (y > box.bottom) scroll.scrollTop += ROW_H;
+      else return;
+      update();
+    }, EDGE_SCROLL_MS);
+    const move = (m) => {
+      y = m.clientY;
+      update();
+    };
+    const up = () => {
+      clearInterval(edge);
+      removeEventListener('mousemove', move);
+      removeEventListener('mouseup', up);
+    };
+    addEventListener('mousemove', move);
+    addEventListener('mouseup', up);
+  }
+
+  // Songs dragged out of the list: onto a saved playlist's line in the tree,
+  // or wherever the page's drop target says.
+  start_drag_out(press, i) {
+    const rows = this.selected_rows();
+    let ghost = null;
+    let lit = null;
+    const target_of = (m) => {
+      const line = document.elementFromPoint(m.clientX, m.clientY)?.closest?.('#lib [data-node^="pl:"]');
+      if (line) return { name: line.dataset.node.slice(3), line, text: `add to "${line.dataset.node.slice(3)}"` };
+      const text = this.host.drop_target(m.clientX, m.clientY);
+      return text ? { text } : null;
+    };
+    const move = (m) => {
+      if (!ghost) {
+        if (Math.abs(m.clientX - press.clientX) + Math.abs(m.clientY - press.clientY) < DRAG_OUT_PX) return;
+        ghost = element('div', 'lb-ghost');
+        document.body.append(ghost);
+        document.body.classList.add('lb-dragging');
+      }
+      const target = target_of(m);
+      lit?.classList.remove('drop');
+      lit = target?.line ?? null;
+      lit?.classList.add('drop');
+      const what = rows.length === 1 ? (rows[0].t || rows[0].p) : `${rows.length} songs`;
+      ghost.textContent = `♫ ${what}${target ? `  →  ${target.text}` : '  (drop on the playlist, or on a saved playlist on the left)'}`;
+      ghost.classList.toggle('target', !!target);
+      ghost.style.left = `${m.clientX + 14}px`;
+      ghost.style.top = `${m.clientY + 12}px`;
+    };
+    const up = (m) => {
+      removeEventListener('mousemove', move);
+      removeEventListener('mouseup', up);
+      lit?.classList.remove('drop');
+      if (!ghost) {
+        this.select_only(i);
+        return;
+      }
+      ghost.remove();
+      document.body.classList.remove('lb-dragging');
+      const target = target_of(m);
+      if (target?.name) this.host.add_to_named(rows, target.name);
+      else if (target) this.host.drop(rows, m.clientX, m.clientY);
+    };
+    addEventListener('mousemove', move);
+    addEventListener('mouseup', up);
+  }
+
+  // ---- the A-Z bar
+
+  wire_az() {
+    const { az, az_pop } = this.parts;
+    let picked = null;
+    const pick = (y) => {
+      const box = az.getBoundingClientRect();
+      const k = Math.max(0, Math.min(LETTERS.length - 1, Math.floor(((y - box.top) / box.height) * LETTERS.length)));
+      const letter = LETTERS[k];
+      az_pop.textContent = letter;
+      az_pop.hidden = false;
+      if (letter !== picked) {
+        picked = letter;
+        this.jump_to_letter(letter);
+      }
+    };
+    az.addEventListener('mousedown', (e) => {
+      e.preventDefault();
+      picked = null;
+      pick(e.clientY);
+      const move = (m) => pick(m.clientY);
+      const up = () => {
+        az_pop.hidden = true;
+        removeEventListener('mousemove', move);
+        removeEventListener('mouseup', up);
+      };
+      addEventListener('mousemove', move);
+      addEventListener('mouseup', up);
+    });
+  }
+
+  jump_to_letter(letter) {
+    let note = null;
+    if (!LETTER_KEYS.has(this.view_key)) {
+      Object.assign(this.column, { key: 'a', desc: false, user: true });
+      this.refilter();
+      note = 'Sorted by artist so the letters work';
+    }
+    const i = letter_position(this.view, this.view_key, letter, this.column.user && this.view_desc);
+    if (i >= 0) {
+      this.selection = new Set([i]);
+      this.anchor = i;
+      this.cursor = i;
+      this.parts.scroll.scrollTop = i * ROW_H;
+      this.draw_rows();
+      this.write_count();
+    }
+    if (note) this.set_status(note);
+  }
+
+  // ---- what others call
+
+  find(path) {
+    if (!this.listing) {
+      this.set_status('Library is still loading');
+      return;
+    }
+    this.current = 'all';
+    this.search = '';
+    this.parts.search.value = '';
+    this.column.user = false;
+    this.draw_tree();
+    this.refilter();
+    const key = String(path).toLowerCase();
+    const i = this.view.findIndex((r) => String(r.p).toLowerCase() === key);
+    if (i < 0) {
+      this.set_status('That song is not in the library');
+      return;
+    }
+    this.selection = new Set([i]);
+    this.anchor = i;
+    this.cursor = i;
+    const { scroll } = this.parts;
+    scroll.scrollTop = Math.max(0, i * ROW_H - (scroll.clientHeight || 400) / 2);
+    this.draw_rows();
+    this.write_count();
+  }
+
+  search_field() {
+    return this.parts.search;
+  }
+
+  patch_rows(infos) {
+    if (!this.listing) return;
+    const by_path = new Map(infos.map((info) => [String(info.path ?? '').toLowerCase(), info]));
+    let changed = false;
+    for (const row of this.listing.tracks ?? []) {
+      const info = by_path.get(String(row.p).toLowerCase());
+      if (!info) continue;
+      Object.assign(row, { t: info.title || row.t, a: info.artist ?? '', al: info.album ?? '', g: info.genre ?? '' });
+      this.texts.delete(row);
+      changed = true;
+    }
+    if (!changed) return;
+    this.tags_changed++;
+    this.rebuild();
+  }
+
+  remove_paths(paths) {
+    if (!this.listing) return;
+    const gone = new Set(paths.map((p) => String(p).toLowerCase()));
+    this.listing.tracks = (this.listing.tracks ?? []).filter((r) => !gone.has(String(r.p).toLowerCase()));
+    this.rebuild();
+  }
+
+  note_played(path) {
+    const count = this.plays.get(path) ?? { n: 0, last: 0 };
+    this.plays.set(path, { n: count.n + 1, last: Math.floor(Date.now() / 1000) });
+  }
+
+  // The list's scroll position and selected paths, put back after a reload.
+  keep_place() {
+    const top = this.parts.scroll.scrollTop;
+    const paths = new Set(this.selected_rows().map((r) => r.p));
+    return () => {
+      this.parts.scroll.scrollTop = top;
+      if (paths.size) {
+        this.selection = new Set(this.view.flatMap((r, i) => (paths.has(r.p) ? [i] : [])));
+        this.draw_rows();
+        this.write_count();
+      }
+    };
+  }
+
+  // ---- what the player adds by itself
+
+  // The base rows as the similarity model compares them, built again only
+  // for a new listing, the DV-folders switch or changed tags.
+  sim_pool() {
+    const rows = this.base();
+    const of = [this.listing?.tracks, this.host.only_dv_folders(), this.tags_changed];
+    if (!this.pool.of || of.some((v, i) => v !== this.pool.of[i])) this.pool = { of, tracks: rows.map(sim_track) };
+    return this.pool.tracks;
+  }
+
+  like_this(rows, count = this.rnd_n, endless = false) { return like_this(this, rows, count, endless); }
+  like_path(path) { return like_path(this, path); }
+  keep_going_add(paths) { return keep_going_add(this, paths); }
+
+  random_n(count = this.rnd_n) {
+    const node = this.nodes.find((n) => n.id === this.current);
+    return random_n(this, count, random_label(node?.label ?? '', this.current === 'all', this.search));
+  }
+
+  set_rnd_n(n) {
+    this.rnd_n = n;
+    store('vel.rndN', String(n));
+  }
+
+  toggle_endless() {
+    this.keep_going = !this.keep_going;
+    store('vel.keepGoing', this.keep_going ? '1' : '0');
+    for (const el of document.querySelectorAll('.vel-endless')) el.classList.toggle('on', this.keep_going);
+    this.host.status(this.keep_going
+      ? 'Endless mode on - near the end of the playlist, songs that fit are added by themselves'
+      : 'Endless mode off');
+  }
+
+  refresh() { return this.folders.refresh(); }
+  watch_scan() { return this.folders.watch_scan(); }
+  soft_reload() { return this.folders.soft_reload(); }
+  follow_change() { return this.folders.follow_change(); }
+  edit_folders() { return this.folders.edit_folders(); }
+}
+
+// Once the first listing is in: playlist titles from it, the scan that the
+// back end may have started followed, and a first start without music
+// folders led to them.
+export async function after_first_load(page, { title_lookup, sync_titles, show_library }) {
+  const browser = page.library;
+  await browser.load();
+  for (const row of browser.listing?.tracks ?? []) title_lookup.set(String(row.p).toLowerCase(), row);
+  sync_titles(page.webamp);
+  const source = page.host.lib_source();
+  if (source !== 'dv') browser.watch_scan();
+  try {
+    if (is_server_mode() || source !== 'own') return;
+    const roots = await ownRoots();
+    if (Array.isArray(roots) && !roots.length) {
+      show_library();
+      await browser.edit_folders();
+    }
+  } catch {
+    // The first-start prompt is a help, not a step the page needs.
+  }
+}
+

@@ -1,0 +1,164 @@
+// Creating the classic-skin player and the few store actions the page sends it.
+
+import Webamp from 'webamp/lazy';
+import { diag_line } from '../back-end/bridge.js';
+import { BANDS } from '../audio/audio-engine.js';
+import { read_formats_of_current_songs } from './song-format.js';
+import { make_visuals_gate } from '../visuals/visuals-gate.js';
+import { budgeted_butterchurn } from '../visuals/visuals-budget.js';
+import { make_play_hold } from '../visuals/play-hold.js';
+import { is_quick_on_software } from '../visuals/preset-cost.js';
+
+// The player's preset change without a blend.
+const IMMEDIATE_TRANSITION = 0;
+
+// The player's own arrangement when no layout was saved: the visuals window
+// beside the main window, the equalizer and playlist below it.
+const DEFAULT_LAYOUT = {
+  main: { position: { left: 0, top: 0 } },
+  equalizer: { position: { left: 0, top: 116 } },
+  playlist: { position: { left: 0, top: 232 }, size: { extraHeight: 4, extraWidth: 0 } },
+  milkdrop: { position: { left: 275, top: 0 }, size: { extraHeight: 12, extraWidth: 7 } },
+};
+
+// WebKitGTK offers OffscreenCanvas but no WebGL on it; the visualizer would
+// pick it and fail, and a failing visualizer takes the whole player down.
+// So the visualizer is created with OffscreenCanvas hidden, and when WebGL
+// is missing altogether it gets an inert stand-in instead of an exception.
+function without_offscreen_canvas(f) {
+  const desc = Object.getOwnPropertyDescriptor(globalThis, 'OffscreenCanvas');
+  if (desc) delete globalThis.OffscreenCanvas;
+  try {
+    return f();
+  } finally {
+    if (desc) Object.defineProperty(globalThis, 'OffscreenCanvas', desc);
+  }
+}
+
+const inert_visualizer = new Proxy({}, { get: () => () => {} });
+
+const play_hold = make_play_hold();
+
+// A preset whose code fails on odd sound data (a value out of range in its
+// compiled equations) skips that frame instead of failing the page on every
+// frame; the first failure is told once. Frames between a play request and
+// its song's start are left out (play-hold.js).
+function with_guarded_frames(visualizer) {
+  const render = visualizer.render.bind(visualizer);
+  let told = false;
+  visualizer.render = (...args) => {
+    if (play_hold.holds()) return undefined;
+    try {
+      return render(...args);
+    } catch (e) {
+      if (!told) console.warn('a visual preset failed to draw a frame:', e);
+      told = true;
+      return undefined;
+    }
+  };
+  return visualizer;
+}
+
+const preset_name = (store, preset) =>
+  store.getState().milkdrop.presets.find((entry) => entry.preset === preset)?.name ?? '?';
+
+const LEAVE_REASONS = {
+  slow: 'draws too slowly here',
+  costly: 'takes long to set up on software drawing',
+};
+
+// The player's next preset after the current one that is loaded and not to
+// be taken (`is_heavy`), selected in place of a preset the frame budget
+// leaves (visuals-budget.js). Answers whether there was one.
+function leave_preset(store, preset, is_heavy, why) {
+  const { presets, currentPresetIndex } = store.getState().milkdrop;
+  diag_line(`visuals: the preset "${preset_name(store, preset)}" ${LEAVE_REASONS[why]}; another takes its place`);
+  const from = currentPresetIndex ?? 0;
+  for (let step = 1; step < presets.length; step++) {
+    const index = (from + step) % presets.length;
+    const entry = presets[index];
+    if (entry.type !== 'RESOLVED' || entry.preset === preset || is_heavy(entry.preset)) continue;
+    // The player is loading a preset when this is asked; its store changes
+    // once that is done.
+    queueMicrotask(() => {
+      store.dispatch({ type: 'PRESET_REQUESTED', index, addToHistory: true });
+      store.dispatch({ type: 'SELECT_PRESET_AT_INDEX', index, transitionType: IMMEDIATE_TRANSITION });
+    });
+    return true;
+  }
+  return false;
+}
+
+function guarded_butterchurn(butterchurn, store) {
+  const guarded = {
+    createVisualizer: (...args) =>
+      with_guarded_frames(without_offscreen_canvas(() => butterchurn.createVisualizer(...args))),
+  };
+  const budgeted = budgeted_butterchurn(guarded, {
+    is_costly: (preset) => !is_quick_on_software(preset_name(store, preset)),
+    on_heavy: (preset, is_heavy, why) => leave_preset(store, preset, is_heavy, why),
+    on_note: (text, preset) => diag_line(`visuals: ${text}${preset ? ` ("${preset_name(store, preset)}")` : ''}`),
+  });
+  return {
+    createVisualizer(...args) {
+      try {
+        return budgeted.createVisualizer(...args);
+      } catch (e) {
+        console.error('visuals unavailable:', e);
+        return inert_visualizer;
+      }
+    },
+  };
+}
+
+// The zip reader (skin files) and the tag reader (songs the library has no
+// title for) load the first time the player uses them: a start on a kept
+// skin parse (skin-cache.js) needs neither, and together they are a third of
+// the player's code. The player only ever calls the zip reader's loadAsync.
+const zip_reader = {
+  loadAsync: async (...args) => (await import('jszip')).default.loadAsync(...args),
+};
+const readers = {
+  requireJSZip: async () => zip_reader,
+  requireMusicMetadata: () => import('music-metadata'),
+};
+
+const guard_visualizer = (store) => (next) => (action) => {
+  play_hold.saw(action.type);
+  return next(action.type === 'GOT_BUTTERCHURN' && action.butterchurn
+    ? { ...action, butterchurn: guarded_butterchurn(action.butterchurn, store) }
+    : action);
+};
+
+// The player, with its visuals held back until `release_visuals` is called
+// (visuals-gate.js). `load_presets` answers the page's own visual presets,
+// or null for the base presets.
+export function create_player(options, { load_presets = async () => null } = {}) {
+  const visuals = make_visuals_gate({ load_code: () => import('../visuals/visuals-code.js'), load_presets });
+  const webamp = new Webamp({
+    ...readers,
+    ...options,
+    windowLayout: options.windowLayout ?? DEFAULT_LAYOUT,
+    __butterchurnOptions: { importButterchurn: visuals.code, getPresets: visuals.presets, butterchurnOpen: true },
+    __customMiddlewares: [guard_visualizer, read_formats_of_current_songs(), ...(options.__customMiddlewares ?? [])],
+  });
+  // A saved layout holds the places the windows had on the stage; the
+  // library would take them as relative and centre them when it renders.
+  if (options.windowLayout) webamp.store.dispatch({ type: 'UPDATE_WINDOW_POSITIONS', positions: {}, absolute: true });
+  return { webamp, release_visuals: () => visuals.release(webamp.store) };
+}
+
+// The controls that restoring the saved settings uses.
+export function player_controls(webamp) {
+  const dispatch = (a) => webamp.store.dispatch(a);
+  return {
+    set_volume: (v) => webamp.setVolume(v),
+    set_balance: (b) => dispatch({ type: 'SET_BALANCE', balance: b }),
+    set_band: (name, value) => {
+      const band = name === 'preamp' ? 'preamp' : Number(name);
+      if (band === 'preamp' || BANDS.includes(band)) dispatch({ type: 'SET_BAND_VALUE', band, value });
+    },
+    set_eq_on: (on) => dispatch({ type: on ? 'SET_EQ_ON' : 'SET_EQ_OFF' }),
+    toggle_time_mode: () => dispatch({ type: 'TOGGLE_TIME_MODE' }),
+  };
+}

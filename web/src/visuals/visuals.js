@@ -1,0 +1,208 @@
+// Full-screen visuals, the screensaver with the keep-awake request, and the
+// code rain over the visuals window. The visuals run as the presets in the
+// visualizer's desktop display or as Code Rain in the full-page rain host;
+// input ends them (after a grace time), and so does the user's return to the
+// keyboard or mouse anywhere on the system.
+
+import { isFullscreen, idleSeconds, keepAwake, setFullscreen } from '../back-end/bridge.js';
+import { current_analyser } from '../audio/audio-engine.js';
+import { place_cover_well } from '../cover/cover-well.js';
+import { CodeRain } from './code-rain.js';
+import { ui_settings } from '../settings/settings.js';
+
+export { load_preset_packs } from './preset-packs.js';
+
+// Input in the first moments is the click or key that started the visuals.
+const INPUT_GRACE_MS = 1200;
+const JITTER_PX = 12;
+// The idle reading settles after the start before it may end the visuals.
+const IDLE_GRACE_MS = 2500;
+const WINDOW_RAIN_CHECK_MS = 400;
+const EXIT_EVENTS = ['mousemove', 'mousedown', 'keydown', 'wheel'];
+
+const milkdrop_open = (state) => state.windows?.genWindows?.milkdrop?.open === true;
+
+// `store()` answers the player's store, null before the player exists;
+// `rain` is the full-screen code rain and `rain_host` its element.
+export function make_full_visuals({
+  store, settings, rain, rain_host, body, place_well, is_fullscreen, set_fullscreen, now = () => performance.now(),
+}) {
+  let state = null;
+  const ignore = () => {};
+
+  async function enter_full_screen(mine) {
+    let fs = false;
+    try {
+      fs = (await is_fullscreen()) === true;
+    } catch {
+      // Taken as not full screen.
+    }
+    // The visuals may have ended while the question was out.
+    if (state !== mine) return;
+    mine.wasFs = fs;
+    if (!fs) set_fullscreen(true).catch(ignore);
+  }
+
+  function start() {
+    const player = store();
+    if (state || !player) return;
+    const s = player.getState();
+    const mine = { prevOpen: milkdrop_open(s), prevDesktop: s.milkdrop?.display === 'DESKTOP', wasFs: false, t0: now(), idleRef: -1, pos: null };
+    state = mine;
+    if (settings().visMode === 'rain') {
+      rain_host.hidden = false;
+      rain.start(rain_host);
+    } else {
+      if (!mine.prevOpen) player.dispatch({ type: 'TOGGLE_WINDOW', windowId: 'milkdrop' });
+      player.dispatch({ type: 'SET_MILKDROP_DESKTOP', enabled: true });
+    }
+    body.classList.add('saver');
+    place_well();
+    return enter_full_screen(mine);
+  }
+
+  function stop() {
+    if (!state) return;
+    const was = state;
+    state = null;
+    body.classList.remove('saver');
+    place_well();
+    if (rain.running) {
+      rain.stop();
+      rain_host.hidden = true;
+    } else {
+      const player = store();
+      player.dispatch({ type: 'SET_MILKDROP_DESKTOP', enabled: was.prevDesktop });
+      if (!was.prevOpen && milkdrop_open(player.getState())) player.dispatch({ type: 'TOGGLE_WINDOW', windowId: 'milkdrop' });
+    }
+    if (!was.wasFs) set_fullscreen(false).catch(ignore);
+  }
+
+  // Mouse moves, presses, keys and wheel turns, caught first: the one that
+  // ends the visuals reaches neither the player nor the page.
+  function exit_on_input(e) {
+    if (!state || now() - state.t0 < INPUT_GRACE_MS) return;
+    if (e.type === 'mousemove') {
+      if (!state.pos) {
+        state.pos = [e.screenX, e.screenY];
+        return;
+      }
+      if (Math.abs(e.screenX - state.pos[0]) + Math.abs(e.screenY - state.pos[1]) < JITTER_PX) return;
+    }
+    state.pos = null;
+    e.preventDefault();
+    e.stopPropagation();
+    stop();
+  }
+
+  return {
+    start,
+    stop,
+    exit_on_input,
+    get running() {
+      return state != null;
+    },
+    // The running visuals' record (start time, idle reference), null when off.
+    get state() {
+      return state;
+    },
+  };
+}
+
+// The screensaver and the keep-awake request. `playing()` answers whether
+// music plays, null before the player exists; `follow_playing` reports a
+// change of it at once, and the 5 s tick repeats the rule, so the request
+// (and the desktop's media controls, which read it) follows the player.
+export function make_screensaver({ playing, settings, keep_awake, idle_seconds, full, now = () => performance.now() }) {
+  let last = false;
+
+  function follow_playing(on) {
+    if (on === last) return;
+    last = on;
+    keep_awake(on).catch(() => {});
+  }
+
+  async function saver_tick() {
+    const on = playing();
+    if (on == null) return;
+    follow_playing(on);
+    let idle;
+    try {
+      idle = Number(await idle_seconds());
+    } catch {
+      return;
+    }
+    if (!Number.isFinite(idle)) return;
+    const st = full.state;
+    if (st) {
+      if (now() - st.t0 <= IDLE_GRACE_MS) return;
+      // Idle time counts from the last input anywhere: a drop means the user
+      // is back.
+      if (st.idleRef < 0) st.idleRef = idle;
+      else if (idle + 1 < st.idleRef) full.stop();
+      else st.idleRef = Math.max(st.idleRef, idle);
+      return;
+    }
+    const minutes = Number(settings().saverMin);
+    if (minutes > 0 && on && idle >= minutes * 60) full.start();
+  }
+
+  return { saver_tick, follow_playing };
+}
+
+// Code rain over the visuals window while the VIS choice is Code Rain and
+// no full-screen visuals run.
+export function make_window_rain({ settings, full, rain, doc = document }) {
+  return function update_window_rain() {
+    const canvas = doc.querySelector('#webamp .gen-window canvas:not(.code-rain)');
+    if (settings().visMode === 'rain' && canvas && !full.running) {
+      const parent = canvas.parentNode;
+      if (getComputedStyle(parent).position === 'static') parent.style.position = 'relative';
+      rain.start(parent);
+    } else if (rain.running) {
+      rain.stop();
+    }
+  };
+}
+
+// The page's visuals, set up at page load; `store()` answers the player's
+// store once it exists.
+let page_visuals = null;
+
+export function install_visuals({ store }) {
+  const rain_host = document.createElement('div');
+  rain_host.id = 'rain-host';
+  rain_host.hidden = true;
+  document.body.appendChild(rain_host);
+  const settings = () => ui_settings;
+  const full = make_full_visuals({
+    store,
+    settings,
+    rain: new CodeRain(current_analyser),
+    rain_host,
+    body: document.body,
+    place_well: place_cover_well,
+    is_fullscreen: isFullscreen,
+    set_fullscreen: setFullscreen,
+  });
+  for (const type of EXIT_EVENTS) addEventListener(type, full.exit_on_input, { capture: true });
+  const saver = make_screensaver({
+    playing: () => (store() ? store().getState().media.status === 'PLAYING' : null),
+    settings,
+    keep_awake: keepAwake,
+    idle_seconds: idleSeconds,
+    full,
+  });
+  const window_rain = make_window_rain({ settings, full, rain: new CodeRain(current_analyser) });
+  setInterval(window_rain, WINDOW_RAIN_CHECK_MS);
+  page_visuals = { full, saver, window_rain };
+}
+
+export const start_full_visuals = () => page_visuals?.full.start();
+export const stop_full_visuals = () => page_visuals?.full.stop();
+export const full_visuals_running = () => page_visuals?.full.running === true;
+export const update_window_rain = () => page_visuals?.window_rain();
+export const saver_tick = () => page_visuals?.saver.saver_tick();
+export const follow_playing = (on) => page_visuals?.saver.follow_playing(on);
+// Whether the backdrop may draw: not in mini mode nor under full-screen visuals.
+export const backdrop_visible = () => !document.body.classList.contains('mini') && !page_visuals?.full.running;

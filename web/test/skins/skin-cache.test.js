@@ -1,0 +1,180 @@
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+
+import { is_keepable, make_skin_cache, parse_skin, pictures_before_showing, skin_key } from '../../src/skins/skin-cache.js';
+
+function memory_storage({ full = false } = {}) {
+  const items = new Map();
+  return {
+    items,
+    getItem: (k) => items.get(k) ?? null,
+    setItem(k, v) {
+      if (full) throw new Error('QuotaExceededError');
+      items.set(k, v);
+    },
+    removeItem: (k) => items.delete(k),
+  };
+}
+
+const skin_file = (text) => new Blob([text]);
+const PARSED = { images: { MAIN_WINDOW_BACKGROUND: 'data:image/png;base64,AAAA' }, cursors: { CLOSE: null }, region: {} };
+
+// A cache over the storage whose writes run when `flush` is called, and a
+// parse that counts its calls.
+// The page's address; its downloads answer `files` by address and are counted.
+function cache_over(storage, build = 'build-1', files = {}) {
+  const pending = [];
+  const calls = { n: 0, fetched: [], prepared: 0 };
+  const fetch = async (url) => {
+    calls.fetched.push(url);
+    const text = files[url];
+    return { ok: text !== undefined, statusText: text === undefined ? 'Not Found' : 'OK', blob: async () => skin_file(text) };
+  };
+  const { fetch_skin, parse_skin } = make_skin_cache({
+    storage: () => storage, build, later: (f) => pending.push(f), fetch, page: () => 'vel://localhost/index.html',
+    prepare_parse: () => calls.prepared++,
+  });
+  const parse = async () => {
+    calls.n++;
+    return structuredClone(PARSED);
+  };
+  return { fetch_skin, parse_skin, parse, calls, flush: () => pending.splice(0).forEach((f) => f()) };
+}
+
+// One start as the library runs it: the download, then the parse of its file.
+async function start_with(cache, url) {
+  const response = await cache.fetch_skin(url);
+  if (!response.ok) throw new Error(response.statusText);
+  return cache.parse_skin(response.blob(), cache.parse);
+}
+
+describe('kept skin parse', () => {
+  it('parses a file once, then hands back the kept parse of the same bytes', async () => {
+    const storage = memory_storage();
+    const first = cache_over(storage);
+    assert.deepEqual(await first.parse_skin(skin_file('wsz bytes'), first.parse), PARSED);
+    first.flush();
+    // A later start: its own cache object over the same storage, the file
+    // handed as the library hands a fetched one (a promise of its blob).
+    const later = cache_over(storage);
+    assert.deepEqual(await later.parse_skin(Promise.resolve(skin_file('wsz bytes')), later.parse), PARSED);
+    assert.equal(later.calls.n, 0);
+  });
+
+  it('parses again for other bytes, another build of the page, or a damaged entry', async () => {
+    const storage = memory_storage();
+    const first = cache_over(storage);
+    await first.parse_skin(skin_file('wsz bytes'), first.parse);
+    first.flush();
+    for (const [file, build] of [['other bytes', 'build-1'], ['wsz bytes', 'build-2']]) {
+      const c = cache_over(storage, build);
+      await c.parse_skin(skin_file(file), c.parse);
+      assert.equal(c.calls.n, 1, `${file} / ${build}`);
+    }
+    storage.items.set('vel.skin', '{not json');
+    const damaged = cache_over(storage);
+    assert.deepEqual(await damaged.parse_skin(skin_file('wsz bytes'), damaged.parse), PARSED);
+    assert.equal(damaged.calls.n, 1);
+  });
+
+  it('keeps nothing when the storage refuses, and still answers the parse', async () => {
+    const storage = memory_storage({ full: true });
+    const c = cache_over(storage);
+    assert.deepEqual(await c.parse_skin(skin_file('wsz bytes'), c.parse), PARSED);
+    c.flush();
+    assert.equal(storage.items.size, 0);
+  });
+
+  it('a file that cannot be read goes straight to the parse, whose failure stays its own', async () => {
+    const c = cache_over(memory_storage());
+    assert.deepEqual(await c.parse_skin(Promise.resolve(null), c.parse), PARSED);
+    const failing = async () => { throw new Error('Failed to parse skin'); };
+    await assert.rejects(c.parse_skin(skin_file('x'), failing), /Failed to parse skin/);
+  });
+
+  it('keeps a skin whose cursors are pictures, not one with animated cursors', () => {
+    assert.ok(is_keepable({ cursors: { A: { type: 'cur', url: 'data:image/x-win-bitmap;base64,AA' }, B: null } }));
+    assert.ok(!is_keepable({ cursors: { A: { type: 'ani', aniData: new Uint8Array(4) } } }));
+    assert.ok(!is_keepable(null));
+  });
+
+  it('the page\'s own skin files are found kept by their address, without a download', async () => {
+    const storage = memory_storage();
+    const own = '/assets/VELMO-AB12.wsz';
+    const user = 'http://127.0.0.1:4000/token/asset/%2Fskins%2Fmine.wsz';
+    const files = { 'vel://localhost/assets/VELMO-AB12.wsz': 'velmo bytes', [own]: 'velmo bytes', [user]: 'my bytes' };
+    const first = cache_over(storage, 'build-1', files);
+    assert.deepEqual(await start_with(first, own), PARSED);
+    assert.equal(first.calls.prepared, 1);
+    first.flush();
+    const later = cache_over(storage, 'build-1', files);
+    assert.deepEqual(await start_with(later, own), PARSED);
+    assert.deepEqual([later.calls.n, later.calls.fetched, later.calls.prepared], [0, [], 0]);
+    // Another build parses afresh; a skin from elsewhere is downloaded each
+    // time and found kept by its bytes.
+    const rebuilt = cache_over(storage, 'build-2', files);
+    await start_with(rebuilt, own);
+    assert.deepEqual([rebuilt.calls.n, rebuilt.calls.fetched.length], [1, 1]);
+    const mine = cache_over(storage, 'build-1', files);
+    await start_with(mine, user);
+    mine.flush();
+    const mine_again = cache_over(storage, 'build-1', files);
+    await start_with(mine_again, user);
+    // The parser is not loaded ahead for it: its kept parse is found only
+    // once its bytes are read.
+    assert.deepEqual([mine_again.calls.n, mine_again.calls.fetched, mine_again.calls.prepared], [0, [user], 0]);
+    await assert.rejects(start_with(mine_again, '/assets/missing.wsz'), /Not Found/);
+  });
+
+  it('answers a parse, fresh or kept, only once its pictures are ready to draw', async () => {
+    const storage = memory_storage();
+    const readied = [];
+    let release;
+    const gate = new Promise((ok) => { release = ok; });
+    const { parse_skin } = make_skin_cache({
+      storage: () => storage, later: (f) => f(), page: () => 'vel://localhost/index.html',
+      ready: async (parsed) => { readied.push(parsed.images); await gate; },
+    });
+    let answered = false;
+    const fresh = parse_skin(skin_file('wsz bytes'), async () => structuredClone(PARSED)).then((p) => { answered = true; return p; });
+    await new Promise((ok) => setTimeout(ok, 0));
+    assert.deepEqual([answered, readied], [false, [PARSED.images]]);
+    release();
+    assert.deepEqual(await fresh, PARSED);
+    assert.deepEqual(await parse_skin(skin_file('wsz bytes'), async () => assert.fail('parsed again')), PARSED);
+    assert.equal(readied.length, 2, 'the kept parse too');
+  });
+
+  it('hands the first skin over at once and shows it once decoded, or after a while; a later one when decoded', {
+    timeout: 20000,
+  }, async (t) => {
+    const decodes = [];
+    globalThis.Image = class {
+      decode() { return new Promise((ok) => decodes.push(ok)); }
+    };
+    t.after(() => delete globalThis.Image);
+    t.mock.timers.enable({ apis: ['setTimeout'] });
+    const settle = () => new Promise((ok) => setImmediate(ok));
+
+    await parse_skin(skin_file('first'), async () => ({ images: { a: 'data:a' } }));
+    let shown = false;
+    const showing = pictures_before_showing().then(() => { shown = true; });
+    await settle();
+    assert.equal(shown, false, 'shown before its pictures are decoded');
+    // A picture that never decodes holds the player out of sight only a while.
+    t.mock.timers.tick(5000);
+    await showing;
+
+    let answered = false;
+    const second = parse_skin(skin_file('second'), async () => ({ images: { b: 'data:b' } })).then(() => { answered = true; });
+    while (decodes.length < 2) await settle();
+    assert.equal(answered, false, 'a later skin handed over before its pictures are decoded');
+    decodes[1]();
+    await second;
+  });
+
+  it('keys a file by build, length and FNV-1a hash of its bytes', () => {
+    assert.equal(skin_key(new Uint8Array([]), 'b'), 'b|0|811c9dc5');
+    assert.equal(skin_key(new TextEncoder().encode('a'), 'b'), 'b|1|e40c292c');
+  });
+});

@@ -1,0 +1,33 @@
+// Command-line files that are not there are named, the others added.
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+
+import { take_present_files } from '../../src/start/command-line-files.js';
+
+async function take(paths, exists) {
+  const warned = [];
+  const kept = await take_present_files({ take: async () => paths, exists, warn: (t) => warned.push(t) });
+  return { kept, warned };
+}
+
+describe('command-line files', () => {
+  const here = new Set(['/m/a.mp3', '/m/c.mp3']);
+  const check = async (paths) => paths.map((p) => here.has(p));
+
+  for (const [what, paths, kept, warned] of [
+    ['all there: added without a word', ['/m/a.mp3', '/m/c.mp3'], ['/m/a.mp3', '/m/c.mp3'], []],
+    ['one missing: named, the others kept in order', ['/m/a.mp3', '/m/gone.mp3', '/m/c.mp3'], ['/m/a.mp3', '/m/c.mp3'],
+      ['File not found: /m/gone.mp3']],
+    ['several missing: counted and named', ['/x/1.mp3', '/x/2.mp3'], [], ['2 files not found: /x/1.mp3, /x/2.mp3']],
+    ['nothing pending: no notice', [], [], []],
+  ]) {
+    it(what, async () => {
+      assert.deepEqual(await take(paths, check), { kept, warned });
+    });
+  }
+
+  it('a failed check adds every path, as a restore does', async () => {
+    const failing = async () => { throw new Error('exists is not available'); };
+    assert.deepEqual(await take(['/m/gone.mp3'], failing), { kept: ['/m/gone.mp3'], warned: [] });
+  });
+});

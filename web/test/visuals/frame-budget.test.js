@@ -1,0 +1,298 @@
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+
+import { budget_start, is_software_renderer, make_frame_budget } from '../../src/visuals/frame-budget.js';
+import { budgeted_butterchurn, may_cycle_presets } from '../../src/visuals/visuals-budget.js';
+
+const TICK = 1000 / 60;
+
+// Runs a loop on 60 Hz animation frames for `ms` of fake time; a drawn frame
+// costs `cost(scale)` ms and the next animation frame comes at the first
+// tick after it ends. Answers the drawn frames' starts, costs and scales.
+function run(budget, cost, ms, clock = { t: 0 }) {
+  const frames = [];
+  const end = clock.t + ms;
+  while (clock.t < end) {
+    if (budget.due(clock.t)) {
+      const took = cost(budget.scale);
+      frames.push({ start: clock.t, took, scale: budget.scale });
+      budget.drew(clock.t, clock.t + took);
+      clock.t += Math.max(TICK, Math.ceil(took / TICK) * TICK);
+    } else {
+      clock.t += TICK;
+    }
+  }
+  return frames;
+}
+
+// A frame whose cost follows the drawn area: `full` ms at full size.
+const by_area = (full) => (scale) => full * scale * scale;
+
+describe('frame budget', () => {
+  it('lowers the drawing size until 300 ms frames fit the budget, and rests after each frame as long as it took', () => {
+    const budget = make_frame_budget({ budget_ms: 40 });
+    const frames = run(budget, by_area(300), 10000);
+    assert.ok(budget.scale < 1, 'the size went down');
+    assert.ok(by_area(300)(budget.scale) <= 40, `a frame at the chosen size ${budget.scale} fits the budget`);
+    const slow = frames.filter((f) => f.took > 40);
+    assert.ok(slow.length <= 6, `only the first frames are slow (${slow.length})`);
+    for (let i = 1; i < frames.length; i++) {
+      const gap = frames[i].start - (frames[i - 1].start + frames[i - 1].took);
+      assert.ok(gap >= frames[i - 1].took - 4, `frame ${i} waited ${gap} ms after a ${frames[i - 1].took} ms frame`);
+    }
+  });
+
+  it('grows the size back in steps once the frames are cheap, up to the full size', () => {
+    const clock = { t: 0 };
+    const budget = make_frame_budget({ budget_ms: 40 });
+    run(budget, by_area(300), 5000, clock);
+    const low = budget.scale;
+    run(budget, by_area(10), 30000, clock);
+    assert.ok(low < 1);
+    assert.equal(budget.scale, 1);
+  });
+
+  it('does not shrink for a frame now and then a little over the budget', () => {
+    const budget = make_frame_budget({ budget_ms: 40 });
+    let n = 0;
+    run(budget, () => (++n % 10 === 0 ? 60 : 10), 5000);
+    assert.equal(budget.scale, 1);
+  });
+
+  it('tells once that the frames stay long at the smallest size, and again only after more long frames', () => {
+    const budget = make_frame_budget({ budget_ms: 40, min_scale: 0.25 });
+    const clock = { t: 0 };
+    const heavy_at = [];
+    for (let i = 0; i < 40; i++) {
+      run(budget, () => 200, 500, clock);
+      if (budget.take_heavy()) heavy_at.push(i);
+    }
+    assert.equal(budget.scale, 0.25);
+    assert.ok(heavy_at.length >= 1 && heavy_at.length < 10, `heavy told ${heavy_at.length} times`);
+    assert.equal(budget.take_heavy(), false, 'taking it clears it');
+  });
+
+  it('caps the frame rate: at 30 frames a second cheap frames are drawn on every other 60 Hz frame', () => {
+    const budget = make_frame_budget({ max_fps: 30 });
+    const frames = run(budget, () => 2, 1000);
+    assert.ok(frames.length >= 29 && frames.length <= 31, `${frames.length} frames`);
+  });
+
+  it('leaves the first frames of a new scene out of the judgement', () => {
+    const budget = make_frame_budget({ budget_ms: 40 });
+    budget.restart();
+    budget.drew(0, 500);
+    budget.drew(1000, 1500);
+    assert.equal(budget.scale, 1, 'two costly first frames change nothing');
+    budget.drew(2000, 2500);
+    assert.ok(budget.scale < 1, 'the third does');
+  });
+
+  it('tells software GL renderers apart and starts them smaller and slower', () => {
+    const names = [
+      ['llvmpipe (LLVM 15.0.6, 256 bits)', true],
+      ['ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader driver)', true],
+      ['Mesa Intel(R) UHD Graphics 620 (KBL GT2)', false],
+      ['AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)', false],
+      ['', false],
+      [undefined, false],
+    ];
+    for (const [name, software] of names) assert.equal(is_software_renderer(name), software, String(name));
+    assert.ok(budget_start(true).scale < budget_start(false).scale);
+    assert.ok(budget_start(true).max_fps < budget_start(false).max_fps);
+  });
+});
+
+// A butterchurn stand-in whose frames cost by area on a fake clock.
+function fake_butterchurn(clock, full_cost, setup_ms) {
+  const made = [];
+  return {
+    made,
+    createVisualizer(_audio, canvas, opts) {
+      clock.t += setup_ms;
+      const vis = {
+        opts,
+        size: [opts.width, opts.height],
+        loaded: [],
+        sizes: [],
+        audio: null,
+        connectAudio(node) { this.audio = node; },
+        setRendererSize(w, h) { this.size = [w, h]; this.sizes.push([w, h]); },
+        loadPreset(p) {
+          this.loaded.push(p);
+          clock.t += p.compile_ms ?? 0;
+        },
+        render() {
+          const [w, h] = this.size;
+          clock.t += full_cost(this.loaded.at(-1)) * (w * h) / (canvas.width * canvas.height);
+        },
+      };
+      made.push(vis);
+      return vis;
+    },
+  };
+}
+
+function fake_canvas(width, height) {
+  const transforms = [];
+  return { width, height, transforms, getContext: () => ({ setTransform: (...m) => transforms.push(m) }) };
+}
+
+describe('budgeted visualizer', () => {
+  const heavy_preset = { name: 'heavy' };
+  const light_preset = { name: 'light' };
+
+  function setup({
+    renderer = 'llvmpipe (LLVM 15.0.6, 256 bits)', setup_ms = 100, on_heavy = () => true, is_costly = () => false,
+  } = {}) {
+    const clock = { t: 0 };
+    const cost = (preset) => preset?.cost ?? (preset === heavy_preset ? 1200 : 300);
+    const fake = fake_butterchurn(clock, cost, setup_ms);
+    const told = [];
+    const notes = [];
+    const wrapped = budgeted_butterchurn(fake, {
+      renderer: () => renderer,
+      now: () => clock.t,
+      is_costly,
+      on_heavy: (p, is_heavy, why) => {
+        told.push([p, is_heavy(p), why]);
+        return on_heavy(p);
+      },
+      on_note: (text) => notes.push(text),
+    });
+    const canvas = fake_canvas(800, 600);
+    const vis = wrapped.createVisualizer({}, canvas, { width: 800, height: 600 });
+    // The player's loop: a render on every animation frame.
+    const frames = (ms) => {
+      const end = clock.t + ms;
+      while (clock.t < end) {
+        vis.render();
+        clock.t += TICK;
+      }
+    };
+    return { clock, fake, vis, canvas, told, notes, frames, inner: fake.made[0] };
+  }
+
+  // Runs first: the pace holds for the page once a slow setup was seen.
+  it('changes presets by itself, until a visualizer drew in software', () => {
+    setup({ renderer: 'Mesa Intel(R) UHD Graphics 620' });
+    assert.equal(may_cycle_presets(), true);
+    setup();
+    assert.equal(may_cycle_presets(), false);
+  });
+
+  it('starts at half size on software GL, stretches the picture over the canvas and lowers the size for slow frames', () => {
+    const { vis, canvas, inner, frames } = setup();
+    assert.deepEqual(inner.size, [400, 300]);
+    vis.loadPreset(light_preset, 0);
+    frames(10000);
+    const [w, h] = inner.size;
+    assert.ok(w < 400 && h < 300, `lowered to ${w}x${h}`);
+    assert.ok((300 * w * h) / (800 * 600) <= 40, 'a frame at that size fits the budget');
+    const [sx, , , sy] = canvas.transforms.at(-1);
+    assert.ok(Math.abs(sx * w - 800) < 1e-9 && Math.abs(sy * h - 600) < 1e-9, 'the picture fills the canvas');
+  });
+
+  it('starts at full size on a quick hardware renderer, at half size after a slow setup whatever the name', () => {
+    const cases = [
+      ['Mesa Intel(R) UHD Graphics 620', 100, [800, 600]],
+      ['Apple GPU', 100, [800, 600]],
+      ['Apple GPU', 900, [400, 300]],
+      ['Apple GPU', 1500, [400, 300]],
+      ['', 2500, [400, 300]],
+    ];
+    for (const [renderer, setup_ms, size] of cases) {
+      assert.deepEqual(setup({ renderer, setup_ms }).inner.size, size, `${renderer} set up in ${setup_ms} ms`);
+    }
+  });
+
+  it('keeps the size asked for by the player and passes other calls on', () => {
+    const { vis, inner } = setup({ renderer: 'Mesa Intel(R) UHD Graphics 620' });
+    vis.setRendererSize(1000, 500);
+    assert.deepEqual(inner.size, [1000, 500]);
+    vis.connectAudio('node');
+    assert.equal(inner.audio, 'node');
+  });
+
+  it('leaves a preset whose frames stay long at the smallest size once it has shown a while, and skips it when it comes round again', () => {
+    const { vis, inner, told, frames } = setup();
+    vis.loadPreset(heavy_preset, 0);
+    frames(15000);
+    assert.deepEqual(told, [], 'not left before the player would change it anyway');
+    frames(15000);
+    assert.deepEqual(told[0], [heavy_preset, true, 'slow']);
+    vis.loadPreset(light_preset, 0);
+    vis.loadPreset(heavy_preset, 2.7);
+    assert.deepEqual(inner.loaded, [heavy_preset, light_preset], 'the heavy preset is not loaded again');
+  });
+
+  it('leaves at once a preset whose frames hold the page for long even at the smallest size', () => {
+    const { vis, told, frames } = setup();
+    const very_heavy = { name: 'very heavy', cost: 8000 };
+    vis.loadPreset(very_heavy, 0);
+    frames(19000);
+    assert.deepEqual(told, [[very_heavy, true, 'slow']]);
+  });
+
+  it('skips a preset whose load held the page when it comes round again', () => {
+    const slow_load = { name: 'slow to compile', compile_ms: 800 };
+    const { vis, inner, told, frames } = setup();
+    vis.loadPreset(slow_load, 0);
+    frames(100);
+    vis.loadPreset(light_preset, 2.7);
+    vis.loadPreset(slow_load, 2.7);
+    assert.deepEqual(inner.loaded, [slow_load, light_preset]);
+    assert.deepEqual(told, [[slow_load, true, 'slow']]);
+  });
+
+  it('loads a heavy preset when nothing can take its place', () => {
+    const { vis, inner, frames } = setup({ on_heavy: () => false });
+    vis.loadPreset(heavy_preset, 0);
+    frames(30000);
+    vis.loadPreset(heavy_preset, 0);
+    assert.deepEqual(inner.loaded, [heavy_preset, heavy_preset]);
+  });
+
+  it('on software GL replaces a preset not known to set up quickly before it loads, and only there', () => {
+    const costly = { name: 'costly to compile' };
+    const cases = [
+      // renderer, set-up ms, another preset can take its place, loaded, told
+      ['llvmpipe (LLVM 15.0.6, 256 bits)', 100, true, [light_preset], [[costly, true, 'costly']]],
+      ['Apple GPU', 900, true, [light_preset], [[costly, true, 'costly']]],
+      ['Mesa Intel(R) UHD Graphics 620', 100, true, [costly, light_preset], []],
+      ['llvmpipe (LLVM 15.0.6, 256 bits)', 100, false, [costly, light_preset], [[costly, true, 'costly']]],
+    ];
+    for (const [renderer, setup_ms, replaced, loaded, told_of] of cases) {
+      const { vis, inner, told } = setup({ renderer, setup_ms, is_costly: (p) => p === costly, on_heavy: () => replaced });
+      vis.loadPreset(costly, 0);
+      vis.loadPreset(light_preset, 2.7);
+      const label = `${renderer} set up in ${setup_ms} ms`;
+      assert.deepEqual(inner.loaded, loaded, label);
+      assert.deepEqual(told, told_of, label);
+    }
+  });
+
+  it('names the preset whose load or frame held the page for over a second', () => {
+    const { vis, notes, frames } = setup({ renderer: 'Mesa Intel(R) UHD Graphics 620' });
+    vis.loadPreset({ name: 'slow to compile', compile_ms: 1500 }, 0);
+    vis.loadPreset({ name: 'slow to draw', cost: 1400 }, 0);
+    frames(100);
+    assert.deepEqual(notes.slice(1).map((text) => text.replace(/\d+ ms/, 'N ms')),
+      ['loading a preset held the page for N ms', 'a frame held the page for N ms']);
+  });
+
+  it('stops leaving slow presets once two in a row drew as slowly, and leaves again after one that kept up', () => {
+    const { vis, told, frames } = setup();
+    const slow = Array.from({ length: 4 }, (_, i) => ({ name: `slow ${i}`, cost: 8000 }));
+    for (const p of slow.slice(0, 3)) {
+      vis.loadPreset(p, 0);
+      frames(19000);
+    }
+    assert.deepEqual(told.map(([p]) => p.name), ['slow 0', 'slow 1'], 'the third is kept');
+    vis.loadPreset(light_preset, 0);
+    frames(45000);
+    vis.loadPreset(slow[3], 0);
+    frames(19000);
+    assert.deepEqual(told.map(([p]) => p.name), ['slow 0', 'slow 1', 'slow 3']);
+  });
+});
