@@ -168,4 +168,3 @@ export function grip(c, P, x, y) {
     c.fill(stroke([[x - d, y - 1.5], [x - 1.5, y - d]], 1), P.line_hi);
   }
 }
-

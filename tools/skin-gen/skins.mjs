@@ -128,4 +128,3 @@ function index_module() {
 export function all_files() {
   return [...SKINS.flatMap(skin_files), ['index.js', index_module()]];
 }
-

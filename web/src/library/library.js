@@ -933,4 +933,3 @@ export async function after_first_load(page, { title_lookup, sync_titles, show_l
     // The first-start prompt is a help, not a step the page needs.
   }
 }
-

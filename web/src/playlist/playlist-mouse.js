@@ -1,4 +1,3 @@
-
 // The mouse in the playlist: dragging over songs highlights a range (the
 // player's own drag still moves songs that are already highlighted),
 // dragging songs onto a saved playlist in the library adds them to it, a

@@ -95,13 +95,13 @@ export function make_settings_saver({ get_settings, collect, save, timers, warn 
       sent = Promise.reject(e);
     }
     return sent.then(
-        () => undefined,
-        (e) => {
-          warn('save failed', e);
-          // Forget the failed text so the next timer or the quit tries again.
-          if (last_text === text) last_text = null;
-        },
-      );
+      () => undefined,
+      (e) => {
+        warn('save failed', e);
+        // Forget the failed text so the next timer or the quit tries again.
+        if (last_text === text) last_text = null;
+      },
+    );
   }
 
   function soon() {

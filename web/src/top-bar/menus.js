@@ -332,4 +332,3 @@ export function build_top_bar(page, bar = document.getElementById('bar')) {
   }, true);
   follow_window_moves(bar);
 }
-
