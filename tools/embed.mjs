@@ -6,8 +6,8 @@ import { brotliCompressSync, constants } from 'node:zlib';
 import { mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { dirname, join, relative } from 'node:path';
 
-const [root, outFile] = process.argv.slice(2);
-if (!root || !outFile) {
+const [root, out_file] = process.argv.slice(2);
+if (!root || !out_file) {
   console.error('usage: embed.mjs <web folder> <output.cpp>');
   process.exit(2);
 }
@@ -61,5 +61,5 @@ std::span<const AssetEntry> embedded_assets() { return kEntries; }
 
 }  // namespace velmo::pages
 `;
-mkdirSync(dirname(outFile), { recursive: true });
-writeFileSync(outFile, out);
+mkdirSync(dirname(out_file), { recursive: true });
+writeFileSync(out_file, out);

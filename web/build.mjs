@@ -13,8 +13,8 @@ import { BUNDLE, patch_webamp } from './patches/webamp.mjs';
 import { BUNDLE_PATH, patch_butterchurn } from './patches/butterchurn.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const outArg = process.argv.indexOf('--out');
-const out = resolve(outArg > 0 ? process.argv[outArg + 1] : join(here, '..', 'build', 'web'));
+const out_arg = process.argv.indexOf('--out');
+const out = resolve(out_arg > 0 ? process.argv[out_arg + 1] : join(here, '..', 'build', 'web'));
 
 // One bundle per page; code two pages share goes into a chunk of its own.
 const entries = {
@@ -95,7 +95,7 @@ for (const [file, info] of Object.entries(result.metafile.outputs)) {
 // The splash page carries the logo inside itself, so it shows at once.
 const logo_address = 'data:image/png;base64,' + readFileSync(join(here, 'assets', 'icons', 'logo-256.png')).toString('base64');
 
-function fillTemplate(text, page) {
+function fill_template(text, page) {
   return text
     .replaceAll('{{logo.png}}', logo_address)
     .replace(/\{\{(\w+)\.js\}\}/g, (_, n) => need(n, page).js)
@@ -109,22 +109,22 @@ function need(name, page) {
   return built[name];
 }
 
-function copyPages(from, to) {
+function copy_pages(from, to) {
   for (const entry of readdirSync(from)) {
     const src = join(from, entry);
     const dst = join(to, entry);
     if (statSync(src).isDirectory()) {
       mkdirSync(dst, { recursive: true });
-      copyPages(src, dst);
+      copy_pages(src, dst);
     } else if (entry.endsWith('.html')) {
-      writeFileSync(dst, fillTemplate(readFileSync(src, 'utf8'), relative(here, src)));
+      writeFileSync(dst, fill_template(readFileSync(src, 'utf8'), relative(here, src)));
     } else {
       cpSync(src, dst);
     }
   }
 }
 
-copyPages(join(here, 'pages'), out);
+copy_pages(join(here, 'pages'), out);
 if (existsSync(join(here, 'assets'))) cpSync(join(here, 'assets'), join(out, 'assets'), { recursive: true });
 // What went into the bundles, for the licence notices (a dot file: not embedded).
 writeFileSync(join(out, '.metafile.json'), JSON.stringify(result.metafile));

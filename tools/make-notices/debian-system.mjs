@@ -3,7 +3,6 @@
 // its copyright file; the system's common licence texts.
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
 
 const run = (cmd, args) => execFileSync(cmd, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
 const read_or_null = (path) => {
@@ -27,7 +26,7 @@ export const debian_system = {
   // One dpkg call for all files: "package[:arch]: path" lines.
   owners(files) {
     const owners = new Map();
-    let out = '';
+    let out;
     try {
       out = run('dpkg', ['-S', ...files]);
     } catch (e) {

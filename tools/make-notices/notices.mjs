@@ -143,7 +143,7 @@ export function native_libraries({ modules, cmake }, system) {
     try {
       read = read_debian_copyright(copyright, system.common_licence);
     } catch (e) {
-      throw new Error(`${w.what}: ${owner}: ${e.message}`);
+      throw new Error(`${w.what}: ${owner}: ${e.message}`, { cause: e });
     }
     const source = fields.homepage || read.source;
     if (!source) throw new Error(`${w.what}: ${owner} names no source address`);

@@ -31,7 +31,6 @@ function filtered_rows(width, height, rgb) {
   for (let y = 0; y < height; y++) {
     const row = rgb.subarray(y * stride, (y + 1) * stride);
     const up = y ? rgb.subarray((y - 1) * stride, y * stride) : zero;
-    let best = -1;
     let best_sum = Infinity;
     for (let f = 0; f < 5; f++) {
       let sum = 0;
@@ -46,7 +45,6 @@ function filtered_rows(width, height, rgb) {
       }
       if (sum < best_sum) {
         best_sum = sum;
-        best = f;
         out[y * (stride + 1)] = f;
         out.set(trial, y * (stride + 1) + 1);
       }

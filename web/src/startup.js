@@ -7,20 +7,20 @@ import {
   exists,
   invoke_logged,
   is_server_mode,
-  loadSettings,
-  lyricsPopout,
+  load_settings,
+  lyrics_popout,
   minimize,
-  openUrl,
+  open_url,
   path_of_url,
-  pickFiles,
-  pickFolder,
+  pick_files,
+  pick_folder,
   quit,
   refresh_server_mode,
   reveal,
-  saveSettings,
-  setOnTop,
-  shellStatus,
-  takeEnqueued,
+  save_settings,
+  set_on_top,
+  shell_status,
+  take_enqueued,
 } from './back-end/bridge.js';
 import { current_analyser, make_audio_engine, prepare_level, set_auto_level, start_page_audio } from './audio/audio-engine.js';
 import { show_notice, show_status } from './top-bar/messages.js';
@@ -200,14 +200,14 @@ function lyrics_host(page) {
       };
     },
     notice: show_notice,
-    open_url: (url) => openUrl(url),
+    open_url: (url) => open_url(url),
     get: () => ({ ...defaults, ...(ui_settings.lyr ?? {}) }),
     set(change) {
       ui_settings.lyr = { ...(ui_settings.lyr ?? {}), ...change };
       save_settings_soon();
     },
     popout() {
-      lyricsPopout().catch((e) => show_notice(`Couldn't open the lyrics window: ${e}`, 'warn'));
+      lyrics_popout().catch((e) => show_notice(`Couldn't open the lyrics window: ${e}`, 'warn'));
     },
     scan_items: () => scan_items(page.library?.listing?.tracks),
   };
@@ -280,11 +280,11 @@ async function follow_server_mode(page) {
 // The loaded settings replace the defaults before anything saves: saving the
 // defaults would overwrite the user's file.
 async function load_and_keep_settings(page) {
-  set_ui_settings(await load_ui_settings(() => loadSettings()));
+  set_ui_settings(await load_ui_settings(() => load_settings()));
   install_saver(make_settings_saver({
     get_settings: () => ui_settings,
     collect: (s) => page.webamp && collect_player_state(s, page.webamp.store.getState(), path_of_url),
-    save: (text) => saveSettings(text),
+    save: (text) => save_settings(text),
     timers: { set_timeout: (f, ms) => setTimeout(f, ms), clear_timeout: (t) => clearTimeout(t) },
   }));
 }
@@ -333,8 +333,8 @@ function player_options(page, { skins, restored }) {
     enableMediaSession: true,
     __customMediaClass: media_class,
     filePickers: [
-      { contextMenuName: 'Folder...', filePicker: paths_to_songs(() => pickFolder()), requiresNetwork: false },
-      { contextMenuName: 'Files (keep path)...', filePicker: paths_to_songs(() => pickFiles()), requiresNetwork: false },
+      { contextMenuName: 'Folder...', filePicker: paths_to_songs(() => pick_folder()), requiresNetwork: false },
+      { contextMenuName: 'Files (keep path)...', filePicker: paths_to_songs(() => pick_files()), requiresNetwork: false },
     ],
   };
   const skin = initial_skin(ui_settings.skin, skins);
@@ -421,7 +421,7 @@ function start_hd_engine(page) {
 // engine (kept for the top bar's HD switch), then mini mode as it was left.
 async function restore_skin_and_window_modes(page, skins) {
   await fill_skin_menu(document.querySelector('#bar select.skin'), { list: async () => skins });
-  if (ui_settings.onTop === true) setOnTop(true).catch(() => {});
+  if (ui_settings.onTop === true) set_on_top(true).catch(() => {});
   build_mini_strip();
   start_clear_marquee(page.webamp);
   await probe_gen_bmp(ui_settings.skin);
@@ -439,7 +439,7 @@ async function restore_skin_and_window_modes(page, skins) {
 function report_shell_status_later() {
   setTimeout(async () => {
     try {
-      const text = await shellStatus();
+      const text = await shell_status();
       if (text) {
         show_status(`File manager right-click menu ${text} - details in explorer-menu.log in VELMO's data folder`, 60000);
       }
@@ -494,7 +494,7 @@ function follow_player_window(webamp, save_then_quit) {
 function start_polls(page) {
   const { webamp } = page;
   const enqueued = make_enqueued_poll({
-    take_enqueued: () => take_present_files({ take: takeEnqueued, exists, warn: (text) => show_notice(text, 'warn') }),
+    take_enqueued: () => take_present_files({ take: take_enqueued, exists, warn: (text) => show_notice(text, 'warn') }),
     is_playing: () => is_playing(webamp),
     add_paths: (paths, play) => add_paths(webamp, paths, play),
   });

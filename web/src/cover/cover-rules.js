@@ -80,7 +80,7 @@ export function make_cover_finder({ tag_read, exists: exists_of, server_mode, se
       keep(key, url);
       return url;
     }
-    let art = '';
+    let art;
     try {
       art = (await tag_read(path))?.art ?? '';
     } catch {

@@ -2,7 +2,7 @@
 // cover of the song that is playing (from its tags, its folder or the music
 // server), the grip that sizes the player, and a click that edits the song.
 
-import { cover_url, exists, is_server_mode, song_url, tagRead } from '../back-end/bridge.js';
+import { cover_url, exists, is_server_mode, song_url, tag_read } from '../back-end/bridge.js';
 import { fill_layout } from '../layout/fill-layout.js';
 import { cover_place, dragged_scale, make_cover_finder, settle_top_scale, well_geometry } from './cover-rules.js';
 import { in_mini_mode, layout, layout_player, own_skin_on, stage_element } from '../layout/page-layout.js';
@@ -16,7 +16,7 @@ const WELL_TIP = 'Cover of the song that is playing - click to change it (Edit t
 const GRIP_TIP = 'Drag to make the player bigger or smaller - double-click to fill across again';
 
 const finder = make_cover_finder({
-  tag_read: tagRead,
+  tag_read: tag_read,
   exists,
   server_mode: is_server_mode,
   server_cover: cover_url,

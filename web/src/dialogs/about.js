@@ -2,7 +2,7 @@
 // come from the running program; the licence text is the notices file the
 // build puts beside the pages.
 
-import { app_identifier, app_version, openUrl } from '../back-end/bridge.js';
+import { app_identifier, app_version, open_url } from '../back-end/bridge.js';
 import { dialog_button, element, open_dialog } from './dialogs.js';
 import { CREDITS_URL, PLAYER_LIBRARY_ABOUT_URL, PLAYER_LIBRARY_HOST } from '../top-bar/web-addresses.js';
 
@@ -63,8 +63,8 @@ export function show_about() {
     return b;
   };
   act('LICENCES', show_licences);
-  act('CREDITS', () => { if (CREDITS_URL) openUrl(CREDITS_URL).catch(() => {}); });
-  act(PLAYER_LIBRARY_HOST, () => openUrl(PLAYER_LIBRARY_ABOUT_URL).catch(() => {}));
+  act('CREDITS', () => { if (CREDITS_URL) open_url(CREDITS_URL).catch(() => {}); });
+  act(PLAYER_LIBRARY_HOST, () => open_url(PLAYER_LIBRARY_ABOUT_URL).catch(() => {}));
   act('OK', () => {}).focus();
 }
 

@@ -60,8 +60,8 @@ export function move_windows(positions) {
 
 export function resize_windows(sizes) {
   const windows = window_states();
-  for (const [windowId, size] of Object.entries(sizes)) {
-    if (windows?.[windowId]?.canResize) get_player().store.dispatch({ type: 'WINDOW_SIZE_CHANGED', windowId, size });
+  for (const [window_id, size] of Object.entries(sizes)) {
+    if (windows?.[window_id]?.canResize) get_player().store.dispatch({ type: 'WINDOW_SIZE_CHANGED', windowId: window_id, size });
   }
 }
 

@@ -1,7 +1,7 @@
 // The player zoom from the size setting (or the mini zoom), the scales the
 // stylesheet reads, the screen resolution watch and the page's text size.
 
-import { textZoom } from '../back-end/bridge.js';
+import { text_zoom } from '../back-end/bridge.js';
 import { keep_in_stage, leave_fill_layout, refit_layout } from './fill-layout.js';
 import { player_zoom } from './layout.js';
 import { schedule_mini_fit } from '../mini/mini-fit.js';
@@ -53,5 +53,5 @@ export function watch_resolution() {
 // The page zoom for text size k, then the library panel and the player's
 // layout, which depend on it. A refused zoom leaves the page as it is.
 export function apply_text_size(k) {
-  return textZoom(k).catch(() => {}).then(() => refit_layout());
+  return text_zoom(k).catch(() => {}).then(() => refit_layout());
 }

@@ -4,7 +4,7 @@
 // and the saved playlists' paths, and hands songs to the playlist through
 // the page's host. Every text from the listing enters as text.
 
-import { file_name, is_server_mode, library, ownAddRoot, ownRemoveRoot, ownRoots, ownScan, ownState, plList, plLoad, plays } from '../back-end/bridge.js';
+import { file_name, is_server_mode, library, own_add_root, own_remove_root, own_roots, own_scan, own_state, pl_list, pl_load, plays } from '../back-end/bridge.js';
 import { element } from '../dialogs/dialogs.js';
 import { make_folders } from './folders.js';
 import {
@@ -83,7 +83,7 @@ export class LibraryBrowser {
     this.pool = { of: null, tracks: [] };
     this.tags_changed = 0;
     this.folders = make_folders({
-      own: { roots: ownRoots, add_root: ownAddRoot, remove_root: ownRemoveRoot, scan: ownScan, state: ownState },
+      own: { roots: own_roots, add_root: own_add_root, remove_root: own_remove_root, scan: own_scan, state: own_state },
       source: () => host.lib_source(),
       set_source: (s) => host.set_lib_source(s),
       load: () => this.load(),
@@ -268,14 +268,14 @@ export class LibraryBrowser {
   async load_lists(quiet = false) {
     let names;
     try {
-      names = await plList();
+      names = await pl_list();
     } catch {
       return;
     }
     const lists = new Map();
     for (const name of (Array.isArray(names) ? names : []).slice(0, MAX_LISTS)) {
       try {
-        lists.set(name, new Set(usable_entries(parse_playlist(await plLoad(name))).map((e) => fold_path(e.path))));
+        lists.set(name, new Set(usable_entries(parse_playlist(await pl_load(name))).map((e) => fold_path(e.path))));
       } catch {
         // This list stays out.
       }
@@ -924,7 +924,7 @@ export async function after_first_load(page, { title_lookup, sync_titles, show_l
   if (source !== 'dv') browser.watch_scan();
   try {
     if (is_server_mode() || source !== 'own') return;
-    const roots = await ownRoots();
+    const roots = await own_roots();
     if (Array.isArray(roots) && !roots.length) {
       show_library();
       await browser.edit_folders();

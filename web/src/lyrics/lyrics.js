@@ -7,12 +7,12 @@ import './lyrics.css';
 import {
   emit,
   listen,
-  lyricsFetch,
-  lyricsGet,
-  lyricsSave,
-  lyricsScanStart,
-  lyricsScanState,
-  lyricsScanStop,
+  lyrics_fetch,
+  lyrics_get,
+  lyrics_save,
+  lyrics_scan_start,
+  lyrics_scan_state,
+  lyrics_scan_stop,
 } from '../back-end/bridge.js';
 import { DEFAULT_SITE, create_lyrics_state, panel_title, scan_status } from './lyrics-state.js';
 
@@ -99,12 +99,12 @@ export function LyricsPanel(host) {
   const lyr = create_lyrics_state({
     host,
     cmd: {
-      get: lyricsGet,
-      save: lyricsSave,
-      fetch: (now) => lyricsFetch(now.path, now.artist, now.title, now.album, now.dur),
-      scan_start: lyricsScanStart,
-      scan_stop: lyricsScanStop,
-      scan_state: lyricsScanState,
+      get: lyrics_get,
+      save: lyrics_save,
+      fetch: (now) => lyrics_fetch(now.path, now.artist, now.title, now.album, now.dur),
+      scan_start: lyrics_scan_start,
+      scan_stop: lyrics_scan_stop,
+      scan_state: lyrics_scan_state,
       emit,
     },
     view: { redraw, mark, overlay: show_overlay, scan_changed },

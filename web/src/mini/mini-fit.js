@@ -2,7 +2,7 @@
 // to the stage's corner, the docked library's height, and the window's size
 // sent to the back end only when it changed.
 
-import { setMini } from '../back-end/bridge.js';
+import { set_mini } from '../back-end/bridge.js';
 import { docked_library_height, mini_window_size } from '../layout/layout.js';
 import {
   in_mini_mode, layout, layout_player, player_box, shift_windows, stage_element, text_size,
@@ -70,7 +70,7 @@ export async function fit_mini_window() {
   if (size.width === layout.mini_sent.width && size.height === layout.mini_sent.height) return;
   layout.mini_sent = size;
   try {
-    await setMini(true, size.width, size.height);
+    await set_mini(true, size.width, size.height);
   } catch (e) {
     console.warn('the mini window was not resized:', e);
   }

@@ -4,7 +4,7 @@
 // a start in mini mode still returns to them; so are the sizes of the
 // windows the mini layout resizes.
 
-import { setMini } from '../back-end/bridge.js';
+import { set_mini } from '../back-end/bridge.js';
 import { schedule_fill_layout } from '../layout/fill-layout.js';
 import { mini_plan } from '../layout/layout.js';
 import { apply_library_display } from '../library/library-panel.js';
@@ -63,7 +63,7 @@ function enter() {
 }
 
 function leave() {
-  setMini(false, 0, 0).catch(() => {});
+  set_mini(false, 0, 0).catch(() => {});
   restore_full_layout(ui_settings.fullPos);
   delete ui_settings.fullPos;
   apply_library_display();

@@ -3,7 +3,7 @@
 // the frameless window by the strip or the player's title bars, and the
 // grip that zooms the player.
 
-import { minimize, quit, setOnTop, startDrag } from '../back-end/bridge.js';
+import { minimize, quit, set_on_top, start_drag } from '../back-end/bridge.js';
 import { drag_after_move } from '../player/drag-start.js';
 import { grip_zoom } from '../layout/layout.js';
 import { toggle_library } from '../library/library-panel.js';
@@ -24,7 +24,7 @@ export function toggle_on_top() {
   ui_settings.onTop = on;
   mark_mini_top(on);
   document.querySelector('#bar .amenu-item.top')?.classList.toggle('on', on);
-  setOnTop(on).catch(() => {});
+  set_on_top(on).catch(() => {});
   save_settings_soon();
 }
 
@@ -70,7 +70,7 @@ function follow_window_moves() {
     if (!on_strip && !on_title) return;
     e.stopPropagation();
     e.preventDefault();
-    drag_after_move(e, () => startDrag().catch(() => {}));
+    drag_after_move(e, () => start_drag().catch(() => {}));
   }, true);
 }
 

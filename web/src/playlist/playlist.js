@@ -10,12 +10,12 @@ import {
   file_name,
   is_server_mode,
   path_of_url,
-  pickFiles,
-  recordPlay,
-  recycleFiles,
+  pick_files,
+  record_play,
+  recycle_files,
   song_url,
   strip_extension,
-  tagRead,
+  tag_read,
 } from '../back-end/bridge.js';
 import { confirm_dialog } from '../dialogs/dialogs.js';
 import { show_notice, show_status } from '../top-bar/messages.js';
@@ -285,7 +285,7 @@ export function add_paths(webamp, paths, play) {
 
 // The add-files dialog (or another chooser, `pick`): the chosen files go to
 // the end, and the first of them plays when the playlist was empty.
-export async function add_files(webamp, pick = pickFiles) {
+export async function add_files(webamp, pick = pick_files) {
   let paths;
   try {
     paths = await pick();
@@ -612,7 +612,7 @@ export async function refresh_tags(webamp, paths) {
   const answers = [];
   for (const path of paths.slice(0, MAX_TAG_READS)) {
     try {
-      answers.push(await tagRead(path));
+      answers.push(await tag_read(path));
     } catch {
       // A song whose tags cannot be read stays as it was.
     }
@@ -663,7 +663,7 @@ export async function recycle_songs(webamp, rows) {
   if (!(await confirm_dialog('MOVE TO TRASH', trash_message(rows), 'Move to Trash'))) return;
   let moved;
   try {
-    moved = await recycleFiles(rows.map((r) => r.p));
+    moved = await recycle_files(rows.map((r) => r.p));
   } catch (e) {
     show_status(`Not moved: ${e}`);
     return;
@@ -692,7 +692,7 @@ export function follow_plays(webamp) {
     timer = setTimeout(() => {
       timer = null;
       if (!is_playing(webamp)) return;
-      recordPlay(path).catch(() => {});
+      record_play(path).catch(() => {});
       library()?.note_played(path);
     }, PLAY_COUNTS_AFTER_MS);
   });

@@ -3,7 +3,7 @@
 // and the DJ program see the same lists. The entries they hold, the save,
 // load and add-to dialogs, and adding songs to a saved playlist.
 
-import { exists, file_name, plList, plLoad, plSave, strip_extension } from '../back-end/bridge.js';
+import { exists, file_name, pl_list, pl_load, pl_save, strip_extension } from '../back-end/bridge.js';
 import { dialog_button, open_dialog } from '../dialogs/dialogs.js';
 import { show_notice } from '../top-bar/messages.js';
 import { clear_playlist, linked_library, plural, song_from_path, songs_with_paths } from './playlist.js';
@@ -96,7 +96,7 @@ export function usable_entries(elements) {
 
 async function saved_names() {
   try {
-    return await plList();
+    return await pl_list();
   } catch {
     return [];
   }
@@ -114,7 +114,7 @@ export async function append_to_saved(name, entries) {
   if (!entries.length) return false;
   let old;
   try {
-    old = parse_playlist(await plLoad(name));
+    old = parse_playlist(await pl_load(name));
   } catch (e) {
     if (e !== GONE) {
       show_notice(`Couldn't read that playlist: ${e}`, 'err');
@@ -132,7 +132,7 @@ export async function append_to_saved(name, entries) {
   }
   let stored;
   try {
-    stored = await plSave(name, JSON.stringify([...old, ...added]));
+    stored = await pl_save(name, JSON.stringify([...old, ...added]));
   } catch (e) {
     show_notice(`Couldn't save the playlist: ${e}`, 'err');
     return false;
@@ -229,7 +229,7 @@ export async function save_playlist_dialog(webamp) {
     if (over !== undefined && !window.confirm(`A playlist called ${quoted(name)} is already saved. Save over it?`)) return;
     saving = true;
     try {
-      const stored = await plSave(name, JSON.stringify(playlist_entries(webamp)));
+      const stored = await pl_save(name, JSON.stringify(playlist_entries(webamp)));
       last_name = stored;
       dialog.close();
       show_notice(`Saved playlist ${quoted(stored)} (${songs_text(count)})`);
@@ -251,7 +251,7 @@ export async function save_playlist_dialog(webamp) {
 // Reads a saved playlist for loading: its usable entries and those whose
 // files exist here (all of them when that cannot be checked).
 export async function read_for_loading(name) {
-  const entries = usable_entries(parse_playlist(await plLoad(name)));
+  const entries = usable_entries(parse_playlist(await pl_load(name)));
   let present = entries;
   try {
     const found = await exists(entries.map((e) => e.path));

@@ -4,7 +4,7 @@
 // errors from the network go in as text.
 
 import './server-panel.css';
-import { netCache, netFind, netJoin, netLocal, netServer, netState, refresh_server_mode } from '../back-end/bridge.js';
+import { net_cache, net_find, net_join, net_local, net_server, net_state, refresh_server_mode } from '../back-end/bridge.js';
 import { dialog_button, element, open_dialog } from '../dialogs/dialogs.js';
 import { show_status } from '../top-bar/messages.js';
 import { linked_library } from '../playlist/playlist.js';
@@ -111,7 +111,7 @@ export function open_server_panel() {
     const draw = ++draws;
     let status;
     try {
-      status = await netState();
+      status = await net_state();
     } catch {
       return;
     }
@@ -132,7 +132,7 @@ export function open_server_panel() {
   const acts = {
     async choose_mode(mode) {
       try {
-        await (mode === 'server' ? netServer() : netLocal());
+        await (mode === 'server' ? net_server() : net_local());
       } catch (e) {
         panel.error = String(e);
         redraw();
@@ -146,7 +146,7 @@ export function open_server_panel() {
       redraw();
       let found;
       try {
-        found = await netFind();
+        found = await net_find();
       } catch {
         found = [];
       }
@@ -158,7 +158,7 @@ export function open_server_panel() {
       stop_join();
       stop_join = start_join({
         server,
-        net_join: netJoin,
+        net_join: net_join,
         panel,
         redraw,
         joined: () => follow_new_mode(`Joined ${server.name} - loading its library...`, 8000),
@@ -166,7 +166,7 @@ export function open_server_panel() {
       });
     },
     // A failure is left to the page's report of unhandled problems.
-    choose_size: (mb) => netCache(mb).then(redraw),
+    choose_size: (mb) => net_cache(mb).then(redraw),
   };
   redraw();
 }

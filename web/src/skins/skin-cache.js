@@ -130,7 +130,7 @@ export function make_skin_cache({
 }
 
 // The pictures of the skin on show, decoded, and held while it shows.
-let held = [];
+const held = { pictures: [] };
 // Until the player first shows, its skin is handed to it at once: it draws
 // out of sight while the pictures decode, and the page shows it once they
 // are decoded (pictures_before_showing).
@@ -138,7 +138,7 @@ let shown = false;
 let decoding = Promise.resolve();
 async function hold_pictures(parsed) {
   decoding = decoded_pictures(Object.values(parsed?.images ?? {})).then((pictures) => {
-    held = pictures;
+    held.pictures = pictures;
   });
   if (shown) await decoding;
 }

@@ -4,7 +4,7 @@
 // own default skin: every start falls back to our base skin.
 import HD_SPRITE_TABLE from 'velmo:hd-sprite-table';
 import { SKIN_ASSETS } from '../../skins/index.js';
-import { file_name, listSkins, song_url, strip_extension } from '../back-end/bridge.js';
+import { file_name, list_skins as list_skin_files, song_url, strip_extension } from '../back-end/bridge.js';
 import { save_settings_soon, ui_settings } from '../settings/settings.js';
 import { schedule_fill_layout, snap_stack } from '../layout/fill-layout.js';
 import { apply_readable_text } from './skin-colours.js';
@@ -60,7 +60,7 @@ export function skin_name(path) {
 
 // The skin files of the skins folders as { path, url, name }; empty when
 // the back end cannot list them.
-export async function list_user_skins({ list_skins = listSkins, url_of = song_url } = {}) {
+export async function list_user_skins({ list_skins = list_skin_files, url_of = song_url } = {}) {
   try {
     const paths = await list_skins();
     if (!Array.isArray(paths)) return [];

@@ -5,7 +5,7 @@
 // Picard is when it is not found.
 
 import './tag-editor.css';
-import { file_name, openUrl, picardFound, picardLocate, picardOpen, pickImage, tagRead, tagSave } from '../back-end/bridge.js';
+import { file_name, open_url, picard_found, picard_locate, picard_open, pick_image, tag_read, tag_save } from '../back-end/bridge.js';
 import { dialog_button, element, open_dialog } from '../dialogs/dialogs.js';
 import { data_url_of, picture_from_paste } from './pasted-picture.js';
 import { TAG_FIELDS, image_query, merge_tag_answers, saved_text, sent_text, tag_change } from './tag-change.js';
@@ -17,12 +17,12 @@ const MAX_READS = 200;
 // show where Picard is; other failures are the back end's text.
 export async function send_to_picard(paths) {
   try {
-    return await picardOpen(paths);
+    return await picard_open(paths);
   } catch (e) {
     if (String(e) !== 'PICARD_NOT_FOUND') throw e;
   }
-  if (!(await picardLocate())) return 0;
-  return picardOpen(paths);
+  if (!(await picard_locate())) return 0;
+  return picard_open(paths);
 }
 
 function titled_button(text, title) {
@@ -115,7 +115,7 @@ export function open_tag_editor(paths, done) {
   dialog.box.focus();
 
   const typed = () => Object.fromEntries(TAG_FIELDS.map(([key]) => [key, inputs[key].value]));
-  const open_address = (url) => openUrl(url).catch((e) => { error.textContent = String(e); });
+  const open_address = (url) => open_url(url).catch((e) => { error.textContent = String(e); });
 
   async function save() {
     if (!state.read || state.saving) return;
@@ -128,7 +128,7 @@ export function open_tag_editor(paths, done) {
     error.textContent = 'Saving...';
     let result;
     try {
-      result = await tagSave(paths, change);
+      result = await tag_save(paths, change);
     } catch (e) {
       error.textContent = String(e);
       return;
@@ -155,7 +155,7 @@ export function open_tag_editor(paths, done) {
   cover.pick.addEventListener('click', async () => {
     let chosen;
     try {
-      chosen = await pickImage();
+      chosen = await pick_image();
     } catch (e) {
       error.textContent = String(e);
       return;
@@ -181,7 +181,7 @@ export function open_tag_editor(paths, done) {
     const answers = [];
     for (const path of paths.slice(0, MAX_READS)) {
       try {
-        answers.push(await tagRead(path));
+        answers.push(await tag_read(path));
       } catch (e) {
         if (!several) error.textContent = String(e);
       }
@@ -204,7 +204,7 @@ export function open_tag_editor(paths, done) {
     }
     dialog.box.classList.add('tg-read');
     try {
-      if ((await picardFound()) === false) {
+      if ((await picard_found()) === false) {
         picard.textContent = 'LOCATE PICARD...';
         picard.title = "Picard wasn't found automatically - show where picard is";
         get_picard.hidden = false;

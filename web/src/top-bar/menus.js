@@ -7,15 +7,15 @@
 
 import './top-bar.css';
 import {
-  closeMain,
-  manualOpen,
+  close_main,
+  manual_open,
   minimize,
-  openSkinsFolder,
-  openUrl,
-  pickFiles,
-  pickFolder,
-  startDrag,
-  toggleMax,
+  open_skins_folder,
+  open_url,
+  pick_files,
+  pick_folder,
+  start_drag,
+  toggle_max,
 } from '../back-end/bridge.js';
 import { set_auto_level } from '../audio/audio-engine.js';
 import { apply_clear_text } from '../player/clear-text.js';
@@ -90,11 +90,11 @@ export function make_actions(page, { clear_pressed, close_menus }) {
   }
 
   return {
-    add_files: () => add_chosen(() => pickFiles()),
+    add_files: () => add_chosen(() => pick_files()),
     add_folder() {
       if (!page.webamp) return undefined;
       show_status('Reading folder...');
-      return add_chosen(() => pickFolder());
+      return add_chosen(() => pick_folder());
     },
     save_playlist: with_player((webamp) => save_playlist_dialog(webamp)),
     load_playlist: with_player((webamp) => load_playlist_dialog(webamp)),
@@ -158,9 +158,9 @@ export function make_actions(page, { clear_pressed, close_menus }) {
     },
     on_top: () => toggle_on_top(),
 
-    open_skins_folder: () => openSkinsFolder(),
+    open_skins_folder: () => open_skins_folder(),
     async get_skins() {
-      await openUrl(SKIN_ARCHIVE_URL);
+      await open_url(SKIN_ARCHIVE_URL);
       show_status(GET_SKINS_STATUS);
     },
     hd() {
@@ -192,7 +192,7 @@ export function make_actions(page, { clear_pressed, close_menus }) {
     },
     saver: (value) => keep('saverMin', number_of(value)),
 
-    manual: () => manualOpen().catch((e) => show_status(`Manual: ${e}`, MANUAL_FAILURE_MS)),
+    manual: () => manual_open().catch((e) => show_status(`Manual: ${e}`, MANUAL_FAILURE_MS)),
     about: () => show_about(),
     idea: () => open_idea_form('VELMO'),
     updates: () => check_for_updates(true),
@@ -275,10 +275,10 @@ function follow_window_moves(bar) {
   const is_handle = (target) => target === bar || (target instanceof Element && !!target.closest('#bar .logo, #bar .st'));
   bar.addEventListener('mousedown', (e) => {
     if (e.button !== 0 || e.detail >= 2 || !is_handle(e.target)) return;
-    drag_after_move(e, () => startDrag());
+    drag_after_move(e, () => start_drag());
   });
   bar.addEventListener('dblclick', (e) => {
-    if (e.button === 0 && is_handle(e.target)) toggleMax();
+    if (e.button === 0 && is_handle(e.target)) toggle_max();
   });
 }
 
@@ -321,8 +321,8 @@ export function build_top_bar(page, bar = document.getElementById('bar')) {
     button('mini', 'MINI', 'Just the player windows, no big black window around them (Alt+M). Drag a title bar to move it',
       () => set_mini_mode(true)),
     wctl('\u2013', 'Minimize', minimize),
-    wctl('\u25A1', 'Maximize / restore (or double-click the top bar)', toggleMax),
-    wctl('\u2715', 'Close VELMO', closeMain),
+    wctl('\u25A1', 'Maximize / restore (or double-click the top bar)', toggle_max),
+    wctl('\u2715', 'Close VELMO', close_main),
   );
   refresh_marks(switches);
 

@@ -4,7 +4,7 @@
 // input ends them (after a grace time), and so does the user's return to the
 // keyboard or mouse anywhere on the system.
 
-import { isFullscreen, idleSeconds, keepAwake, setFullscreen } from '../back-end/bridge.js';
+import { is_fullscreen, idle_seconds, keep_awake, set_fullscreen } from '../back-end/bridge.js';
 import { current_analyser } from '../audio/audio-engine.js';
 import { place_cover_well } from '../cover/cover-well.js';
 import { CodeRain } from './code-rain.js';
@@ -182,15 +182,15 @@ export function install_visuals({ store }) {
     rain_host,
     body: document.body,
     place_well: place_cover_well,
-    is_fullscreen: isFullscreen,
-    set_fullscreen: setFullscreen,
+    is_fullscreen: is_fullscreen,
+    set_fullscreen: set_fullscreen,
   });
   for (const type of EXIT_EVENTS) addEventListener(type, full.exit_on_input, { capture: true });
   const saver = make_screensaver({
     playing: () => (store() ? store().getState().media.status === 'PLAYING' : null),
     settings,
-    keep_awake: keepAwake,
-    idle_seconds: idleSeconds,
+    keep_awake: keep_awake,
+    idle_seconds: idle_seconds,
     full,
   });
   const window_rain = make_window_rain({ settings, full, rain: new CodeRain(current_analyser) });

@@ -460,7 +460,7 @@ describe('media addresses', () => {
     ];
     for (const c of cases) {
       const asked = [];
-      const send = (cmd, args) => {
+      const send = (cmd) => {
         asked.push(cmd);
         return c.fail ? Promise.reject(c.fail) : Promise.resolve(c.answer);
       };

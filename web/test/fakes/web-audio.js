@@ -219,7 +219,6 @@ export function fake_audio_context_class(clock, sample_rate = 8000) {
       this.sources.push(n);
       return n;
     }
-    resume() { this.state = 'running'; return Promise.resolve(); }
     close() { this.state = 'closed'; return Promise.resolve(); }
 
     // Feeds one block of the mix to the ring buffer's processor.

@@ -140,7 +140,7 @@ describe('the screensaver and keep-awake', () => {
   });
 
   it('ends the visuals when the user comes back, not in their first 2.5 s', async () => {
-    const at = (t0, idleRef) => ({ t0, idleRef });
+    const at = (t0, idle_ref) => ({ t0, idleRef: idle_ref });
     for (const [name, running, idle, expected, ref] of [
       ['too early', at(8000, -1), 0, [], -1],
       ['first reading', at(0, -1), 700, [], 700],
