@@ -3,13 +3,11 @@
 // server), the grip that sizes the player, and a click that edits the song.
 
 import { cover_url, exists, is_server_mode, song_url, tag_read } from '../back-end/bridge.js';
-import { fill_layout } from '../layout/fill-layout.js';
 import { cover_place, dragged_scale, make_cover_finder, settle_top_scale, well_geometry } from './cover-rules.js';
-import { in_mini_mode, layout, layout_player, own_skin_on, stage_element } from '../layout/page-layout.js';
+import { in_mini_mode, layout, layout_player, own_skin_on, stage_element, visuals_on_screen } from '../layout/page-layout.js';
 import { artist_title_from_path, placeholder_art } from './placeholder-art.js';
 import { track_path } from '../playlist/playlist.js';
 import { save_settings_soon, ui_settings } from '../settings/settings.js';
-import { full_visuals_running } from '../visuals/visuals.js';
 
 const CLICKS_IGNORED_MS = 400;
 const WELL_TIP = 'Cover of the song that is playing - click to change it (Edit tags & art)';
@@ -29,6 +27,8 @@ const finder = make_cover_finder({
 let well = null;
 let shown_path = null;
 let ignore_clicks_until = 0;
+// Lays the windows out again after the grip changed the player's size.
+let refill = () => {};
 
 // The song that is playing: its path and player track, or null.
 export function playing_song() {
@@ -67,7 +67,7 @@ export function place_cover_well() {
   if (!well) return;
   const windows = layout_player()?.store.getState().windows.genWindows ?? null;
   const place = windows ? cover_place({ mini: in_mini_mode(), windows, own: own_skin_on(), fill_cover: layout.cover }) : null;
-  const on = !!place && !full_visuals_running();
+  const on = !!place && !visuals_on_screen();
   well.el.classList.toggle('on', on);
   if (!on) return;
   const g = well_geometry(place, layout.zoom);
@@ -138,7 +138,7 @@ function install_grip() {
         ui_settings.topScale = dragged_scale({
           ...drag, dx: last.clientX - drag.x, dy: last.clientY - drag.y, basis: layout.top_basis || 1,
         });
-        fill_layout();
+        refill();
       });
     };
     const up = () => {
@@ -156,16 +156,17 @@ function install_grip() {
     e.stopPropagation();
     delete ui_settings.topScale;
     ignore_clicks_until = performance.now() + CLICKS_IGNORED_MS;
-    fill_layout();
+    refill();
     save_settings_soon();
   });
   grip.addEventListener('click', (e) => e.stopPropagation());
 }
 
 // Builds the hidden well in the stage once; it shows when a place is known.
-// A click on it runs `edit`.
-export function install_cover_well(edit) {
+// A click on it runs `edit`; the grip's changes are laid out by `fill`.
+export function install_cover_well({ edit, fill }) {
   if (well) return;
+  refill = fill;
   well = make_well();
   stage_element()?.append(well.el);
   install_grip();

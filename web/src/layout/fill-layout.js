@@ -2,15 +2,16 @@
 // arranges them in Fill, the stacking snap after a height change, keeping
 // them inside the stage, and what a page resize re-fits.
 
+import { text_zoom } from '../back-end/bridge.js';
 import { set_library_width } from '../library/library-panel.js';
-import { fill_plan, snap_moves, stage_correction, unfilled_plan } from './layout.js';
+import { fill_plan, snap_moves } from './layout.js';
 import {
-  in_mini_mode, layout, move_windows, own_skin_on, player_box, resize_windows, shift_windows, stage_size,
+  in_mini_mode, keep_in_stage, layout, move_windows, own_skin_on, resize_windows, size_setting, stage_size,
   text_size, window_states, write_layout_properties,
 } from './page-layout.js';
 import { place_cover_well } from '../cover/cover-well.js';
 import { ui_settings } from '../settings/settings.js';
-import { apply_zoom, size_setting } from './zoom.js';
+import { apply_zoom } from './zoom.js';
 
 const FILL_DELAY_MS = 80;
 
@@ -55,31 +56,11 @@ export function fill_layout() {
   place_cover_well();
 }
 
-// From Fill to a size of whole skin pixels at `zoom`: the windows the fill
-// layout stacked at its scales are stacked again without them, inside the stage.
-export function leave_fill_layout(zoom) {
-  layout.filled = false;
-  const windows = window_states();
-  if (!windows) return;
-  const before = { playlist_scale: layout.playlist_scale, top_scale: layout.top_scale, cover: layout.cover };
-  const plan = unfilled_plan(windows, { own: own_skin_on(), zoom, ...stage_size(), before });
-  resize_windows(plan.sizes);
-  move_windows(plan.positions);
-}
-
 // Fill lays every window out itself, outside mini mode.
 export function snap_stack() {
   if (filling()) return;
   const windows = window_states();
   if (windows) move_windows(snap_moves(windows, own_skin_on()));
-}
-
-export function keep_in_stage() {
-  if (in_mini_mode()) return;
-  const box = player_box();
-  if (!box) return;
-  const { dx, dy } = stage_correction(box, stage_size());
-  if (Math.abs(dx) >= 1 || Math.abs(dy) >= 1) shift_windows(-dx / layout.zoom, -dy / layout.zoom);
 }
 
 function refit_library_width() {
@@ -96,6 +77,12 @@ export function refit_layout() {
     apply_zoom();
     keep_in_stage();
   }
+}
+
+// The page zoom for text size k, then the library panel and the player's
+// layout, which depend on it. A refused zoom leaves the page as it is.
+export function apply_text_size(k) {
+  return text_zoom(k).catch(() => {}).then(() => refit_layout());
 }
 
 // After the page's size has settled.

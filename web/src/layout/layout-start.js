@@ -6,7 +6,8 @@
 
 import { install_drag_correction } from './drag-zoom.js';
 import { link_layout_player, text_size } from './page-layout.js';
-import { apply_text_size, watch_resolution } from './zoom.js';
+import { apply_text_size } from './fill-layout.js';
+import { watch_resolution } from './zoom.js';
 
 export async function start_layout(get_player) {
   link_layout_player(get_player);

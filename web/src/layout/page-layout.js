@@ -2,7 +2,7 @@
 // reactions share, and the player's windows as they see them: their states,
 // the box they cover on the stage, and the store actions that move them.
 
-import { windows_box } from './layout.js';
+import { stage_correction, windows_box } from './layout.js';
 import { ui_settings } from '../settings/settings.js';
 
 export const layout = {
@@ -38,6 +38,10 @@ export function window_states() {
 }
 
 export const in_mini_mode = () => ui_settings.mini === true;
+// The player size setting: 0 is Fill.
+export const size_setting = () => (Number.isFinite(ui_settings.size) ? ui_settings.size : 0);
+// The full-page visuals cover the player and its well while they run.
+export const visuals_on_screen = () => document.body.classList.contains('saver');
 
 // The page zoom the back end applies for the stored text size: 1 when it is
 // not a number, held within 0.5..2 as the back end holds it.
@@ -111,4 +115,13 @@ export function write_layout_properties() {
   root.setProperty('--kpl', layout.playlist_scale.toFixed(4));
   root.setProperty('--ktop', layout.top_scale.toFixed(4));
   root.setProperty('--plfont', `${Math.min(11, 13.5 / (layout.zoom * layout.playlist_scale)).toFixed(2)}px`);
+}
+
+// Back inside the stage, outside mini mode, when the player sticks out.
+export function keep_in_stage() {
+  if (in_mini_mode()) return;
+  const box = player_box();
+  if (!box) return;
+  const { dx, dy } = stage_correction(box, stage_size());
+  if (Math.abs(dx) >= 1 || Math.abs(dy) >= 1) shift_windows(-dx / layout.zoom, -dy / layout.zoom);
 }

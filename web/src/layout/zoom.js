@@ -1,14 +1,13 @@
 // The player zoom from the size setting (or the mini zoom), the scales the
 // stylesheet reads, the screen resolution watch and the page's text size.
 
-import { text_zoom } from '../back-end/bridge.js';
-import { keep_in_stage, leave_fill_layout, refit_layout } from './fill-layout.js';
-import { player_zoom } from './layout.js';
+import { player_zoom, unfilled_plan } from './layout.js';
 import { schedule_mini_fit } from '../mini/mini-fit.js';
-import { in_mini_mode, layout, text_size, write_layout_properties } from './page-layout.js';
+import {
+  in_mini_mode, keep_in_stage, layout, move_windows, own_skin_on, resize_windows, size_setting, stage_size, text_size,
+  window_states, write_layout_properties,
+} from './page-layout.js';
 import { ui_settings } from '../settings/settings.js';
-
-export const size_setting = () => (Number.isFinite(ui_settings.size) ? ui_settings.size : 0);
 
 // The page zoom does not raise the device pixel ratio here, so the zoom of
 // the whole-pixel sizes divides by the text size as well.
@@ -50,8 +49,14 @@ export function watch_resolution() {
   }, { once: true });
 }
 
-// The page zoom for text size k, then the library panel and the player's
-// layout, which depend on it. A refused zoom leaves the page as it is.
-export function apply_text_size(k) {
-  return text_zoom(k).catch(() => {}).then(() => refit_layout());
+// From Fill to a size of whole skin pixels at `zoom`: the windows the fill
+// layout stacked at its scales are stacked again without them, inside the stage.
+function leave_fill_layout(zoom) {
+  layout.filled = false;
+  const windows = window_states();
+  if (!windows) return;
+  const before = { playlist_scale: layout.playlist_scale, top_scale: layout.top_scale, cover: layout.cover };
+  const plan = unfilled_plan(windows, { own: own_skin_on(), zoom, ...stage_size(), before });
+  resize_windows(plan.sizes);
+  move_windows(plan.positions);
 }

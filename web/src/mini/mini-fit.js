@@ -5,7 +5,7 @@
 import { set_mini } from '../back-end/bridge.js';
 import { docked_library_height, mini_window_size } from '../layout/layout.js';
 import {
-  in_mini_mode, layout, layout_player, player_box, shift_windows, stage_element, text_size,
+  in_mini_mode, layout, layout_player, player_box, shift_windows, stage_element, text_size, visuals_on_screen,
 } from '../layout/page-layout.js';
 import { ui_settings } from '../settings/settings.js';
 
@@ -54,7 +54,7 @@ function set_docked_heights(docked, h, lib_h) {
 
 export async function fit_mini_window() {
   const player = layout_player();
-  if (!in_mini_mode() || !player || document.body.classList.contains('saver')) return;
+  if (!in_mini_mode() || !player || visuals_on_screen()) return;
   const box = player_box();
   if (!box) {
     player.store.dispatch({ type: 'TOGGLE_WINDOW', windowId: 'main' });

@@ -6,10 +6,10 @@ import { pick_folder, reveal } from '../back-end/bridge.js';
 import { playing_song, show_cover } from '../cover/cover-well.js';
 import { air_horn } from '../audio/air-horn.js';
 import { show_about } from '../dialogs/about.js';
-import { fill_layout, keep_in_stage } from '../layout/fill-layout.js';
+import { fill_layout } from '../layout/fill-layout.js';
 import { show_notice, show_status } from '../top-bar/messages.js';
 import { toggle_on_top } from '../mini/mini-strip.js';
-import { in_mini_mode } from '../layout/page-layout.js';
+import { in_mini_mode, keep_in_stage, size_setting } from '../layout/page-layout.js';
 import { add_files } from '../playlist/playlist.js';
 import { next_size, song_heading } from './player-menu-rules.js';
 import { find_in_library } from '../playlist/playlist-controls.js';
@@ -19,7 +19,7 @@ import { send_to_picard } from '../tags/tag-editor.js';
 import { edit_tags, remember_picard_paths } from '../tags/tag-follow-ups.js';
 import { start_full_visuals } from '../visuals/visuals.js';
 import { toggle_window } from './window-state.js';
-import { apply_zoom, size_setting } from '../layout/zoom.js';
+import { apply_zoom } from '../layout/zoom.js';
 
 const CLUTTER_TIPS = {
   o: 'O - Options menu',

@@ -21,7 +21,7 @@ import { set_auto_level } from '../audio/audio-engine.js';
 import { apply_clear_text } from '../player/clear-text.js';
 import { drag_after_move } from '../player/drag-start.js';
 import { close_drawn_list, draw_select } from './drawn-select.js';
-import { schedule_fill_layout } from '../layout/fill-layout.js';
+import { apply_text_size, schedule_fill_layout } from '../layout/fill-layout.js';
 import {
   ARMED_TEXT,
   CLEAR_TEXT,
@@ -58,7 +58,7 @@ import { add_to_saved_dialog, load_playlist_dialog, save_playlist_dialog, select
 import { save_settings_soon, ui_settings } from '../settings/settings.js';
 import { SKIN_ARCHIVE_URL } from './web-addresses.js';
 import { toggle_window } from '../player/window-state.js';
-import { apply_text_size, apply_zoom } from '../layout/zoom.js';
+import { apply_zoom } from '../layout/zoom.js';
 
 const MANUAL_FAILURE_MS = 6000;
 
