@@ -79,6 +79,19 @@ export default [
   { files: ['web/src/visuals/quick-presets.js'], rules: { '@stylistic/quotes': 'off' } },
   // Built with web/node_modules on the resolve path (tools/preset-speed/run).
   { files: ['tools/preset-speed/entry.js'], rules: { 'import-x/no-unresolved': 'off' } },
+  // The settings object is read anywhere but changed only through set_setting,
+  // which saves it and tells the parts that follow a key.
+  {
+    files: ['web/src/**'],
+    ignores: ['web/src/settings/settings.js'],
+    rules: {
+      'no-restricted-syntax': ['error', ...['AssignmentExpression > .left', 'UpdateExpression > .argument', "UnaryExpression[operator='delete'] > .argument"]
+        .map((target) => ({
+          selector: `${target}:matches([object.name='ui_settings'], [object.object.name='ui_settings'])`,
+          message: 'Settings change through set_setting(key, value).',
+        }))],
+    },
+  },
   // The pages' modules and what runs inside a page.
   {
     files: ['web/src/**', 'web/test/e2e/**', 'bench/**/probe.js', 'bench/startup/idle-probe.js', 'tools/preset-speed/entry.js'],

@@ -69,7 +69,7 @@ import { LyricsPanel } from './lyrics/lyrics.js';
 import { scan_items } from './lyrics/lyrics-state.js';
 import { refit_mini } from './mini/mini-fit.js';
 import { set_mini_mode, toggle_mini_mode } from './mini/mini-mode.js';
-import { build_mini_strip, mark_mini_top } from './mini/mini-strip.js';
+import { build_mini_strip } from './mini/mini-strip.js';
 import { make_enqueued_poll, make_revision_poll, make_watch_poll } from './back-end/polls.js';
 import { take_present_files } from './start/command-line-files.js';
 import {
@@ -82,6 +82,7 @@ import {
   save_settings_now,
   save_settings_soon,
   seek_after_restore,
+  set_setting,
   set_ui_settings,
   ui_settings,
 } from './settings/settings.js';
@@ -140,10 +141,6 @@ function current_path(webamp) {
 // The callbacks the library browser works through.
 function library_host(page) {
   const songs = (rows) => rows.map((r) => song_from_path(r.p, r));
-  const keep = (key, value) => {
-    ui_settings[key] = value;
-    save_settings_soon();
-  };
   return {
     play(rows) {
       page.webamp.setTracksToPlay(songs(rows));
@@ -170,13 +167,13 @@ function library_host(page) {
     },
     now_playing: () => current_path(page.webamp),
     rnd_hours: () => ui_settings.rndHours ?? 12,
-    set_rnd_hours: (h) => keep('rndHours', h),
+    set_rnd_hours: (h) => set_setting('rndHours', h),
     smart_views: () => ui_settings.smartViews,
-    save_smart_views: (list) => keep('smartViews', list),
+    save_smart_views: (list) => set_setting('smartViews', list),
     only_dv_folders: () => ui_settings.onlyDv === true,
-    set_only_dv_folders: (on) => keep('onlyDv', on),
+    set_only_dv_folders: (on) => set_setting('onlyDv', on),
     lib_source: () => ui_settings.libSource ?? 'own',
-    set_lib_source: (source) => keep('libSource', source),
+    set_lib_source: (source) => set_setting('libSource', source),
     status: show_status,
     notice: show_notice,
   };
@@ -203,8 +200,7 @@ function lyrics_host(page) {
     open_url: (url) => open_url(url),
     get: () => ({ ...defaults, ...(ui_settings.lyr ?? {}) }),
     set(change) {
-      ui_settings.lyr = { ...(ui_settings.lyr ?? {}), ...change };
-      save_settings_soon();
+      set_setting('lyr', { ...(ui_settings.lyr ?? {}), ...change });
     },
     popout() {
       lyrics_popout().catch((e) => show_notice(`Couldn't open the lyrics window: ${e}`, 'warn'));
@@ -427,9 +423,8 @@ async function restore_skin_and_window_modes(page, skins) {
   await probe_gen_bmp(ui_settings.skin);
   page.hd_engine = start_hd_engine(page);
 
-  mark_mini_top(ui_settings.onTop === true);
   if (ui_settings.mini === true) {
-    ui_settings.mini = false;
+    set_setting('mini', false);
     set_mini_mode(true);
   }
   mark_window_buttons();

@@ -107,6 +107,6 @@ export function dragged_scale({ start_scale, right, bottom, dx, dy, basis }) {
 }
 
 // On release a top scale that is all but full means fill across.
-export function settle_top_scale(settings) {
-  if (settings.topScale > 0.995) delete settings.topScale;
+export function settled_top_scale(scale) {
+  return scale > 0.995 ? undefined : scale;
 }

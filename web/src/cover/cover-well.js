@@ -3,11 +3,11 @@
 // server), the grip that sizes the player, and a click that edits the song.
 
 import { cover_url, exists, is_server_mode, song_url, tag_read } from '../back-end/bridge.js';
-import { cover_place, dragged_scale, make_cover_finder, settle_top_scale, well_geometry } from './cover-rules.js';
+import { cover_place, dragged_scale, make_cover_finder, settled_top_scale, well_geometry } from './cover-rules.js';
 import { in_mini_mode, layout, layout_player, own_skin_on, stage_element, visuals_on_screen } from '../layout/page-layout.js';
 import { artist_title_from_path, placeholder_art } from './placeholder-art.js';
 import { track_path } from '../playlist/playlist.js';
-import { save_settings_soon, ui_settings } from '../settings/settings.js';
+import { set_setting, ui_settings } from '../settings/settings.js';
 
 const CLICKS_IGNORED_MS = 400;
 const WELL_TIP = 'Cover of the song that is playing - click to change it (Edit tags & art)';
@@ -135,9 +135,9 @@ function install_grip() {
       if (frame) return;
       frame = requestAnimationFrame(() => {
         frame = 0;
-        ui_settings.topScale = dragged_scale({
+        set_setting('topScale', dragged_scale({
           ...drag, dx: last.clientX - drag.x, dy: last.clientY - drag.y, basis: layout.top_basis || 1,
-        });
+        }));
         refill();
       });
     };
@@ -145,19 +145,17 @@ function install_grip() {
       removeEventListener('mousemove', move, true);
       removeEventListener('mouseup', up, true);
       cancelAnimationFrame(frame);
-      settle_top_scale(ui_settings);
+      set_setting('topScale', settled_top_scale(ui_settings.topScale));
       ignore_clicks_until = performance.now() + CLICKS_IGNORED_MS;
-      save_settings_soon();
     };
     addEventListener('mousemove', move, true);
     addEventListener('mouseup', up, true);
   });
   grip.addEventListener('dblclick', (e) => {
     e.stopPropagation();
-    delete ui_settings.topScale;
+    set_setting('topScale', undefined);
     ignore_clicks_until = performance.now() + CLICKS_IGNORED_MS;
     refill();
-    save_settings_soon();
   });
   grip.addEventListener('click', (e) => e.stopPropagation());
 }

@@ -3,7 +3,7 @@
 
 import { docked_library_height, library_width } from '../layout/layout.js';
 import { text_size } from '../layout/page-layout.js';
-import { save_settings_soon, ui_settings } from '../settings/settings.js';
+import { set_setting, ui_settings } from '../settings/settings.js';
 
 const DEFAULT_WIDTH = 560;
 
@@ -50,20 +50,18 @@ export function apply_library_display() {
 // the stage, in mini mode the library docked under the player.
 export function toggle_library() {
   if (in_mini()) {
-    ui_settings.miniLib = !library_docked();
+    set_setting('miniLib', !library_docked());
     apply_library_display();
     hooks.load_listing();
     hooks.refit_mini();
   } else {
-    ui_settings.libOpen = ui_settings.libOpen === false;
+    set_setting('libOpen', ui_settings.libOpen === false);
     apply_library_display();
     hooks.load_listing();
   }
-  save_settings_soon();
 }
 
-// A left-button drag on `grip` reports each move's distance from the press;
-// the release asks for a settings save.
+// A left-button drag on `grip` reports each move's distance from the press.
 function drag_grip(grip, on_start, on_move) {
   grip.addEventListener('pointerdown', (e) => {
     if (e.button !== 0) return;
@@ -77,7 +75,6 @@ function drag_grip(grip, on_start, on_move) {
       grip.removeEventListener('pointermove', move);
       grip.removeEventListener('pointerup', end);
       grip.removeEventListener('pointercancel', end);
-      save_settings_soon();
     };
     grip.addEventListener('pointermove', move);
     grip.addEventListener('pointerup', end);
@@ -91,14 +88,14 @@ function add_grips(el) {
   drag_grip(side, () => { start_width = el.getBoundingClientRect().width; }, (dx) => {
     // The stored width is the dragged one, in window pixels; the width rule
     // limits what shows.
-    ui_settings.libWidth = Math.round((start_width - dx) * text_size());
+    set_setting('libWidth', Math.round((start_width - dx) * text_size()));
     apply_library_display();
   });
 
   const top = Object.assign(document.createElement('div'), { className: 'lib-grip-top', title: 'Drag to change the library\'s height' });
   let start_height = 0;
   drag_grip(top, () => { start_height = docked_library_height(ui_settings.miniLibH); }, (_dx, dy) => {
-    ui_settings.miniLibH = docked_library_height(Math.round(start_height - dy));
+    set_setting('miniLibH', docked_library_height(Math.round(start_height - dy)));
     hooks.refit_mini();
   });
   el.append(side, top);

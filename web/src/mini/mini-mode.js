@@ -13,7 +13,7 @@ import {
   in_mini_mode, layout, move_windows, own_skin_on, resize_windows, window_states, write_layout_properties,
 } from '../layout/page-layout.js';
 import { place_cover_well } from '../cover/cover-well.js';
-import { save_settings_soon, ui_settings } from '../settings/settings.js';
+import { set_setting, ui_settings } from '../settings/settings.js';
 import { apply_zoom } from '../layout/zoom.js';
 
 export function mini_layout() {
@@ -53,7 +53,7 @@ function restore_full_layout(full) {
 
 function enter() {
   const windows = window_states();
-  if (!ui_settings.fullPos && windows) ui_settings.fullPos = full_layout_of(windows);
+  if (!ui_settings.fullPos && windows) set_setting('fullPos', full_layout_of(windows));
   apply_zoom();
   apply_library_display();
   requestAnimationFrame(() => {
@@ -65,7 +65,7 @@ function enter() {
 function leave() {
   set_mini(false, 0, 0).catch(() => {});
   restore_full_layout(ui_settings.fullPos);
-  delete ui_settings.fullPos;
+  set_setting('fullPos', undefined);
   apply_library_display();
   schedule_fill_layout();
   apply_zoom();
@@ -78,13 +78,12 @@ export function set_mini_mode(on) {
   const wanted = on === true;
   const none_sent = layout.mini_sent.width === 0 && layout.mini_sent.height === 0;
   if (wanted === in_mini_mode() && !(wanted && none_sent)) return;
-  ui_settings.mini = wanted;
+  set_setting('mini', wanted);
   document.body.classList.toggle('mini', wanted);
   place_cover_well();
   layout.mini_sent = { width: 0, height: 0 };
   if (wanted) enter();
   else leave();
-  save_settings_soon();
 }
 
 export function toggle_mini_mode() {

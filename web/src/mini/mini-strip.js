@@ -10,22 +10,20 @@ import { toggle_library } from '../library/library-panel.js';
 import { fit_mini_now } from './mini-fit.js';
 import { mini_layout, set_mini_mode } from './mini-mode.js';
 import { in_mini_mode, layout, player_box } from '../layout/page-layout.js';
-import { save_settings_now, save_settings_soon, ui_settings } from '../settings/settings.js';
+import { on_setting, save_settings_now, set_setting, ui_settings } from '../settings/settings.js';
 import { toggle_window } from '../player/window-state.js';
 import { apply_zoom } from '../layout/zoom.js';
 
-export function mark_mini_top(on) {
+function mark_mini_top(on) {
   document.querySelector('#ministrip .top')?.classList.toggle('on', on === true);
 }
 
-// The strip's TOP and the top bar's ON TOP, which both show the state.
+// The strip's TOP and the top bar's ON TOP both show the state; each follows
+// the setting.
 export function toggle_on_top() {
   const on = ui_settings.onTop !== true;
-  ui_settings.onTop = on;
-  mark_mini_top(on);
-  document.querySelector('#bar .amenu-item.top')?.classList.toggle('on', on);
+  set_setting('onTop', on);
   set_on_top(on).catch(() => {});
-  save_settings_soon();
 }
 
 // class, label, title, action, window id for the window buttons' marks.
@@ -92,7 +90,7 @@ function grip_element() {
       frame = 0;
       const zoom = grip_zoom(z0, size, last.clientX - e.clientX, last.clientY - e.clientY);
       if (zoom === ui_settings.miniZoom) return;
-      ui_settings.miniZoom = zoom;
+      set_setting('miniZoom', zoom);
       apply_zoom();
       mini_layout();
       setTimeout(fit_mini_now, 0);
@@ -104,16 +102,14 @@ function grip_element() {
     const up = () => {
       removeEventListener('mousemove', move, true);
       removeEventListener('mouseup', up, true);
-      save_settings_soon();
     };
     addEventListener('mousemove', move, true);
     addEventListener('mouseup', up, true);
   });
   grip.addEventListener('dblclick', () => {
-    delete ui_settings.miniZoom;
+    set_setting('miniZoom', undefined);
     apply_zoom();
     mini_layout();
-    save_settings_soon();
   });
   return grip;
 }
@@ -124,4 +120,6 @@ export function build_mini_strip() {
   document.body.prepend(strip_element());
   document.body.append(grip_element());
   follow_window_moves();
+  mark_mini_top(ui_settings.onTop);
+  on_setting('onTop', mark_mini_top);
 }

@@ -66,12 +66,29 @@ export async function load_ui_settings(load_settings) {
   }
 }
 
-// The page's single settings object. Every part of the page changes it in
-// place and asks for a save; start-up replaces it once with the loaded one.
+// The page's single settings object, read anywhere and changed only through
+// `set_setting`; start-up replaces it once with the loaded one.
 export let ui_settings = default_settings();
 
 export function set_ui_settings(s) {
   ui_settings = s;
+}
+
+const listeners = new Map();
+
+// The one way to change a setting: it is stored (undefined removes it, so its
+// default applies again), saved soon, and the parts that follow that key hear
+// of it.
+export function set_setting(key, value) {
+  if (value === undefined) delete ui_settings[key];
+  else ui_settings[key] = value;
+  save_settings_soon();
+  for (const listener of listeners.get(key) ?? []) listener(value);
+}
+
+export function on_setting(key, listener) {
+  if (!listeners.has(key)) listeners.set(key, new Set());
+  listeners.get(key).add(listener);
 }
 
 // Coalesces saves: one pending timer, and no write when the text has not

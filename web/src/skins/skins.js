@@ -5,7 +5,7 @@
 import HD_SPRITE_TABLE from 'velmo:hd-sprite-table';
 import { SKIN_ASSETS } from '../../skins/index.js';
 import { file_name, list_skins as list_skin_files, song_url, strip_extension } from '../back-end/bridge.js';
-import { save_settings_soon, ui_settings } from '../settings/settings.js';
+import { set_setting, ui_settings } from '../settings/settings.js';
 import { schedule_fill_layout, snap_stack } from '../layout/fill-layout.js';
 import { apply_readable_text } from './skin-colours.js';
 import { theme_icon_rules } from './skin-icons.js';
@@ -172,7 +172,7 @@ export async function choose_skin(select) {
     await fill_skin_menu(select);
     return;
   }
-  ui_settings.skin = value;
+  set_setting('skin', value);
   await probe_gen_bmp(value);
   const player = skin_player();
   if (player) {
@@ -180,7 +180,6 @@ export async function choose_skin(select) {
     await player.skinIsLoaded();
   }
   apply_skin_look(value);
-  save_settings_soon();
 }
 
 // The own-skin look of a stored value: the compact chrome (body class

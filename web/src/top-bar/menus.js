@@ -55,17 +55,12 @@ import {
   sort_playlist,
 } from '../playlist/playlist.js';
 import { add_to_saved_dialog, load_playlist_dialog, save_playlist_dialog, selected_entries } from '../playlist/saved-playlists.js';
-import { save_settings_soon, ui_settings } from '../settings/settings.js';
+import { on_setting, set_setting, ui_settings } from '../settings/settings.js';
 import { SKIN_ARCHIVE_URL } from './web-addresses.js';
 import { toggle_window } from '../player/window-state.js';
 import { apply_zoom } from '../layout/zoom.js';
 
 const MANUAL_FAILURE_MS = 6000;
-
-function keep(key, value) {
-  ui_settings[key] = value;
-  save_settings_soon();
-}
 
 // A select's value as a number; `fallback` when it does not read as one.
 function number_of(value, fallback = 0) {
@@ -134,15 +129,14 @@ export function make_actions(page, { clear_pressed, close_menus }) {
 
     xfade(value) {
       const n = number_of(value);
-      keep('xfade', n);
+      set_setting('xfade', n);
       show_status(xfade_status(n));
     },
     auto_level() {
       const on = ui_settings.autoLevel === false;
-      ui_settings.autoLevel = on;
+      set_setting('autoLevel', on);
       set_auto_level(on);
       show_status(auto_level_status(on));
-      save_settings_soon();
     },
     sleep: (value) => set_sleep_timer(number_of(value)),
     server_panel: () => open_server_panel(),
@@ -151,9 +145,8 @@ export function make_actions(page, { clear_pressed, close_menus }) {
     lyrics: () => page.lyrics?.toggle(),
     size(value) {
       const size = number_of(value, -1);
-      ui_settings.size = size;
+      set_setting('size', size);
       apply_zoom();
-      save_settings_soon();
       if (size === 0) schedule_fill_layout();
     },
     on_top: () => toggle_on_top(),
@@ -164,33 +157,28 @@ export function make_actions(page, { clear_pressed, close_menus }) {
       show_status(GET_SKINS_STATUS);
     },
     hd() {
-      ui_settings.hd = ui_settings.hd === false;
+      set_setting('hd', ui_settings.hd === false);
       page.hd_engine?.refresh();
-      save_settings_soon();
     },
     clear_text() {
-      ui_settings.clearText = ui_settings.clearText === false;
+      set_setting('clearText', ui_settings.clearText === false);
       apply_clear_text();
-      save_settings_soon();
     },
     text_size(value) {
       const k = number_of(value, 1);
-      ui_settings.textSize = k;
+      set_setting('textSize', k);
       apply_text_size(k);
-      save_settings_soon();
       show_notice(text_size_notice(k));
     },
     backdrop(value) {
-      ui_settings.backdrop = value;
+      set_setting('backdrop', value);
       page.backdrop?.setMode(value);
-      save_settings_soon();
     },
     vis_mode(value) {
-      ui_settings.visMode = value;
+      set_setting('visMode', value);
       update_window_rain();
-      save_settings_soon();
     },
-    saver: (value) => keep('saverMin', number_of(value)),
+    saver: (value) => set_setting('saverMin', number_of(value)),
 
     manual: () => manual_open().catch((e) => show_status(`Manual: ${e}`, MANUAL_FAILURE_MS)),
     about: () => show_about(),
@@ -325,6 +313,8 @@ export function build_top_bar(page, bar = document.getElementById('bar')) {
     wctl('\u2715', 'Close VELMO', close_main),
   );
   refresh_marks(switches);
+  // ON TOP is also switched from the mini strip.
+  on_setting('onTop', () => refresh_marks(switches));
 
   // A press outside every menu closes them, before the page's own handlers.
   window.addEventListener('pointerdown', (e) => {

@@ -8,8 +8,13 @@ import {
   load_ui_settings,
   make_settings_saver,
   restore_playlist,
+  install_saver,
+  on_setting,
   seek_after_restore,
+  set_setting,
+  set_ui_settings,
   settings_from_text,
+  ui_settings,
 } from '../../src/settings/settings.js';
 import { FakeClock } from '../fakes/web-audio.js';
 
@@ -132,6 +137,27 @@ function player_state({ order = [1, 2, 3], current = 2, status = 'PLAYING', elap
   };
 }
 const path_of = (url) => (url.startsWith('m/') ? `/music/${url.slice(2)}.mp3` : null);
+
+describe('changing a setting', () => {
+  it('stores the value, removes it for undefined, asks for a save and tells only that key\'s listeners', () => {
+    set_ui_settings(default_settings());
+    let saves = 0;
+    install_saver({ save_settings_soon: () => saves++ });
+    const heard = [];
+    on_setting('xfade', (v) => heard.push(['xfade', v]));
+    on_setting('topScale', (v) => heard.push(['topScale', v]));
+    set_setting('xfade', 8);
+    set_setting('topScale', 0.5);
+    set_setting('topScale', undefined);
+    set_setting('onTop', true);
+    assert.equal(ui_settings.xfade, 8);
+    assert.equal(ui_settings.onTop, true);
+    assert.ok(!('topScale' in ui_settings));
+    assert.equal(saves, 4);
+    assert.deepEqual(heard, [['xfade', 8], ['topScale', 0.5], ['topScale', undefined]]);
+    install_saver(null);
+  });
+});
 
 describe('player state collection', () => {
   it('copies volume, balance, equalizer, layout, playlist and time mode', () => {

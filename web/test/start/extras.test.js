@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
 import { NO_NOTICES, licence_text } from '../../src/dialogs/about.js';
-import { COVER_CACHE_TEXT_LIMIT, cover_place, dragged_scale, make_cover_finder, settle_top_scale, well_geometry } from '../../src/cover/cover-rules.js';
+import { COVER_CACHE_TEXT_LIMIT, cover_place, dragged_scale, make_cover_finder, settled_top_scale, well_geometry } from '../../src/cover/cover-rules.js';
 import { next_size, song_heading } from '../../src/player/player-menu-rules.js';
 import { make_sleep_timer } from '../../src/player/sleep-timer.js';
 import { make_update_check } from '../../src/dialogs/update-check.js';
@@ -113,9 +113,7 @@ describe('the cover well', () => {
     assert.equal(dragged_scale({ ...drag, dx: 0, dy: -180 }), 0.4);
     assert.equal(dragged_scale({ ...drag, dx: 300, dy: 0 }), 1);
     for (const [scale, kept] of [[0.996, undefined], [1, undefined], [0.995, 0.995], [0.5, 0.5]]) {
-      const settings = { topScale: scale };
-      settle_top_scale(settings);
-      assert.equal(settings.topScale, kept, String(scale));
+      assert.equal(settled_top_scale(scale), kept, String(scale));
     }
   });
 });
