@@ -94,11 +94,11 @@ import { BackdropScene } from './visuals/backdrop.js';
 
 const SIX_HOURS = 6 * 60 * 60 * 1000;
 
-export function set_splash_text(text) {
+function set_splash_text(text) {
   invoke_logged('splash_set', { text }).catch(() => {});
 }
 
-export function signal_app_ready() {
+function signal_app_ready() {
   invoke_logged('app_ready', {}).catch(() => {});
 }
 

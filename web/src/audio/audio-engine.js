@@ -28,7 +28,7 @@ const TICK_MS = 100;
 const REST_AFTER_MS = 3000;
 
 // Slider 0..100 to decibels -12..+12 (50 is flat).
-export function slider_db(v) {
+function slider_db(v) {
   return (v / 100) * 24 - 12;
 }
 
@@ -47,10 +47,6 @@ function browser_env() {
 
 // The engine the player created, for the visuals and the NO NO button.
 let published = { engine: null, analyser: null };
-
-export function current_engine() {
-  return published.engine;
-}
 
 export function current_analyser() {
   return published.analyser;

@@ -4,7 +4,7 @@
 
 import { decoded, path_of_url } from '../back-end/bridge.js';
 
-export const LEVELS_STORAGE_KEY = 'vel.levels';
+const LEVELS_STORAGE_KEY = 'vel.levels';
 const TARGET_RMS = 0.12;
 const MIN_GAIN = 0.2;
 const MAX_GAIN = 5;
@@ -13,13 +13,13 @@ const SAVE_DELAY_MS = 2000;
 
 // Decoding keeps the whole song in memory as floats: a long mix would exhaust
 // the web view, so such songs are left at gain 1 (and not cached).
-export const MAX_LEVEL_SECONDS = 30 * 60;
-export const MAX_LEVEL_BYTES = 300 * 1024 * 1024;
+const MAX_LEVEL_SECONDS = 30 * 60;
+const MAX_LEVEL_BYTES = 300 * 1024 * 1024;
 
 // A song's key: its path when the address leads back to one (the media
 // server's address changes with every run, the path does not), else the
 // decoded address; lower-cased.
-export function level_key(url, path_of_url = () => null) {
+function level_key(url, path_of_url = () => null) {
   const path = path_of_url(url);
   if (path) return path.toLowerCase();
   return (decoded(url) ?? String(url)).toLowerCase();
@@ -27,7 +27,7 @@ export function level_key(url, path_of_url = () => null) {
 
 // The gain that brings the mid signal of a song to the target loudness
 // without clipping its peak.
-export function level_gain(left, right = left) {
+function level_gain(left, right = left) {
   const n = left.length;
   let sum = 0;
   let peak = 0;

@@ -3,12 +3,12 @@
 
 import { window_height } from '../layout/layout.js';
 
-export const COVER_CACHE_LIMIT = 300;
+const COVER_CACHE_LIMIT = 300;
 // Tag pictures come as data addresses of up to several megabytes each: the
 // cache also empties before the text it holds passes this many characters,
 // so that a few hundred large covers cannot hold hundreds of megabytes.
 export const COVER_CACHE_TEXT_LIMIT = 48 * 1024 * 1024;
-export const COVER_NAMES = ['cover.jpg', 'folder.jpg', 'front.jpg', 'cover.png', 'folder.png', 'front.png', 'AlbumArtSmall.jpg'];
+const COVER_NAMES = ['cover.jpg', 'folder.jpg', 'front.jpg', 'cover.png', 'folder.png', 'front.png', 'AlbumArtSmall.jpg'];
 const MAIN_W = 275;
 const MIN_MINI_SIDE = 60;
 
@@ -40,7 +40,7 @@ export function well_geometry(place, zoom) {
 }
 
 // The folder's cover files for a song path, joined the way the path is.
-export function folder_candidates(path) {
+function folder_candidates(path) {
   const cut = Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
   const folder = path.slice(0, cut);
   return COVER_NAMES.map((name) => `${folder}/${name}`);

@@ -27,7 +27,7 @@ export function art_initials(name) {
 }
 
 const XML_ESCAPES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&apos;' };
-export const xml_text = (s) => String(s).replace(/[&<>"']/g, (c) => XML_ESCAPES[c]);
+const xml_text = (s) => String(s).replace(/[&<>"']/g, (c) => XML_ESCAPES[c]);
 
 function shown_name(name) {
   const chars = Array.from(name);

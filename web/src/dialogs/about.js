@@ -6,7 +6,7 @@ import { app_identifier, app_version, open_url } from '../back-end/bridge.js';
 import { dialog_button, element, open_dialog } from './dialogs.js';
 import { CREDITS_URL, PLAYER_LIBRARY_ABOUT_URL, PLAYER_LIBRARY_HOST } from '../top-bar/web-addresses.js';
 
-export const PLAYER_ID = 'com.velmo.player';
+const PLAYER_ID = 'com.velmo.player';
 export const NO_NOTICES =
   'The licence list is made when the app is built (Tools\\make-notices) - it is not in this build.';
 
@@ -68,7 +68,7 @@ export function show_about() {
   act('OK', () => {}).focus();
 }
 
-export async function show_licences() {
+async function show_licences() {
   const dialog = open_dialog('LICENCES & CREDITS', { wrap_class: 'vel-about', class_name: 'vel-lic' });
   const block = element('pre', 'vel-lic-text', 'reading...');
   dialog.body.append(block);

@@ -25,7 +25,7 @@ async function install_now(dialog, buttons) {
   }
 }
 
-export function show_update_box({ version, notes }) {
+function show_update_box({ version, notes }) {
   box?.close();
   const dialog = open_dialog('UPDATE READY', { wrap_class: 'vel-upd', background_closes: false });
   box = dialog;

@@ -6,7 +6,7 @@
 import { in_mini_mode, layout } from './page-layout.js';
 
 // What a press on `target` drags, or null for a press this does not correct.
-export function press_kind(target, { shift = false, ctrl = false, mini = false } = {}) {
+function press_kind(target, { shift = false, ctrl = false, mini = false } = {}) {
   if (!(target instanceof Element) || !target.closest('#webamp')) return null;
   if (!shift && !ctrl && target.closest('.playlist-tracks .track-cell.selected')) return 'tracks';
   if (target.closest('#playlist-resize-target, .playlist-resize-target')) return 'playlist-corner';

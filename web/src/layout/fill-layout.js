@@ -69,7 +69,7 @@ function refit_library_width() {
 
 // The library panel's width and the player's layout for the page as it is
 // now: filled at once in Fill, else zoomed and kept inside the stage.
-export function refit_layout() {
+function refit_layout() {
   refit_library_width();
   if (filling()) {
     fill_layout();

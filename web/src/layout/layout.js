@@ -3,11 +3,11 @@
 // by window id): the player sizes, the fill layout, the stacking snap, the
 // library panel's width, the mini grip's zoom and the mini window's size.
 
-export const BASE_W = 275;
-export const BASE_H = 116;
-export const STEP_W = 25;
-export const STEP_H = 29;
-export const SHADE_H = 14;
+const BASE_W = 275;
+const BASE_H = 116;
+const STEP_W = 25;
+const STEP_H = 29;
+const SHADE_H = 14;
 const OWN_MAIN_H = 109;
 const OWN_EQ_H = 87;
 const STRIP_H = 14;

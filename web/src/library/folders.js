@@ -10,7 +10,7 @@ const QUIET_MS = 8000;
 const SCAN_WAIT_MS = 500;
 const SCAN_WAIT_TURNS = 120;
 
-export const SOURCES = [
+const SOURCES = [
   ['own', 'My music folders'],
   ['dv', 'Dravik\'s library'],
   ['both', 'Both (Dravik\'s, plus my folders)'],

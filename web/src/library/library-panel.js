@@ -14,7 +14,7 @@ let hooks = { refit_mini() {}, load_listing() {} };
 const panel = () => document.getElementById('lib');
 const in_mini = () => ui_settings.mini === true;
 
-export const library_docked = () => in_mini() && ui_settings.miniLib === true;
+const library_docked = () => in_mini() && ui_settings.miniLib === true;
 
 // The panel's width for the page's current width (outside mini mode). The
 // rule and the stored width are in window pixels: a larger text size makes

@@ -2,19 +2,18 @@
 // listing in one pass, the re-filter (test, search, sort, limit), the status
 // text and the A-Z letters. No page here, so the rules are tested alone.
 
-import { file_name } from '../back-end/bridge.js';
 import { fold_genre, group_families } from './similarity.js';
 import { search_fold, search_rows, smart_nodes } from './smart-views.js';
 
 const DAY = 86400;
-export const MOST_PLAYED_LIMIT = 200;
+const MOST_PLAYED_LIMIT = 200;
 
 export const collator = new Intl.Collator(undefined, { numeric: true, sensitivity: 'base', ignorePunctuation: true });
 
 export const fold_path = (path) => String(path ?? '').replaceAll('/', '\\').toLowerCase();
-export const fold_artist = (artist) => String(artist ?? '').trim().toLowerCase();
+const fold_artist = (artist) => String(artist ?? '').trim().toLowerCase();
 
-export const BPM_BANDS = [
+const BPM_BANDS = [
   ['under 90', 1, 90], ['90 - 110', 90, 110], ['110 - 120', 110, 120], ['120 - 128', 120, 128],
   ['128 - 135', 128, 135], ['135 - 150', 135, 150], ['150 +', 150, 999],
 ];
@@ -171,7 +170,7 @@ export function sort_rows(rows, key, desc, plays) {
 
 // The sort a node shows under: the user's column sort while the user sorted,
 // else the node's own order, else the column sort.
-export function sort_for(node, column) {
+function sort_for(node, column) {
   if (column.user || !node.order) return { key: column.key, desc: column.desc };
   return { key: node.order, desc: !!node.desc };
 }
@@ -184,7 +183,7 @@ export function refilter({ node, rows, search, text_of, column, plays }) {
   return { rows: node.limit > 0 ? sorted.slice(0, node.limit) : sorted, key, desc };
 }
 
-export function clock_text(seconds) {
+function clock_text(seconds) {
   const s = Math.floor(seconds);
   const h = Math.floor(s / 3600);
   const mm = Math.floor((s % 3600) / 60);
@@ -227,6 +226,3 @@ export function letter_position(view, key, letter, descending) {
   if (exact >= 0 || letter === '#') return exact;
   return letters.findIndex((l) => l !== '#' && (descending ? l < letter : l > letter));
 }
-
-// A song's name where it has no title.
-export const row_title = (row) => row.t || file_name(row.p ?? '');

@@ -31,7 +31,7 @@ const MAX_LISTS = 300;
 const DRAG_OUT_PX = 6;
 const EDGE_SCROLL_MS = 60;
 
-export const COLUMNS = [
+const COLUMNS = [
   ['a', 'Artist'], ['t', 'Title'], ['al', 'Album'], ['g', 'Genre'], ['y', 'Year'], ['b', 'BPM'], ['d', 'Time'], ['plays', 'Plays'],
 ];
 const GROUPS = [

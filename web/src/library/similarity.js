@@ -39,8 +39,8 @@ const EXCEPTIONS = new Map([
   ['comedy rock', 'Comedy Rock'],
 ]);
 
-export const OTHER = 'Other';
-export const NO_GENRE = '(no genre)';
+const OTHER = 'Other';
+const NO_GENRE = '(no genre)';
 
 export const fold_genre = (genre) => String(genre ?? '').trim().toLowerCase();
 
@@ -117,7 +117,7 @@ for (const [a, b] of NEIGHBOURS) {
 const NO_NEIGHBOURS = new Set();
 
 // The families next to a family, both ways round.
-export const family_neighbours = (family) => NEIGHBOUR_SETS.get(family) ?? NO_NEIGHBOURS;
+const family_neighbours = (family) => NEIGHBOUR_SETS.get(family) ?? NO_NEIGHBOURS;
 
 const SEMITONES = { C: 0, D: 2, E: 4, F: 5, G: 7, A: 9, B: 11 };
 const FLAT_FOLLOWERS = new Set(['M', 'MAJ', 'MIN', 'MINOR', 'MAJOR', '-', '']);

@@ -18,7 +18,7 @@ export function row_search_text(row) {
   return search_fold([row.a, row.t, row.al, row.g, file_name(row.p ?? '')].map((v) => v ?? '').join(' '));
 }
 
-export const search_words = (text) => search_fold(text).split(/\s+/).filter(Boolean);
+const search_words = (text) => search_fold(text).split(/\s+/).filter(Boolean);
 
 // Whether a word of n characters matches the start of token t with at most
 // k edits (k = 2 from eight characters, else 1), exchanges of neighbours
@@ -174,7 +174,7 @@ export function smart_nodes(list, { plays, now }) {
 
 // A number field's value: the decimal number its text begins with ("12abc"
 // is 12), kept only when finite and above 0.
-export function number_field(text) {
+function number_field(text) {
   const n = Number.parseFloat(String(text ?? '').trim());
   return Number.isFinite(n) && n > 0 ? n : undefined;
 }

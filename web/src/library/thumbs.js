@@ -11,11 +11,11 @@ const DEFAULT_REST_HOURS = 3;
 
 // The key of a song: its path with every "/" as "\" and lower-cased, so that
 // paths that differ only in slashes or letter case share one rating.
-export function song_key(path) {
+function song_key(path) {
   return String(path ?? '').replaceAll('/', '\\').toLowerCase();
 }
 
-export function artist_key(artist) {
+function artist_key(artist) {
   return String(artist ?? '').trim().toLowerCase();
 }
 
@@ -152,6 +152,5 @@ export const set_song_thumb = (path, rating) => thumbs().set_song_thumb(path, ra
 export const set_artist_thumb = (artist, rating) => thumbs().set_artist_thumb(artist, rating);
 export const on_thumbs_changed = (listener) => thumbs().on_thumbs_changed(listener);
 export const may_add_automatically = (path, artist, last_play) => thumbs().may_add_automatically(path, artist, last_play);
-export const thumb_weight = (path, artist) => thumbs().thumb_weight(path, artist);
 export const weighted_pick = (items, count, path_of, artist_of) => thumbs().weighted_pick(items, count, path_of, artist_of);
 export const thumb_mark = (path, artist) => thumbs().thumb_mark(path, artist);

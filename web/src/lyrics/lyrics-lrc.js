@@ -9,7 +9,7 @@ const TIME_TAG = /^\s*\[(\d{1,3}):(\d{1,2}(?:[.:]\d{1,3})?)\]/;
 // song's own file says.
 const INFO_TAG = /^\[[A-Za-z#]+:.*\]$/;
 // A line turns current this long before its time, so it shows as it is sung.
-export const LOOK_AHEAD_S = 0.25;
+const LOOK_AHEAD_S = 0.25;
 
 // `text` as {lines: [{t, s}], synced}: `t` in seconds or null for an untimed
 // line, `s` the trimmed text.

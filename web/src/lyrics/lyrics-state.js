@@ -15,12 +15,12 @@ const STOP_READ_MS = 800;
 
 const error_text = (e) => (typeof e === 'string' ? e : String(e?.message ?? e));
 
-export function song_title(now) {
+function song_title(now) {
   if (!now) return 'LYRICS';
   return now.artist ? `${now.artist} - ${now.title}` : now.title;
 }
 
-export function scan_percent(scan) {
+function scan_percent(scan) {
   return scan.total > 0 ? Math.round((scan.done / scan.total) * 100) : 0;
 }
 

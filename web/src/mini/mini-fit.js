@@ -52,7 +52,7 @@ function set_docked_heights(docked, h, lib_h) {
   if (lib) lib.style.height = docked ? `${lib_h}px` : '';
 }
 
-export async function fit_mini_window() {
+async function fit_mini_window() {
   const player = layout_player();
   if (!in_mini_mode() || !player || visuals_on_screen()) return;
   const box = player_box();

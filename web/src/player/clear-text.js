@@ -63,7 +63,7 @@ function draw(el, text) {
   run.style.animationDuration = `${marquee_seconds(width)}s`;
 }
 
-export function update_clear_marquee(webamp) {
+function update_clear_marquee(webamp) {
   if (!clear_text_on() || !webamp) return;
   const main = document.querySelector('#webamp #main-window');
   const marquee = main?.querySelector('#marquee');

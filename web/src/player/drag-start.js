@@ -3,9 +3,9 @@
 // (horizontal plus vertical), the move is handed over; the desktop can only
 // take it while the button is down. A release before that does nothing.
 
-export const DRAG_AFTER_PX = 4;
+const DRAG_AFTER_PX = 4;
 
-export function far_enough(from, to) {
+function far_enough(from, to) {
   return Math.abs(to.screenX - from.screenX) + Math.abs(to.screenY - from.screenY) >= DRAG_AFTER_PX;
 }
 

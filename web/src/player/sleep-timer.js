@@ -9,7 +9,7 @@ const TIMER_MARGIN_S = 0.6;
 const NO_XFADE_MARGIN_S = 1.4;
 const DEFAULT_VOLUME = 75;
 
-export function sleep_notice(minutes) {
+function sleep_notice(minutes) {
   if (minutes === 0) return 'Sleep timer off';
   if (minutes === -1) return 'Sleep: the music stops softly at the end of this song';
   return `Sleep: the music fades out and stops in ${minutes} min`;

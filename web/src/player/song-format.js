@@ -11,7 +11,7 @@ const READ_OPTIONS = { duration: false, skipCovers: true, skipPostHeaders: true 
 // Bits per second for a file of `size` bytes lasting `seconds`: the tag
 // reader's own rate for a compressed file; for a lossless one, or when the
 // reader names none, the file's bits over its length.
-export function average_bitrate(format, size, seconds) {
+function average_bitrate(format, size, seconds) {
   const length = format.duration > 0 ? format.duration : seconds;
   if (format.bitrate > 0 && !format.lossless) return format.bitrate;
   if (size > 0 && length > 0) return (size * 8) / length;
@@ -22,7 +22,7 @@ export function average_bitrate(format, size, seconds) {
 // null when nothing is known); `seconds` is its length when the player knows
 // it. Only the file's start is read: the download stops once the tag reader
 // has what it needs.
-export async function read_song_format(url, seconds, load_reader = () => import('music-metadata')) {
+async function read_song_format(url, seconds, load_reader = () => import('music-metadata')) {
   const stop = new AbortController();
   try {
     const response = await fetch(url, { signal: stop.signal });

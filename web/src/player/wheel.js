@@ -2,8 +2,8 @@
 // is gathered per target until it makes whole steps, so a precision touchpad
 // sending small distances moves nothing until a notch's worth has come in.
 
-export const UNITS_PER_STEP = 50;
-export const UNITS_PER_LINE = 33;
+const UNITS_PER_STEP = 50;
+const UNITS_PER_LINE = 33;
 const LINE_MODE = 1;
 const PAGE_MODE = 2;
 

@@ -3,7 +3,7 @@
 // (its window, the strip, the thumb pop-up or the playlist menu), the row the
 // keys last moved to, and when the playlist was last used.
 
-export const PLAYLIST_PARTS = '#webamp #playlist-window, #vel-plctl, .vel-thmenu, .vel-plmenu';
+const PLAYLIST_PARTS = '#webamp #playlist-window, #vel-plctl, .vel-thmenu, .vel-plmenu';
 
 export const playlist_focus = {
   focused: false,

@@ -15,7 +15,7 @@ function song_name(track, path) {
 }
 
 // The songs a thumb goes to ({ paths, name }); no paths when there is none.
-export function thumb_target(webamp, focused) {
+function thumb_target(webamp, focused) {
   const { playlist, tracks } = webamp.store.getState();
   if (focused && playlist.selectedTracks.length) {
     const selected = new Set(playlist.selectedTracks);
@@ -37,7 +37,7 @@ const NOTICES = [
   [() => true, 'Thumb cleared', ''],
 ];
 
-export function thumb_notice(value, name) {
+function thumb_notice(value, name) {
   const [, head, tail] = NOTICES.find(([test]) => test(value));
   return `${head}${name ? `: ${name}` : ''}${tail}`;
 }

@@ -2,7 +2,7 @@
 // and which one is first, set through the player's scroll position (a
 // percentage of the largest first row).
 
-export function visible_rows(state) {
+function visible_rows(state) {
   const extra = state.windows?.genWindows?.playlist?.size?.[1] ?? 0;
   return Math.floor((58 + 29 * extra) / 13);
 }
@@ -11,7 +11,7 @@ function largest_first_row(state) {
   return Math.max(0, state.playlist.trackOrder.length - visible_rows(state));
 }
 
-export function first_row(state) {
+function first_row(state) {
   const largest = largest_first_row(state);
   return Math.round(((state.display?.playlistScrollPosition ?? 0) / 100) * largest);
 }

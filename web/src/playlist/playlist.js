@@ -42,7 +42,7 @@ export function linked_library() {
   return library();
 }
 
-export const PLAY_COUNTS_AFTER_MS = 30000;
+const PLAY_COUNTS_AFTER_MS = 30000;
 const MAX_TAG_READS = 200;
 const FLASH_MS = 350;
 
@@ -171,7 +171,7 @@ export function playlist_reducer(state, action, own) {
 
 // The index the next-song step goes to (`step` +1 for next and for the end
 // of a song, -1 for previous), or -1 when the player stops; not for shuffle.
-export function step_index({ playlist, media }, step) {
+function step_index({ playlist, media }, step) {
   const n = playlist.trackOrder.length;
   if (n === 0) return -1;
   let target;

@@ -8,7 +8,7 @@ import { dialog_button, open_dialog } from '../dialogs/dialogs.js';
 import { show_notice } from '../top-bar/messages.js';
 import { clear_playlist, linked_library, plural, song_from_path, songs_with_paths } from './playlist.js';
 
-export const MAX_NAME_CHARS = 60;
+const MAX_NAME_CHARS = 60;
 const GONE = "that playlist isn't there any more";
 
 // The name of the last saved or loaded playlist, offered when saving.
@@ -23,7 +23,7 @@ const quoted = (name) => `"${name}"`;
 // The back end's file-safe form of a typed name: letters and numbers of every
 // script, the blank, "-" and "_" stay, everything else becomes "_", then
 // blanks are trimmed from both ends.
-export function sanitize_playlist_name(name) {
+function sanitize_playlist_name(name) {
   let out = '';
   for (const ch of String(name)) out += /^[\p{Alphabetic}\p{Nd}\p{Nl}\p{No} _-]$/u.test(ch) ? ch : '_';
   return out.replace(/^ +| +$/g, '');
@@ -64,7 +64,7 @@ export function row_entry(row) {
   return entry(row.p, entry_name(row.a, row.t || strip_extension(file_name(row.p))), row.d);
 }
 
-export function playlist_entries(webamp) {
+function playlist_entries(webamp) {
   return songs_with_paths(webamp).map(({ track, path }) => song_entry(track, path));
 }
 

@@ -3,7 +3,7 @@
 // three thumbs fold into one, and last that one goes; add files and NO NO
 // always stay.
 
-export const GIVE_WAY = ['stop', 'play', 'prev', 'next', 'pause', 'endless'];
+const GIVE_WAY = ['stop', 'play', 'prev', 'next', 'pause', 'endless'];
 const THREE_THUMBS = ['tup', 'tmid', 'tdn'];
 const ONE_THUMB = 'tone';
 

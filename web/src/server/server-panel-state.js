@@ -2,7 +2,7 @@
 // the panel's own state, and the join that asks a server until it answers.
 // Plain functions: the panel (server-panel.js) puts them on the page.
 
-export const CACHE_SIZES_MB = [512, 1024, 2048, 5120, 10240, 20480, 51200];
+const CACHE_SIZES_MB = [512, 1024, 2048, 5120, 10240, 20480, 51200];
 const JOIN_ASKS_AGAIN_MS = 3000;
 
 export const NOTHING_SHARING =
@@ -16,7 +16,7 @@ export function new_panel_state() {
 const size_text = (mb) => (mb >= 1024 ? `${mb / 1024} GB` : `${mb} MB`);
 
 // Whether the player plays a joined server's library.
-export function in_server_mode(status) {
+function in_server_mode(status) {
   return status.mode === 'server' && status.parent != null;
 }
 
@@ -55,7 +55,7 @@ export function panel_content(status, panel) {
 }
 
 // The waiting text for a join's answer other than "allowed".
-export function join_answer_text(answer, name) {
+function join_answer_text(answer, name) {
   if (answer === 'pending') return `Waiting for ALLOW on ${name}...`;
   if (answer === 'denied') return `${name} said no.`;
   if (answer === 'full') return `${name} already has its limit of computers.`;

@@ -2,9 +2,9 @@
 // debounced save, and how the player's state is folded into it and restored
 // from it. The back end stores the JSON text without reading it.
 
-export const SETTINGS_VERSION = 4;
-export const SAVE_DELAY_MS = 2000;
-export const MAX_SAVED_TRACKS = 5000;
+const SETTINGS_VERSION = 4;
+const SAVE_DELAY_MS = 2000;
+const MAX_SAVED_TRACKS = 5000;
 
 const DEFAULT_SMART_VIEWS = [
   { id: 'party', name: 'Party 120-128 BPM', bpmMin: 120, bpmMax: 128, order: 'random' },

@@ -106,7 +106,7 @@ function remembered(cache, key, make) {
 
 // The sprite at 1x or 4x (Scale2x twice), recoloured first when a palette
 // is given, as { url, w, h } with its 1x size; null when it cannot be done.
-export function upscale_sprite(url, scale, palette = null) {
+function upscale_sprite(url, scale, palette = null) {
   const key = `${scale}|${palette ? JSON.stringify(palette) : ''}|${url}`;
   return remembered(upscaled, key, async () => {
     const pixels = await read_pixels(url);
@@ -123,7 +123,7 @@ export function upscale_sprite(url, scale, palette = null) {
 
 // The sprite's rectangle of a 4x sheet; null when the set lacks the sheet
 // or it does not load.
-export function cut_from_sheet(set, entry) {
+function cut_from_sheet(set, entry) {
   const [name, x, y, w, h] = entry;
   const sheet_url = set.sheets?.[name];
   if (!sheet_url) return Promise.resolve(null);
@@ -137,7 +137,7 @@ export function cut_from_sheet(set, entry) {
 }
 
 // The palette of a picture, or null.
-export async function palette_from_sprite(url) {
+async function palette_from_sprite(url) {
   try {
     const pixels = await read_pixels(url);
     return pixels ? palette_from_pixels(pixels.data) : null;

@@ -9,16 +9,16 @@ import { readable } from './text-contrast.js';
 const BLACK = [0, 0, 0];
 const WHITE = [255, 255, 255];
 
-export function mix(a, b, k) {
+function mix(a, b, k) {
   return a.map((v, i) => v + (b[i] - v) * k);
 }
 
-export function rgb_text(colour) {
+function rgb_text(colour) {
   const [r, g, b] = colour.map((v) => Math.round(Math.min(255, Math.max(0, v))));
   return `rgb(${r},${g},${b})`;
 }
 
-export const PALETTE_PROPERTIES = [
+const PALETTE_PROPERTIES = [
   '--c-hi', '--c-lo', '--c-btn1', '--c-btn2', '--c-bar1', '--c-bar2', '--panel',
   '--bevel-hi', '--bevel-lo', '--text', '--c-selbg', '--c-seltext',
 ];
@@ -59,7 +59,7 @@ export function apply_palette_colours(palette, root = document.documentElement) 
 // is a top-to-bottom gradient, and the text stands at its middle.
 const BUTTON_FACE = [['--c-btn1', '#3a3a4c'], ['--c-btn2', '#1d1d27']];
 const BAR_FACE = [['--c-bar1', '#2e2e3d'], ['--c-bar2', '#14141c']];
-export const READABLE_TEXT = [
+const READABLE_TEXT = [
   ['--c-btn-text', ['--text', '#d6d6de'], BUTTON_FACE],
   ['--c-on', ['--led', '#00ff3c'], BUTTON_FACE],
   ['--c-logo', ['--led', '#00ff3c'], BAR_FACE],

@@ -37,7 +37,7 @@ function icon_url(path, stroke) {
 
 // The button rules with every colour key given by `colour` (key -> "#rrggbb"),
 // each selector behind `prefix`.
-export function icon_rules(colour, { prefix = 'body.velc #webamp ', important = false } = {}) {
+function icon_rules(colour, { prefix = 'body.velc #webamp ', important = false } = {}) {
   const bang = important ? ' !important' : '';
   const lines = [];
   for (const { colours: [stroke, top, bottom], select } of STATES) {

@@ -5,14 +5,14 @@
 // the player's own pictures; on the page's buttons and menus the same
 // colours can fall far short (cyan text on a light grey button).
 
-export const MIN_CONTRAST = 4.5;
+const MIN_CONTRAST = 4.5;
 
 function linear(channel) {
   const c = channel / 255;
   return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
 }
 
-export function luminance([r, g, b]) {
+function luminance([r, g, b]) {
   return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
 }
 

@@ -3,7 +3,7 @@
 // without a word, and only the others go on to the playlist.
 
 // The notice for paths that are not there.
-export function missing_files_notice(paths) {
+function missing_files_notice(paths) {
   return paths.length === 1 ? `File not found: ${paths[0]}` : `${paths.length} files not found: ${paths.join(', ')}`;
 }
 

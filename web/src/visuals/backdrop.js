@@ -8,7 +8,7 @@
 
 import { make_frame_budget } from './frame-budget.js';
 
-export const BACKDROP_MODES = ['aurora', 'stars', 'clouds', 'water'];
+const BACKDROP_MODES = ['aurora', 'stars', 'clouds', 'water'];
 const DEFAULT_PALETTE = { dark: [0, 0, 0], mid: [28, 28, 38], light: [66, 67, 116], text: [1, 240, 58] };
 const SCALE = { aurora: 0.35, stars: 0.5, clouds: 0.25, water: 0.12 };
 const FRAME_GAP_MS = 32;

@@ -6,7 +6,7 @@
 
 import { make_frame_budget } from './frame-budget.js';
 
-export const RAIN_GLYPHS = Array.from({ length: 0xff9d - 0xff66 + 1 }, (_, i) => String.fromCharCode(0xff66 + i))
+const RAIN_GLYPHS = Array.from({ length: 0xff9d - 0xff66 + 1 }, (_, i) => String.fromCharCode(0xff66 + i))
   .concat(Array.from('0123456789Z:.=*+-<>\u00A6'));
 const FONTS = '"MS Gothic", "Yu Gothic", "Consolas", "IPAGothic", monospace';
 const BINS = 1024;

@@ -15,7 +15,7 @@ const PACKS_IN_USE = {
   'md1.min': () => import('butterchurn-presets/dist/md1.min.js'),
 };
 
-export const PACK_ORDER = [
+const PACK_ORDER = [
   'all', 'base', 'base.min', 'extra', 'extra.min', 'image', 'image.min', 'imageData', 'imageData.min',
   'md1', 'md1.min', 'minimal', 'minimal.min', 'nonMinimal', 'nonMinimal.min', 'presetPackMeta', 'presetPackMeta.min',
 ];

@@ -152,7 +152,7 @@ export function make_screensaver({ playing, settings, keep_awake, idle_seconds, 
 
 // Code rain over the visuals window while the VIS choice is Code Rain and
 // no full-screen visuals run.
-export function make_window_rain({ settings, full, rain, doc = document }) {
+function make_window_rain({ settings, full, rain, doc = document }) {
   return function update_window_rain() {
     const canvas = doc.querySelector('#webamp .gen-window canvas:not(.code-rain)');
     if (settings().visMode === 'rain' && canvas && !full.running) {
@@ -199,8 +199,6 @@ export function install_visuals({ store }) {
 }
 
 export const start_full_visuals = () => page_visuals?.full.start();
-export const stop_full_visuals = () => page_visuals?.full.stop();
-export const full_visuals_running = () => page_visuals?.full.running === true;
 export const update_window_rain = () => page_visuals?.window_rain();
 export const saver_tick = () => page_visuals?.saver.saver_tick();
 export const follow_playing = (on) => page_visuals?.saver.follow_playing(on);
