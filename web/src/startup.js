@@ -81,6 +81,7 @@ import {
   restore_playlist,
   save_settings_now,
   save_settings_soon,
+  save_then_quit,
   seek_after_restore,
   set_setting,
   set_ui_settings,
@@ -450,9 +451,9 @@ async function save_on_changes_and_close(page, listen) {
   follow_player_state(page);
   addEventListener('beforeunload', () => { save_settings_now(); });
 
-  const save_then_quit = () => save_settings_now().finally(() => quit().catch(() => {}));
-  await listen('vel-close', save_then_quit);
-  return save_then_quit;
+  const close = () => save_then_quit(quit);
+  await listen('vel-close', close);
+  return close;
 }
 
 function follow_tray(webamp, listen) {

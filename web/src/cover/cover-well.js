@@ -27,8 +27,6 @@ const finder = make_cover_finder({
 let well = null;
 let shown_path = null;
 let ignore_clicks_until = 0;
-// Lays the windows out again after the grip changed the player's size.
-let refill = () => {};
 
 // The song that is playing: its path and player track, or null.
 export function playing_song() {
@@ -138,7 +136,6 @@ function install_grip() {
         set_setting('topScale', dragged_scale({
           ...drag, dx: last.clientX - drag.x, dy: last.clientY - drag.y, basis: layout.top_basis || 1,
         }));
-        refill();
       });
     };
     const up = () => {
@@ -155,16 +152,14 @@ function install_grip() {
     e.stopPropagation();
     set_setting('topScale', undefined);
     ignore_clicks_until = performance.now() + CLICKS_IGNORED_MS;
-    refill();
   });
   grip.addEventListener('click', (e) => e.stopPropagation());
 }
 
 // Builds the hidden well in the stage once; it shows when a place is known.
-// A click on it runs `edit`; the grip's changes are laid out by `fill`.
-export function install_cover_well({ edit, fill }) {
+// A click on it runs `edit`.
+export function install_cover_well(edit) {
   if (well) return;
-  refill = fill;
   well = make_well();
   stage_element()?.append(well.el);
   install_grip();

@@ -10,7 +10,7 @@ import { toggle_library } from '../library/library-panel.js';
 import { fit_mini_now } from './mini-fit.js';
 import { mini_layout, set_mini_mode } from './mini-mode.js';
 import { in_mini_mode, layout, player_box } from '../layout/page-layout.js';
-import { on_setting, save_settings_now, set_setting, ui_settings } from '../settings/settings.js';
+import { on_setting, save_then_quit, set_setting, ui_settings } from '../settings/settings.js';
 import { toggle_window } from '../player/window-state.js';
 import { apply_zoom } from '../layout/zoom.js';
 
@@ -35,7 +35,7 @@ const BUTTONS = [
   ['top', 'TOP', 'Keep on top of other windows', () => toggle_on_top()],
   ['full', 'FULL', 'Back to the full window with the library (Alt+M)', () => set_mini_mode(false)],
   ['min', '_', 'Minimize', () => minimize().catch(() => {})],
-  ['x', 'X', 'Close VELMO', () => save_settings_now().finally(() => quit().catch(() => {}))],
+  ['x', 'X', 'Close VELMO', () => save_then_quit(quit)],
 ];
 
 function strip_element() {

@@ -7,6 +7,7 @@
 import { add_files, current_index, gone_slot, has_left, move_selected, remove_selected, select_index, shuffle_rest } from '../playlist/playlist.js';
 import { dialog_open, element_of, is_text_target, playlist_focus } from '../playlist/playlist-focus.js';
 import { keep_visible } from '../playlist/playlist-view.js';
+import { visuals_on_screen } from '../layout/page-layout.js';
 import { save_playlist_dialog } from '../playlist/saved-playlists.js';
 
 const SEEK_STEP = 5;
@@ -123,7 +124,7 @@ function move_in_playlist(webamp, e) {
 const NAV_KEYS = new Set(['ArrowUp', 'ArrowDown', 'Home', 'End', 'Enter']);
 
 function visuals_full_screen() {
-  return document.body.classList.contains('saver') || !!document.fullscreenElement;
+  return visuals_on_screen() || !!document.fullscreenElement;
 }
 
 function has_highlight(webamp) {

@@ -74,7 +74,8 @@ export function set_ui_settings(s) {
   ui_settings = s;
 }
 
-const listeners = new Map();
+// Listeners by setting key.
+const listeners = {};
 
 // The one way to change a setting: it is stored (undefined removes it, so its
 // default applies again), saved soon, and the parts that follow that key hear
@@ -83,12 +84,11 @@ export function set_setting(key, value) {
   if (value === undefined) delete ui_settings[key];
   else ui_settings[key] = value;
   save_settings_soon();
-  for (const listener of listeners.get(key) ?? []) listener(value);
+  listeners[key]?.forEach((listener) => listener(value));
 }
 
 export function on_setting(key, listener) {
-  if (!listeners.has(key)) listeners.set(key, new Set());
-  listeners.get(key).add(listener);
+  (listeners[key] ??= []).push(listener);
 }
 
 // Coalesces saves: one pending timer, and no write when the text has not
@@ -147,6 +147,9 @@ export function save_settings_soon() {
 export function save_settings_now() {
   return saver ? saver.save_settings_now() : Promise.resolve();
 }
+
+// Closing the player writes the settings first; `quit` then ends the program.
+export const save_then_quit = (quit) => save_settings_now().finally(() => quit().catch(() => {}));
 
 const LAYOUT_WINDOWS = ['main', 'equalizer', 'playlist', 'milkdrop'];
 

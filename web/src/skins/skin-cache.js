@@ -130,7 +130,8 @@ export function make_skin_cache({
 }
 
 // The pictures of the skin on show, decoded, and held while it shows.
-const held = { pictures: [] };
+// eslint-disable-next-line no-unused-vars -- written only to keep them alive
+let held = [];
 // Until the player first shows, its skin is handed to it at once: it draws
 // out of sight while the pictures decode, and the page shows it once they
 // are decoded (pictures_before_showing).
@@ -138,7 +139,7 @@ let shown = false;
 let decoding = Promise.resolve();
 async function hold_pictures(parsed) {
   decoding = decoded_pictures(Object.values(parsed?.images ?? {})).then((pictures) => {
-    held.pictures = pictures;
+    held = pictures;
   });
   if (shown) await decoding;
 }

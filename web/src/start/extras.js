@@ -5,7 +5,6 @@
 
 import './extras.css';
 import { install_cover_well } from '../cover/cover-well.js';
-import { fill_layout } from '../layout/fill-layout.js';
 import { show_notice } from '../top-bar/messages.js';
 import { edit_playing_song, install_player_menus } from '../player/player-menus.js';
 import { track_path } from '../playlist/playlist.js';
@@ -53,7 +52,7 @@ export const refresh_thumb_marks = make_thumb_marks({
 
 export function install_extras(page) {
   page_of = () => page;
-  install_cover_well({ edit: () => edit_playing_song(page), fill: fill_layout });
+  install_cover_well(() => edit_playing_song(page));
   install_player_menus(page);
   setInterval(sleep.tick, SLEEP_STEP_MS);
   on_thumbs_changed(refresh_thumb_marks);
