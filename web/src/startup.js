@@ -26,22 +26,10 @@ import { current_analyser, make_audio_engine, prepare_level, set_auto_level, sta
 import { show_notice, show_status } from './top-bar/messages.js';
 import { check_for_updates, install_extras, refresh_thumb_marks, show_cover } from './start/extras.js';
 import { create_player, player_controls } from './player/player.js';
-import {
-  add_paths,
-  auto_select,
-  can_advance,
-  current_index,
-  follow_plays,
-  link_library,
-  play_next,
-  played_ids,
-  plural,
-  recycle_songs,
-  select_index,
-  song_from_path,
-  sync_titles,
-  title_lookup,
-} from './playlist/playlist.js';
+import { can_advance, current_index, follow_plays, link_library, played_ids, plural, title_lookup } from './playlist/playlist.js';
+import { add_paths, auto_select, play_next, select_index, song_from_path } from './playlist/playlist-adding.js';
+import { sync_titles } from './playlist/playlist-tags.js';
+import { recycle_songs } from './playlist/playlist-recycling.js';
 import { LibraryBrowser, after_first_load } from './library/library.js';
 import { endless_tick } from './library/endless.js';
 import { install_playlist_controls } from './playlist/playlist-controls.js';

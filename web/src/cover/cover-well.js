@@ -6,7 +6,7 @@ import { cover_url, exists, is_server_mode, song_url, tag_read } from '../back-e
 import { cover_place, dragged_scale, make_cover_finder, settled_top_scale, well_geometry } from './cover-rules.js';
 import { in_mini_mode, layout, layout_player, own_skin_on, stage_element, visuals_on_screen } from '../layout/page-layout.js';
 import { artist_title_from_path, placeholder_art } from './placeholder-art.js';
-import { track_path } from '../playlist/playlist.js';
+import { track_path } from '../playlist/playlist-editing.js';
 import { set_setting, ui_settings } from '../settings/settings.js';
 
 const CLICKS_IGNORED_MS = 400;

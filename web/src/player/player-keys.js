@@ -4,7 +4,9 @@
 // main page and S for shuffling the songs to come. A key handled here does
 // not reach the player; the player keeps the keys this leaves alone.
 
-import { add_files, current_index, gone_slot, has_left, move_selected, remove_selected, select_index, shuffle_rest } from '../playlist/playlist.js';
+import { current_index, gone_slot, has_left } from '../playlist/playlist.js';
+import { add_files, select_index } from '../playlist/playlist-adding.js';
+import { move_selected, remove_selected, shuffle_rest } from '../playlist/playlist-editing.js';
 import { dialog_open, element_of, is_text_target, playlist_focus } from '../playlist/playlist-focus.js';
 import { keep_visible } from '../playlist/playlist-view.js';
 import { visuals_on_screen } from '../layout/page-layout.js';

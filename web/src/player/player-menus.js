@@ -10,7 +10,7 @@ import { fill_layout } from '../layout/fill-layout.js';
 import { show_notice, show_status } from '../top-bar/messages.js';
 import { toggle_on_top } from '../mini/mini-strip.js';
 import { in_mini_mode, keep_in_stage, size_setting } from '../layout/page-layout.js';
-import { add_files } from '../playlist/playlist.js';
+import { add_files } from '../playlist/playlist-adding.js';
 import { next_size, song_heading } from './player-menu-rules.js';
 import { find_in_library } from '../playlist/playlist-controls.js';
 import { inside_window, open_popup } from '../dialogs/popup-menu.js';

@@ -8,7 +8,7 @@ import './playlist-controls.css';
 import { toggle_hit_probe } from '../player/hit-probe.js';
 import { toggle_library } from '../library/library-panel.js';
 import { make_key_handler, search_library } from '../player/player-keys.js';
-import { shuffle_rest } from './playlist.js';
+import { shuffle_rest } from './playlist-editing.js';
 import { playlist_focus } from './playlist-focus.js';
 import { install_playlist_mouse } from './playlist-mouse.js';
 import { attach_strip, nono_button } from './strip.js';

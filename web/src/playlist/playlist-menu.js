@@ -4,7 +4,8 @@
 
 import { reveal } from '../back-end/bridge.js';
 import { show_status } from '../top-bar/messages.js';
-import { move_selected, remove_selected, select_index, track_path } from './playlist.js';
+import { select_index } from './playlist-adding.js';
+import { move_selected, remove_selected, track_path } from './playlist-editing.js';
 import { give_thumb } from './playlist-thumbs.js';
 import { inside_window, open_popup } from '../dialogs/popup-menu.js';
 import { add_to_saved_dialog, load_playlist_dialog, save_playlist_dialog, selected_entries } from './saved-playlists.js';

@@ -3,7 +3,8 @@
 // the title cell's text begins with the row's number and a dot, so rows are
 // found by that number, not by their place on the page (the list scrolls).
 
-import { insert_at, plural } from './playlist.js';
+import { plural } from './playlist.js';
+import { insert_at } from './playlist-adding.js';
 import { show_status } from '../top-bar/messages.js';
 import { page_box } from '../layout/page-box.js';
 

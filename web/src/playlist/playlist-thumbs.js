@@ -5,7 +5,7 @@
 import { file_name } from '../back-end/bridge.js';
 import { show_notice } from '../top-bar/messages.js';
 import { page_box } from '../layout/page-box.js';
-import { track_path } from './playlist.js';
+import { track_path } from './playlist-editing.js';
 import { inside_window, open_popup } from '../dialogs/popup-menu.js';
 import { set_song_thumb, song_thumb } from '../library/thumbs.js';
 

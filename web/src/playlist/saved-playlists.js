@@ -6,7 +6,9 @@
 import { exists, file_name, pl_list, pl_load, pl_save, strip_extension } from '../back-end/bridge.js';
 import { dialog_button, open_dialog } from '../dialogs/dialogs.js';
 import { show_notice } from '../top-bar/messages.js';
-import { clear_playlist, linked_library, plural, song_from_path, songs_with_paths } from './playlist.js';
+import { linked_library, plural } from './playlist.js';
+import { song_from_path } from './playlist-adding.js';
+import { clear_playlist, songs_with_paths } from './playlist-editing.js';
 
 const MAX_NAME_CHARS = 60;
 const GONE = "that playlist isn't there any more";

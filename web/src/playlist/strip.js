@@ -6,7 +6,7 @@
 
 import { path_of_url } from '../back-end/bridge.js';
 import { show_status } from '../top-bar/messages.js';
-import { add_files } from './playlist.js';
+import { add_files } from './playlist-adding.js';
 import { playlist_focus } from './playlist-focus.js';
 import { give_thumb, open_thumb_menu } from './playlist-thumbs.js';
 import { fit_strip } from './strip-fit.js';

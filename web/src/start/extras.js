@@ -7,7 +7,7 @@ import './extras.css';
 import { install_cover_well } from '../cover/cover-well.js';
 import { show_notice } from '../top-bar/messages.js';
 import { edit_playing_song, install_player_menus } from '../player/player-menus.js';
-import { track_path } from '../playlist/playlist.js';
+import { track_path } from '../playlist/playlist-editing.js';
 import { ui_settings } from '../settings/settings.js';
 import { SLEEP_STEP_MS, make_sleep_timer } from '../player/sleep-timer.js';
 import { make_thumb_marks } from '../playlist/thumb-marks.js';

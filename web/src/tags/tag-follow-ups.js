@@ -3,7 +3,7 @@
 // when the user comes back from it.
 
 import { show_status } from '../top-bar/messages.js';
-import { refresh_tags } from '../playlist/playlist.js';
+import { refresh_tags } from '../playlist/playlist-tags.js';
 import { open_tag_editor, send_to_picard } from './tag-editor.js';
 
 const REREAD_AFTER_MS = 1500;

@@ -41,19 +41,8 @@ import { check_for_updates, set_sleep_timer, show_about } from '../start/extras.
 import { open_idea_form } from '../dialogs/idea.js';
 import { open_server_panel } from '../server/server-panel.js';
 import { start_full_visuals, update_window_rain } from '../visuals/visuals.js';
-import {
-  add_paths,
-  clear_playlist,
-  finishes_first,
-  highlight,
-  keep_only_highlighted,
-  remove_doubles,
-  remove_missing,
-  remove_selected,
-  selected_in_order,
-  shuffle_rest,
-  sort_playlist,
-} from '../playlist/playlist.js';
+import { add_paths } from '../playlist/playlist-adding.js';
+import { clear_playlist, finishes_first, highlight, keep_only_highlighted, remove_doubles, remove_missing, remove_selected, selected_in_order, shuffle_rest, sort_playlist } from '../playlist/playlist-editing.js';
 import { add_to_saved_dialog, load_playlist_dialog, save_playlist_dialog, selected_entries } from '../playlist/saved-playlists.js';
 import { on_setting, set_setting, ui_settings } from '../settings/settings.js';
 import { SKIN_ARCHIVE_URL } from './web-addresses.js';

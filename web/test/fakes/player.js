@@ -3,7 +3,8 @@
 // the playlist run through the page's reducer as in the patched player, and
 // its next-song step. Songs are made from paths by the page's song_from_path.
 
-import { next_track_id, playlist_reducer, song_from_path } from '../../src/playlist/playlist.js';
+import { next_track_id, playlist_reducer } from '../../src/playlist/playlist.js';
+import { song_from_path } from '../../src/playlist/playlist-adding.js';
 
 // The player's own playlist reducer, for the actions the page uses.
 function own_playlist(state, action) {

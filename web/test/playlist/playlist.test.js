@@ -1,29 +1,10 @@
 import assert from 'node:assert/strict';
 import { afterEach, beforeEach, describe, it } from 'node:test';
 
-import {
-  auto_select,
-  can_advance,
-  current_index,
-  highlight,
-  keep_only_highlighted,
-  move_selected,
-  next_track_id,
-  play_next,
-  link_library,
-  play_next_queue,
-  played_ids,
-  refresh_tags,
-  remove_doubles,
-  remove_missing,
-  remove_selected,
-  shuffle_rest,
-  song_from_path,
-  sort_playlist,
-  sync_titles,
-  take_out,
-  title_lookup,
-} from '../../src/playlist/playlist.js';
+import { can_advance, current_index, link_library, next_track_id, play_next_queue, played_ids, title_lookup } from '../../src/playlist/playlist.js';
+import { auto_select, play_next, song_from_path } from '../../src/playlist/playlist-adding.js';
+import { highlight, keep_only_highlighted, move_selected, remove_doubles, remove_missing, remove_selected, shuffle_rest, sort_playlist, take_out } from '../../src/playlist/playlist-editing.js';
+import { refresh_tags, sync_titles } from '../../src/playlist/playlist-tags.js';
 import { fake_page } from '../fakes/page.js';
 import { fake_player, paths } from '../fakes/player.js';
 
