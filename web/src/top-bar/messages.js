@@ -2,7 +2,7 @@
 // through which every part of the page talks to the user. Texts often carry
 // file names, tags or server answers, so they only ever go in as text.
 
-import { toast_if_recent } from '../back-end/bridge.js';
+import { toast_if_recent } from '../back-end/button-feedback.js';
 
 const NOTICE_HIDE_MS = { ok: 2500, warn: 7000 };
 const NO_TOAST_PREFIXES = ['Playing ', 'Enqueued ', 'Added '];

@@ -1,11 +1,10 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
+import { create_feedback, create_toaster, toast_is_bad, toast_text } from '../../src/back-end/button-feedback.js';
 import {
   cover_url,
-  create_feedback,
   create_logger,
-  create_toaster,
   error_line,
   file_name,
   is_server_mode,
@@ -14,8 +13,6 @@ import {
   rejection_line,
   song_url,
   strip_extension,
-  toast_is_bad,
-  toast_text,
   view_name,
 } from '../../src/back-end/bridge.js';
 import { deferred } from '../fakes/deferred.js';
