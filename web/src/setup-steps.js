@@ -28,9 +28,12 @@ export function collect_setup_steps(create) {
   }
 }
 
-const next_task = (f) => setTimeout(f, 0);
+const next_task = (f, rest_ms = 0) => setTimeout(f, rest_ms);
 
-// Runs `steps` one per task of `later`, then calls `done(longest_ms,
+// Runs `steps` one per task of `later(f, rest_ms)`, each after a rest as long
+// as the step before took, so the page keeps at least half of its thread
+// (on a busy machine a step takes several times its usual time, and an
+// answer to the page waits behind more than one); then calls `done(longest_ms,
 // total_ms)`. A failing step stops the rest and goes to `failed`; once
 // `dropped()` answers true, nothing more runs.
 export function run_steps(steps, {
@@ -55,7 +58,7 @@ export function run_steps(steps, {
     const ms = now() - t;
     longest = Math.max(longest, ms);
     total += ms;
-    later(step);
+    later(step, ms);
   };
   later(step);
 }

@@ -72,14 +72,15 @@ const scaled = (n, scale) => Math.max(1, Math.round(n * scale));
 // to leave ("slow" frames or a "costly" set-up) and answers whether another
 // one takes its place (`is_heavy` tells the presets not to take);
 // `on_note(text)` is told how the visualizer starts and of calls that held
-// the page; `now` is the clock; `later(f)` runs f in a later task.
+// the page; `now` is the clock; `later(f, rest_ms)` runs f in a later task,
+// at least `rest_ms` later.
 export function budgeted_butterchurn(butterchurn, {
   renderer = (visualizer) => gl_renderer_name(visualizer.gl),
   is_costly = () => false,
   on_heavy = () => {},
   on_note = () => {},
   now = () => performance.now(),
-  later = (f) => setTimeout(f, 0),
+  later = (f, rest_ms = 0) => setTimeout(f, rest_ms),
 } = {}) {
   const heavy_presets = new WeakSet();
   // The visualizer made, and how it takes a new canvas.
