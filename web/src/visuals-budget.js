@@ -85,196 +85,198 @@ export function budgeted_butterchurn(butterchurn, {
   const heavy_presets = new WeakSet();
   // The visualizer made, and how it takes a new canvas.
   let kept = null;
+  // Makes the visualizer, answers it and how it takes a new canvas.
+  const maker = {
+    make(audio_context, first_canvas, opts) {
+      let canvas = first_canvas;
+      let asked = { width: opts.width ?? canvas.width, height: opts.height ?? canvas.height };
+      const created = asked;
+      const setup_start = now();
+      const { made: inner, steps } = collect_setup_steps(() => butterchurn.createVisualizer(audio_context, canvas, opts));
+      const made_ms = now() - setup_start;
+      // Set when the visualizer's set-up steps are all done.
+      let software = false;
+      let budget = null;
+      let set_up_failed = false;
+      // The latest preset asked for before then: [preset, blend_time, resolve].
+      let waiting_load = null;
+      const costly = (p) => software && is_costly(p);
+      const is_heavy = (p) => heavy_presets.has(p) || costly(p);
+      let drawn_scale = 1;
+      let slow_leaves = 0;
+      let preset = null;
+      // The latest preset asked for; it becomes `preset` once switched in.
+      let loading = null;
+      let shown_anew = false;
+      let load_cost = null;
+      let loaded_at = 0;
+      let output = canvas.getContext?.('2d') ?? null;
 
-  function make_visualizer(audio_context, first_canvas, opts) {
-    let canvas = first_canvas;
-    let asked = { width: opts.width ?? canvas.width, height: opts.height ?? canvas.height };
-    const created = asked;
-    const setup_start = now();
-    const { made: inner, steps } = collect_setup_steps(() => butterchurn.createVisualizer(audio_context, canvas, opts));
-    const made_ms = now() - setup_start;
-    // Set when the visualizer's set-up steps are all done.
-    let software = false;
-    let budget = null;
-    let set_up_failed = false;
-    // The latest preset asked for before then: [preset, blend_time, resolve].
-    let waiting_load = null;
-    const costly = (p) => software && is_costly(p);
-    const is_heavy = (p) => heavy_presets.has(p) || costly(p);
-    let drawn_scale = 1;
-    let slow_leaves = 0;
-    let preset = null;
-    // The latest preset asked for; it becomes `preset` once switched in.
-    let loading = null;
-    let shown_anew = false;
-    let load_cost = null;
-    let loaded_at = 0;
-    let output = canvas.getContext?.('2d') ?? null;
+      const apply_size = (size_opts) => {
+        drawn_scale = budget.scale;
+        inner.setRendererSize(scaled(asked.width, drawn_scale), scaled(asked.height, drawn_scale), size_opts);
+      };
+      // The visualizer copies its picture to the canvas at its own size; the
+      // canvas's transform stretches it over the whole canvas. A resize of the
+      // canvas resets the transform, so it is set before every frame.
+      const stretch = () => {
+        if (!output) return;
+        const s = drawn_scale;
+        output.setTransform(canvas.width / scaled(asked.width, s), 0, 0, canvas.height / scaled(asked.height, s), 0, 0);
+      };
 
-    const apply_size = (size_opts) => {
-      drawn_scale = budget.scale;
-      inner.setRendererSize(scaled(asked.width, drawn_scale), scaled(asked.height, drawn_scale), size_opts);
-    };
-    // The visualizer copies its picture to the canvas at its own size; the
-    // canvas's transform stretches it over the whole canvas. A resize of the
-    // canvas resets the transform, so it is set before every frame.
-    const stretch = () => {
-      if (!output) return;
-      const s = drawn_scale;
-      output.setTransform(canvas.width / scaled(asked.width, s), 0, 0, canvas.height / scaled(asked.height, s), 0, 0);
-    };
-
-    const inner_render = inner.render.bind(inner);
-    const inner_load = inner.loadPreset.bind(inner);
-    const own = {
-      setRendererSize(width, height, size_opts) {
-        asked = { width, height };
-        if (budget) apply_size(size_opts);
-      },
-      loadPreset(next, blend_time) {
-        if (!budget) {
-          waiting_load?.[2]();
-          return new Promise((resolve) => {
-            waiting_load = [next, blend_time, resolve];
-          });
-        }
-        // A visuals window shown anew asks again for the preset it shows.
-        const again = shown_anew && next === loading;
-        shown_anew = false;
-        if (again) return undefined;
-        if (next && is_heavy(next) && on_heavy(next, is_heavy, costly(next) ? 'costly' : 'slow')) return undefined;
-        loading = next;
-        const t = now();
-        const out = inner_load(next, blend_time);
-        if (!changes_in_steps) switched_in(next, now() - t);
-        return out;
-      },
-      render(...args) {
-        const t = now();
-        if (!budget?.due(t)) return undefined;
-        if (budget.scale !== drawn_scale) apply_size();
-        stretch();
-        const out = inner_render(...args);
-        const end = now();
-        budget.drew(t, end);
-        if (end - t > LONG_CALL_MS) on_note(`a frame held the page for ${(end - t).toFixed(0)} ms`, preset);
-        // A preset's shaders are compiled as it loads and as its first
-        // frame draws; one that held the page that long is not loaded again.
-        if (load_cost != null) {
-          if (load_cost + end - t > SLOW_LOAD_MS && preset) heavy_presets.add(preset);
-          load_cost = null;
-        }
-        // Another preset costs a compile of its own, so a heavy preset is
-        // left at once only when its frames hold the page for long, else
-        // once it has shown a while; sooner it is only marked, and the
-        // player's next change of preset moves on.
-        if (budget.take_heavy() && preset) {
-          heavy_presets.add(preset);
-          const due = budget.cost > LEAVE_NOW_MS || end - loaded_at >= LEAVE_AFTER_MS;
-          if (due && slow_leaves < MAX_SLOW_LEAVES) {
-            slow_leaves += 1;
-            on_heavy(preset, is_heavy, 'slow');
+      const inner_render = inner.render.bind(inner);
+      const inner_load = inner.loadPreset.bind(inner);
+      const own = {
+        setRendererSize(width, height, size_opts) {
+          asked = { width, height };
+          if (budget) apply_size(size_opts);
+        },
+        loadPreset(next, blend_time) {
+          if (!budget) {
+            waiting_load?.[2]();
+            return new Promise((resolve) => {
+              waiting_load = [next, blend_time, resolve];
+            });
           }
-        } else if (preset && !heavy_presets.has(preset) && end - loaded_at >= 2 * LEAVE_AFTER_MS) {
-          slow_leaves = 0;
-        }
-        return out;
-      },
-    };
+          // A visuals window shown anew asks again for the preset it shows.
+          const again = shown_anew && next === loading;
+          shown_anew = false;
+          if (again) return undefined;
+          if (next && is_heavy(next) && on_heavy(next, is_heavy, costly(next) ? 'costly' : 'slow')) return undefined;
+          loading = next;
+          const t = now();
+          const out = inner_load(next, blend_time);
+          if (!changes_in_steps) switched_in(next, now() - t);
+          return out;
+        },
+        render(...args) {
+          const t = now();
+          if (!budget?.due(t)) return undefined;
+          if (budget.scale !== drawn_scale) apply_size();
+          stretch();
+          const out = inner_render(...args);
+          const end = now();
+          budget.drew(t, end);
+          if (end - t > LONG_CALL_MS) on_note(`a frame held the page for ${(end - t).toFixed(0)} ms`, preset);
+          // A preset's shaders are compiled as it loads and as its first
+          // frame draws; one that held the page that long is not loaded again.
+          if (load_cost != null) {
+            if (load_cost + end - t > SLOW_LOAD_MS && preset) heavy_presets.add(preset);
+            load_cost = null;
+          }
+          // Another preset costs a compile of its own, so a heavy preset is
+          // left at once only when its frames hold the page for long, else
+          // once it has shown a while; sooner it is only marked, and the
+          // player's next change of preset moves on.
+          if (budget.take_heavy() && preset) {
+            heavy_presets.add(preset);
+            const due = budget.cost > LEAVE_NOW_MS || end - loaded_at >= LEAVE_AFTER_MS;
+            if (due && slow_leaves < MAX_SLOW_LEAVES) {
+              slow_leaves += 1;
+              on_heavy(preset, is_heavy, 'slow');
+            }
+          } else if (preset && !heavy_presets.has(preset) && end - loaded_at >= 2 * LEAVE_AFTER_MS) {
+            slow_leaves = 0;
+          }
+          return out;
+        },
+      };
 
-    // `next` draws from now on; setting it up held the page for `hold_ms`
-    // at most.
-    const switched_in = (next, hold_ms) => {
-      preset = next;
-      budget.restart();
-      loaded_at = now();
-      load_cost = hold_ms;
-      if (hold_ms > LONG_CALL_MS) on_note(`loading a preset held the page for ${hold_ms.toFixed(0)} ms`, next);
-    };
-    // The visualizer's preset changes, one step per task; a change asked
-    // for while another is still compiling drops the older one.
-    const changes_in_steps = inner.renderer != null;
-    let change = 0;
-    if (changes_in_steps) {
-      run_preset_changes_with(inner.renderer, (change_steps, switch_in) => {
-        const mine = ++change;
-        const next = loading;
-        run_steps(change_steps, {
-          done: (longest_ms) => {
-            const t = now();
-            switch_in();
-            switched_in(next, Math.max(longest_ms, now() - t));
+      // `next` draws from now on; setting it up held the page for `hold_ms`
+      // at most.
+      const switched_in = (next, hold_ms) => {
+        preset = next;
+        budget.restart();
+        loaded_at = now();
+        load_cost = hold_ms;
+        if (hold_ms > LONG_CALL_MS) on_note(`loading a preset held the page for ${hold_ms.toFixed(0)} ms`, next);
+      };
+      // The visualizer's preset changes, one step per task; a change asked
+      // for while another is still compiling drops the older one.
+      const changes_in_steps = inner.renderer != null;
+      let change = 0;
+      if (changes_in_steps) {
+        run_preset_changes_with(inner.renderer, (change_steps, switch_in) => {
+          const mine = ++change;
+          const next = loading;
+          run_steps(change_steps, {
+            done: (longest_ms) => {
+              const t = now();
+              switch_in();
+              switched_in(next, Math.max(longest_ms, now() - t));
+            },
+            failed: (e) => on_note(`could not load a preset: ${e}`, next),
+            dropped: () => mine !== change,
+            later,
+            now,
+          });
+        });
+      }
+
+      const ready = (longest_ms, steps_ms) => {
+        const setup_ms = made_ms + steps_ms;
+        const name = renderer(inner);
+        software = setup_ms > SLOW_SETUP_MS || is_software_renderer(name);
+        slow_setup_seen ||= software;
+        const start = budget_start(software);
+        budget = make_frame_budget(start);
+        on_note(`set up in ${setup_ms.toFixed(0)} ms (created in ${made_ms.toFixed(0)} ms, then ${steps.length} steps, `
+          + `the longest ${longest_ms.toFixed(0)} ms) `
+          + `on "${name}"; starts at ${Math.round(start.scale * 100)} % of its size and ${start.max_fps} frames a second`);
+        if (budget.scale !== drawn_scale || asked !== created) apply_size();
+        if (waiting_load) {
+          const [next, blend_time, resolve] = waiting_load;
+          waiting_load = null;
+          resolve(own.loadPreset(next, blend_time));
+        }
+      };
+      // Without steps (a stand-in visualizer) it is ready at once.
+      if (steps.length === 0) ready(0, 0);
+      else {
+        run_steps(steps, {
+          done: ready,
+          // Its frames stay undrawn, as the player's without WebGL.
+          failed: (e) => {
+            set_up_failed = true;
+            on_note(`could not set up: ${e}`);
+            waiting_load?.[2]();
           },
-          failed: (e) => on_note(`could not load a preset: ${e}`, next),
-          dropped: () => mine !== change,
           later,
           now,
         });
-      });
-    }
-
-    const ready = (longest_ms, steps_ms) => {
-      const setup_ms = made_ms + steps_ms;
-      const name = renderer(inner);
-      software = setup_ms > SLOW_SETUP_MS || is_software_renderer(name);
-      slow_setup_seen ||= software;
-      const start = budget_start(software);
-      budget = make_frame_budget(start);
-      on_note(`set up in ${setup_ms.toFixed(0)} ms (created in ${made_ms.toFixed(0)} ms, then ${steps.length} steps, `
-        + `the longest ${longest_ms.toFixed(0)} ms) `
-        + `on "${name}"; starts at ${Math.round(start.scale * 100)} % of its size and ${start.max_fps} frames a second`);
-      if (budget.scale !== drawn_scale || asked !== created) apply_size();
-      if (waiting_load) {
-        const [next, blend_time, resolve] = waiting_load;
-        waiting_load = null;
-        resolve(own.loadPreset(next, blend_time));
       }
-    };
-    // Without steps (a stand-in visualizer) it is ready at once.
-    if (steps.length === 0) ready(0, 0);
-    else {
-      run_steps(steps, {
-        done: ready,
-        // Its frames stay undrawn, as the player's without WebGL.
-        failed: (e) => {
-          set_up_failed = true;
-          on_note(`could not set up: ${e}`);
-          waiting_load?.[2]();
+
+      // The kept visualizer drawn on the canvas of a visuals window shown anew.
+      const take_canvas = (next_canvas, next_opts) => {
+        canvas = next_canvas;
+        shown_anew = true;
+        inner.setCanvas?.(canvas);
+        output = canvas.getContext?.('2d') ?? null;
+        own.setRendererSize(next_opts.width ?? canvas.width, next_opts.height ?? canvas.height);
+      };
+
+      // Everything else the player calls goes to the visualizer itself.
+      const visualizer = new Proxy(inner, {
+        get(target, key) {
+          if (Object.hasOwn(own, key)) return own[key];
+          const value = target[key];
+          return typeof value === 'function' ? value.bind(target) : value;
         },
-        later,
-        now,
       });
-    }
-
-    // The kept visualizer drawn on the canvas of a visuals window shown anew.
-    const take_canvas = (next_canvas, next_opts) => {
-      canvas = next_canvas;
-      shown_anew = true;
-      inner.setCanvas?.(canvas);
-      output = canvas.getContext?.('2d') ?? null;
-      own.setRendererSize(next_opts.width ?? canvas.width, next_opts.height ?? canvas.height);
-    };
-
-    // Everything else the player calls goes to the visualizer itself.
-    const visualizer = new Proxy(inner, {
-      get(target, key) {
-        if (Object.hasOwn(own, key)) return own[key];
-        const value = target[key];
-        return typeof value === 'function' ? value.bind(target) : value;
-      },
-    });
-    return {
-      visualizer,
-      take_canvas,
-      // A visualizer that could not set up is not kept: the next window tries anew.
-      takes: (context) => context === audio_context && !set_up_failed,
-    };
-  }
+      return {
+        visualizer,
+        take_canvas,
+        // A visualizer that could not set up is not kept: the next window tries anew.
+        takes: (context) => context === audio_context && !set_up_failed,
+      };
+    },
+  };
 
   return {
     createVisualizer(audio_context, canvas, opts = {}) {
       if (kept?.takes(audio_context)) kept.take_canvas(canvas, opts);
-      else kept = make_visualizer(audio_context, canvas, opts);
+      else kept = maker.make(audio_context, canvas, opts);
       return kept.visualizer;
     },
   };
