@@ -220,6 +220,19 @@ describe('the visualizer\'s preset changes', () => {
       assert.equal(await page.evaluate(() => window.__most_links_in_a_task), 1);
       const set_ups = backend.calls.filter((c) => c.cmd === 'diag_log' && /visuals: set up in/.test(c.args.text));
       assert.equal(set_ups.length, 1);
+
+      // Playing, its frames reach the canvas of the window on show.
+      await page.evaluate(() => {
+        const draw = CanvasRenderingContext2D.prototype.drawImage;
+        window.__drawn_on = new Set();
+        CanvasRenderingContext2D.prototype.drawImage = function (...args) {
+          window.__drawn_on.add(this.canvas);
+          return draw.apply(this, args);
+        };
+      });
+      await page.mouse.click(...await centre(page.locator('#webamp #main-window #play')));
+      await page.waitForFunction(() => window.__drawn_on.has(document.querySelector('#webamp .gen-window canvas')),
+        null, { polling: 100, timeout: 60000 });
       assert.deepEqual(view.errors, []);
     } finally {
       await view.close();
