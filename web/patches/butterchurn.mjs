@@ -2,13 +2,17 @@
 // bundled (build.mjs): every shader program the visualizer's parts compile as
 // they are created, each of its noise textures and its first equation runners
 // go through `setup_step` (src/visuals/setup-steps.js), so creating the visualizer
-// can do them one per task; and a resize right after a preset change no
-// longer fails.
+// can do them one per task; a preset change compiles the new preset's two
+// programs aside, one per task, and switches the preset in only once both
+// are linked (`preset_change`), the old preset drawing meanwhile; a resize
+// no longer compiles the output program again; and a resize right after a
+// preset change no longer fails.
 // A text found a number of times other than expected stops the build instead
 // of shipping a visualizer that sets up partly in one piece.
 
 export const BUNDLE_PATH = /[\\/]butterchurn[\\/]dist[\\/]butterchurn\.js$/;
 export const STEP = '__velSetupStep';
+const PRESET_CHANGE_CALL = '__velPresetChange';
 
 // The programs' compile methods called without a preset's shader text (the
 // preset's own shaders compile when it loads) and how often each is called.
@@ -32,6 +36,26 @@ const NOISE_TEXTURES = 6;
 // player's drawing loop. The next frame draws at the new size either way.
 const REDRAW = ['    if (this.frameNum > 0) {\n      this.renderToScreen();',
   '    if (this.frameNum > 0 && this.mdVSFrame && (!this.blending || this.prevMDVSFrame)) {\n      this.renderToScreen();'];
+
+// Every resize compiled the output program anew (on a software renderer a
+// wait the size of a preset change, at each step of the frame budget), though
+// the size reaches it as a uniform at each draw: only a change between the
+// sharpened and the plain program needs a compile.
+const OUTPUT_RESIZE = [`  updateGlobals(opts) {
+    this.textureRatio = opts.textureRatio;
+    this.texsizeX = opts.texsizeX;
+    this.texsizeY = opts.texsizeY;
+
+    this.gl.deleteProgram(this.shaderProgram);
+`, `  updateGlobals(opts) {
+    const fxaa = this.useFXAA();
+    this.textureRatio = opts.textureRatio;
+    this.texsizeX = opts.texsizeX;
+    this.texsizeY = opts.texsizeY;
+
+    if (this.useFXAA() === fxaa) return;
+    this.gl.deleteProgram(this.shaderProgram);
+`];
 
 // The equation runners of the blank preset the visualizer starts with each
 // fill two arrays of a million numbers.
@@ -59,6 +83,28 @@ const RUNNERS = [
       this.prevPresetEquationRunner = new PresetEquationRunner(this.prevPreset, globalVars, params);
     });
 `];
+
+// A preset change compiled its warp and comp programs into the renderer's
+// spare shader objects within one call. Now each program is compiled on a
+// view of its shader object (`Object.create`), which takes the program and
+// its locations as its own properties while the object itself keeps drawing
+// the outgoing preset; the switch-in copies them over.
+const PRESET_CHANGE = [
+  ['  loadPreset(preset, blendTime) {\n    this.blendPattern.createBlendPattern();',
+    `  loadPreset(preset, blendTime) {
+    const warpShader = Object.create(this.prevWarpShader);
+    const compShader = Object.create(this.prevCompShader);
+    ${PRESET_CHANGE_CALL}(this, [
+      () => warpShader.updateShader(preset.warp.trim()),
+      () => compShader.updateShader(preset.comp.trim()),
+    ], () => this.switchToPreset(preset, blendTime, warpShader, compShader));
+  }
+
+  switchToPreset(preset, blendTime, warpShader, compShader) {
+    this.blendPattern.createBlendPattern();`],
+  ['    this.warpShader.updateShader(warpText);\n    this.compShader.updateShader(compText);\n',
+    '    Object.assign(this.warpShader, warpShader);\n    Object.assign(this.compShader, compShader);\n'],
+];
 
 function expect(what, found, expected) {
   if (found !== expected) throw new Error(`butterchurn patch: ${what} is found ${found} times, not ${expected}`);
@@ -90,5 +136,9 @@ export function patch_butterchurn(text, step_module, compiles = COMPILES) {
   const [redraw, guarded] = REDRAW;
   expect('the redraw at a new size', out.split(redraw).length - 1, 1);
   out = out.replace(redraw, guarded);
-  return `import { setup_step as ${STEP} } from ${JSON.stringify(step_module)};\n${out}`;
+  for (const [from, to] of [OUTPUT_RESIZE, ...PRESET_CHANGE]) {
+    expect(`"${from.split('\n', 2).join('\n')}"`, out.split(from).length - 1, 1);
+    out = out.replace(from, () => to);
+  }
+  return `import { setup_step as ${STEP}, preset_change as ${PRESET_CHANGE_CALL} } from ${JSON.stringify(step_module)};\n${out}`;
 }

@@ -6,17 +6,18 @@ import { after, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { patch_butterchurn } from '../patches/butterchurn.mjs';
-import { collect_setup_steps } from '../src/visuals/setup-steps.js';
+import { collect_setup_steps, run_preset_changes_with } from '../src/visuals/setup-steps.js';
 
 const web = fileURLToPath(new URL('..', import.meta.url));
 const bundle = readFileSync(join(web, 'node_modules/butterchurn/dist/butterchurn.js'), 'utf8');
 
 // The visualizer runs here on an inert WebGL 2 context that counts its
 // program links, and inert audio nodes.
-const count = { links: 0 };
+const count = { links: 0, programs: 0 };
 const gl = new Proxy({}, {
   get(_, key) {
     if (key === 'linkProgram') return () => { count.links++; };
+    if (key === 'createProgram') return () => ({ program: ++count.programs });
     if (key === 'getShaderPrecisionFormat') return () => ({ precision: 23 });
     if (key === 'getExtension') return () => null;
     if (key === 'getAttribLocation') return () => 0;
@@ -78,5 +79,48 @@ describe('the patched visualizer', () => {
     };
     await assert.rejects(resize_after_change(plain), TypeError);
     await resize_after_change(patched);
+  });
+});
+
+describe('the patched visualizer\'s preset changes', () => {
+  // A set-up visualizer whose preset changes are held for the test to run.
+  const visualizer = () => {
+    const { made, steps } = collect_setup_steps(() => patched.createVisualizer(audio, canvas, options));
+    for (const step of steps) step();
+    const changes = [];
+    run_preset_changes_with(made.renderer, (change_steps, switch_in) => changes.push({ steps: change_steps, switch_in }));
+    return { vis: made, changes };
+  };
+  const programs = (renderer) => [renderer.warpShader.shaderProgram, renderer.compShader.shaderProgram];
+
+  it('compiles the new preset\'s programs one per step while the old one draws, and switches it in after', async () => {
+    const { vis, changes } = visualizer();
+    await vis.loadPreset(presets[0], 0);
+    assert.equal(changes.length, 1);
+    const drawing = programs(vis.renderer);
+    const links = count.links;
+    const per_step = changes[0].steps.map((step) => {
+      const before = count.links;
+      step();
+      vis.render();
+      return count.links - before;
+    });
+    assert.deepEqual(per_step, [1, 1]);
+    assert.deepEqual(programs(vis.renderer), drawing, 'the old programs draw until the switch');
+    changes[0].switch_in();
+    const now_drawing = programs(vis.renderer);
+    assert.ok(now_drawing.every((p, i) => p !== drawing[i]), 'the new programs draw after it');
+    assert.equal(count.links, links + 2);
+    vis.render();
+  });
+
+  it('compiles nothing on a resize', () => {
+    const { vis } = visualizer();
+    vis.render();
+    const links = count.links;
+    vis.setRendererSize(200, 150);
+    vis.setRendererSize(640, 480);
+    vis.render();
+    assert.equal(count.links, links);
   });
 });

@@ -10,10 +10,15 @@
 // budget can split. The visualizer's own set-up (its programs, its noise
 // textures) runs one piece per task after it is created (setup-steps.js);
 // until all are done, its frames are not drawn and the preset and size asked
-// for wait.
+// for wait. A preset change compiles the new preset's programs the same way,
+// one per task, the old preset drawing until the new one switches in. The
+// visualizer is made once per audio context: the player makes another each
+// time its visuals window is shown anew (reopened, desktop mode, the
+// screensaver), and that one takes the kept visualizer, its GL context and
+// its compiled programs, onto the new canvas.
 
 import { budget_start, is_software_renderer, make_frame_budget } from './frame-budget.js';
-import { collect_setup_steps, run_steps } from './setup-steps.js';
+import { collect_setup_steps, run_preset_changes_with, run_steps } from './setup-steps.js';
 
 // The name of the GL renderer behind a WebGL context; empty when the context
 // does not tell (WebKit answers a stand-in name).
@@ -67,19 +72,23 @@ const scaled = (n, scale) => Math.max(1, Math.round(n * scale));
 // to leave ("slow" frames or a "costly" set-up) and answers whether another
 // one takes its place (`is_heavy` tells the presets not to take);
 // `on_note(text)` is told how the visualizer starts and of calls that held
-// the page; `now` is the clock; `later(f)` runs f in a later task.
+// the page; `now` is the clock; `later(f, rest_ms)` runs f in a later task,
+// at least `rest_ms` later.
 export function budgeted_butterchurn(butterchurn, {
   renderer = (visualizer) => gl_renderer_name(visualizer.gl),
   is_costly = () => false,
   on_heavy = () => {},
   on_note = () => {},
   now = () => performance.now(),
-  later = (f) => setTimeout(f, 0),
+  later = (f, rest_ms = 0) => setTimeout(f, rest_ms),
 } = {}) {
   const heavy_presets = new WeakSet();
-
-  return {
-    createVisualizer(audio_context, canvas, opts = {}) {
+  // The visualizer made, and how it takes a new canvas.
+  let kept = null;
+  // Makes the visualizer, answers it and how it takes a new canvas.
+  const maker = {
+    make(audio_context, first_canvas, opts) {
+      let canvas = first_canvas;
       let asked = { width: opts.width ?? canvas.width, height: opts.height ?? canvas.height };
       const created = asked;
       const setup_start = now();
@@ -88,6 +97,7 @@ export function budgeted_butterchurn(butterchurn, {
       // Set when the visualizer's set-up steps are all done.
       let software = false;
       let budget = null;
+      let set_up_failed = false;
       // The latest preset asked for before then: [preset, blend_time, resolve].
       let waiting_load = null;
       const costly = (p) => software && is_costly(p);
@@ -95,9 +105,12 @@ export function budgeted_butterchurn(butterchurn, {
       let drawn_scale = 1;
       let slow_leaves = 0;
       let preset = null;
+      // The latest preset asked for; it becomes `preset` once switched in.
+      let loading = null;
+      let shown_anew = false;
       let load_cost = null;
       let loaded_at = 0;
-      const output = canvas.getContext?.('2d') ?? null;
+      let output = canvas.getContext?.('2d') ?? null;
 
       const apply_size = (size_opts) => {
         drawn_scale = budget.scale;
@@ -126,14 +139,15 @@ export function budgeted_butterchurn(butterchurn, {
               waiting_load = [next, blend_time, resolve];
             });
           }
+          // A visuals window shown anew asks again for the preset it shows.
+          const again = shown_anew && next === loading;
+          shown_anew = false;
+          if (again) return undefined;
           if (next && is_heavy(next) && on_heavy(next, is_heavy, costly(next) ? 'costly' : 'slow')) return undefined;
-          preset = next;
-          budget.restart();
+          loading = next;
           const t = now();
           const out = inner_load(next, blend_time);
-          loaded_at = now();
-          load_cost = loaded_at - t;
-          if (load_cost > LONG_CALL_MS) on_note(`loading a preset held the page for ${load_cost.toFixed(0)} ms`, next);
+          if (!changes_in_steps) switched_in(next, now() - t);
           return out;
         },
         render(...args) {
@@ -169,6 +183,37 @@ export function budgeted_butterchurn(butterchurn, {
         },
       };
 
+      // `next` draws from now on; setting it up held the page for `hold_ms`
+      // at most.
+      const switched_in = (next, hold_ms) => {
+        preset = next;
+        budget.restart();
+        loaded_at = now();
+        load_cost = hold_ms;
+        if (hold_ms > LONG_CALL_MS) on_note(`loading a preset held the page for ${hold_ms.toFixed(0)} ms`, next);
+      };
+      // The visualizer's preset changes, one step per task; a change asked
+      // for while another is still compiling drops the older one.
+      const changes_in_steps = inner.renderer != null;
+      let change = 0;
+      if (changes_in_steps) {
+        run_preset_changes_with(inner.renderer, (change_steps, switch_in) => {
+          const mine = ++change;
+          const next = loading;
+          run_steps(change_steps, {
+            done: (longest_ms) => {
+              const t = now();
+              switch_in();
+              switched_in(next, Math.max(longest_ms, now() - t));
+            },
+            failed: (e) => on_note(`could not load a preset: ${e}`, next),
+            dropped: () => mine !== change,
+            later,
+            now,
+          });
+        });
+      }
+
       const ready = (longest_ms, steps_ms) => {
         const setup_ms = made_ms + steps_ms;
         const name = renderer(inner);
@@ -193,6 +238,7 @@ export function budgeted_butterchurn(butterchurn, {
           done: ready,
           // Its frames stay undrawn, as the player's without WebGL.
           failed: (e) => {
+            set_up_failed = true;
             on_note(`could not set up: ${e}`);
             waiting_load?.[2]();
           },
@@ -201,14 +247,37 @@ export function budgeted_butterchurn(butterchurn, {
         });
       }
 
+      // The kept visualizer drawn on the canvas of a visuals window shown anew.
+      const take_canvas = (next_canvas, next_opts) => {
+        canvas = next_canvas;
+        shown_anew = true;
+        inner.setCanvas?.(canvas);
+        output = canvas.getContext?.('2d') ?? null;
+        own.setRendererSize(next_opts.width ?? canvas.width, next_opts.height ?? canvas.height);
+      };
+
       // Everything else the player calls goes to the visualizer itself.
-      return new Proxy(inner, {
+      const visualizer = new Proxy(inner, {
         get(target, key) {
           if (Object.hasOwn(own, key)) return own[key];
           const value = target[key];
           return typeof value === 'function' ? value.bind(target) : value;
         },
       });
+      return {
+        visualizer,
+        take_canvas,
+        // A visualizer that could not set up is not kept: the next window tries anew.
+        takes: (context) => context === audio_context && !set_up_failed,
+      };
+    },
+  };
+
+  return {
+    createVisualizer(audio_context, canvas, opts = {}) {
+      if (kept?.takes(audio_context)) kept.take_canvas(canvas, opts);
+      else kept = maker.make(audio_context, canvas, opts);
+      return kept.visualizer;
     },
   };
 }

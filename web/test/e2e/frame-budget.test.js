@@ -110,14 +110,25 @@ const LINK_MS = 120;
 
 // The visualizer's WebGL 2 context replaced by an inert one whose program
 // links each hold the page's thread for a while, as a software GL driver's
-// do. Each link is counted in window.__links.
+// do. Each link is counted in window.__links, and the most links any one
+// task made in window.__most_links_in_a_task: a timer set at a task's first
+// link runs before any task queued after that one, and ends its count. The
+// contexts made are counted in window.__contexts.
 const SLOW_LINKS = `
 window.__links = 0;
+window.__most_links_in_a_task = 0;
+window.__contexts = 0;
 (() => {
   const hold = (ms) => { const end = performance.now() + ms; while (performance.now() < end); };
   const made = () => ({});
+  let in_task = 0;
   const answers = {
-    linkProgram: () => { window.__links++; hold(${LINK_MS}); },
+    linkProgram: () => {
+      window.__links++;
+      if (in_task++ === 0) setTimeout(() => { in_task = 0; }, 0);
+      window.__most_links_in_a_task = Math.max(window.__most_links_in_a_task, in_task);
+      hold(${LINK_MS});
+    },
     getShaderPrecisionFormat: () => ({ precision: 23, rangeMin: 127, rangeMax: 127 }),
     getAttribLocation: () => 0,
     getExtension: () => null,
@@ -129,6 +140,7 @@ window.__links = 0;
   const plain = HTMLCanvasElement.prototype.getContext;
   HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
     if (kind !== 'webgl2') return plain.call(this, kind, ...rest);
+    window.__contexts++;
     const canvas = this;
     return new Proxy({}, {
       get(_, key) {
@@ -165,6 +177,62 @@ describe('the visualizer\'s set-up', () => {
       assert.ok(steps >= 40, args.text);
       assert.ok(clicked_at < 30, `clicked after ${clicked_at} programs were linked`);
       assert.ok(playing_at - clicked_at <= 3, `playing came ${playing_at - clicked_at} programs after the click`);
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+});
+
+const SET_UP_PROGRAMS = 42;
+const PRESET_PROGRAMS = 2;
+
+describe('the visualizer\'s preset changes', () => {
+  it('compile one program per task, and a window shown anew keeps the visualizer and its programs', async () => {
+    const { backend, view } = await one_song_page({ init: [FAKE_MEDIA_SCRIPT, SLOW_LINKS] });
+    const { page } = view;
+    const store = (action) => page.evaluate(async (a) => {
+      const { webamp } = await window.__vel_test_page;
+      if (a) webamp.store.dispatch(a);
+      return webamp.store.getState().milkdrop.currentPresetIndex;
+    }, action);
+    const links_reach = (n) => page.waitForFunction((at) => window.__links >= at, n, { polling: 50, timeout: 60000 });
+    try {
+      await backend.wait_for('app_ready', undefined, 60000);
+      // The set-up, then the first preset.
+      await links_reach(SET_UP_PROGRAMS + PRESET_PROGRAMS);
+      const index = await store();
+      await store({ type: 'SELECT_PRESET_AT_INDEX', index: index + 1, transitionType: 0 });
+      await links_reach(SET_UP_PROGRAMS + 2 * PRESET_PROGRAMS);
+      assert.equal(await page.evaluate(() => window.__most_links_in_a_task), 1);
+
+      const [links, contexts] = await page.evaluate(() => [window.__links, window.__contexts]);
+      const milkdrop = { type: 'TOGGLE_WINDOW', windowId: 'milkdrop' };
+      await store(milkdrop);
+      await store(milkdrop);
+      await store({ type: 'SET_MILKDROP_DESKTOP', enabled: true });
+      await store({ type: 'SET_MILKDROP_DESKTOP', enabled: false });
+      // The window shown anew makes its visualizer before it loads this
+      // change's preset.
+      await store({ type: 'SELECT_PRESET_AT_INDEX', index: (await store()) + 1, transitionType: 0 });
+      await links_reach(links + PRESET_PROGRAMS);
+      assert.equal(await page.evaluate(() => window.__contexts), contexts);
+      assert.equal(await page.evaluate(() => window.__most_links_in_a_task), 1);
+      const set_ups = backend.calls.filter((c) => c.cmd === 'diag_log' && /visuals: set up in/.test(c.args.text));
+      assert.equal(set_ups.length, 1);
+
+      // Playing, its frames reach the canvas of the window on show.
+      await page.evaluate(() => {
+        const draw = CanvasRenderingContext2D.prototype.drawImage;
+        window.__drawn_on = new Set();
+        CanvasRenderingContext2D.prototype.drawImage = function (...args) {
+          window.__drawn_on.add(this.canvas);
+          return draw.apply(this, args);
+        };
+      });
+      await page.mouse.click(...await centre(page.locator('#webamp #main-window #play')));
+      await page.waitForFunction(() => window.__drawn_on.has(document.querySelector('#webamp .gen-window canvas')),
+        null, { polling: 100, timeout: 60000 });
       assert.deepEqual(view.errors, []);
     } finally {
       await view.close();

@@ -35,23 +35,27 @@ function stepping_butterchurn(clock, { programs, compile_ms, fail_at = -1 }) {
 function setup(options) {
   const clock = { t: 0 };
   const tasks = [];
+  const rests = [];
   const notes = [];
   const fake = stepping_butterchurn(clock, options);
   const wrapped = budgeted_butterchurn(fake, {
     renderer: () => 'Apple GPU',
     now: () => clock.t,
-    later: (f) => tasks.push(f),
+    later: (f, rest_ms = 0) => {
+      tasks.push(f);
+      rests.push(rest_ms);
+    },
     on_note: (text) => notes.push(text),
   });
   const canvas = { width: 800, height: 600, getContext: () => ({ setTransform() {} }) };
   const vis = wrapped.createVisualizer({}, canvas, { width: 800, height: 600 });
   const run_task = () => tasks.shift()();
-  return { vis, inner: fake.made[0], tasks, notes, run_task };
+  return { vis, inner: fake.made[0], tasks, rests, notes, run_task };
 }
 
 describe('visualizer set-up in steps', () => {
   it('compiles one program per task and draws, loads and resizes only once all are compiled', async () => {
-    const { vis, inner, tasks, notes, run_task } = setup({ programs: 5, compile_ms: 20 });
+    const { vis, inner, tasks, rests, notes, run_task } = setup({ programs: 5, compile_ms: 20 });
     assert.equal(inner.compiled, 0, 'creating it compiles nothing');
 
     vis.render();
@@ -71,6 +75,7 @@ describe('visualizer set-up in steps', () => {
     assert.deepEqual(inner.loaded.map((p) => p.name), ['second'], 'only the latest preset loads');
     assert.equal(await latest, 'second');
     assert.deepEqual(inner.sizes, [[640, 480]]);
+    assert.deepEqual(rests, [0, 20, 20, 20, 20, 20], 'each step rests as long as it took');
     vis.render();
     assert.equal(inner.frames, 1);
     assert.match(notes[0], /set up in 100 ms \(created in 0 ms, then 5 steps, the longest 20 ms\)/);
