@@ -16,9 +16,9 @@ use_probe <<'JS'
 (() => {
   if (location.pathname !== '/splash.html') return;
   const painted = () => requestAnimationFrame(() => requestAnimationFrame(() =>
-    window.__vel.invoke('diag_log', { text: '[probe] splash painted' })));
+    probeLog('splash painted')));
   if (document.readyState === 'complete') painted(); else addEventListener('load', painted);
-  const log = (text) => window.__vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   addEventListener('DOMContentLoaded', () => {
     log(`splash title ${document.title}`);
     const status = document.getElementById('st');

@@ -21,8 +21,8 @@ use_probe "const doomed = $(printf '%s' "$doomed" | python3 -c 'import json,sys;
 (() => {
   if (!['/', '/index.html'].includes(location.pathname)) return;
   const vel = window.__vel;
-  const log = (text) => vel.invoke('diag_log', { text: `[probe] ${text}` });
-  const outcome = (p) => p.then((v) => `ok ${JSON.stringify(v)}`, (e) => `err ${e}`);
+  const log = probeLog;
+  const outcome = probeOutcome;
   vel.listen('vel-tray', async (what) => {
     await log(`vel-tray ${JSON.stringify(what)}`);
     if (what !== 'next') return;

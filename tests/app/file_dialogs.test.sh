@@ -20,7 +20,7 @@ song="$DATA_HOME/music/Typed song.wav"
 use_probe <<'JS'
 (() => {
   if (!['/', '/index.html'].includes(location.pathname)) return;
-  const log = (text) => window.__vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   const rows = () => [...document.querySelectorAll('#webamp #playlist-window .playlist-track-titles .track-cell')];
   const press = () => {
     const item = document.querySelector('#bar .amenu-item.files');

@@ -27,7 +27,7 @@ printf '{"v":4,"visMode":"rain","backdrop":"aurora","libSource":"dv","layout":%s
 use_probe <<'JS'
 (() => {
   if (!['/', '/index.html'].includes(location.pathname)) return;
-  const log = (text) => window.__vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   const lit = (canvas) => {
     const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
     let n = 0;

@@ -91,8 +91,7 @@ use_probe <<'JS'
   let frames = 0;
   const count = () => {
     if (++frames < 5) return requestAnimationFrame(count);
-    const text = `[probe] frames with ${innerWidth}x${innerHeight} ${document.visibilityState}`;
-    window.__vel.invoke('diag_log', { text });
+    probeLog(`frames with ${innerWidth}x${innerHeight} ${document.visibilityState}`);
   };
   requestAnimationFrame(count);
 })();

@@ -25,7 +25,7 @@ printf '{"v":4,"libSource":"dv","size":2,"layout":%s}' "$QUIET_LAYOUT" >"$settin
 use_probe <<'JS'
 (() => {
   if (!['/', '/index.html'].includes(location.pathname)) return;
-  const log = (text) => window.__vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   const r = (v) => Math.round(v * 10) / 10;
   const ids = { main: 'main-window', eq: 'equalizer-window', pl: 'playlist-window' };
   let last = '';

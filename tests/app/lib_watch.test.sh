@@ -24,7 +24,7 @@ use_probe <<'JS'
   const vel = window.__vel;
   const poll = async () => {
     const text = await vel.invoke('lib_watch', {});
-    await vel.invoke('diag_log', { text: `[probe:main] lib_watch ${text}` });
+    await probeLogAs('main')(`lib_watch ${text}`);
     setTimeout(poll, 500);
   };
   poll();

@@ -35,7 +35,7 @@ probe() {
 (() => {
   if (location.pathname !== '/' && location.pathname !== '/index.html') return;
   const vel = window.__vel;
-  const log = (text) => vel.invoke('diag_log', { text: `[probe:main] ${text}` });
+  const log = probeLogAs('main');
   // The answer's own text, unparsed: the envelope is {"ok":ANSWER}.
   const raw = async (cmd, args) => {
     const reply = await window.webkit.messageHandlers.vel.postMessage([cmd, JSON.stringify(args), false]);

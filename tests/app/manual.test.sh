@@ -21,7 +21,7 @@ printf '{"v":4,"libSource":"dv","size":-1,"layout":%s}' "$QUIET_LAYOUT" >"$XDG_D
 use_probe <<'JS'
 (() => {
   const vel = window.__vel;
-  const log = (text) => vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   const centre = (el) => {
     const r = el.getBoundingClientRect();
     return `${Math.round(r.x + r.width / 2)},${Math.round(r.y + r.height / 2)}`;

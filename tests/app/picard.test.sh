@@ -32,8 +32,8 @@ use_probe "const picardPaths = ${paths_json};" <<'JS'
 (() => {
   if (!['/', '/index.html'].includes(location.pathname)) return;
   const vel = window.__vel;
-  const log = (text) => vel.invoke('diag_log', { text: `[probe] ${text}` });
-  const outcome = (p) => p.then((v) => `ok ${JSON.stringify(v)}`, (e) => `err ${e}`);
+  const log = probeLog;
+  const outcome = probeOutcome;
   (async () => {
     await log(`picard_found ${await outcome(vel.invoke('picard_found', {}))}`);
     await log(`picard_open ${await outcome(vel.invoke('picard_open', { paths: picardPaths }))}`);

@@ -32,7 +32,7 @@ script="$DATA_HOME/probe.js"
 cat >"$script" <<'JS'
 (() => {
   if (location.pathname !== '/' && location.pathname !== '/index.html') return;
-  const log = (text) => window.__vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   const analysers = [];
   const create = AudioContext.prototype.createAnalyser;
   AudioContext.prototype.createAnalyser = function () {

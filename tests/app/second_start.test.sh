@@ -18,7 +18,7 @@ ln -s . "$songs/elsewhere/album/again"
 use_probe <<'JS'
 if (location.pathname === '/' || location.pathname === '/index.html') {
   window.__vel.invoke('take_enqueued', {}).then((paths) =>
-    window.__vel.invoke('diag_log', { text: `[probe] first start ${JSON.stringify(paths)}` }));
+    probeLog(`first start ${JSON.stringify(paths)}`));
 }
 JS
 

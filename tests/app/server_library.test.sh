@@ -38,7 +38,7 @@ use_probe <<'JS'
   if (location.pathname !== '/' && location.pathname !== '/index.html') return;
   const base = window.__velMediaBase;
   const vel = window.__vel;
-  const log = (text) => vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   const tone = 'S:\\Shared\\tone.mp3';
   const show = (l) => `server=${l.server} found=${l.found} tracks=${l.tracks.map((t) => t.t).join('|')} offline=${l.offline}`;
 

@@ -21,7 +21,7 @@ settings="$XDG_DATA_HOME/com.velmo.player/settings.json"
 use_probe <<'JS'
 (() => {
   if (!['/', '/index.html'].includes(location.pathname)) return;
-  const log = (text) => window.__vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   addEventListener('DOMContentLoaded', () => {
     const mark = document.createElement('style');
     mark.textContent = '#webamp #main-window { outline: 2px solid #ff00ff !important; outline-offset: -2px; }';

@@ -33,7 +33,7 @@ probe() {
   use_probe "$(cat "$(dirname "$0")/probes/wait.js")" "const RUN = $1;" <<'JS'
 (() => {
   if (location.pathname !== '/' && location.pathname !== '/index.html') return;
-  const log = (text) => window.__vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   const rows = () => [...document.querySelectorAll('#webamp #playlist-window .playlist-track-titles .track-cell')];
   const strip = () => document.getElementById('vel-plctl');
   const button = (key) => strip()?.querySelector(`[data-k="${key}"]`);

@@ -21,7 +21,7 @@ use_probe <<'JS'
 (() => {
   if (!['/', '/index.html'].includes(location.pathname)) return;
   const vel = window.__vel;
-  const log = (text) => vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   const centre = (el) => {
     const r = el.getBoundingClientRect();
     return `${Math.round(r.x + r.width / 2)},${Math.round(r.y + r.height / 2)}`;

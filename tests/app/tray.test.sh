@@ -16,7 +16,7 @@ use_probe <<'JS'
   const post = handler.postMessage.bind(handler);
   handler.postMessage = (m) => (m[0] === 'app_ready' ? new Promise(() => {}) : post(m));
   const vel = window.__vel;
-  const log = (text) => vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   vel.listen('vel-tray', (what) => log(`vel-tray ${JSON.stringify(what)}`));
   vel.listen('vel-close', () => log('vel-close').then(() => vel.invoke('quit', {})));
   log('listening');

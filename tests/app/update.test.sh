@@ -8,6 +8,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
 : "${VELMO_UPDATE_SIGN:?the test needs VELMO_UPDATE_SIGN, the update-sign tool}"
+offered="$(newer_version)"
 
 install="$DATA_HOME/install"
 mkdir -p "$install"
@@ -16,14 +17,14 @@ touch "$install/velmo.install"
 cp "$velmo" "$DATA_HOME/package"
 printf 'VELMO-UPDATE-TEST' >>"$DATA_HOME/package"
 "$VELMO_UPDATE_SIGN" sign "$(dirname "$0")/../fixtures/update/test-key.sec" "$DATA_HOME/package" \
-  --version 0.1.21 >"$DATA_HOME/package.minisig"
+  --version "$offered" >"$DATA_HOME/package.minisig"
 
-start_fake update.mjs 0.1.21 "Faster start" "$DATA_HOME/package" "$DATA_HOME/package.minisig" "$DATA_HOME/gate"
+start_fake update.mjs "$offered" "Faster start" "$DATA_HOME/package" "$DATA_HOME/package.minisig" "$DATA_HOME/gate"
 export VELMO_TEST_UPDATE_ENDPOINT="http://127.0.0.1:$(head -1 "$DATA_HOME/fake.txt")/updates/velmo.json"
 
 # Once the page loaded: a check, then installs until one takes (the process
 # then ends) or there is nothing to install.
-use_probe "$(cat "$(dirname "$0")/probes/commands.js")" <<'JS'
+use_probe <<'JS'
 (() => {
   if (!probeOnMainPage) return;
   const vel = window.__vel;
@@ -42,7 +43,7 @@ JS
 
 start_velmo "$install/velmo"
 wait_for_log "VELMO_TEST_UPDATE_ENDPOINT: updates are looked up at $VELMO_TEST_UPDATE_ENDPOINT" 20
-wait_for_log '\[probe\] check ok \{"version":"0\.1\.21","notes":"Faster start"\}' 30
+wait_for_log "$(regex_quote "[probe] check ok {\"version\":\"$offered\",\"notes\":\"Faster start\"}")" 30
 refused="\\[probe\\] install err The update's signature does not match the download"
 wait_for_log "$refused" 30
 # Refusals go on while the gate is shut: the main window is on screen before

@@ -13,7 +13,7 @@ use_probe <<'JS'
 (() => {
   if (!['/', '/index.html'].includes(location.pathname)) return;
   const vel = window.__vel;
-  const log = (text) => vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   const pause = (ms) => new Promise((r) => setTimeout(r, ms));
   // Runs a command, lets the window settle, and logs the answer and the page size.
   const step = async (name, cmd, args = {}) => {
