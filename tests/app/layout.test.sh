@@ -91,14 +91,7 @@ field() { layout_line | sed -E "s/.* $1 ([^ ]+).*/\1/"; }
 positions() { layout_line | sed -E 's/.* pos (.*) x .*/\1/'; }
 size_of() { xwininfo -id "$1" | sed -nE 's/^ *(Width|Height): *([0-9]+)/\2/p' | tr '\n' ' '; }
 # Waits until the probe's line has not changed for a second: the layout has settled.
-settle() {
-  local before='' deadline=$((SECONDS + 10 * WAIT_SCALE))
-  until [[ -n "$before" && "$before" == "$(layout_line)" ]]; do
-    ((SECONDS < deadline)) || fail "the layout did not settle: $(layout_line)"
-    before="$(layout_line)"
-    sleep 1
-  done
-}
+settle() { wait_stable layout_line 10 1 "the layout did not settle"; }
 shoot() {
   eval "$(xdotool getwindowgeometry --shell "$main")"
   import -silent -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$1"
@@ -127,12 +120,7 @@ echo "-- in Double, dragging the equalizer's title bar by 100 px moves it 100 px
 read -r ex ey <<<"$(field eq | tr ',' ' ')"
 read -r bx by <<<"$(field eqbar | tr ',' ' ')"
 eval "$(xdotool getwindowgeometry --shell "$main")"
-# The pauses pace the pointer like a hand; what the drag did is waited for below.
-xdotool mousemove $((X + bx)) $((Y + by)); sleep 0.3
-xdotool mousedown 1; sleep 0.2
-for _ in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove_relative -- 10 10; sleep 0.05; done
-sleep 0.3; xdotool mouseup 1
-wait_until '[[ "$(field eq)" != "$ex,$ey" ]]' 5
+drag_by $((X + bx)) $((Y + by)) 100 100 '[[ "$(field eq)" != "$ex,$ey" ]]'
 settle
 echo "equalizer from $ex,$ey to $(field eq)"
 read -r ex2 ey2 <<<"$(field eq | tr ',' ' ')"

@@ -127,7 +127,7 @@ kill_velmo() {
     children="$(pgrep -P "$VELMO_PID" 2>/dev/null || true)"
     kill "$VELMO_PID" 2>/dev/null || true
     wait "$VELMO_PID" 2>/dev/null || true
-    holds_within "! kill -0 $VELMO_PID $children 2>/dev/null" 10 || true
+    holds_within "all_ended $VELMO_PID ${children//$'\n'/ }" 10 || true
   fi
   VELMO_PID=
 }
@@ -141,6 +141,13 @@ newer_version() {
 }
 # Text $1 as an extended regex that matches just it.
 regex_quote() { sed 's/[]\\.*^$()+?{}|[]/\\&/g' <<<"$1"; }
+
+# Whether none of the processes $@ runs any more.
+all_ended() {
+  local p
+  for p in "$@"; do kill -0 "$p" 2>/dev/null && return 1; done
+  return 0
+}
 
 log_file() { ls "$XDG_DATA_HOME"/com.velmo.player/logs/log-*.txt 2>/dev/null | head -1 || true; }
 
@@ -184,17 +191,18 @@ wait_until() {
 }
 
 # Waits up to $2 seconds (times WAIT_SCALE) until shell command $1 prints the
-# same non-empty text for a whole second, polled five times: a window's
-# geometry or a probe's line once the window manager and the page are done
-# with it. Sets STABLE to that text; fails with $3, or the last text.
+# same non-empty text for $3 seconds (default 1; five polls a second, so a
+# busy machine only lengthens the quiet): a window's geometry or a probe's
+# line once the window manager and the page are done with it. Sets STABLE to
+# that text; fails with $4, or the last text.
 wait_stable() {
-  local last='' now same=0 deadline=$((SECONDS + $2 * WAIT_SCALE))
-  while ((same < 5)); do
+  local last='' now same=0 polls=$((${3:-1} * 5)) deadline=$((SECONDS + $2 * WAIT_SCALE))
+  while true; do
     now="$(eval "$1")" || now=''
     if [[ -n "$now" && "$now" == "$last" ]]; then same=$((same + 1)); else same=0; fi
     last="$now"
-    ((same >= 5)) && break
-    ((SECONDS < deadline)) || fail "${3:-$1 did not settle within $2 s: $now}"
+    ((same >= polls)) && break
+    ((SECONDS < deadline)) || fail "${4:-$1 did not settle within $2 s: $now}"
     sleep 0.2
   done
   STABLE="$now"
@@ -240,7 +248,7 @@ wait_for_window() {
 }
 
 show_output() {
-  echo "--- log"; cat "$(log_file)" 2>/dev/null
+  echo "--- log"; cat "$(log_file)" 2>/dev/null || true
   echo "--- stderr"; tail -30 "$DATA_HOME/stderr.txt" 2>/dev/null
 }
 
@@ -249,6 +257,19 @@ show_output() {
 start_window_manager() {
   openbox --sm-disable >/dev/null 2>&1 &
   holds_within 'wmctrl -m >/dev/null 2>&1' 10 || { echo "FAIL: the window manager did not start"; return 1; }
+}
+
+# Presses at screen point ($1, $2), moves the pointer by ($3, $4) and
+# releases. With shell command $5, the pointer first creeps a pixel at a time
+# towards the target until $5 holds (the drag took effect): a drag the page
+# hands to the window manager begins only after a round trip, and the window
+# manager counts the motion from where the pointer is then.
+drag_by() {
+  local sx=$(($3 > 0 ? 1 : $3 < 0 ? -1 : 0)) sy=$(($4 > 0 ? 1 : $4 < 0 ? -1 : 0))
+  xdotool mousemove "$1" "$2" mousedown 1
+  [[ -z "${5:-}" ]] || holds_within "xdotool mousemove_relative -- $sx $sy; $5" 10 ||
+    { xdotool mouseup 1; fail "the drag from $1,$2 by $3,$4 did nothing: $5"; }
+  xdotool mousemove $(($1 + $3)) $(($2 + $4)) mouseup 1
 }
 
 # Sets $main to the player's main window (the wide one) and gives it the focus.

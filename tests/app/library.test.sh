@@ -67,13 +67,9 @@ JS
 # First start: library.db is made. Then the own folder goes in by SQL and the
 # next start scans it.
 start_velmo "$velmo"
-deadline=$((SECONDS + 30))
 # The file appears before its tables are made: wait for the schema's version,
 # written last.
-until [[ "$(sqlite3 "$own_db" "PRAGMA user_version;" 2>/dev/null)" == 2 ]]; do
-  ((SECONDS < deadline)) || { echo "FAIL: library.db not made"; show_output; exit 1; }
-  sleep 0.1
-done
+wait_until '[[ "$(sqlite3 "$own_db" "PRAGMA user_version;" 2>/dev/null)" == 2 ]]' 30 "library.db not made"
 kill_velmo
 sqlite3 "$own_db" "INSERT INTO roots (path) VALUES ('$own');"
 probe

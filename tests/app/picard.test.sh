@@ -44,9 +44,9 @@ start_velmo "$velmo"
 wait_for_log '\[probe\] picard_found ok true' 30
 wait_for_log '\[probe\] picard_open ok 2' 30
 
-for _ in $(seq 100); do [[ -s "$recorded" ]] && break; sleep 0.1; done
 expected="$(printf '%s\n' "$songs/one.mp3" "$songs/two & more.ogg")"
-[[ "$(cat "$recorded" 2>/dev/null)" == "$expected" ]] || { echo "FAIL: Picard's arguments:"; cat "$recorded"; exit 1; }
+holds_within '[[ "$(cat "$recorded" 2>/dev/null)" == "$expected" ]]' 10 ||
+  { echo "FAIL: Picard's arguments:"; cat "$recorded"; exit 1; }
 expected_lines="$(printf 'W\t%s\n' "$songs/one.mp3" "$missing" "$songs/two & more.ogg")"
 [[ "$(cat "$data/dv_sync.txt")" == "$expected_lines" ]] || { echo "FAIL: change file:"; cat "$data/dv_sync.txt"; exit 1; }
 echo "PASS"

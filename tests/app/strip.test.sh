@@ -134,11 +134,7 @@ wait_for_log '\[probe\] menu open: Play, Play next' 10
 import -silent -window root "$shots/playlist-strip-menu.png"
 if grep -q '\[probe\] failed' "$log"; then show_output; exit 1; fi
 
-deadline=$((SECONDS + 10 * WAIT_SCALE))
-until rates_on_disk; do
-  ((SECONDS < deadline)) || { echo "FAIL: the ratings never reached the disk"; show_output; exit 1; }
-  sleep 0.2
-done
+wait_until rates_on_disk 10 "the ratings never reached the disk"
 kill_velmo
 
 probe 2

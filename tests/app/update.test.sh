@@ -49,17 +49,9 @@ wait_for_log "$refused" 30
 # Refusals go on while the gate is shut: the main window is on screen before
 # one and after it.
 main_window_shown() { [[ -n "$(xdotool search --onlyvisible --name '^VELMO Media Player$' 2>/dev/null)" ]]; }
-deadline=$((SECONDS + 20 * WAIT_SCALE))
-until main_window_shown; do
-  ((SECONDS < deadline)) || { echo "FAIL: the main window did not show"; show_output; exit 1; }
-  sleep 0.2
-done
+wait_until main_window_shown 20 "the main window did not show"
 seen="$(grep -c "$refused" "$(log_file)")"
-deadline=$((SECONDS + 20 * WAIT_SCALE))
-until (($(grep -c "$refused" "$(log_file)") > seen)); do
-  ((SECONDS < deadline)) || { echo "FAIL: no further refusal"; show_output; exit 1; }
-  sleep 0.2
-done
+wait_until '(($(grep -c "$refused" "$(log_file)") > seen))' 20 "no further refusal"
 main_window_shown || { echo "FAIL: the main window went away after a refused package"; show_output; exit 1; }
 cmp -s "$velmo" "$install/velmo" || { echo "FAIL: a refused package changed the program"; exit 1; }
 [[ ! -e "$install/velmo.old" ]] || { echo "FAIL: a refused package left velmo.old"; exit 1; }
@@ -70,11 +62,7 @@ wait_for_exit 60
 [[ "$(tail -c 17 "$install/velmo")" == VELMO-UPDATE-TEST ]] || { echo "FAIL: the program was not replaced"; exit 1; }
 
 # The new program: started by the old one with the replace flag.
-deadline=$((SECONDS + 20 * WAIT_SCALE))
-until VELMO_PID="$(pgrep -f -x "$install/velmo --gapplication-replace")"; do
-  ((SECONDS < deadline)) || { echo "FAIL: the new program did not start"; show_output; exit 1; }
-  sleep 0.2
-done
+wait_until 'VELMO_PID="$(pgrep -f -x "$install/velmo --gapplication-replace")"' 20 "the new program did not start"
 wait_for_log "removed the previous program $install/velmo\\.old" 30
 [[ ! -e "$install/velmo.old" ]] || { echo "FAIL: velmo.old is still there"; exit 1; }
 [[ "$(grep -c '=== velmo .* started' "$(log_file)")" == 2 ]] || { echo "FAIL: no second start banner"; show_output; exit 1; }
