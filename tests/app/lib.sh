@@ -64,11 +64,12 @@ begin_program_test() {
 }
 
 # Has every page run a probe as it loads, after the bridge's shim and before
-# the page's own scripts: the shared helpers of probes/commands.js, the
-# arguments as lines (values the test worked out), then the script read from
-# standard input.
+# the page's own scripts: the wait scale, the shared helpers of
+# probes/commands.js, the arguments as lines (values the test worked out),
+# then the script read from standard input.
 use_probe() {
-  { cat "$(dirname "${BASH_SOURCE[0]}")/probes/commands.js"; (($# == 0)) || printf '%s\n' "$@"; cat; } >"$DATA_HOME/probe.js"
+  { echo "const probeWaitScale = $WAIT_SCALE;"; cat "$(dirname "${BASH_SOURCE[0]}")/probes/commands.js"
+    (($# == 0)) || printf '%s\n' "$@"; cat; } >"$DATA_HOME/probe.js"
   export VELMO_TEST_USER_SCRIPT="$DATA_HOME/probe.js"
 }
 
