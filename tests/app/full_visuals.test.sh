@@ -110,7 +110,7 @@ echo "code rain: $(rain_pixels) lit pixels"
 
 echo "-- a key 1.5 s later ends the visuals"
 wait_for_log '\[probe\] saver 1.5 s' 10
-xdotool windowactivate --sync "$main" || true
+activate_window "$main" || true
 xdotool key Escape
 wait_for_log '\[probe\] saver off' 10
 wait_until '! is_fullscreen' 10

@@ -111,7 +111,7 @@ wait_for_log '\[probe\] layout mini 0 zoom 2.0000' 30
 settle
 main="$(main_window)"
 [[ -n "$main" ]] || fail "no main window"
-xdotool windowactivate --sync "$main" || true
+activate_window "$main" || true
 shoot "$shots/layout_full.png"
 
 # Down and right, away from every edge the player snaps windows to and
@@ -172,7 +172,7 @@ wait_until "sized $(awk -v w="$bw" -v h="$bh" 'BEGIN { printf "%d %d", 1.5 * w +
 echo "mini window $(size_of "$main")for a box of $bw x $bh at text size 1.5"
 
 echo "-- Alt+M gives back the positions from before the first Alt+M, at the zoom 1 / 1.5"
-xdotool windowactivate --sync "$main" || true
+activate_window "$main" || true
 xdotool key alt+m
 wait_for_log '\[probe\] layout mini 0 zoom 0.6667 ' 10
 # On a busy machine the windows may still be on their way after a quiet second.

@@ -273,10 +273,18 @@ drag_by() {
   xdotool mousemove $(($1 + $3)) $(($2 + $4)) mouseup 1
 }
 
+# Activates window $1 and waits up to 10 s (times WAIT_SCALE) until it is the
+# active one; false when it is not (xdotool's own --sync would wait on).
+activate_window() {
+  local id="$1"
+  xdotool windowactivate "$id" 2>/dev/null || true
+  holds_within '[[ "$(xdotool getactivewindow 2>/dev/null)" == "$id" ]]' 10
+}
+
 # Sets $main to the player's main window (the wide one) and gives it the focus.
 focus_main_window() {
   main="$(main_window_id)" || fail "no main window"
-  xdotool windowactivate --sync "$main" || true
+  activate_window "$main" || true
 }
 
 # Waits up to $1 seconds (times WAIT_SCALE) for the program to end and sets

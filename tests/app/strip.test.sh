@@ -108,7 +108,7 @@ rates_on_disk() {
 
 key_to_player() {
   local main; main="$(xdotool search --onlyvisible --name '^VELMO Media Player$' | head -1)"
-  xdotool windowactivate --sync "$main"
+  activate_window "$main" || fail "the player did not take the focus"
   xdotool key "$1"
 }
 

@@ -127,7 +127,9 @@ wait_for_window "VELMO - User Manual" 15
 
 echo "-- the close button ends the program through vel-close"
 wmctrl -c "VELMO - User Manual"
-xdotool windowactivate --sync "$main" windowmove --sync "$main" 0 0 || true
+activate_window "$main" || true
+xdotool windowmove "$main" 0 0 || true
+wait_stable place 5
 read -r cx cy <<<"$(point close)"
 pointer_to "$cx" "$cy"; xdotool click 1
 wait_for_exit 15

@@ -15,12 +15,22 @@ use_probe <<'JS'
   const vel = window.__vel;
   const log = probeLog;
   const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+  const place = () => `${innerWidth}x${innerHeight} at ${screenX},${screenY}`;
+  // Waits until the page's size and place have held for a second (the window
+  // manager is done), within 20 s times the wait scale.
+  const settled = async () => {
+    const end = Date.now() + 20000 * probeWaitScale;
+    for (let last = place(), since = Date.now(); Date.now() - since < 1000 && Date.now() < end;) {
+      await pause(100);
+      if (place() !== last) [last, since] = [place(), Date.now()];
+    }
+  };
   // Runs a command, lets the window settle, and logs the answer and the page size.
   const step = async (name, cmd, args = {}) => {
     let answer;
     try { answer = JSON.stringify(await vel.invoke(cmd, args)); } catch (e) { answer = `rejected ${e}`; }
-    await pause(800);
-    await log(`${name} ${answer} ${innerWidth}x${innerHeight} at ${screenX},${screenY}`);
+    await settled();
+    await log(`${name} ${answer} ${place()}`);
   };
   // A press on the top strip that moves 4 pixels starts the desktop's drag.
   let pressed = null;
@@ -75,7 +85,7 @@ lyrics="$(wmctrl -l | grep -c ' Lyrics$' || true)"
 [[ "$lyrics" == 1 ]] || { echo "FAIL: $lyrics lyrics windows"; wmctrl -l; exit 1; }
 
 main="$(xdotool search --name '^VELMO Media Player$' | head -1)"
-xdotool windowactivate --sync "$main"
+activate_window "$main" || fail "main did not take the focus"
 geometry() { xdotool getwindowgeometry --shell "$main" | grep -E '^(X|Y|WIDTH|HEIGHT)=' | tr '\n' ' '; }
 # Presses at ($1, $2) inside "main", moves by ($3, $4), releases once the
 # geometry changed (or at once when $5 is "still") and waits until it settled.

@@ -148,6 +148,8 @@ describe('About and the update box', () => {
       await box.waitFor({ state: 'detached' });
 
       await help_item(page, 'CHECK FOR UPDATES');
+      // The box takes the key only once it is there.
+      await box.waitFor();
       await page.keyboard.press('Escape');
       await box.waitFor({ state: 'detached' });
 
