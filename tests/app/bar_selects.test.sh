@@ -19,7 +19,7 @@ printf '{"v":4,"libSource":"dv","size":-1,"backdrop":"off","layout":%s}' "$QUIET
 use_probe <<'JS'
 (() => {
   if (!['/', '/index.html'].includes(location.pathname)) return;
-  const log = (text) => window.__vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   const watch = () => {
     const bar = document.getElementById('bar');
     const look = bar && [...bar.querySelectorAll('.amenu')].find((m) => m.firstChild.textContent.startsWith('LOOK '));

@@ -16,9 +16,9 @@ use_probe <<'JS'
 (() => {
   if (location.pathname !== '/splash.html') return;
   const painted = () => requestAnimationFrame(() => requestAnimationFrame(() =>
-    window.__vel.invoke('diag_log', { text: '[probe] splash painted' })));
+    probeLog('splash painted')));
   if (document.readyState === 'complete') painted(); else addEventListener('load', painted);
-  const log = (text) => window.__vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   addEventListener('DOMContentLoaded', () => {
     log(`splash title ${document.title}`);
     const status = document.getElementById('st');
@@ -32,16 +32,20 @@ JS
 start_velmo "$velmo"
 echo "-- the splash never shows the toolkit's grey"
 pictures=0
-deadline=$((SECONDS + 30 * WAIT_SCALE))
-until grep -q '\[probe\] splash painted' "$(log_file)" 2>/dev/null; do
-  ((SECONDS < deadline)) || fail "the splash's page did not paint"
-  find_window 460 280 || continue
+# Whether the splash's page has painted; until then each call takes a picture
+# of the splash's centre and fails the test on the toolkit's grey.
+splash_painted() {
+  log_has '\[probe\] splash painted' && return 0
+  find_window 460 280 || return 1
+  local centre
   centre="$(import -silent -window root -crop "1x1+$((X + WIDTH / 2))+$((Y + HEIGHT / 2))" +repage \
     -depth 8 -format '%[hex:p{0,0}]' info: 2>/dev/null || true)"
-  [[ -n "$centre" ]] || continue
+  [[ -n "$centre" ]] || return 1
   pictures=$((pictures + 1))
   [[ "$centre" != "$toolkit_grey" ]] || fail "picture $pictures shows the toolkit's grey at the splash's centre"
-done
+  return 1
+}
+wait_until splash_painted 30 "the splash's page did not paint"
 ((pictures > 0)) || fail "no picture of the splash was taken before its page painted"
 echo "$pictures pictures before the splash's page painted"
 

@@ -28,7 +28,7 @@ printf '{"v":4,"libSource":"dv","xfade":0,"layout":%s}' "$QUIET_LAYOUT" >"$data/
 # the player then shows for it; RUN is 1 for the first start, 2 after the
 # restart.
 probe() {
-  use_probe "$(cat "$(dirname "$0")/probes/commands.js")" "$(cat "$(dirname "$0")/probes/wait.js")" "const RUN = $1;" <<'JS'
+  use_probe "$(cat "$(dirname "$0")/probes/wait.js")" "const RUN = $1;" <<'JS'
 (() => {
   if (!probeOnMainPage) return;
   const kbps = () => document.querySelector('#webamp #kbps')?.textContent.trim() ?? '';

@@ -13,7 +13,7 @@ use_probe <<'JS'
   const page = location.pathname === '/splash.html' ? 'splash' : location.pathname === '/' || location.pathname === '/index.html' ? 'main' : '';
   if (!page) return;
   const vel = window.__vel;
-  const log = (text) => vel.invoke('diag_log', { text: `[probe:${page}] ${text}` });
+  const log = probeLogAs(page);
   const outcome = (p) => p.then((v) => `ok ${JSON.stringify(v)}`, (e) => `err(${typeof e}) ${e}`);
   const run = async () => {
     if (page === 'main') {
@@ -58,7 +58,7 @@ wait_for_log '\[probe:main\] answer ok null' 20
 wait_for_log '\[probe:main\] unknown err\(string\) Command no_such_command not found' 5
 wait_for_log '\[probe:main\] badargs err\(string\) invalid args `width` for command `set_mini`: invalid type: string "x", expected f64' 5
 wait_for_log '\[probe:main\] acl err\(string\) Command plugin:window\|set_size not allowed by ACL' 5
-wait_for_log '\[probe:main\] version ok "0.1.20"' 5
+wait_for_log "\\[probe:main\\] version ok \"$(regex_quote "$(build_version)")\"" 5
 wait_for_log '\[probe:main\] cutname err\(string\) command name holds an unpaired surrogate$' 5
 wait_for_log '\[probe:main\] cutargs err\(string\) invalid args for command `diag_log`: the argument text holds an unpaired surrogate$' 5
 wait_for_log '\[probe:main\] escaped err\(string\) invalid args for command `diag_log`: the argument text is not valid JSON \(unpaired surrogate escape at byte 16\)$' 5

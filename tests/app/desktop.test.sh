@@ -21,8 +21,8 @@ use_probe "const doomed = $(printf '%s' "$doomed" | python3 -c 'import json,sys;
 (() => {
   if (!['/', '/index.html'].includes(location.pathname)) return;
   const vel = window.__vel;
-  const log = (text) => vel.invoke('diag_log', { text: `[probe] ${text}` });
-  const outcome = (p) => p.then((v) => `ok ${JSON.stringify(v)}`, (e) => `err ${e}`);
+  const log = probeLog;
+  const outcome = probeOutcome;
   vel.listen('vel-tray', async (what) => {
     await log(`vel-tray ${JSON.stringify(what)}`);
     if (what !== 'next') return;
@@ -40,8 +40,7 @@ start_velmo "$velmo"
 wait_for_log '\[probe\] listening' 20
 
 report="$XDG_DATA_HOME/com.velmo.player/explorer-menu.log"
-for _ in $(seq 300); do [[ -s "$report" ]] && break; sleep 0.1; done
-[[ -s "$report" ]] || { echo "FAIL: no explorer-menu.log"; show_output; exit 1; }
+wait_until '[[ -s "$report" ]]' 10 "no explorer-menu.log"
 grep -q $'^0 of 3 desktop entry writes failed\r$' "$report" || { echo "FAIL: report:"; cat "$report"; exit 1; }
 entry="$XDG_DATA_HOME/applications/com.velmo.player.desktop"
 desktop-file-validate "$entry" || { echo "FAIL: the desktop entry does not validate"; cat "$entry"; exit 1; }
@@ -106,8 +105,7 @@ wait_for_log '\[probe\] vel-tray "toggle"' 20
 # Play while playing changes nothing; Pause does.
 mpris Play
 mpris Pause
-for _ in $(seq 100); do (( $(grep -c 'vel-tray "toggle"' "$(log_file)") == 2 )) && break; sleep 0.2; done
-(( $(grep -c 'vel-tray "toggle"' "$(log_file)") == 2 )) || { echo "FAIL: Play/Pause toggles"; show_output; exit 1; }
+wait_until '(( $(grep -c "vel-tray \"toggle\"" "$(log_file)") == 2 ))' 20 "Play/Pause toggles"
 
 [[ ! -e "$doomed" ]] || { echo "FAIL: the song is still in place"; exit 1; }
 name="$(basename "$doomed")"

@@ -4,7 +4,7 @@
 # screenshot); ABOUT names the program and its version, and LICENCES shows
 # the build's notices, naming the player library and SQLite at the versions
 # this build used; CHECK FOR UPDATES, with
-# a loopback update server offering 0.1.21, shows UPDATE READY with its notes
+# a loopback update server offering a newer version, shows UPDATE READY with its notes
 # as text; SEND AN IDEA reaches a loopback idea endpoint with the message.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -26,7 +26,7 @@ received="$DATA_HOME/idea.txt"
 start_fake idea.mjs "$received"
 idea_pid=$FAKE_PID
 export VELMO_TEST_IDEA_ENDPOINT="http://127.0.0.1:$(head -1 "$DATA_HOME/fake.txt")/api/idea.php"
-start_fake update.mjs 0.1.21 "<b>x</b>" "$DATA_HOME/package" "$DATA_HOME/package.minisig" "$DATA_HOME/gate"
+start_fake update.mjs "$(newer_version)" "<b>x</b>" "$DATA_HOME/package" "$DATA_HOME/package.minisig" "$DATA_HOME/gate"
 trap 'kill "$FAKE_PID" "$idea_pid" 2>/dev/null || true; kill_velmo; rm -rf "$DATA_HOME"' EXIT
 export VELMO_TEST_UPDATE_ENDPOINT="http://127.0.0.1:$(head -1 "$DATA_HOME/fake.txt")/updates/velmo.json"
 
@@ -43,7 +43,7 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
 (() => {
   if (location.pathname !== '/' && location.pathname !== '/index.html') return;
   window.__vel_test_reach_page = true;
-  const log = (text) => window.__vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   const menu_item = (text) => [...document.querySelectorAll('#bar .amenu-item')].find((el) => el.textContent.trim() === text);
   const flat = (el) => el.innerText.replace(/\s+/g, ' ').trim();
   addEventListener('load', async () => {
@@ -99,18 +99,18 @@ shoot_main_window_until_lit "$shot" '#FF6E00' 8% 15 || fail "the cover's orange 
 ((${LIT%.*} >= 10000)) || fail "only $LIT pixels of the cover are on screen"
 
 wait_for_log '\[probe\] (about|failed)' 30
-wait_for_log '\[probe\] about: VELMO v0\.1\.20 A music player with classic-style skins' 1
+wait_for_log "$(regex_quote "[probe] about: VELMO v$(build_version) A music player with classic-style skins")" 1
 wait_for_log '\[probe\] licences: ' 10
 licences="$(grep -o '\[probe\] licences: .*' "$(log_file)")"
 sqlite="$(pkg-config --modversion sqlite3)"
 [[ "$licences" == "[probe] licences: VELMO - third-party software and credits | js webamp 2.3.1 MIT "*" | native SQLite $sqlite "* ]] ||
   fail "the licence window: $licences"
 wait_for_log '\[probe\] (update|failed)' 60
-wait_for_log '\[probe\] update: UPDATE READY \| VELMO 0\.1\.21 <b>x</b> Your playlist, library and settings are kept\. .* \| bold 1$' 1
+wait_for_log "$(regex_quote "[probe] update: UPDATE READY | VELMO $(newer_version) <b>x</b>")"' Your playlist, library and settings are kept\. .* \| bold 1$' 1
 wait_for_log '\[probe\] (idea|failed)' 60
 wait_for_log '\[probe\] idea: Sent - thank you!$' 1
 expected='text/plain
-{"app":"VELMO","ver":"0.1.20","os":"other","text":"More skins, please","from":"Ann"}'
+{"app":"VELMO","ver":"'"$(build_version)"'","os":"other","text":"More skins, please","from":"Ann"}'
 [[ "$(cat "$received")" == "$expected" ]] || fail "the idea endpoint received: $(cat "$received")"
 grep -q '\[probe\] failed' "$(log_file)" && fail "the probe failed"
 echo "PASS"

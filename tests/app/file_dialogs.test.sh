@@ -20,7 +20,7 @@ song="$DATA_HOME/music/Typed song.wav"
 use_probe <<'JS'
 (() => {
   if (!['/', '/index.html'].includes(location.pathname)) return;
-  const log = (text) => window.__vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   const rows = () => [...document.querySelectorAll('#webamp #playlist-window .playlist-track-titles .track-cell')];
   const press = () => {
     const item = document.querySelector('#bar .amenu-item.files');
@@ -54,7 +54,7 @@ owner="$(xprop -id "$dialog" WM_TRANSIENT_FOR)"
 echo "-- a path typed after a while comes back to the playlist"
 # Longer than a command may take before it counts as slow, or as stuck.
 wait_for_log '\[probe\] \+ FILES pressed ([4-9]|[0-9]{2,}) s ago' 20
-xdotool windowactivate --sync "$dialog"
+activate_window "$dialog" || fail "the dialog did not take the focus"
 xdotool type --delay 30 "$song"
 xdotool key Return
 wait_for_log '\[probe\] rows .*Typed song' 20

@@ -27,7 +27,7 @@ printf '{"v":4,"visMode":"rain","backdrop":"aurora","libSource":"dv","layout":%s
 use_probe <<'JS'
 (() => {
   if (!['/', '/index.html'].includes(location.pathname)) return;
-  const log = (text) => window.__vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   const lit = (canvas) => {
     const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
     let n = 0;
@@ -110,7 +110,7 @@ echo "code rain: $(rain_pixels) lit pixels"
 
 echo "-- a key 1.5 s later ends the visuals"
 wait_for_log '\[probe\] saver 1.5 s' 10
-xdotool windowactivate --sync "$main" || true
+activate_window "$main" || true
 xdotool key Escape
 wait_for_log '\[probe\] saver off' 10
 wait_until '! is_fullscreen' 10

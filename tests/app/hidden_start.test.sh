@@ -48,40 +48,42 @@ find_splash() {
 # desktop outside the splash. $2 runs once, after the first picture that
 # shows the splash.
 watch_start() {
-  local before="$1" once="${2:-}" deadline=$((SECONDS + 40)) pictures=0
+  local before="$1" once="${2:-}" pictures=0
   splash=()
-  while (($(handovers) <= before)); do
-    ((SECONDS < deadline)) || { echo "FAIL: no hand-over within 40 s"; show_output; return 1; }
-    find_splash
-    import -silent -window root "$shot"
-    # A picture counts only when the hand-over had not begun once it was taken.
-    (($(handovers) <= before)) || break
-    find_splash
-    pictures=$((pictures + 1))
-    if ! only_desktop "$shot" "${splash[@]}"; then
-      echo "FAIL: picture $pictures (splash covered: ${splash[*]:-no}) shows more than the desktop:"
-      convert "$shot" "${splash[@]}" -alpha off -depth 8 -format '%c' histogram:info:- | sort -rn | head -5
-      show_output; return 1
-    fi
-    if ((${#splash[@]})) && [[ -n "$once" ]]; then
-      local run="$once"; once=; $run
-    fi
-  done
+  wait_until handed_over_or_shot 40 "no hand-over within 40 s"
   ((pictures > 0)) || { echo "FAIL: no picture was taken before the hand-over"; return 1; }
   echo "$pictures pictures before the hand-over"
 }
 
+# watch_start's step: whether the hand-over has come; until then one picture.
+handed_over_or_shot() {
+  (($(handovers) <= before)) || return 0
+  find_splash
+  import -silent -window root "$shot"
+  # A picture counts only when the hand-over had not begun once it was taken.
+  (($(handovers) <= before)) || return 0
+  find_splash
+  pictures=$((pictures + 1))
+  if ! only_desktop "$shot" "${splash[@]}"; then
+    echo "FAIL: picture $pictures (splash covered: ${splash[*]:-no}) shows more than the desktop:"
+    convert "$shot" "${splash[@]}" -alpha off -depth 8 -format '%c' histogram:info:- | sort -rn | head -5
+    show_output; exit 1
+  fi
+  if ((${#splash[@]})) && [[ -n "$once" ]]; then
+    local run="$once"; once=; $run || exit 1
+  fi
+  return 1
+}
+
 # Waits until "main" shows inside the screen.
 wait_for_main_on_screen() {
-  local deadline=$((SECONDS + 10))
-  while ((SECONDS < deadline)); do
-    if find_window 1280 760 && ((X >= 0 && Y >= 0 && X + WIDTH <= 1600 && Y + HEIGHT <= 1000)); then
-      import -silent -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$shot"
-      only_desktop "$shot" || return 0
-    fi
-    sleep 0.2
-  done
+  holds_within main_on_screen 10 && return 0
   echo "FAIL: main did not show on screen"; xwininfo -root -tree | grep VELMO; show_output; return 1
+}
+main_on_screen() {
+  find_window 1280 760 && ((X >= 0 && Y >= 0 && X + WIDTH <= 1600 && Y + HEIGHT <= 1000)) || return 1
+  import -silent -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$shot"
+  ! only_desktop "$shot"
 }
 
 # Out of sight, the page still has its real viewport and animation frames.
@@ -91,8 +93,7 @@ use_probe <<'JS'
   let frames = 0;
   const count = () => {
     if (++frames < 5) return requestAnimationFrame(count);
-    const text = `[probe] frames with ${innerWidth}x${innerHeight} ${document.visibilityState}`;
-    window.__vel.invoke('diag_log', { text });
+    probeLog(`frames with ${innerWidth}x${innerHeight} ${document.visibilityState}`);
   };
   requestAnimationFrame(count);
 })();

@@ -19,8 +19,8 @@ use_probe "const SONGS = $(node -e 'console.log(JSON.stringify(process.argv[1]))
 (() => {
   if (location.pathname !== '/' && location.pathname !== '/index.html') return;
   const vel = window.__vel;
-  const log = (text) => vel.invoke('diag_log', { text: `[probe] ${text}` });
-  const outcome = (p) => p.then((v) => `ok ${JSON.stringify(v)}`, (e) => `err ${e}`);
+  const log = probeLog;
+  const outcome = probeOutcome;
   const run = async () => {
     const hidden = `${SONGS}/song.mp3\u0000.x`;
     await log(`save ${await outcome(vel.invoke('lyrics_save', { path: hidden, text: 'words' }))}`);

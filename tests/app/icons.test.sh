@@ -20,7 +20,7 @@ printf '{"v":4,"libSource":"dv","size":-1,"layout":%s}' "$QUIET_LAYOUT" >"$XDG_D
 use_probe <<'JS'
 (() => {
   const vel = window.__vel;
-  const log = (text) => vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   if (location.pathname === '/splash.html') {
     addEventListener('DOMContentLoaded', () => {
       const img = document.querySelector('img.logo');

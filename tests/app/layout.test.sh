@@ -25,7 +25,7 @@ printf '{"v":4,"libSource":"dv","size":2,"layout":%s}' "$QUIET_LAYOUT" >"$settin
 use_probe <<'JS'
 (() => {
   if (!['/', '/index.html'].includes(location.pathname)) return;
-  const log = (text) => window.__vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   const r = (v) => Math.round(v * 10) / 10;
   const ids = { main: 'main-window', eq: 'equalizer-window', pl: 'playlist-window' };
   let last = '';
@@ -91,14 +91,7 @@ field() { layout_line | sed -E "s/.* $1 ([^ ]+).*/\1/"; }
 positions() { layout_line | sed -E 's/.* pos (.*) x .*/\1/'; }
 size_of() { xwininfo -id "$1" | sed -nE 's/^ *(Width|Height): *([0-9]+)/\2/p' | tr '\n' ' '; }
 # Waits until the probe's line has not changed for a second: the layout has settled.
-settle() {
-  local before='' deadline=$((SECONDS + 10 * WAIT_SCALE))
-  until [[ -n "$before" && "$before" == "$(layout_line)" ]]; do
-    ((SECONDS < deadline)) || fail "the layout did not settle: $(layout_line)"
-    before="$(layout_line)"
-    sleep 1
-  done
-}
+settle() { wait_stable layout_line 10 1 "the layout did not settle"; }
 shoot() {
   eval "$(xdotool getwindowgeometry --shell "$main")"
   import -silent -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$1"
@@ -118,7 +111,7 @@ wait_for_log '\[probe\] layout mini 0 zoom 2.0000' 30
 settle
 main="$(main_window)"
 [[ -n "$main" ]] || fail "no main window"
-xdotool windowactivate --sync "$main" || true
+activate_window "$main" || true
 shoot "$shots/layout_full.png"
 
 # Down and right, away from every edge the player snaps windows to and
@@ -127,12 +120,7 @@ echo "-- in Double, dragging the equalizer's title bar by 100 px moves it 100 px
 read -r ex ey <<<"$(field eq | tr ',' ' ')"
 read -r bx by <<<"$(field eqbar | tr ',' ' ')"
 eval "$(xdotool getwindowgeometry --shell "$main")"
-# The pauses pace the pointer like a hand; what the drag did is waited for below.
-xdotool mousemove $((X + bx)) $((Y + by)); sleep 0.3
-xdotool mousedown 1; sleep 0.2
-for _ in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove_relative -- 10 10; sleep 0.05; done
-sleep 0.3; xdotool mouseup 1
-wait_until '[[ "$(field eq)" != "$ex,$ey" ]]' 5
+drag_by $((X + bx)) $((Y + by)) 100 100 '[[ "$(field eq)" != "$ex,$ey" ]]'
 settle
 echo "equalizer from $ex,$ey to $(field eq)"
 read -r ex2 ey2 <<<"$(field eq | tr ',' ' ')"
@@ -184,7 +172,7 @@ wait_until "sized $(awk -v w="$bw" -v h="$bh" 'BEGIN { printf "%d %d", 1.5 * w +
 echo "mini window $(size_of "$main")for a box of $bw x $bh at text size 1.5"
 
 echo "-- Alt+M gives back the positions from before the first Alt+M, at the zoom 1 / 1.5"
-xdotool windowactivate --sync "$main" || true
+activate_window "$main" || true
 xdotool key alt+m
 wait_for_log '\[probe\] layout mini 0 zoom 0.6667 ' 10
 # On a busy machine the windows may still be on their way after a quiet second.

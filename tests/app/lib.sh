@@ -64,10 +64,12 @@ begin_program_test() {
 }
 
 # Has every page run a probe as it loads, after the bridge's shim and before
-# the page's own scripts: the arguments as lines first (values the test
-# worked out), then the script read from standard input.
+# the page's own scripts: the wait scale, the shared helpers of
+# probes/commands.js, the arguments as lines (values the test worked out),
+# then the script read from standard input.
 use_probe() {
-  { (($# == 0)) || printf '%s\n' "$@"; cat; } >"$DATA_HOME/probe.js"
+  { echo "const probeWaitScale = $WAIT_SCALE;"; cat "$(dirname "${BASH_SOURCE[0]}")/probes/commands.js"
+    (($# == 0)) || printf '%s\n' "$@"; cat; } >"$DATA_HOME/probe.js"
   export VELMO_TEST_USER_SCRIPT="$DATA_HOME/probe.js"
 }
 
@@ -101,11 +103,8 @@ start_fake() {
   node "$script" "$@" >"$DATA_HOME/fake.txt" 2>"$DATA_HOME/fake-err.txt" &
   FAKE_PID=$!
   trap 'kill "$FAKE_PID" 2>/dev/null || true; kill_velmo; rm -rf "$DATA_HOME"' EXIT
-  local deadline=$((SECONDS + 10))
-  until [[ -s "$DATA_HOME/fake.txt" ]]; do
-    ((SECONDS < deadline)) || { echo "FAIL: the fake $script did not start"; cat "$DATA_HOME/fake-err.txt"; exit 1; }
-    sleep 0.1
-  done
+  holds_within '[[ -s "$DATA_HOME/fake.txt" ]]' 10 ||
+    { echo "FAIL: the fake $script did not start"; cat "$DATA_HOME/fake-err.txt"; exit 1; }
 }
 
 # Starts the fake music server with the given arguments and sets FAKE_UDP and
@@ -125,15 +124,30 @@ kill_velmo() {
   if [[ -n "${VELMO_PID:-}" ]]; then
     # The web view's processes write their storage as they end, so the data
     # folder is only removed once they are gone too.
-    local children p deadline=$((SECONDS + 10))
+    local children
     children="$(pgrep -P "$VELMO_PID" 2>/dev/null || true)"
     kill "$VELMO_PID" 2>/dev/null || true
     wait "$VELMO_PID" 2>/dev/null || true
-    for p in "$VELMO_PID" $children; do
-      while kill -0 "$p" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
-    done
+    holds_within "all_ended $VELMO_PID ${children//$'\n'/ }" 10 || true
   fi
   VELMO_PID=
+}
+
+# The version the build gives the program, as CTest passes it, and one newer
+# for the updates the fakes offer: its last number plus one.
+build_version() { echo "${VELMO_VERSION:?the test needs VELMO_VERSION, the version of the build}"; }
+newer_version() {
+  local v; v="$(build_version)"; v="${v%%[-+]*}"
+  echo "${v%.*}.$((${v##*.} + 1))"
+}
+# Text $1 as an extended regex that matches just it.
+regex_quote() { sed 's/[]\\.*^$()+?{}|[]/\\&/g' <<<"$1"; }
+
+# Whether none of the processes $@ runs any more.
+all_ended() {
+  local p
+  for p in "$@"; do kill -0 "$p" 2>/dev/null && return 1; done
+  return 0
 }
 
 log_file() { ls "$XDG_DATA_HOME"/com.velmo.player/logs/log-*.txt 2>/dev/null | head -1 || true; }
@@ -143,14 +157,26 @@ log_file() { ls "$XDG_DATA_HOME"/com.velmo.player/logs/log-*.txt 2>/dev/null | h
 # program tests at once) only makes the budget matter, never the pass time.
 WAIT_SCALE=${VELMO_TEST_WAIT_SCALE:-3}
 
-# Waits up to $2 seconds (times WAIT_SCALE) for a log line matching regex $1.
-wait_for_log() {
+# Whether shell command $1 holds within $2 seconds (times WAIT_SCALE): the
+# one place a test waits; it polls, so it ends as soon as $1 holds.
+holds_within() {
   local deadline=$((SECONDS + $2 * WAIT_SCALE))
-  while ((SECONDS < deadline)); do
-    local f; f="$(log_file)"
-    if [[ -n "$f" ]] && grep -Eq "$1" "$f"; then return 0; fi
+  until eval "$1"; do
+    ((SECONDS < deadline)) || return 1
     sleep 0.2
   done
+}
+
+# Whether the log has a line matching regex $1.
+log_has() {
+  local f; f="$(log_file)"
+  [[ -n "$f" ]] && grep -Eq "$1" "$f"
+}
+
+# Waits up to $2 seconds (times WAIT_SCALE) for a log line matching regex $1.
+wait_for_log() {
+  local pattern="$1"
+  holds_within 'log_has "$pattern"' "$2" && return 0
   echo "FAIL: no log line matching '$1' within $2 s"; show_output; return 1
 }
 
@@ -159,13 +185,28 @@ fail() {
   echo "FAIL: $1"; show_output; exit 1
 }
 
-# Waits up to $2 seconds (times WAIT_SCALE) for shell command $1 to hold.
+# Waits up to $2 seconds (times WAIT_SCALE) for shell command $1 to hold;
+# fails with $3, or the command, when it does not.
 wait_until() {
-  local deadline=$((SECONDS + $2 * WAIT_SCALE))
-  until eval "$1"; do
-    ((SECONDS < deadline)) || fail "'$1' did not hold within $2 s"
+  holds_within "$1" "$2" || fail "${3:-$1 did not hold within $2 s}"
+}
+
+# Waits up to $2 seconds (times WAIT_SCALE) until shell command $1 prints the
+# same non-empty text for $3 seconds (default 1; five polls a second, so a
+# busy machine only lengthens the quiet): a window's geometry or a probe's
+# line once the window manager and the page are done with it. Sets STABLE to
+# that text; fails with $4, or the last text.
+wait_stable() {
+  local last='' now same=0 polls=$((${3:-1} * 5)) deadline=$((SECONDS + $2 * WAIT_SCALE))
+  while true; do
+    now="$(eval "$1")" || now=''
+    if [[ -n "$now" && "$now" == "$last" ]]; then same=$((same + 1)); else same=0; fi
+    last="$now"
+    ((same >= polls)) && break
+    ((SECONDS < deadline)) || fail "${4:-$1 did not settle within $2 s: $now}"
     sleep 0.2
   done
+  STABLE="$now"
 }
 
 # The folder beside the program where tests keep their screenshots.
@@ -199,19 +240,16 @@ main_window_id() {
 }
 
 # Waits up to $2 seconds (times WAIT_SCALE) for a visible window titled $1.
+# The tree is read whole first: `grep -q` leaving early would end xwininfo's
+# later writes with SIGPIPE, a failure under pipefail.
 wait_for_window() {
-  local deadline=$((SECONDS + $2 * WAIT_SCALE))
-  while ((SECONDS < deadline)); do
-    # The tree is read whole first: `grep -q` leaving early would end
-    # xwininfo's later writes with SIGPIPE, a failure under pipefail.
-    if [[ "$(xwininfo -root -tree 2>/dev/null)" == *"\"$1\""* ]]; then return 0; fi
-    sleep 0.2
-  done
+  local title="$1"
+  holds_within '[[ "$(xwininfo -root -tree 2>/dev/null)" == *"\"$title\""* ]]' "$2" && return 0
   echo "FAIL: no window '$1' within $2 s"; show_output; return 1
 }
 
 show_output() {
-  echo "--- log"; cat "$(log_file)" 2>/dev/null
+  echo "--- log"; cat "$(log_file)" 2>/dev/null || true
   echo "--- stderr"; tail -30 "$DATA_HOME/stderr.txt" 2>/dev/null
 }
 
@@ -219,27 +257,41 @@ show_output() {
 # and resizing windows go through it, as on a desktop.
 start_window_manager() {
   openbox --sm-disable >/dev/null 2>&1 &
-  local deadline=$((SECONDS + 10 * WAIT_SCALE))
-  until wmctrl -m >/dev/null 2>&1; do
-    ((SECONDS < deadline)) || { echo "FAIL: the window manager did not start"; return 1; }
-    sleep 0.1
-  done
+  holds_within 'wmctrl -m >/dev/null 2>&1' 10 || { echo "FAIL: the window manager did not start"; return 1; }
+}
+
+# Presses at screen point ($1, $2), moves the pointer by ($3, $4) and
+# releases. With shell command $5, the pointer first creeps a pixel at a time
+# towards the target until $5 holds (the drag took effect): a drag the page
+# hands to the window manager begins only after a round trip, and the window
+# manager counts the motion from where the pointer is then.
+drag_by() {
+  local sx=$(($3 > 0 ? 1 : $3 < 0 ? -1 : 0)) sy=$(($4 > 0 ? 1 : $4 < 0 ? -1 : 0))
+  xdotool mousemove "$1" "$2" mousedown 1
+  [[ -z "${5:-}" ]] || holds_within "xdotool mousemove_relative -- $sx $sy; $5" 10 ||
+    { xdotool mouseup 1; fail "the drag from $1,$2 by $3,$4 did nothing: $5"; }
+  xdotool mousemove $(($1 + $3)) $(($2 + $4)) mouseup 1
+}
+
+# Activates window $1 and waits up to 10 s (times WAIT_SCALE) until it is the
+# active one; false when it is not (xdotool's own --sync would wait on).
+activate_window() {
+  local id="$1"
+  xdotool windowactivate "$id" 2>/dev/null || true
+  holds_within '[[ "$(xdotool getactivewindow 2>/dev/null)" == "$id" ]]' 10
 }
 
 # Sets $main to the player's main window (the wide one) and gives it the focus.
 focus_main_window() {
   main="$(main_window_id)" || fail "no main window"
-  xdotool windowactivate --sync "$main" || true
+  activate_window "$main" || true
 }
 
-# Waits up to $1 seconds for the program to end and sets VELMO_EXIT to its
-# exit code; fails when it is still running.
+# Waits up to $1 seconds (times WAIT_SCALE) for the program to end and sets
+# VELMO_EXIT to its exit code; fails when it is still running.
 wait_for_exit() {
-  local deadline=$((SECONDS + $1))
-  while kill -0 "$VELMO_PID" 2>/dev/null; do
-    ((SECONDS < deadline)) || { echo "FAIL: still running after $1 s"; show_output; return 1; }
-    sleep 0.1
-  done
+  holds_within '! kill -0 "$VELMO_PID" 2>/dev/null' "$1" ||
+    { echo "FAIL: still running after $1 s"; show_output; return 1; }
   VELMO_EXIT=0
   wait "$VELMO_PID" || VELMO_EXIT=$?
   VELMO_PID=
@@ -250,20 +302,22 @@ wait_for_exit() {
 # (times WAIT_SCALE); sets LIT to that pixel count. A colour only the skin
 # draws tells that the screen, not just the page, shows it.
 shoot_main_window_until_lit() {
-  local shot="$1" colour="$2" fuzz="${3:-0%}" deadline=$((SECONDS + $4 * WAIT_SCALE))
-  while true; do
-    X='' Y='' WIDTH='' HEIGHT=''
-    for w in $(xdotool search --onlyvisible --name '^VELMO Media Player$' 2>/dev/null); do
-      eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
-      ((WIDTH > 600 && X >= 0 && Y >= 0 && X + WIDTH <= 1600 && Y + HEIGHT <= 1000)) && break
-      WIDTH=''
-    done
-    if [[ -n "$WIDTH" ]]; then
-      import -silent -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shot"
-      LIT="$(convert "$shot" -alpha off -fuzz "$fuzz" -fill black +opaque "$colour" -fill white -opaque "$colour" -format '%[fx:mean*w*h]' info:)"
-      ((${LIT%.*} >= 20)) && return 0
-    fi
-    ((SECONDS < deadline)) || return 1
-    sleep 0.2
+  local shot="$1" colour="$2" fuzz="${3:-0%}"
+  holds_within 'main_window_lit "$shot" "$colour" "$fuzz"' "$4"
+}
+
+# Whether the main window, whole on the screen, shows at least 20 pixels of
+# colour $2 (within fuzz $3) in a screenshot into file $1; sets LIT.
+main_window_lit() {
+  local w
+  X='' Y='' WIDTH='' HEIGHT=''
+  for w in $(xdotool search --onlyvisible --name '^VELMO Media Player$' 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
+    ((WIDTH > 600 && X >= 0 && Y >= 0 && X + WIDTH <= 1600 && Y + HEIGHT <= 1000)) && break
+    WIDTH=''
   done
+  [[ -n "$WIDTH" ]] || return 1
+  import -silent -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$1"
+  LIT="$(convert "$1" -alpha off -fuzz "$3" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:mean*w*h]' info:)"
+  ((${LIT%.*} >= 20))
 }

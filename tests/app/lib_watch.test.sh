@@ -24,7 +24,7 @@ use_probe <<'JS'
   const vel = window.__vel;
   const poll = async () => {
     const text = await vel.invoke('lib_watch', {});
-    await vel.invoke('diag_log', { text: `[probe:main] lib_watch ${text}` });
+    await probeLogAs('main')(`lib_watch ${text}`);
     setTimeout(poll, 500);
   };
   poll();
@@ -40,15 +40,17 @@ first="$(grep -m1 -o '\[probe:main\] lib_watch .*' "$(log_file)")"
 # each answer until one counts; the first walk is due 2 s in, the count at
 # most 5 s after that.
 answers() { grep -c '\[probe:main\] lib_watch ' "$(log_file)" || true; }
-deadline=$((SECONDS + 7 * WAIT_SCALE))
-n=0
-until grep -q '\[probe:main\] lib_watch [1-9]' "$(log_file)"; do
-  ((SECONDS < deadline)) || { echo "FAIL: no change counted"; show_output; exit 1; }
-  seen="$(answers)"
-  : >"$music/House/new $n.mp3"
-  n=$((n + 1))
-  until (($(answers) > seen)) || ((SECONDS >= deadline)); do sleep 0.1; done
-done
+n=0 seen=-1
+change_counted() {
+  grep -q '\[probe:main\] lib_watch [1-9]' "$(log_file)" && return 0
+  if (($(answers) > seen)); then
+    seen="$(answers)"
+    : >"$music/House/new $n.mp3"
+    n=$((n + 1))
+  fi
+  return 1
+}
+wait_until change_counted 7 "no change counted"
 counted="$(grep -m1 -o '\[probe:main\] lib_watch [1-9].*' "$(log_file)")"
 [[ "$counted" == "[probe:main] lib_watch 1|$stamp|-" ]] || { echo "FAIL: first change '$counted'"; exit 1; }
 echo "PASS"

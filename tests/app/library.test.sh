@@ -35,7 +35,7 @@ probe() {
 (() => {
   if (location.pathname !== '/' && location.pathname !== '/index.html') return;
   const vel = window.__vel;
-  const log = (text) => vel.invoke('diag_log', { text: `[probe:main] ${text}` });
+  const log = probeLogAs('main');
   // The answer's own text, unparsed: the envelope is {"ok":ANSWER}.
   const raw = async (cmd, args) => {
     const reply = await window.webkit.messageHandlers.vel.postMessage([cmd, JSON.stringify(args), false]);
@@ -67,13 +67,9 @@ JS
 # First start: library.db is made. Then the own folder goes in by SQL and the
 # next start scans it.
 start_velmo "$velmo"
-deadline=$((SECONDS + 30))
 # The file appears before its tables are made: wait for the schema's version,
 # written last.
-until [[ "$(sqlite3 "$own_db" "PRAGMA user_version;" 2>/dev/null)" == 2 ]]; do
-  ((SECONDS < deadline)) || { echo "FAIL: library.db not made"; show_output; exit 1; }
-  sleep 0.1
-done
+wait_until '[[ "$(sqlite3 "$own_db" "PRAGMA user_version;" 2>/dev/null)" == 2 ]]' 30 "library.db not made"
 kill_velmo
 sqlite3 "$own_db" "INSERT INTO roots (path) VALUES ('$own');"
 probe

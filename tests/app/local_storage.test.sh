@@ -9,7 +9,7 @@ use_probe <<'JS'
   if (location.pathname !== '/' && location.pathname !== '/index.html') return;
   addEventListener('load', () => {
     const seen = localStorage.getItem('probe.kept');
-    window.__vel.invoke('diag_log', { text: `[probe] kept=${seen}` });
+    probeLog(`kept=${seen}`);
     if (seen === null) {
       localStorage.setItem('probe.kept', 'yes');
       // Give the storage a moment to reach the disk, then quit as the page does.

@@ -30,7 +30,7 @@ SONGS="$songs" node -e '
 
 use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
 (() => {
-  const log = (text) => window.__vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   const panel = () => document.querySelector('vel-lyr');
   const title = () => panel()?.querySelector('.lyr-title')?.textContent ?? '';
   const lines = () => [...(panel()?.querySelectorAll('.lyr-line') ?? [])].map((l) => l.textContent);

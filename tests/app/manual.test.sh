@@ -21,7 +21,7 @@ printf '{"v":4,"libSource":"dv","size":-1,"layout":%s}' "$QUIET_LAYOUT" >"$XDG_D
 use_probe <<'JS'
 (() => {
   const vel = window.__vel;
-  const log = (text) => vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   const centre = (el) => {
     const r = el.getBoundingClientRect();
     return `${Math.round(r.x + r.width / 2)},${Math.round(r.y + r.height / 2)}`;
@@ -101,7 +101,7 @@ for i in 0 1; do
   line="$(grep -E "\[probe\] manual link $i " "$(log_file)" | tail -1)"
   address="$(sed -E 's/.* link [0-9] (https:[^ ]+) at .*/\1/' <<<"$line")"
   read -r lx ly <<<"$(sed -E 's/.* at ([0-9]+),([0-9]+)$/\1 \2/' <<<"$line")"
-  xdotool windowactivate --sync "$manual" || true
+  activate_window "$manual" || true
   pointer_to "$manual" "$lx" "$ly"; xdotool click 1
   wait_until "grep -qxF '$address' \"\$DATA_HOME/opened.txt\" 2>/dev/null" 10
 done

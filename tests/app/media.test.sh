@@ -25,7 +25,7 @@ use_probe "$(cat "$(dirname "$0")/probes/media.js")" "const probeSongs = ${paths
 (() => {
   const page = location.pathname === '/' || location.pathname === '/index.html' ? 'main' : location.pathname.slice(1);
   const base = window.__velMediaBase;
-  const log = (text) => window.__vel.invoke('diag_log', { text: `[probe:${page}] ${text}` });
+  const log = probeLogAs(page);
   log(`base ${typeof base === 'string' && /^http:\/\/127\.0\.0\.1:[0-9]+\/[0-9a-f]{32}$/.test(base) ? 'ok' : 'missing'}`);
   if (page !== 'main') return;
 

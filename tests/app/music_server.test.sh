@@ -18,8 +18,8 @@ use_probe <<'JS'
 (() => {
   if (location.pathname !== '/' && location.pathname !== '/index.html') return;
   const vel = window.__vel;
-  const log = (text) => vel.invoke('diag_log', { text: `[probe] ${text}` });
-  const outcome = (p) => p.then((v) => `ok ${JSON.stringify(v)}`, (e) => `err ${e}`);
+  const log = probeLog;
+  const outcome = probeOutcome;
   const run = async () => {
     const before = await vel.invoke('net_state', {});
     if (before.parent) {  // the second run

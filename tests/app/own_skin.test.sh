@@ -13,7 +13,7 @@ shots="$(screenshots_folder)"
 use_probe <<'JS'
 (() => {
   if (!['/', '/index.html'].includes(location.pathname)) return;
-  const log = (text) => window.__vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   const frame = () => new Promise((r) => requestAnimationFrame(r));
   const playlist = () => document.querySelector('#webamp #playlist-window');
   const check = async () => {

@@ -32,8 +32,8 @@ use_probe "const picardPaths = ${paths_json};" <<'JS'
 (() => {
   if (!['/', '/index.html'].includes(location.pathname)) return;
   const vel = window.__vel;
-  const log = (text) => vel.invoke('diag_log', { text: `[probe] ${text}` });
-  const outcome = (p) => p.then((v) => `ok ${JSON.stringify(v)}`, (e) => `err ${e}`);
+  const log = probeLog;
+  const outcome = probeOutcome;
   (async () => {
     await log(`picard_found ${await outcome(vel.invoke('picard_found', {}))}`);
     await log(`picard_open ${await outcome(vel.invoke('picard_open', { paths: picardPaths }))}`);
@@ -44,9 +44,9 @@ start_velmo "$velmo"
 wait_for_log '\[probe\] picard_found ok true' 30
 wait_for_log '\[probe\] picard_open ok 2' 30
 
-for _ in $(seq 100); do [[ -s "$recorded" ]] && break; sleep 0.1; done
 expected="$(printf '%s\n' "$songs/one.mp3" "$songs/two & more.ogg")"
-[[ "$(cat "$recorded" 2>/dev/null)" == "$expected" ]] || { echo "FAIL: Picard's arguments:"; cat "$recorded"; exit 1; }
+holds_within '[[ "$(cat "$recorded" 2>/dev/null)" == "$expected" ]]' 10 ||
+  { echo "FAIL: Picard's arguments:"; cat "$recorded"; exit 1; }
 expected_lines="$(printf 'W\t%s\n' "$songs/one.mp3" "$missing" "$songs/two & more.ogg")"
 [[ "$(cat "$data/dv_sync.txt")" == "$expected_lines" ]] || { echo "FAIL: change file:"; cat "$data/dv_sync.txt"; exit 1; }
 echo "PASS"

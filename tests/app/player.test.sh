@@ -32,7 +32,7 @@ script="$DATA_HOME/probe.js"
 cat >"$script" <<'JS'
 (() => {
   if (location.pathname !== '/' && location.pathname !== '/index.html') return;
-  const log = (text) => window.__vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   const analysers = [];
   const create = AudioContext.prototype.createAnalyser;
   AudioContext.prototype.createAnalyser = function () {
@@ -91,10 +91,7 @@ wait_for_log '\[probe\] second song\.wav started while first song\.wav plays, (1
 # A tone of peak 0.088 (rms 0.0625) is levelled to 0.12 / 0.0625 = 1.92.
 wait_for_log '\[probe\] levels \{"[^"]*/songs/first song\.wav":1\.9[0-9]*' 10
 # Playing changed the player's state: it is folded into settings.json.
-deadline=$((SECONDS + 5))
-until grep -q '"volume"' "$data/settings.json" && grep -q '"current":1' "$data/settings.json"; do
-  ((SECONDS < deadline)) || { echo "FAIL: settings.json was not saved"; cat "$data/settings.json"; show_output; exit 1; }
-  sleep 0.2
-done
+holds_within 'grep -q "\"volume\"" "$data/settings.json" && grep -q "\"current\":1" "$data/settings.json"' 5 ||
+  { echo "FAIL: settings.json was not saved"; cat "$data/settings.json"; show_output; exit 1; }
 if grep -q '\[probe\] failed' "$(log_file)"; then show_output; exit 1; fi
 cat "$(log_file)"; echo "PASS"

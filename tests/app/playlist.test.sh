@@ -32,7 +32,7 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
 (() => {
   if (location.pathname !== '/' && location.pathname !== '/index.html') return;
   const vel = window.__vel;
-  const log = (text) => vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   const started = [];
   const playing = [];
   const play = HTMLMediaElement.prototype.play;

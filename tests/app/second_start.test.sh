@@ -18,7 +18,7 @@ ln -s . "$songs/elsewhere/album/again"
 use_probe <<'JS'
 if (location.pathname === '/' || location.pathname === '/index.html') {
   window.__vel.invoke('take_enqueued', {}).then((paths) =>
-    window.__vel.invoke('diag_log', { text: `[probe] first start ${JSON.stringify(paths)}` }));
+    probeLog(`first start ${JSON.stringify(paths)}`));
 }
 JS
 
@@ -26,14 +26,15 @@ start_velmo "$velmo" "$songs/first.mp3" "$songs/notes.txt"
 wait_for_window "VELMO Media Player" 20
 wait_for_log "\[probe\] first start \[\"$songs/first.mp3\"\]" 20
 
-windows_before="$(xwininfo -root -tree | grep -c '"VELMO' || true)"
+# The program's own windows by id: the splash may still leave meanwhile, so
+# what counts is that the second start adds none.
+velmo_windows() { xwininfo -root -tree | { grep '"VELMO' || true; } | awk '{ print $1 }' | sort; }
+windows_before="$(velmo_windows)"
 rc=0
 (cd "$songs/elsewhere" && timeout 30 "$velmo" --enqueue rel.flac album ../notes.txt "$songs/abs.ogg") || rc=$?
 if [[ $rc -ne 0 ]]; then echo "FAIL: second start ended with $rc"; show_output; exit 1; fi
 wait_for_log "a second start handed over 4 file\(s\)" 10
-windows_after="$(xwininfo -root -tree | grep -c '"VELMO' || true)"
-if [[ "$windows_after" != "$windows_before" ]]; then
-  echo "FAIL: windows went from $windows_before to $windows_after"; show_output; exit 1
-fi
+added="$(comm -13 <(echo "$windows_before") <(velmo_windows))"
+[[ -z "$added" ]] || { echo "FAIL: the second start added windows $added"; xwininfo -root -tree | grep '"VELMO'; show_output; exit 1; }
 kill -0 "$VELMO_PID" || { echo "FAIL: the first instance ended"; exit 1; }
 cat "$(log_file)"; echo "PASS"

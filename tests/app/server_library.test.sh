@@ -38,7 +38,7 @@ use_probe <<'JS'
   if (location.pathname !== '/' && location.pathname !== '/index.html') return;
   const base = window.__velMediaBase;
   const vel = window.__vel;
-  const log = (text) => vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   const tone = 'S:\\Shared\\tone.mp3';
   const show = (l) => `server=${l.server} found=${l.found} tracks=${l.tracks.map((t) => t.t).join('|')} offline=${l.offline}`;
 
@@ -90,11 +90,8 @@ grep -Eq '\[probe\] offline server=Den found=true tracks=Tone offline=.*is VELMO
   || { echo "FAIL: the offline listing"; status=1; }
 cmp -s "$DATA_HOME/lib.json" "$data/server-library.json" || { echo "FAIL: server-library.json is not the server's body"; status=1; }
 # The play made while the server is away waits in the queue file.
-deadline=$((SECONDS + 20 * WAIT_SCALE))
-until grep -Eq '^\[\["S:\\\\Shared\\\\tone\.mp3",[0-9]{10}\]\]$' "$data/server-plays.json" 2>/dev/null; do
-  ((SECONDS < deadline)) || { echo "FAIL: server-plays.json: $(cat "$data/server-plays.json" 2>&1)"; status=1; break; }
-  sleep 0.2
-done
+queued() { grep -Eq '^\[\["S:\\\\Shared\\\\tone\.mp3",[0-9]{10}\]\]$' "$data/server-plays.json" 2>/dev/null; }
+holds_within queued 20 || { echo "FAIL: server-plays.json: $(cat "$data/server-plays.json" 2>&1)"; status=1; }
 cat "$DATA_HOME/requests.txt"
 ((status == 0)) || { show_output; cat "$log"; exit 1; }
 echo "PASS"

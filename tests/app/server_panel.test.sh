@@ -21,7 +21,7 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
 (() => {
   if (location.pathname !== '/' && location.pathname !== '/index.html') return;
   const vel = window.__vel;
-  const log = (text) => vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   const panel = () => document.querySelector('.te-wrap.vel-net');
   const button = (text) => [...(panel()?.querySelectorAll('button') ?? [])].find((b) => b.textContent === text);
   const status = () => document.getElementById('st')?.textContent ?? '';

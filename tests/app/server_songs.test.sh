@@ -39,7 +39,7 @@ use_probe "$(cat "$(dirname "$0")/probes/media.js")" "const probeLocal = $(node 
   if (location.pathname !== '/' && location.pathname !== '/index.html') return;
   const base = window.__velMediaBase;
   const vel = window.__vel;
-  const log = (text) => vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   const on_server = (name) => `S:\\Shared\\${name}`;
   const play_and_seek = (ext) =>
     probePlayAndSeek(`${base}/s?p=${encodeURIComponent(on_server(`tone.${ext}`))}`, ext, log, 30000);

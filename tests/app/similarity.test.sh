@@ -31,7 +31,7 @@ use_probe <<'JS'
   if (!['/', '/index.html'].includes(location.pathname)) return;
   window.__vel_test_reach_page = true;
   const vel = window.__vel;
-  const log = (text) => vel.invoke('diag_log', { text: `[probe:main] ${text}` });
+  const log = probeLogAs('main');
   const until = async (test) => {
     for (;;) {
       const value = await test();

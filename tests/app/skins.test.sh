@@ -19,7 +19,7 @@ node -e 'process.stdout.write(JSON.stringify({
 use_probe <<'JS'
 (() => {
   if (!['/', '/index.html'].includes(location.pathname)) return;
-  const log = (text) => window.__vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   const frame = () => new Promise((r) => requestAnimationFrame(r));
   const check = async () => {
     const hd = document.getElementById('vel-hd');

@@ -8,7 +8,7 @@ begin_program_test "$@"
 
 start_velmo "$velmo"
 wait_for_window "VELMO Media Player" 20
-wait_for_log "=== velmo 0.1.20 started" 10
+wait_for_log "=== velmo $(regex_quote "$(build_version)") started" 10
 # The main page starts while hidden, with a real viewport (not 0x0).
 wait_for_log "\[main\] page started [1-9][0-9]+x[1-9][0-9]+" 20
 cat "$(log_file)"; echo "PASS"

@@ -21,7 +21,7 @@ settings="$XDG_DATA_HOME/com.velmo.player/settings.json"
 use_probe <<'JS'
 (() => {
   if (!['/', '/index.html'].includes(location.pathname)) return;
-  const log = (text) => window.__vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   addEventListener('DOMContentLoaded', () => {
     const mark = document.createElement('style');
     mark.textContent = '#webamp #main-window { outline: 2px solid #ff00ff !important; outline-offset: -2px; }';
@@ -68,16 +68,7 @@ places_line() { { grep -E '\[probe\] places ' "$(log_file)" 2>/dev/null || true;
 field() { places_line | sed -E "s/.* $1 ([^ ]+).*/\1/"; }
 positions() { places_line | sed -E 's/.* pos (.*)$/\1/'; }
 # Waits until the probe's line has not changed for three seconds.
-settle() {
-  local before='' still=0 deadline=$((SECONDS + 30 * WAIT_SCALE))
-  while ((still < 3)); do
-    ((SECONDS < deadline)) || fail "the layout did not settle: $(places_line)"
-    local now; now="$(places_line)"
-    if [[ -n "$now" && "$now" == "$before" ]]; then still=$((still + 1)); else still=0; fi
-    before="$now"
-    sleep 1
-  done
-}
+settle() { wait_stable places_line 30 3 "the layout did not settle"; }
 # The main window (not the splash, which has the same title), when viewable.
 main_window() {
   local w
@@ -128,11 +119,7 @@ wait_for_log 'main window shown' 60
 # shows the window anyway; the page's layout is judged once it reported.
 wait_for_log '\[main\] phase app_ready' 60
 first="$shots/start_layout_first.png"
-deadline=$((SECONDS + 20 * WAIT_SCALE))
-until shoot "$first" && [[ -n "$(outline_box "$first")" ]]; do
-  ((SECONDS < deadline)) || fail "the main window did not show its player"
-  sleep 0.1
-done
+wait_until 'shoot "$first" && [[ -n "$(outline_box "$first")" ]]' 20 "the main window did not show its player"
 read -r first_w first_h _ _ <<<"$(outline_box "$first")"
 settle
 settled="$shots/start_layout_settled.png"

@@ -33,7 +33,7 @@ probe() {
   use_probe "$(cat "$(dirname "$0")/probes/wait.js")" "const RUN = $1;" <<'JS'
 (() => {
   if (location.pathname !== '/' && location.pathname !== '/index.html') return;
-  const log = (text) => window.__vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   const rows = () => [...document.querySelectorAll('#webamp #playlist-window .playlist-track-titles .track-cell')];
   const strip = () => document.getElementById('vel-plctl');
   const button = (key) => strip()?.querySelector(`[data-k="${key}"]`);
@@ -108,7 +108,7 @@ rates_on_disk() {
 
 key_to_player() {
   local main; main="$(xdotool search --onlyvisible --name '^VELMO Media Player$' | head -1)"
-  xdotool windowactivate --sync "$main"
+  activate_window "$main" || fail "the player did not take the focus"
   xdotool key "$1"
 }
 
@@ -134,11 +134,7 @@ wait_for_log '\[probe\] menu open: Play, Play next' 10
 import -silent -window root "$shots/playlist-strip-menu.png"
 if grep -q '\[probe\] failed' "$log"; then show_output; exit 1; fi
 
-deadline=$((SECONDS + 10 * WAIT_SCALE))
-until rates_on_disk; do
-  ((SECONDS < deadline)) || { echo "FAIL: the ratings never reached the disk"; show_output; exit 1; }
-  sleep 0.2
-done
+wait_until rates_on_disk 10 "the ratings never reached the disk"
 kill_velmo
 
 probe 2

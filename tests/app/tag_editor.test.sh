@@ -41,7 +41,7 @@ use_probe "const probeSong = ${song_json};" "$(cat "$(dirname "$0")/probes/wait.
   if (location.pathname !== '/' && location.pathname !== '/index.html') return;
   window.__vel_test_reach_page = true;
   const vel = window.__vel;
-  const log = (text) => vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   const dialog = () => document.querySelector('.te-dlg.vel-tags');
   const button = (text) => [...dialog().querySelectorAll('button')].find((b) => b.textContent === text);
   const closed = () => probeWaitFor(() => !dialog(), 20000, 'the dialog closing');

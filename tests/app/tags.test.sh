@@ -53,7 +53,7 @@ use_probe "const probeCases = ${cases_json};" <<'JS'
 (() => {
   if (location.pathname !== '/' && location.pathname !== '/index.html') return;
   const vel = window.__vel;
-  const log = (text) => vel.invoke('diag_log', { text: `[probe:main] ${text}` });
+  const log = probeLogAs('main');
   const run = async () => {
     let mismatched = 0;
     for (const { path, want } of probeCases) {

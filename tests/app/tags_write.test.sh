@@ -27,7 +27,7 @@ use_probe "const probePaths = ${paths_json};" "const probePicture = ${picture_js
 (() => {
   if (location.pathname !== '/' && location.pathname !== '/index.html') return;
   const vel = window.__vel;
-  const log = (text) => vel.invoke('diag_log', { text: `[probe:main] ${text}` });
+  const log = probeLogAs('main');
   const pastedPicture = () => {
     const canvas = document.createElement('canvas');
     canvas.width = 3000;

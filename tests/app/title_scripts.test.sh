@@ -34,7 +34,7 @@ SONGS="$songs" node -e '
     layout,
   }));' >"$data/settings.json"
 
-use_probe "$(cat "$(dirname "$0")/probes/commands.js")" "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
+use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
 (() => {
   if (!probeOnMainPage) return;
   const vel = window.__vel;

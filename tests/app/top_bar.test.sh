@@ -21,7 +21,7 @@ use_probe <<'JS'
 (() => {
   if (!['/', '/index.html'].includes(location.pathname)) return;
   const vel = window.__vel;
-  const log = (text) => vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   const centre = (el) => {
     const r = el.getBoundingClientRect();
     return `${Math.round(r.x + r.width / 2)},${Math.round(r.y + r.height / 2)}`;
@@ -75,15 +75,15 @@ pointer_to() {
 echo "-- a press on the logo without a move leaves the window where it is"
 start="$(place)"
 read -r lx ly <<<"$(point logo)"
-pointer_to "$lx" "$ly"; sleep 0.3
-xdotool mousedown 1; sleep 0.3; xdotool mouseup 1; sleep 0.8
-[[ "$(place)" == "$start" ]] || { echo "FAIL: a press moved the window: $start -> $(place)"; exit 1; }
+pointer_to "$lx" "$ly"
+xdotool mousedown 1 mouseup 1
+wait_stable place 5
+[[ "$STABLE" == "$start" ]] || { echo "FAIL: a press moved the window: $start -> $STABLE"; exit 1; }
 
 echo "-- LOOK > GET SKINS hands the archive's address to the desktop"
 read -r kx ky <<<"$(point look)"
 pointer_to "$kx" "$ky"; xdotool click 1
 wait_for_log '\[probe\] open LOOK ' 10
-sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$main")"
 import -silent -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shots/top_bar_look.png"
 echo "screenshot: $shots/top_bar_look.png"
@@ -97,23 +97,23 @@ grep -Eq '^https://[a-z0-9.-]+/' "$DATA_HOME/opened.txt" || { echo "FAIL: opened
   { echo "FAIL: the opened program saw WEBKIT_DISABLE_DMABUF_RENDERER=$(cat "$DATA_HOME/opened-env.txt")"; exit 1; }
 
 echo "-- dragging the logo moves the window"
-pointer_to "$lx" "$ly"; sleep 0.3
-xdotool mousedown 1; sleep 0.2
-for _ in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove_relative -- 12 8; sleep 0.05; done
-sleep 0.3; xdotool mouseup 1
-wait_until '[[ "$(place)" != "$start" ]]' 5
+eval "$(xdotool getwindowgeometry --shell "$main")"
+drag_by $((X + lx)) $((Y + ly)) 120 80 '[[ "$(place)" != "$start" ]]'
+wait_stable place 5
 read -r x0 y0 <<<"$start"
-read -r x1 y1 <<<"$(place)"
+read -r x1 y1 <<<"$STABLE"
 ((x1 - x0 >= 100 && y1 - y0 >= 60)) || { echo "FAIL: the drag moved the window from $start to $x1 $y1"; exit 1; }
 
 echo "-- a double click on the status line maximizes, a second restores"
 state() { xprop -id "$main" _NET_WM_STATE; }
 read -r sx sy <<<"$(point st)"
-pointer_to "$sx" "$sy"; sleep 0.3
+pointer_to "$sx" "$sy"
 xdotool click --repeat 2 --delay 80 1
 wait_until '[[ "$(state)" == *_NET_WM_STATE_MAXIMIZED_VERT* && "$(state)" == *_NET_WM_STATE_MAXIMIZED_HORZ* ]]' 5
-sleep 0.5
-pointer_to "$sx" "$sy"; sleep 0.3
+# The page lays its bar out again for the maximized size.
+wait_stable 'point st' 5
+read -r sx sy <<<"$STABLE"
+pointer_to "$sx" "$sy"
 xdotool click --repeat 2 --delay 80 1
 wait_until '[[ "$(state)" != *MAXIMIZED* ]]' 5
 
@@ -127,7 +127,9 @@ wait_for_window "VELMO - User Manual" 15
 
 echo "-- the close button ends the program through vel-close"
 wmctrl -c "VELMO - User Manual"
-xdotool windowactivate --sync "$main" windowmove --sync "$main" 0 0 || true
+activate_window "$main" || true
+xdotool windowmove "$main" 0 0 || true
+wait_stable place 5
 read -r cx cy <<<"$(point close)"
 pointer_to "$cx" "$cy"; xdotool click 1
 wait_for_exit 15

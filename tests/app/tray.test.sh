@@ -16,7 +16,7 @@ use_probe <<'JS'
   const post = handler.postMessage.bind(handler);
   handler.postMessage = (m) => (m[0] === 'app_ready' ? new Promise(() => {}) : post(m));
   const vel = window.__vel;
-  const log = (text) => vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   vel.listen('vel-tray', (what) => log(`vel-tray ${JSON.stringify(what)}`));
   vel.listen('vel-close', () => log('vel-close').then(() => vel.invoke('quit', {})));
   log('listening');
@@ -48,12 +48,10 @@ fell_back() { grep -q 'did not report ready in time' "$(log_file)"; }
 main_hidden || fell_back || { echo "FAIL: main was shown before the tray asked"; exit 1; }
 bus --object-path "$item" --method org.kde.StatusNotifierItem.SecondaryActivate 0 0 >/dev/null
 wait_for_log '\[probe\] vel-tray "full"' 5
-sleep 0.5
-main_hidden && { echo "FAIL: the icon's click did not show main"; exit 1; }
+wait_until '! main_hidden' 5 "the icon's click did not show main"
 click "Show VELMO"
 fulls() { grep -c 'vel-tray "full"' "$(log_file)"; }
-for _ in $(seq 25); do [[ "$(fulls)" == 2 ]] && break; sleep 0.2; done
-[[ "$(fulls)" == 2 ]] || { echo "FAIL: Show VELMO sent no full"; exit 1; }
+wait_until '[[ "$(fulls)" == 2 ]]' 5 "Show VELMO sent no full"
 click "Quit"
 wait_for_log '\[probe\] vel-close' 5
 wait_for_exit 5

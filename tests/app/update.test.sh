@@ -8,6 +8,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
 : "${VELMO_UPDATE_SIGN:?the test needs VELMO_UPDATE_SIGN, the update-sign tool}"
+offered="$(newer_version)"
 
 install="$DATA_HOME/install"
 mkdir -p "$install"
@@ -16,14 +17,14 @@ touch "$install/velmo.install"
 cp "$velmo" "$DATA_HOME/package"
 printf 'VELMO-UPDATE-TEST' >>"$DATA_HOME/package"
 "$VELMO_UPDATE_SIGN" sign "$(dirname "$0")/../fixtures/update/test-key.sec" "$DATA_HOME/package" \
-  --version 0.1.21 >"$DATA_HOME/package.minisig"
+  --version "$offered" >"$DATA_HOME/package.minisig"
 
-start_fake update.mjs 0.1.21 "Faster start" "$DATA_HOME/package" "$DATA_HOME/package.minisig" "$DATA_HOME/gate"
+start_fake update.mjs "$offered" "Faster start" "$DATA_HOME/package" "$DATA_HOME/package.minisig" "$DATA_HOME/gate"
 export VELMO_TEST_UPDATE_ENDPOINT="http://127.0.0.1:$(head -1 "$DATA_HOME/fake.txt")/updates/velmo.json"
 
 # Once the page loaded: a check, then installs until one takes (the process
 # then ends) or there is nothing to install.
-use_probe "$(cat "$(dirname "$0")/probes/commands.js")" <<'JS'
+use_probe <<'JS'
 (() => {
   if (!probeOnMainPage) return;
   const vel = window.__vel;
@@ -42,23 +43,15 @@ JS
 
 start_velmo "$install/velmo"
 wait_for_log "VELMO_TEST_UPDATE_ENDPOINT: updates are looked up at $VELMO_TEST_UPDATE_ENDPOINT" 20
-wait_for_log '\[probe\] check ok \{"version":"0\.1\.21","notes":"Faster start"\}' 30
+wait_for_log "$(regex_quote "[probe] check ok {\"version\":\"$offered\",\"notes\":\"Faster start\"}")" 30
 refused="\\[probe\\] install err The update's signature does not match the download"
 wait_for_log "$refused" 30
 # Refusals go on while the gate is shut: the main window is on screen before
 # one and after it.
 main_window_shown() { [[ -n "$(xdotool search --onlyvisible --name '^VELMO Media Player$' 2>/dev/null)" ]]; }
-deadline=$((SECONDS + 20 * WAIT_SCALE))
-until main_window_shown; do
-  ((SECONDS < deadline)) || { echo "FAIL: the main window did not show"; show_output; exit 1; }
-  sleep 0.2
-done
+wait_until main_window_shown 20 "the main window did not show"
 seen="$(grep -c "$refused" "$(log_file)")"
-deadline=$((SECONDS + 20 * WAIT_SCALE))
-until (($(grep -c "$refused" "$(log_file)") > seen)); do
-  ((SECONDS < deadline)) || { echo "FAIL: no further refusal"; show_output; exit 1; }
-  sleep 0.2
-done
+wait_until '(($(grep -c "$refused" "$(log_file)") > seen))' 20 "no further refusal"
 main_window_shown || { echo "FAIL: the main window went away after a refused package"; show_output; exit 1; }
 cmp -s "$velmo" "$install/velmo" || { echo "FAIL: a refused package changed the program"; exit 1; }
 [[ ! -e "$install/velmo.old" ]] || { echo "FAIL: a refused package left velmo.old"; exit 1; }
@@ -69,11 +62,7 @@ wait_for_exit 60
 [[ "$(tail -c 17 "$install/velmo")" == VELMO-UPDATE-TEST ]] || { echo "FAIL: the program was not replaced"; exit 1; }
 
 # The new program: started by the old one with the replace flag.
-deadline=$((SECONDS + 20 * WAIT_SCALE))
-until VELMO_PID="$(pgrep -f -x "$install/velmo --gapplication-replace")"; do
-  ((SECONDS < deadline)) || { echo "FAIL: the new program did not start"; show_output; exit 1; }
-  sleep 0.2
-done
+wait_until 'VELMO_PID="$(pgrep -f -x "$install/velmo --gapplication-replace")"' 20 "the new program did not start"
 wait_for_log "removed the previous program $install/velmo\\.old" 30
 [[ ! -e "$install/velmo.old" ]] || { echo "FAIL: velmo.old is still there"; exit 1; }
 [[ "$(grep -c '=== velmo .* started' "$(log_file)")" == 2 ]] || { echo "FAIL: no second start banner"; show_output; exit 1; }

@@ -19,7 +19,7 @@ use_probe <<'JS'
     return context;
   };
   if (!['/', '/index.html'].includes(location.pathname)) return;
-  const log = (text) => window.__vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   const cleared_colour = () => {
     const gl = get_context.call(document.createElement('canvas'), 'webgl');
     if (!gl) return 'no WebGL';

@@ -22,7 +22,7 @@ write_probe() {
   }
   const vel = window.__vel;
   vel.listen('vel-close', (payload) => {
-    vel.invoke('diag_log', { text: '[probe] vel-close ' + JSON.stringify(payload) });
+    probeLog(`vel-close ${JSON.stringify(payload)}`);
     if (mode === 'answers') vel.invoke('quit', {});
   });
   if (mode === 'answers') vel.invoke('app_ready', {});
@@ -32,24 +32,20 @@ JS
 
 player_windows() { xdotool search --name '^VELMO Media Player$' 2>/dev/null | wc -l; }
 
-# Waits up to $1 seconds for the splash to be gone, leaving "main" alone.
+# Waits up to $1 seconds (times WAIT_SCALE) for the splash to be gone,
+# leaving "main" alone.
 wait_for_hand_over() {
-  local deadline=$((SECONDS + $1))
-  until [[ "$(player_windows)" == 1 ]]; do
-    ((SECONDS < deadline)) || { echo "FAIL: the splash is still there after $1 s"; show_output; return 1; }
-    sleep 0.2
-  done
+  holds_within '[[ "$(player_windows)" == 1 ]]' "$1" ||
+    { echo "FAIL: the splash is still there after $1 s"; show_output; return 1; }
 }
 
 # "main" is on show: no longer kept off the taskbar and below other windows.
 # The window found may be one the hand-over is just replacing, so a window
 # that is gone by the time it is read is looked up again.
 expect_main_shown() {
-  local state="" deadline=$((SECONDS + 10))
-  until state="$(xprop -id "$(xdotool search --name '^VELMO Media Player$' | head -1)" _NET_WM_STATE 2>/dev/null)"; do
-    ((SECONDS < deadline)) || { echo "FAIL: main could not be read"; return 1; }
-    sleep 0.2
-  done
+  local state=""
+  holds_within 'state="$(xprop -id "$(xdotool search --name "^VELMO Media Player$" | head -1)" _NET_WM_STATE 2>/dev/null)"' 10 ||
+    { echo "FAIL: main could not be read"; return 1; }
   if [[ "$state" == *SKIP_TASKBAR* || "$state" == *BELOW* ]]; then echo "FAIL: main still hidden: $state"; return 1; fi
 }
 
@@ -57,7 +53,7 @@ echo "-- a page that answers"
 write_probe answers
 start_velmo "$velmo"
 wait_for_window "VELMO Media Player" 20
-wait_for_hand_over $((10 * WAIT_SCALE))
+wait_for_hand_over 10
 ! grep -q 'did not report ready in time' "$(log_file)" || { echo "FAIL: hand-over waited for the fallback"; exit 1; }
 expect_main_shown
 wmctrl -c "VELMO Media Player"
@@ -72,9 +68,9 @@ write_probe hung
 start_velmo "$velmo"
 started=$SECONDS
 wait_for_window "VELMO Media Player" 20
-sleep 6
-[[ "$(player_windows)" == 2 ]] || { echo "FAIL: the splash left before the fallback"; wmctrl -lp; show_output; exit 1; }
 wait_for_hand_over 20
+# The fallback's timer starts after `started`: a hand-over sooner than 12 s
+# from there came before it.
 ((SECONDS - started >= 11)) || { echo "FAIL: hand-over came before the 12 s fallback"; exit 1; }
 grep -q 'did not report ready in time' "$(log_file)" || { echo "FAIL: the fallback's hand-over is not logged"; exit 1; }
 expect_main_shown

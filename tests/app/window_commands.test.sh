@@ -13,14 +13,24 @@ use_probe <<'JS'
 (() => {
   if (!['/', '/index.html'].includes(location.pathname)) return;
   const vel = window.__vel;
-  const log = (text) => vel.invoke('diag_log', { text: `[probe] ${text}` });
+  const log = probeLog;
   const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+  const place = () => `${innerWidth}x${innerHeight} at ${screenX},${screenY}`;
+  // Waits until the page's size and place have held for a second (the window
+  // manager is done), within 20 s times the wait scale.
+  const settled = async () => {
+    const end = Date.now() + 20000 * probeWaitScale;
+    for (let last = place(), since = Date.now(); Date.now() - since < 1000 && Date.now() < end;) {
+      await pause(100);
+      if (place() !== last) [last, since] = [place(), Date.now()];
+    }
+  };
   // Runs a command, lets the window settle, and logs the answer and the page size.
   const step = async (name, cmd, args = {}) => {
     let answer;
     try { answer = JSON.stringify(await vel.invoke(cmd, args)); } catch (e) { answer = `rejected ${e}`; }
-    await pause(800);
-    await log(`${name} ${answer} ${innerWidth}x${innerHeight} at ${screenX},${screenY}`);
+    await settled();
+    await log(`${name} ${answer} ${place()}`);
   };
   // A press on the top strip that moves 4 pixels starts the desktop's drag.
   let pressed = null;
@@ -75,15 +85,19 @@ lyrics="$(wmctrl -l | grep -c ' Lyrics$' || true)"
 [[ "$lyrics" == 1 ]] || { echo "FAIL: $lyrics lyrics windows"; wmctrl -l; exit 1; }
 
 main="$(xdotool search --name '^VELMO Media Player$' | head -1)"
-xdotool windowactivate --sync "$main"
+activate_window "$main" || fail "main did not take the focus"
 geometry() { xdotool getwindowgeometry --shell "$main" | grep -E '^(X|Y|WIDTH|HEIGHT)=' | tr '\n' ' '; }
-# Presses at ($1, $2) inside "main", moves by ($3, $4) in ten steps, releases.
+# Presses at ($1, $2) inside "main", moves by ($3, $4), releases once the
+# geometry changed (or at once when $5 is "still") and waits until it settled.
 press_and_move() {
+  local from; from="$(geometry)"
   eval "$(xdotool getwindowgeometry --shell "$main")"
-  xdotool mousemove $((X + $1)) $((Y + $2)); sleep 0.3
-  xdotool mousedown 1; sleep 0.2
-  for _ in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove_relative -- $(($3 / 10)) $(($4 / 10)); sleep 0.05; done
-  sleep 0.3; xdotool mouseup 1; sleep 0.8
+  if [[ "${5:-}" == still ]]; then
+    drag_by $((X + $1)) $((Y + $2)) "$3" "$4"
+  else
+    drag_by $((X + $1)) $((Y + $2)) "$3" "$4" '[[ "$(geometry)" != "$from" ]]'
+  fi
+  wait_stable geometry 10
 }
 
 before="$(geometry)"
@@ -95,12 +109,18 @@ press_and_move 2 300 100 0
 eval "$(xdotool getwindowgeometry --shell "$main")"
 ((WIDTH < 1250)) || { echo "FAIL: the left edge did not resize: $(geometry)"; exit 1; }
 
-# Covering the work area (all but a 20-pixel strip) takes the edges away.
-xdotool windowmove "$main" 0 0 windowsize "$main" 1580 1000; sleep 1
-press_and_move 2 300 100 0
+# Covering the work area (all but a 20-pixel strip) takes the edges away,
+# 150 ms after the size settles; nothing outside shows it, so the press comes
+# once the size has been still for a second.
+xdotool windowmove "$main" 0 0 windowsize "$main" 1580 1000
+wait_until '[[ "$(geometry)" == *"WIDTH=1580 HEIGHT=1000"* ]]' 10
+wait_stable geometry 10
+press_and_move 2 300 100 0 still
 eval "$(xdotool getwindowgeometry --shell "$main")"
 ((WIDTH == 1580)) || { echo "FAIL: a window covering the work area was resized: $(geometry)"; exit 1; }
-xdotool windowsize "$main" 900 600; sleep 1
+xdotool windowsize "$main" 900 600
+wait_until '[[ "$(geometry)" == *"WIDTH=900 HEIGHT=600"* ]]' 10
+wait_stable geometry 10
 press_and_move 2 300 100 0
 eval "$(xdotool getwindowgeometry --shell "$main")"
 ((WIDTH < 870)) || { echo "FAIL: the edges did not come back: $(geometry)"; exit 1; }

@@ -1,13 +1,14 @@
 // Shared by the probes that play songs in a page: waiting on a media event or
-// a condition, and playing a song through, seeking to 90 % on the way.
+// a condition (within `ms` times the tests' wait scale), and playing a song
+// through, seeking to 90 % on the way.
 const probeWhen = (el, event, ms) => new Promise((resolve, reject) => {
-  const timer = setTimeout(() => reject(new Error(`no ${event} within ${ms} ms`)), ms);
+  const timer = setTimeout(() => reject(new Error(`no ${event} within ${ms} ms`)), ms * probeWaitScale);
   el.addEventListener(event, () => { clearTimeout(timer); resolve(); }, { once: true });
   el.addEventListener('error', () => { clearTimeout(timer); reject(new Error(`media error ${el.error && el.error.code}`)); }, { once: true });
 });
 const probeUntil = (test, ms) => new Promise((resolve, reject) => {
   const start = Date.now();
-  const check = () => (test() ? resolve() : Date.now() - start > ms ? reject(new Error('timed out')) : setTimeout(check, 50));
+  const check = () => (test() ? resolve() : Date.now() - start > ms * probeWaitScale ? reject(new Error('timed out')) : setTimeout(check, 50));
   check();
 });
 // Logs "{label} played, duration D, seeked to F, ended" or "{label} failed: why".

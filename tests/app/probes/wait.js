@@ -1,9 +1,9 @@
 // Shared by the probes that wait on the page: a short pause, waiting until
-// a test (plain or async) gives a value, failing with what was awaited, and
-// the playlist's rows.
+// a test (plain or async) gives a value within `ms` times the tests' wait
+// scale, failing with what was awaited, and the playlist's rows.
 const probePause = () => new Promise((r) => setTimeout(r, 50));
 const probeWaitFor = async (test, ms, what) => {
-  const end = Date.now() + ms;
+  const end = Date.now() + ms * probeWaitScale;
   for (;;) {
     const value = await test();
     if (value) return value;

@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { after, describe, it } from 'node:test';
 
 import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
-import { QUIET_LAYOUT, STAND_IN_MAKER_URL, StandInBackEnd, close_browser, open_page } from './harness.js';
+import { QUIET_LAYOUT, STAND_IN_MAKER_URL, StandInBackEnd, VERSION, close_browser, open_page } from './harness.js';
 
 after(close_browser);
 
@@ -105,7 +105,8 @@ describe('About and the update box', () => {
     try {
       await help_item(page, 'ABOUT');
       const about = page.locator('.vel-about .te-msg');
-      assert.match(await about.textContent(), /^VELMO \u00a0v0\.1\.20A music player with classic-style skins and full-screen visuals\./);
+      const named = `VELMO \u00a0v${VERSION}A music player with classic-style skins and full-screen visuals.`;
+      assert.equal((await about.textContent()).slice(0, named.length), named);
       await page.locator('.vel-about button', { hasText: 'LICENCES' }).click();
       await page.locator('.vel-lic-text', { hasText: 'The licence list is made when the app is built' }).waitFor();
       await page.keyboard.press('Escape');
@@ -147,6 +148,8 @@ describe('About and the update box', () => {
       await box.waitFor({ state: 'detached' });
 
       await help_item(page, 'CHECK FOR UPDATES');
+      // The box takes the key only once it is there.
+      await box.waitFor();
       await page.keyboard.press('Escape');
       await box.waitFor({ state: 'detached' });
 

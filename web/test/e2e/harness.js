@@ -3,6 +3,7 @@
 // a stand-in back end in this process answers the pages' commands and relays
 // events, and any request that would leave loopback fails the test.
 
+import { readFileSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { extname, join, normalize, resolve, sep } from 'node:path';
@@ -15,6 +16,11 @@ import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
 const here = fileURLToPath(new URL('.', import.meta.url));
 export const WEB_OUT = resolve(process.env.VELMO_WEB_OUT ?? join(here, '..', '..', '..', 'build', 'web'));
 const MEDIA_TOKEN = 'standin-token';
+// The version the pages are told, the build's own.
+export const VERSION = JSON.parse(readFileSync(join(here, '..', '..', 'package.json'), 'utf8')).version;
+// Every wait's budget is stretched by this factor, as in the program tests: a
+// wait ends as soon as its condition holds, so only a loaded machine uses it.
+export const WAIT_SCALE = Number(process.env.VELMO_TEST_WAIT_SCALE ?? 3);
 
 const CHROMIUM_ARGS = [
   '--no-sandbox',
@@ -132,7 +138,7 @@ function shim_source(media_base) {
     Object.defineProperty(window, '__vel', { value: Object.freeze({
       invoke: call, listen, deliver,
       emit: (event, payload = null) => call('plugin:event|emit', { event, payload }),
-      version: '0.1.20', identifier: 'com.velmo.player',
+      version: ${JSON.stringify(VERSION)}, identifier: 'com.velmo.player',
     }) });
     window.__velMediaBase = ${JSON.stringify(media_base)};
     window.__velMakerUrl = ${JSON.stringify(STAND_IN_MAKER_URL)};
@@ -199,7 +205,8 @@ export class StandInBackEnd {
     }
   }
 
-  // Resolves with the first call (past or future) of `cmd` for which `pred` holds.
+  // Resolves with the first call (past or future) of `cmd` for which `pred`
+  // holds, within `ms` times the wait scale.
   wait_for(cmd, pred = () => true, ms = 10000) {
     const match = (c) => c.cmd === cmd && pred(c.args);
     const seen = this.calls.find(match);
@@ -210,7 +217,7 @@ export class StandInBackEnd {
       const timer = setTimeout(() => {
         this.waiters.splice(this.waiters.indexOf(w), 1);
         reject(new Error(`no ${cmd} call within ${ms} ms; calls: ${this.names().join(', ')}`));
-      }, ms);
+      }, ms * WAIT_SCALE);
       const w = { match, resolve: (call) => { clearTimeout(timer); resolve(call); } };
       this.waiters.push(w);
     });
@@ -283,7 +290,8 @@ export const QUIET_LAYOUT = {
 export async function open_started_page(settings = {}, { answers = {}, clock = false } = {}) {
   const backend = new StandInBackEnd({ settings: JSON.stringify({ v: 4, ...settings }), answers });
   const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT], clock });
-  await backend.wait_for('app_ready');
+  // A loaded machine takes longest over the first start of the skin and the page.
+  await backend.wait_for('app_ready', () => true, 30000);
   await view.page.evaluate(() => window.__vel_test_page.then(() => true));
   return { backend, view, page: view.page };
 }
