@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run display test test-sanitized deps build bench manual-shots clean
+.PHONY: run display test test-sanitized fuzz fuzz-build deps build bench manual-shots clean
 
 deps:
 	@scripts/install-deps
@@ -41,6 +41,18 @@ test-sanitized: deps
 	cmake --build $(SANITIZED) -j $(JOBS) --target core_tests
 	cd $(SANITIZED) && ctest -L core --output-on-failure -j $(JOBS)
 
+# Every libFuzzer target for FUZZ_SECONDS each, FUZZ_JOBS at once, in a
+# clang build folder of its own; prints target, runs, coverage, crashes.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= $(JOBS)
+fuzz-build: deps
+	CXX=clang++-19 CC=clang-19 cmake -S . -B $(FUZZ_BUILD) -G Ninja -DVELMO_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+
+fuzz: fuzz-build
+	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
 # The benchmarks: builds the program and what they need (not the tests), runs
 # each and prints its figures.
 bench: deps $(BUILD)/build.ninja
@@ -61,4 +73,4 @@ manual-shots: build
 	VELMO_WEB_OUT=$(abspath $(BUILD))/web node tools/manual-shots/shots.mjs
 
 clean:
-	rm -rf $(BUILD) $(SANITIZED)
+	rm -rf $(BUILD) $(SANITIZED) $(FUZZ_BUILD)

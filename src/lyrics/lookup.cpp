@@ -6,10 +6,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "lyrics/lyrics_answer.hpp"
 #include "util/http_client.hpp"
-#include "util/json_tree.hpp"
 #include "util/text.hpp"
-#include "util/utf8.hpp"
 
 namespace velmo::lyrics {
 
@@ -77,11 +76,7 @@ Result<std::optional<json>> lyrics_http_get(const LyricsService& service, std::s
   if (status == 429) return fail(std::string(kRateLimited));
   if (status >= 400) return fail(fmt::format("The lyrics site answered {}", status));
   if (!got) return fail(got.error().text);
-  // A body that is not UTF-8 text was not read; one that is not JSON is no answer.
-  if (!is_valid_utf8(got->body)) return fail("stream did not contain valid UTF-8");
-  auto parsed = read_json_tree(got->body);
-  if (!parsed) return std::nullopt;
-  return std::optional<json>(std::move(*parsed));
+  return read_lyrics_body(got->body);
 }
 
 std::optional<std::string> parse_lyrics_answer(const json& record) {

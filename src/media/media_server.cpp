@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "media/byte_range.hpp"
+#include "media/http_request.hpp"
 #include "util/json.hpp"
 #include "util/os_error.hpp"
 
@@ -276,13 +277,6 @@ bool send_body(TimedStream& stream, const MediaServer::Impl& server, const http:
   return !ec && keep_alive;
 }
 
-bool same_secret(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  unsigned char diff = 0;
-  for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
-}
-
 std::shared_ptr<const MediaRoute> find_route(MediaServer::Impl& server, std::string_view name) {
   std::lock_guard lock(server.routes_mutex);
   auto it = server.routes.find(name);
@@ -294,27 +288,10 @@ std::shared_ptr<const MediaRoute> find_route(MediaServer::Impl& server, std::str
 bool answer(TimedStream& stream, MediaServer::Impl& server, const http::request<http::empty_body>& req,
             bool has_body) {
   const unsigned version = req.version();
-  auto host = req.find(http::field::host);
-  if (host == req.end() || as_std(host->value()) != server.host) return send_status(stream, server, 403, version, false);
-  if (req.method() != http::verb::get && req.method() != http::verb::head)
-    return send_status(stream, server, 405, version, false);
-  if (has_body) return send_status(stream, server, 400, version, false);
-  const bool keep_alive = req.keep_alive();
-
-  // "/{token}/{route}{rest}?{query}"
-  std::string_view target = as_std(req.target());
-  const size_t question = target.find('?');
-  const std::string_view query = question == std::string_view::npos ? "" : target.substr(question + 1);
-  std::string_view path = target.substr(0, question);
-  if (!path.starts_with('/')) return send_status(stream, server, 400, version, false);
-  path.remove_prefix(1);
-  const size_t slash = path.find('/');
-  if (slash == std::string_view::npos || !same_secret(path.substr(0, slash), server.token))
-    return send_status(stream, server, 404, version, keep_alive);
-  path.remove_prefix(slash + 1);
-  const size_t end_of_name = path.find('/');
-  const std::string_view name = path.substr(0, end_of_name);
-  const std::string_view rest = end_of_name == std::string_view::npos ? "" : path.substr(end_of_name);
+  const RequestCheck check = check_request(req, has_body, server.host, server.token);
+  if (const auto* refusal = std::get_if<Refusal>(&check))
+    return send_status(stream, server, refusal->status, version, refusal->keep_alive);
+  const auto& [name, rest, query, keep_alive] = std::get<RouteCall>(check);
   const auto route = find_route(server, name);
   if (!route) return send_status(stream, server, 404, version, keep_alive);
 
@@ -370,15 +347,8 @@ void serve_connection(MediaServer::Impl& server, Connection& connection) {
     http::request_parser<http::empty_body> parser;
     parser.header_limit(std::uint32_t(server.options.max_header_bytes));
     http::read_header(stream, buffer, parser, ec);
-    if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
-      send_status(stream, server, 431, 11, false);
-      return;
-    }
-    if (ec == http::error::end_of_stream || ec == asio::error::eof || ec == asio::error::timed_out ||
-        ec == asio::error::operation_aborted || ec == asio::error::connection_reset)
-      return;
     if (ec) {
-      send_status(stream, server, 400, 11, false);
+      if (const unsigned status = header_error_status(ec)) send_status(stream, server, status, 11, false);
       return;
     }
     if (!begin_answer(server, connection)) return;

@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 #include <sys/socket.h>
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -13,7 +11,6 @@
 #include <cstring>
 
 #include "util/os_error.hpp"
-#include "util/text.hpp"
 #include "util/utf8.hpp"
 
 namespace velmo::netlib {
@@ -165,7 +162,7 @@ Result<std::string> BodyReader::read_line(size_t limit) {
     const char* from = buffer_.get() + begin_;
     const auto* feed = static_cast<const char*>(std::memchr(from, '\n', end_ - begin_));
     const size_t take = feed ? static_cast<size_t>(feed - from) + 1 : end_ - begin_;
-    if (line.size() + take > limit) return fail(fmt::format("the answer's header is over {} KiB", kHeaderLimit / 1024));
+    if (line.size() + take > limit) return fail(header_too_large());
     line.append(from, take);
     begin_ += take;
     if (feed) return line;
@@ -185,59 +182,6 @@ Result<std::string> BodyReader::read_all(size_t limit) {
   }
 }
 
-uint16_t status_of(std::string_view status_line) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(status_line.data());
-  const auto length = static_cast<int32_t>(status_line.size());
-  // Walks the words; the second one is the status.
-  int32_t at = 0;
-  int word = 0;
-  while (at < length) {
-    int32_t next = at;
-    UChar32 c;
-    U8_NEXT(bytes, next, length, c);
-    if (c >= 0 && u_isUWhiteSpace(c)) {
-      at = next;
-      continue;
-    }
-    const int32_t start = at;
-    while (at < length) {
-      next = at;
-      U8_NEXT(bytes, next, length, c);
-      if (c >= 0 && u_isUWhiteSpace(c)) break;
-      at = next;
-    }
-    if (++word < 2) continue;
-    std::string_view status = status_line.substr(static_cast<size_t>(start), static_cast<size_t>(at - start));
-    if (status.starts_with('+')) status.remove_prefix(1);
-    if (status.empty() || status.size() > 5) return 0;
-    uint32_t value = 0;
-    for (const char digit : status) {
-      if (digit < '0' || digit > '9') return 0;
-      value = value * 10 + static_cast<uint32_t>(digit - '0');
-    }
-    return value <= 65535 ? static_cast<uint16_t>(value) : 0;
-  }
-  return 0;
-}
-
-namespace {
-
-// "Content-Length: 123", the name in any case.
-std::optional<uint64_t> content_length_of(std::string_view line) {
-  constexpr std::string_view kName = "content-length:";
-  if (line.size() < kName.size() || !equals_ascii_nocase(line.substr(0, kName.size()), kName)) return std::nullopt;
-  const std::string_view value = trim_white_space(line.substr(kName.size()));
-  if (value.empty() || value.size() > 19) return std::nullopt;
-  uint64_t n = 0;
-  for (const char digit : value) {
-    if (digit < '0' || digit > '9') return std::nullopt;
-    n = n * 10 + static_cast<uint64_t>(digit - '0');
-  }
-  return n;
-}
-
-}  // namespace
-
 Result<RawAnswer> http_get_raw(std::string_view ip, uint16_t port, std::string_view path_and_query,
                                const HttpTimeouts& timeouts) {
   const auto endpoint = numeric_endpoint(ip, port);
@@ -251,20 +195,16 @@ Result<RawAnswer> http_get_raw(std::string_view ip, uint16_t port, std::string_v
   if (auto written = connection->write(request, timeouts.read); !written) return std::unexpected(written.error());
 
   RawAnswer answer{.body = BodyReader(std::move(connection))};
-  size_t header_left = kHeaderLimit;
-  auto status_line = answer.body.read_line(header_left);
-  if (!status_line) return std::unexpected(status_line.error());
-  if (!is_valid_utf8(*status_line)) return fail(std::string(kNotUtf8));
-  answer.status = status_of(*status_line);
-  header_left -= status_line->size();
+  HttpHeadReader head;
   for (;;) {
-    auto line = answer.body.read_line(header_left);
+    auto line = answer.body.read_line(head.room());
     if (!line) return std::unexpected(line.error());
-    if (!is_valid_utf8(*line)) return fail(std::string(kNotUtf8));
-    if (line->empty() || trim_white_space(*line).empty()) break;
-    header_left -= line->size();
-    if (!answer.content_length) answer.content_length = content_length_of(*line);
+    auto ended = head.take_line(*line);
+    if (!ended) return std::unexpected(ended.error());
+    if (*ended) break;
   }
+  answer.status = head.head().status;
+  answer.content_length = head.head().content_length;
   return answer;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "netlib/http_head.hpp"
 #include "util/result.hpp"
 
 namespace velmo::netlib {
@@ -34,11 +35,9 @@ struct HttpTimeouts {
   Pace whole;
 };
 
-// Peers are not trusted with our memory: the status and header lines
-// together, and a body read whole into text, have these limits. Records
-// (join, revision, stat) are small; the listing and the play counts hold
-// one entry per song.
-inline constexpr size_t kHeaderLimit = 64 * 1024;
+// Peers are not trusted with our memory: a body read whole into text has
+// these limits (the header's is kHeaderLimit). Records (join, revision,
+// stat) are small; the listing and the play counts hold one entry per song.
 inline constexpr size_t kSmallBodyLimit = size_t{1} << 20;
 inline constexpr size_t kTextBodyLimit = size_t{256} << 20;
 
@@ -96,9 +95,5 @@ Result<TextAnswer> http_get_text(std::string_view ip, uint16_t port, std::string
 
 // Every byte but A-Z a-z 0-9 - . _ ~ as %XX (upper-case hex).
 std::string url_encode(std::string_view text);
-
-// The status of a status line: its second word (words split at Unicode
-// white space), digits with at most one leading "+", 0 to 65535; else 0.
-uint16_t status_of(std::string_view status_line);
 
 }  // namespace velmo::netlib

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "media/media_server.hpp"
+#include "netlib/srv_query.hpp"
 
 namespace velmo::netlib {
 
@@ -19,17 +20,6 @@ inline constexpr std::string_view kCoverRoute = "c";
 
 // Pictures read whole are bounded: a larger file or answer counts as none.
 inline constexpr size_t kCoverLimit = size_t{32} << 20;
-
-// The decoded "p" of a query: the first piece (split at "&") that begins with
-// "p="; "%XX" (a "+" may sign a single digit) gives a byte, any other "%" stays,
-// "+" is a space; invalid UTF-8 becomes U+FFFD. "" without such a piece.
-std::string song_path_of_query(std::string_view query);
-
-// By the requested path's extension, also when a cached copy is served.
-std::string_view song_content_type(std::string_view song_path);
-
-// PNG, GIF and WEBP by their signatures; JPEG for anything else.
-std::string_view cover_content_type(std::string_view bytes);
 
 media::MediaReply serve_song(NetClient& client, const media::MediaRequest& request);
 media::MediaReply serve_cover(NetClient& client, const media::MediaRequest& request);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pictures.hpp"
+#include "tagedit/picture_decoders.hpp"
 
 using namespace velmo::tagedit;
 using namespace velmo::tagedit::testing;
@@ -62,6 +63,19 @@ TEST(PictureSize, TheDecodedSizeLimitIsCheckedFromTheHeader) {
   // Headers claiming 40000 x 40000 are refused before any pixel is decoded.
   EXPECT_EQ(size_text(picture_size(png_claiming(40000, 40000))), "none");
   EXPECT_EQ(size_text(picture_size(bmp_picture(40000, 1, 40000))), "none");
+}
+
+// The BMP loader sets aside the memory an info header claims before reading
+// it: 18 bytes claiming a 4 GiB header never reach it.
+TEST(PictureSize, ABmpHeaderLongerThanThePictureIsRefusedBeforeTheLoader) {
+  const std::string claims_4_gib = std::string("BM") + std::string(12, '\0') + std::string("\x00\x00\x00\xFF", 4);
+  EXPECT_EQ(decode_bmp(claims_4_gib, kMaxDecodedBytes).error, kBmpHeaderPastEnd);
+  EXPECT_EQ(size_text(picture_size(claims_4_gib)), "none");
+  // A header that ends exactly where the picture does is the loader's to judge.
+  std::string exact = bmp_picture(6, 2);
+  const auto info_size = static_cast<uint32_t>(exact.size() - 14);
+  for (int i = 0; i < 4; ++i) exact[14 + i] = static_cast<char>(info_size >> (8 * i));
+  EXPECT_NE(decode_bmp(exact, kMaxDecodedBytes).error, kBmpHeaderPastEnd);
 }
 
 // Past the whole-decode size the container's structure decides: a cut

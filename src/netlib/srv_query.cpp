@@ -1,0 +1,75 @@
+#include "netlib/srv_query.hpp"
+
+#include <optional>
+
+#include "netlib/song_cache.hpp"
+#include "util/utf8.hpp"
+
+namespace velmo::netlib {
+
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Two characters as one byte: two hex digits, or "+" and one.
+std::optional<unsigned char> escaped_byte(char a, char b) {
+  const int low = hex_value(b);
+  if (low < 0) return std::nullopt;
+  if (a == '+') return static_cast<unsigned char>(low);
+  const int high = hex_value(a);
+  if (high < 0) return std::nullopt;
+  return static_cast<unsigned char>(high * 16 + low);
+}
+
+}  // namespace
+
+std::string song_path_of_query(std::string_view query) {
+  std::string_view raw;
+  bool found = false;
+  for (size_t start = 0; start <= query.size() && !found;) {
+    const size_t end = std::min(query.find('&', start), query.size());
+    const std::string_view piece = query.substr(start, end - start);
+    if (piece.starts_with("p=")) {
+      raw = piece.substr(2);
+      found = true;
+    }
+    start = end + 1;
+  }
+  std::string bytes;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '%' && i + 2 < raw.size()) {
+      if (auto byte = escaped_byte(raw[i + 1], raw[i + 2])) {
+        bytes.push_back(static_cast<char>(*byte));
+        i += 2;
+        continue;
+      }
+    }
+    bytes.push_back(raw[i] == '+' ? ' ' : raw[i]);
+  }
+  return to_valid_utf8(bytes);
+}
+
+std::string_view song_content_type(std::string_view song_path) {
+  // "bin" for a name without an extension falls to the default.
+  const std::string ext = cache_extension(song_path);
+  if (ext == "flac") return "audio/flac";
+  if (ext == "opus" || ext == "ogg") return "audio/ogg";
+  if (ext == "mp3") return "audio/mpeg";
+  if (ext == "m4a" || ext == "aac" || ext == "mp4") return "audio/mp4";
+  if (ext == "wav") return "audio/wav";
+  return "application/octet-stream";
+}
+
+std::string_view cover_content_type(std::string_view bytes) {
+  if (bytes.starts_with("\x89PNG")) return "image/png";
+  if (bytes.starts_with("GIF")) return "image/gif";
+  if (bytes.size() >= 13 && bytes.substr(8, 4) == "WEBP") return "image/webp";
+  return "image/jpeg";
+}
+
+}  // namespace velmo::netlib
