@@ -2,12 +2,11 @@
 
 #include <fmt/format.h>
 
-#include <unordered_set>
-
 #include "djlib/dj_access.hpp"
 #include "djlib/song_files.hpp"
 #include "djlib/unlisted_songs.hpp"
 #include "util/data_dir.hpp"
+#include "util/caseless_text_set.hpp"
 #include "util/huge_pages.hpp"
 #include "util/sqlite.hpp"
 #include "util/text.hpp"
@@ -129,9 +128,9 @@ records::Dump load_dj_library(const std::filesystem::path& folder, std::chrono::
   }
   dump.dead = dump.tracks.size() - kept;
   dump.tracks.resize(kept);
-  std::unordered_set<std::string> known;
+  CaselessTextSet known;
   known.reserve(dump.tracks.size());
-  for (const auto& row : dump.tracks) known.insert(lower_case(row.path));
+  for (const auto& row : dump.tracks) known.insert(row.path);
   auto unlisted = unlisted_dj_rows(dump.root, dump.otf, known);
   dump.tracks.insert(dump.tracks.end(), std::make_move_iterator(unlisted.begin()),
                      std::make_move_iterator(unlisted.end()));
