@@ -56,19 +56,27 @@ class ListingReader : JsonCursor {
     skip_space();
     if (!take('{')) return false;
     uint32_t seen = 0;
-    do {
-      const int field = key(dump_key);
-      if (field < 0 || (seen >> field & 1)) return false;
-      seen |= 1u << field;
-      if (!dump_value(field)) return false;
-      skip_space();
-    } while (take(','));
-    if (!take('}')) return false;
+    if (!members(dump_key, seen, [this](int field) { return dump_value(field); })) return false;
     skip_space();
     return at_ == end_ && (seen & kRequiredDumpKeys) == kRequiredDumpKeys;
   }
 
  private:
+  // The members of the object whose "{" was just taken, up to its "}", each
+  // value read by `value` as its field's; false at a key of no field or a
+  // key given twice. `seen` gets a bit for each field given.
+  template <class Value>
+  bool members(int (*field_of)(std::string_view), uint32_t& seen, const Value& value) {
+    do {
+      const int field = key(field_of);
+      if (field < 0 || (seen >> field & 1)) return false;
+      seen |= 1u << field;
+      if (!value(field)) return false;
+      skip_space();
+    } while (take(','));
+    return take('}');
+  }
+
   // The key ahead, its ':' and the space after it, as the field `field_of`
   // names; -1 for none.
   int key(int (*field_of)(std::string_view)) {
@@ -126,14 +134,9 @@ class ListingReader : JsonCursor {
   bool song(Row& row) {
     if (!take('{')) return false;
     uint32_t seen = 0;
-    do {
-      const int field = key(row_key);
-      if (field < 0 || (seen >> field & 1)) return false;
-      seen |= 1u << field;
-      if (!row_value(row, field)) return false;
-      skip_space();
-    } while (take(','));
-    if (!take('}') || (seen & kRequiredRowKeys) != kRequiredRowKeys) return false;
+    if (!members(row_key, seen, [this, &row](int field) { return row_value(row, field); }) ||
+        (seen & kRequiredRowKeys) != kRequiredRowKeys)
+      return false;
     if (!(seen >> kYear & 1)) row.year = 0;
     return true;
   }
