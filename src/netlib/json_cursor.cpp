@@ -1,7 +1,9 @@
 #include "netlib/json_cursor.hpp"
 
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cstring>
 
 namespace velmo::netlib {
 
@@ -14,6 +16,27 @@ constexpr std::array<bool, 256> kPlainStringBytes = [] {
   for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
   return plain;
 }();
+
+// The first byte at or past `at` that is not plain (or `end`). Eight bytes
+// are looked at together: strings are most of a listing's text.
+const char* skip_plain(const char* at, const char* end) {
+  static_assert(std::endian::native == std::endian::little, "the lowest flag must be the first byte");
+  constexpr uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+  // A byte is flagged when it is zero; borrows only flag bytes above a
+  // flagged one, so the lowest flag is exact.
+  const auto zero_bytes = [](uint64_t word) { return (word - kOnes) & ~word & kHigh; };
+  while (end - at >= 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    const uint64_t special = ((word - kOnes * 0x20) & ~word & kHigh) |  // a control byte
+                             zero_bytes(word ^ (kOnes * '"')) | zero_bytes(word ^ (kOnes * '\\')) |
+                             (word & kHigh);  // a byte of a longer UTF-8 sequence
+    if (special) return at + (std::countr_zero(special) >> 3);
+    at += 8;
+  }
+  while (at != end && kPlainStringBytes[static_cast<unsigned char>(*at)]) ++at;
+  return at;
+}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -67,7 +90,7 @@ bool JsonCursor::string(std::string& out) {
   out.clear();
   const char* plain = ++at_;
   for (;;) {
-    while (at_ != end_ && kPlainStringBytes[static_cast<unsigned char>(*at_)]) ++at_;
+    at_ = skip_plain(at_, end_);
     if (at_ == end_) return false;
     const auto c = static_cast<unsigned char>(*at_);
     if (c == '"') {
@@ -91,8 +114,7 @@ bool JsonCursor::string(std::string& out) {
 
 bool JsonCursor::text_view(std::string_view& out, std::string& scratch) {
   const char* plain = at_ + 1;
-  const char* past = plain;
-  while (past != end_ && kPlainStringBytes[static_cast<unsigned char>(*past)]) ++past;
+  const char* past = skip_plain(plain, end_);
   if (past != end_ && *past == '"') {
     out = std::string_view(plain, static_cast<size_t>(past - plain));
     at_ = past + 1;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "djlib/dump_json.hpp"
@@ -67,6 +68,38 @@ TEST(ListingQuickReader, HandsOverWhatItDoesNotTake) {
     records::Dump quick;
     EXPECT_FALSE(read_listing_quickly(text, quick, {})) << text;
   }
+}
+
+// Strings are scanned several bytes at a time: each kind of byte that ends
+// a plain run must be found wherever it stands in the run. (The general
+// reader's own quick pass scans the same way, so the expected texts are
+// written out here.)
+TEST(ListingQuickReader, FindsEveryByteThatEndsAPlainRunAtAnyOffset) {
+  struct Piece {
+    std::string written;
+    std::optional<std::string> read;  // none: the listing is refused
+  };
+  const Piece pieces[] = {{"\\n", "\n"},
+                          {"\\u00e9", "\xC3\xA9"},
+                          {"\\\"", "\""},
+                          {"\xC3\xA9", "\xC3\xA9"},
+                          {"\xF0\x9F\x8E\xB5", "\xF0\x9F\x8E\xB5"},
+                          {"\x7F", "\x7F"},
+                          {"\x01", std::nullopt},
+                          {"\x1F", std::nullopt},
+                          {"\xC3", std::nullopt},
+                          {"\xFF", std::nullopt},
+                          {"\"", std::nullopt}};
+  for (const auto& piece : pieces)
+    for (size_t offset = 0; offset <= 17; ++offset) {
+      const std::string title = std::string(offset, 'a') + piece.written + "bbbbbbbbb";
+      const std::string text =
+          R"({"found":true,"db":"","root":"","otf":"","error":"","tracks":[{"p":"x","t":")" + title +
+          R"(","a":"","al":"","g":"","b":0,"k":"","d":0,"ad":0,"h":false,"f":""}]})";
+      records::Dump quick;
+      ASSERT_EQ(read_listing_quickly(text, quick, {}), piece.read.has_value()) << title;
+      if (piece.read) EXPECT_EQ(quick.tracks.at(0).title, std::string(offset, 'a') + *piece.read + "bbbbbbbbb");
+    }
 }
 
 // Songs not kept are read into one reused record: nothing of one may show
