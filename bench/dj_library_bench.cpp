@@ -2,10 +2,10 @@
 // library.db of N rows (each song an empty file, so the existence test stats
 // real files) and an own library.db of N/2 rows, half of whose paths the DJ
 // library also holds in another letter case; then reports `library` with
-// "dv" and "both" and the listing writer alone: time, answer bytes and the
-// peak memory of each run, each listing beside its floor measured in the same
-// run: the bare SQLite read of the same query (every column stepped over, no
-// conversion) and one `stat` of each path.
+// "dv" and "both" and the listing writer alone: wall and processor time,
+// answer bytes and the peak memory of each run, each listing beside its
+// floor measured in the same run: the bare SQLite read of the same query
+// (every column stepped over, no conversion) and one `stat` of each path.
 //
 //   bench_dj_library [N]      (N defaults to 100000)
 #include <fcntl.h>
