@@ -1,5 +1,6 @@
 #include "djlib/song_files.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,9 @@ namespace {
 // rest of the program.
 constexpr unsigned kMostThreads = 4;
 constexpr size_t kPathsPerThread = 512;
+// From this many songs in a folder on, its entries are read in a few calls
+// rather than each song looked up in a call of its own.
+constexpr size_t kSongsForReadingFolder = 8;
 
 // The songs of one folder, by their place in the listing.
 struct FolderSongs {
@@ -41,21 +45,48 @@ bool names_regular_file(int folder, const char* name) {
   return ::fstatat(folder, name, &info, 0) == 0 && S_ISREG(info.st_mode);
 }
 
-// Each file is looked up by its name inside its open folder, so the folders
-// above it are walked once a folder rather than once a file; a folder that
-// cannot be opened as one settles all its songs as gone, as every reason it
-// fails would fail each file's own lookup.
+const char* name_of(const std::string& path) { return path.c_str() + path.rfind('/') + 1; }
+
+// The folder's entries name the songs found there and their kinds: a
+// regular file exists, any other kind but a link does not. A link, a kind
+// the file system does not give, or a name not met (a file system that
+// ignores case finds names an entry does not spell) is looked up itself.
+void read_folder(DIR* dir, const FolderSongs& songs, const std::vector<records::Row>& rows,
+                 std::vector<unsigned char>& exists) {
+  constexpr unsigned char kNotMet = 0xFF;
+  std::unordered_map<std::string_view, unsigned char> kinds;
+  kinds.reserve(songs.rows.size());
+  for (const size_t row : songs.rows) kinds.try_emplace(name_of(rows[row].path), kNotMet);
+  while (const dirent* entry = ::readdir(dir))
+    if (const auto at = kinds.find(entry->d_name); at != kinds.end()) at->second = entry->d_type;
+  for (const size_t row : songs.rows) {
+    const char* name = name_of(rows[row].path);
+    const unsigned char kind = kinds.find(name)->second;
+    if (kind == DT_REG) exists[row] = 1;
+    else if (kind == DT_LNK || kind == DT_UNKNOWN || kind == kNotMet) exists[row] = names_regular_file(::dirfd(dir), name);
+  }
+}
+
+// Each file is looked up inside its folder, so the folders above it are
+// walked once a folder rather than once a file; a folder that cannot be
+// opened as one settles all its songs as gone, as every reason it fails
+// would fail each file's own lookup.
 void check_folder(const FolderSongs& songs, const std::vector<records::Row>& rows, std::vector<unsigned char>& exists) {
   if (songs.folder.empty()) {
     for (const size_t row : songs.rows) exists[row] = names_regular_file(AT_FDCWD, rows[row].path.c_str());
     return;
   }
-  const UniqueFd folder(::open(std::string(songs.folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  const std::string folder_path(songs.folder);
+  // Reading a folder takes a permission its files' lookups do not.
+  if (songs.rows.size() >= kSongsForReadingFolder)
+    if (DIR* dir = ::opendir(folder_path.c_str())) {
+      read_folder(dir, songs, rows, exists);
+      ::closedir(dir);
+      return;
+    }
+  const UniqueFd folder(::open(folder_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!folder) return;
-  for (const size_t row : songs.rows) {
-    const auto& path = rows[row].path;
-    exists[row] = names_regular_file(folder.get(), path.c_str() + path.rfind('/') + 1);
-  }
+  for (const size_t row : songs.rows) exists[row] = names_regular_file(folder.get(), name_of(rows[row].path));
 }
 
 }  // namespace
