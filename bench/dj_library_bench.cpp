@@ -2,10 +2,10 @@
 // library.db of N rows (each song an empty file, so the existence test stats
 // real files) and an own library.db of N/2 rows, half of whose paths the DJ
 // library also holds in another letter case; then reports `library` with
-// "dv" and "both" and the listing writer alone: time, answer bytes and the
-// peak memory of each run, each listing beside its floor measured in the same
-// run: the bare SQLite read of the same query (every column stepped over, no
-// conversion) and one `stat` of each path.
+// "dv" and "both" and the listing writer alone: wall and processor time,
+// answer bytes and the peak memory of each run, each listing beside its
+// floor measured in the same run: the bare SQLite read of the same query
+// (every column stepped over, no conversion) and one `stat` of each path.
 //
 //   bench_dj_library [N]      (N defaults to 100000)
 #include <fcntl.h>
@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -58,10 +59,21 @@ bool fill(Database& db, const std::string& create, const std::string& insert, in
 
 constexpr int kTrackColumns = 13;
 
+// The process's processor time, all threads: on a loaded machine the wall
+// time says little.
+double processor_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+// Wall and processor seconds.
+struct Seconds {
+  double wall = 0;
+  double processor = 0;
+};
+
 // What any listing of the DJ library must at least do: step through the
-// tracks query touching each column as stored, and stat each path. Seconds.
-double floor_seconds(const fs::path& dj_file) {
+// tracks query touching each column as stored, and stat each path.
+Seconds floor_seconds(const fs::path& dj_file) {
   const auto start = Clock::now();
+  const double processor_start = processor_seconds();
   sqlite3* db = nullptr;
   sqlite3_stmt* st = nullptr;
   if (sqlite3_open_v2(dj_file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
@@ -79,17 +91,21 @@ double floor_seconds(const fs::path& dj_file) {
   }
   sqlite3_finalize(st);
   sqlite3_close(db);
-  return seconds_since(start);
+  return {seconds_since(start), processor_seconds() - processor_start};
 }
 
 template <typename Body>
-void report(const char* what, double floor, Body body) {
+void report(const char* what, Seconds floor, Body body) {
   reset_peak_memory();
   const auto start = Clock::now();
+  const double processor_start = processor_seconds();
   const size_t bytes = body();
-  const double seconds = seconds_since(start);
-  std::printf("%-22s %7.3f s  %10zu bytes  peak %.1f MiB", what, seconds, bytes, peak_memory_mib());
-  if (floor > 0) std::printf("  floor %.3f s, %.2fx floor", floor, seconds / floor);
+  const double seconds = seconds_since(start), processor = processor_seconds() - processor_start;
+  std::printf("%-22s %7.3f s (processor %.3f s)  %10zu bytes  peak %.1f MiB", what, seconds, processor, bytes,
+              peak_memory_mib());
+  if (floor.wall > 0)
+    std::printf("  floor %.3f s (processor %.3f s), %.2fx floor (processor %.2fx)", floor.wall, floor.processor,
+                seconds / floor.wall, processor / floor.processor);
   std::printf("\n");
 }
 
@@ -143,7 +159,7 @@ int main(int argc, char** argv) {
   size_t dv_rows = 0, both_rows = 0;
   // Warm: every figure below reads from the page cache.
   floor_seconds(dj_file);
-  const double floor = floor_seconds(dj_file);
+  const Seconds floor = floor_seconds(dj_file);
   report("library \"dv\"", floor, [&] {
     const auto listing = velmo::djlib::library_listing("dv", own->db(), server);
     dv_rows = listing.tracks.size();
@@ -155,10 +171,10 @@ int main(int argc, char** argv) {
     return velmo::djlib::dump_to_json(listing).size();
   });
   const auto listing = velmo::djlib::load_dj_library(temp.path());
-  report("dump_to_json alone", 0, [&] { return velmo::djlib::dump_to_json(listing).size(); });
+  report("dump_to_json alone", {}, [&] { return velmo::djlib::dump_to_json(listing).size(); });
   // The bridge's reply: the answer becomes its envelope in its own buffer
   // when the writer left room, so no second buffer of its size is made.
-  report("answer in its envelope", 0, [&] {
+  report("answer in its envelope", {}, [&] {
     auto answer = velmo::djlib::dump_to_json(listing);
     const void* buffer = answer.data();
     const auto envelope = velmo::main::reply_envelope(std::move(answer));

@@ -2,12 +2,11 @@
 
 #include <fmt/format.h>
 
-#include <unordered_set>
-
 #include "djlib/dj_access.hpp"
 #include "djlib/song_files.hpp"
 #include "djlib/unlisted_songs.hpp"
 #include "util/data_dir.hpp"
+#include "util/caseless_text_set.hpp"
 #include "util/huge_pages.hpp"
 #include "util/sqlite.hpp"
 #include "util/text.hpp"
@@ -66,16 +65,22 @@ std::optional<records::Row> read_row(const sqlite::Statement& st) {
 }
 
 // Room for every song up front, the unlisted ones and `room_after` more
-// included: a list that regrows moves each record. A count that fails
-// leaves the list to grow.
-void reserve_rows(sqlite::Database& db, std::vector<records::Row>& rows, size_t room_after) {
-  auto count = db.prepare("SELECT count(*) FROM tracks");
-  if (!count) return;
-  const auto step = count->step();
+// included: a list that regrows moves each record. The highest row id is
+// found without a scan (a count reads the whole table) and bounds the songs
+// unless rows were given ids of their own; no song takes less than 16 bytes
+// of the file, which bounds it too. A query that fails leaves the list to grow.
+void reserve_rows(sqlite::Database& db, const std::filesystem::path& file, std::vector<records::Row>& rows,
+                  size_t room_after) {
+  auto highest = db.prepare("SELECT max(rowid) FROM tracks");
+  if (!highest) return;
+  const auto step = highest->step();
   if (!step || *step != sqlite::Step::Row) return;
-  const auto songs = count->integer(0);
-  if (!songs || *songs <= 0) return;
-  rows.reserve(static_cast<size_t>(*songs) + kMostUnlistedSongs + room_after);
+  const auto last_id = highest->integer(0);
+  std::error_code ec;
+  const auto file_bytes = std::filesystem::file_size(file, ec);
+  if (!last_id || *last_id <= 0 || ec) return;
+  const auto songs = std::min(static_cast<uint64_t>(*last_id), file_bytes / 16);
+  rows.reserve(static_cast<size_t>(songs) + kMostUnlistedSongs + room_after);
   prefer_huge_pages(rows.data(), rows.capacity() * sizeof(records::Row));
 }
 
@@ -114,7 +119,7 @@ records::Dump load_dj_library(const std::filesystem::path& folder, std::chrono::
     }
   }
   const QueryTimeLimit time_limit(*db, query_limit);
-  reserve_rows(*db, dump.tracks, room_after);
+  reserve_rows(*db, file, dump.tracks, room_after);
   for (;;) {
     const auto step = st->step();
     if (!step || *step == sqlite::Step::Done) break;
@@ -129,9 +134,9 @@ records::Dump load_dj_library(const std::filesystem::path& folder, std::chrono::
   }
   dump.dead = dump.tracks.size() - kept;
   dump.tracks.resize(kept);
-  std::unordered_set<std::string> known;
+  CaselessTextSet known;
   known.reserve(dump.tracks.size());
-  for (const auto& row : dump.tracks) known.insert(lower_case(row.path));
+  for (const auto& row : dump.tracks) known.insert(row.path);
   auto unlisted = unlisted_dj_rows(dump.root, dump.otf, known);
   dump.tracks.insert(dump.tracks.end(), std::make_move_iterator(unlisted.begin()),
                      std::make_move_iterator(unlisted.end()));

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "util/huge_pages.hpp"
+
 namespace velmo::djlib {
 
 namespace {
@@ -93,8 +95,10 @@ void append_listing_number(std::string& out, double value) {
 
 std::string dump_to_json(const records::Dump& dump) {
   std::string out;
-  // Room for a typical row of some 240 bytes each, so the text seldom regrows.
+  // Room for a typical row of some 240 bytes each, so the text seldom regrows;
+  // a large answer is written into fresh pages, faulted in 2 MiB at a time.
   out.reserve(256 + dump.tracks.size() * 240);
+  prefer_huge_pages(out.data(), out.capacity());
   const auto text = [&out](std::string_view key, std::string_view value) {
     out += key;
     append_text(out, value);

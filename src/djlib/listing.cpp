@@ -1,19 +1,17 @@
 #include "djlib/listing.hpp"
 
-#include <unordered_set>
-
 #include "djlib/dj_reader.hpp"
 #include "netlib/server_client.hpp"
 #include "ownlib/library_db.hpp"
-#include "util/text.hpp"
+#include "util/caseless_text_set.hpp"
 
 namespace velmo::djlib {
 
 records::Dump join_listings(records::Dump dj, std::vector<records::Row> own) {
-  std::unordered_set<std::string> dj_paths;
+  CaselessTextSet dj_paths;
   dj_paths.reserve(dj.tracks.size());
-  for (const auto& row : dj.tracks) dj_paths.insert(lower_case(row.path));
-  std::erase_if(own, [&](const records::Row& row) { return dj_paths.contains(lower_case(row.path)); });
+  for (const auto& row : dj.tracks) dj_paths.insert(row.path);
+  std::erase_if(own, [&](const records::Row& row) { return dj_paths.contains(row.path); });
   if (!dj.found && dj.tracks.empty()) dj.error += " (showing your own folders)";
   dj.found = true;
   dj.tracks.reserve(dj.tracks.size() + own.size());

@@ -1,7 +1,8 @@
 #pragma once
-// Which songs of a DJ listing still have their file: one `stat` a folder, so
-// that a folder that is gone settles all its songs at once, then the files
-// of the folders that are there, on several threads.
+// Which songs of a DJ listing still have their file: each folder is opened
+// once, so that a folder that is gone settles all its songs at once and the
+// files of the folders that are there are looked up by name inside them, the
+// folders shared out among several threads.
 #include <vector>
 
 #include "records/row.hpp"

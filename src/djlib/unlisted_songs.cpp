@@ -146,9 +146,9 @@ std::vector<std::filesystem::path> UnlistedSongs::refresh_index(const std::strin
 }
 
 std::vector<records::Row> UnlistedSongs::rows(const std::string& root, const std::string& otf,
-                                              const std::unordered_set<std::string>& known, int64_t now) {
+                                              const CaselessTextSet& known, int64_t now) {
   auto paths = refresh_index(root, otf, now);
-  std::erase_if(paths, [&](const auto& path) { return known.contains(lower_case(path_text(path))); });
+  std::erase_if(paths, [&](const auto& path) { return known.contains(path_text(path)); });
   if (paths.size() > kMostUnlistedSongs) paths.resize(kMostUnlistedSongs);
   std::vector<records::Row> rows;
   std::lock_guard lock(cache_mutex_);
@@ -168,7 +168,7 @@ std::vector<records::Row> UnlistedSongs::rows(const std::string& root, const std
 }
 
 std::vector<records::Row> unlisted_dj_rows(const std::string& root, const std::string& otf,
-                                           const std::unordered_set<std::string>& known) {
+                                           const CaselessTextSet& known) {
   static UnlistedSongs songs;
   const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                        std::chrono::system_clock::now().time_since_epoch()).count();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "records/row.hpp"
+#include "util/caseless_text_set.hpp"
 
 namespace velmo::djlib {
 
@@ -43,10 +44,10 @@ class UnlistedSongs {
   // (Unix seconds) or when `lib_dirty` was set.
   std::vector<std::filesystem::path> refresh_index(const std::string& root, const std::string& otf, int64_t now);
 
-  // The rows of the indexed files whose lower-cased path text is not in
-  // `known`, the first 5000 of them, less those written within 10 s of `now`.
-  std::vector<records::Row> rows(const std::string& root, const std::string& otf,
-                                 const std::unordered_set<std::string>& known, int64_t now);
+  // The rows of the indexed files whose path text is not in `known`, the
+  // first 5000 of them, less those written within 10 s of `now`.
+  std::vector<records::Row> rows(const std::string& root, const std::string& otf, const CaselessTextSet& known,
+                                 int64_t now);
 
  private:
   RowReader reader_;
@@ -62,6 +63,6 @@ inline constexpr size_t kMostUnlistedSongs = 5000;
 
 // The process-wide index and row cache at the system clock's time.
 std::vector<records::Row> unlisted_dj_rows(const std::string& root, const std::string& otf,
-                                           const std::unordered_set<std::string>& known);
+                                           const CaselessTextSet& known);
 
 }  // namespace velmo::djlib

@@ -1,6 +1,7 @@
 #include "netlib/listing_reader.hpp"
 
 #include "netlib/json_reader.hpp"
+#include "netlib/listing_quick_reader.hpp"
 #include "netlib/song_cache.hpp"
 
 namespace velmo::netlib {
@@ -42,11 +43,13 @@ const JsonRecord<PlayStat>& play_stat_record() {
 }  // namespace
 
 Result<Dump> parse_dump(std::string_view text) {
+  if (Dump quick; read_listing_quickly(text, quick, {})) return quick;
   static const auto record = dump_record();
   return read_json_record(text, record);
 }
 
 Result<Dump> parse_dump_keeping(std::string_view text, RowKeepTest keep) {
+  if (Dump quick; read_listing_quickly(text, quick, keep)) return quick;
   return read_json_record(text, dump_record(std::move(keep)));
 }
 

@@ -20,13 +20,13 @@ struct CaseMapCloser {
 
 char ascii_lower_char(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+}  // namespace
+
 bool is_ascii(std::string_view text) {
   for (const char c : text)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   return true;
 }
-
-}  // namespace
 
 std::string lower_case(std::string_view text) {
   if (is_ascii(text)) return ascii_lower(text);

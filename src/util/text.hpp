@@ -16,6 +16,9 @@ std::string lower_case(std::string_view text);
 // the other Unicode spaces) at either end.
 std::string_view trim_white_space(std::string_view text);
 
+// No byte of `text` is past 0x7F.
+bool is_ascii(std::string_view text);
+
 // `text` with the ASCII capitals A to Z lower-cased and every other byte as it
 // is, whatever the process's locale.
 std::string ascii_lower(std::string_view text);

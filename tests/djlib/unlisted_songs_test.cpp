@@ -146,7 +146,10 @@ TEST(UnlistedSongs, KnownPathsInAnyCaseAreLeftOut) {
   make_song(dir.path() / "ÄB.mp3");
   make_song(dir.path() / "c.mp3");
   UnlistedSongs songs;
-  const auto rows = songs.rows(dir.path().string(), "", {velmo::lower_case((dir.path() / "äb.MP3").string())}, kNow);
+  velmo::CaselessTextSet known;
+  const auto listed = (dir.path() / "äb.MP3").string();
+  known.insert(listed);
+  const auto rows = songs.rows(dir.path().string(), "", known, kNow);
   EXPECT_EQ(paths_of(rows), std::vector<std::string>{(dir.path() / "c.mp3").string()});
 }
 

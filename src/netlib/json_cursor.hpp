@@ -1,0 +1,50 @@
+#pragma once
+// The tokens of JSON text read straight from its bytes, for the quick
+// readers: each step takes only well-formed text of the forms listings are
+// written in and answers false for anything else, which the full reader then
+// judges.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "netlib/json_reader.hpp"
+
+namespace velmo::netlib {
+
+class JsonCursor {
+ public:
+  explicit JsonCursor(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+
+  void skip_space() {
+    while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
+  }
+  // Takes `word` ("true", "null") when the text goes on with it.
+  bool literal(std::string_view word);
+  // The string at the opening quote, escapes decoded, into `out`.
+  bool string(std::string& out);
+  // The string at the opening quote: a view of the text itself when it holds
+  // nothing to decode, else decoded into `scratch`.
+  bool text_view(std::string_view& out, std::string& scratch);
+  // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)? as the full reader takes
+  // it: a negative integer signed, any other unsigned, the rest floating
+  // point; integers past 64 bits and floating point past double's range are
+  // left to it.
+  bool number(JsonScalar& out);
+
+  // Takes `c` when it is next.
+  bool take(char c) {
+    if (at_ == end_ || *at_ != c) return false;
+    ++at_;
+    return true;
+  }
+
+ protected:
+  const char* at_;
+  const char* end_;
+
+ private:
+  bool escape(std::string& out);
+  bool hex4(uint32_t& code);
+};
+
+}  // namespace velmo::netlib

@@ -1,0 +1,125 @@
+// Listings in the writer's form are read by a quick reader; whatever it
+// takes must come out exactly as the general reader reads it. A key of no
+// field makes the quick reader hand a text over, so each text is read once
+// as it stands and once with such a key added, and both must agree.
+#include "netlib/listing_quick_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "djlib/dump_json.hpp"
+#include "netlib/song_cache.hpp"
+
+namespace velmo::netlib {
+namespace {
+
+// `listing` with a key of no field added at its end, for the general reader.
+std::string for_general_reader(std::string listing) {
+  listing.insert(listing.rfind('}'), R"(,"unknown":[{"p":1}])");
+  return listing;
+}
+
+constexpr std::string_view kRow =
+    R"({"p":"S:\\a.mp3","t":"A","a":"","al":"","g":"","b":120.5,"k":"8A","d":3.25,"ad":5,"h":false,"f":"x","y":1999})";
+
+TEST(ListingQuickReader, ReadsWhatItTakesAsTheGeneralReaderDoes) {
+  const std::string texts[] = {
+      std::string(R"({"found":true,"db":"d","root":"r","otf":"o","error":"","tracks":[)") + std::string(kRow) + "]}",
+      // Keys in any order, escaped, with the optional ones and white space between.
+      " {\n \"tracks\" : [ { \"y\" : -7 , \"f\":\"\", \"h\":true, \"ad\":-9223372036854775808, \"d\":1e-7, "
+      "\"k\":\"\", \"b\":18446744073709551615, \"g\":\"\\u00e9\\ud83c\\udfb5\", \"al\":\"tab\\there\", "
+      "\"a\":\"\\\"q\\\"\", \"t\":\"\\/\", \"\\u0070\":\"C:\\\\M\u00fas\\\\x.mp3\"} ], \"dead\":18446744073709551615,"
+      " \"schema\":-3, \"offline\":\"off\", \"server\":\"S\", \"error\":\"e\", \"otf\":\"\", \"root\":\"\","
+      " \"db\":\"\", \"found\":false } \n",
+      // Integers for the floating-point fields, a song without "y", no songs at all.
+      R"({"found":true,"db":"","root":"","otf":"","error":"","tracks":[{"p":"x","t":"","a":"","al":"","g":"","b":-0,"k":"","d":12,"ad":9223372036854775807,"h":false,"f":""}]})",
+      R"({"found":true,"db":"","root":"","otf":"","error":"","tracks":[ ]})",
+  };
+  for (const auto& text : texts) {
+    records::Dump quick;
+    ASSERT_TRUE(read_listing_quickly(text, quick, {})) << text;
+    const auto general = parse_dump(for_general_reader(text));
+    ASSERT_TRUE(general) << general.error();
+    EXPECT_EQ(djlib::dump_to_json(quick), djlib::dump_to_json(*general)) << text;
+  }
+}
+
+TEST(ListingQuickReader, HandsOverWhatItDoesNotTake) {
+  const std::string head = R"({"found":true,"db":"d","root":"r","otf":"o","error":"",)";
+  const std::string refused[] = {
+      head + R"("tracks":[]})" + " x",
+      head + R"("tracks":[],"db":"d"})",
+      head + R"("tracks":[["x","","","","",0,"",0,0,false,""]]})",
+      head + R"("tracks":[{"p":"x","t":"","a":"","al":"","g":"","b":0,"k":"","d":0,"ad":0,"h":false}]})",
+      head + R"("tracks":[{"p":"x","t":"","a":"","al":"","g":"","b":0,"k":"","d":0,"ad":0,"h":false,"f":"","z":1}]})",
+      head + R"("tracks":[{"p":"x","t":"","a":"","al":"","g":"","b":0,"k":"","d":0,"ad":1.0,"h":false,"f":""}]})",
+      head + R"("tracks":[{"p":"x","t":"","a":"","al":"","g":"","b":1e999,"k":"","d":0,"ad":0,"h":false,"f":""}]})",
+      head + R"("tracks":[],"dead":-1})",
+      head + R"("tracks":[],"schema":9223372036854775808})",
+      head + R"("tracks":[],"schema":99999999999999999999})",
+      head + "\"tracks\":[],\"server\":\"\x01\"}",
+      head + "\"tracks\":[],\"server\":\"\xC0\xAF\"}",
+      R"(["found",true])",
+      "{}",
+  };
+  for (const auto& text : refused) {
+    records::Dump quick;
+    EXPECT_FALSE(read_listing_quickly(text, quick, {})) << text;
+  }
+}
+
+// Strings are scanned several bytes at a time: each kind of byte that ends
+// a plain run must be found wherever it stands in the run. (The general
+// reader's own quick pass scans the same way, so the expected texts are
+// written out here.)
+TEST(ListingQuickReader, FindsEveryByteThatEndsAPlainRunAtAnyOffset) {
+  struct Piece {
+    std::string written;
+    std::optional<std::string> read;  // none: the listing is refused
+  };
+  const Piece pieces[] = {{"\\n", "\n"},
+                          {"\\u00e9", "\xC3\xA9"},
+                          {"\\\"", "\""},
+                          {"\xC3\xA9", "\xC3\xA9"},
+                          {"\xF0\x9F\x8E\xB5", "\xF0\x9F\x8E\xB5"},
+                          {"\x7F", "\x7F"},
+                          {"\x01", std::nullopt},
+                          {"\x1F", std::nullopt},
+                          {"\xC3", std::nullopt},
+                          {"\xFF", std::nullopt},
+                          {"\"", std::nullopt}};
+  for (const auto& piece : pieces)
+    for (size_t offset = 0; offset <= 17; ++offset) {
+      const std::string title = std::string(offset, 'a') + piece.written + "bbbbbbbbb";
+      const std::string text =
+          R"({"found":true,"db":"","root":"","otf":"","error":"","tracks":[{"p":"x","t":")" + title +
+          R"(","a":"","al":"","g":"","b":0,"k":"","d":0,"ad":0,"h":false,"f":""}]})";
+      records::Dump quick;
+      ASSERT_EQ(read_listing_quickly(text, quick, {}), piece.read.has_value()) << title;
+      if (piece.read) EXPECT_EQ(quick.tracks.at(0).title, std::string(offset, 'a') + *piece.read + "bbbbbbbbb");
+    }
+}
+
+// Songs not kept are read into one reused record: nothing of one may show
+// in the next kept song.
+TEST(ListingQuickReader, KeepsOnlyKeptSongsWithNothingOfTheOthers) {
+  const std::string text =
+      R"({"found":true,"db":"","root":"","otf":"","error":"","tracks":[)"
+      R"({"p":"drop/a long path that needs room of its own","t":"a long title that needs room","a":"x","al":"x","g":"x","b":1,"k":"x","d":1,"ad":1,"h":true,"f":"x","y":2001},)"
+      R"({"p":"keep/b","t":"","a":"","al":"","g":"","b":2,"k":"","d":2,"ad":2,"h":false,"f":""},)"
+      R"({"p":"drop/c","t":"c","a":"","al":"","g":"","b":3,"k":"","d":3,"ad":3,"h":false,"f":"","y":3},)"
+      R"({"p":"keep/d","t":"d","a":"","al":"","g":"","b":4,"k":"","d":4,"ad":4,"h":true,"f":"","y":4}]})";
+  const RowKeepTest keep = [](const records::Row& row) { return row.path.starts_with("keep/"); };
+  records::Dump quick;
+  ASSERT_TRUE(read_listing_quickly(text, quick, keep));
+  const auto general = parse_dump_keeping(for_general_reader(text), keep);
+  ASSERT_TRUE(general) << general.error();
+  ASSERT_EQ(quick.tracks.size(), 2u);
+  EXPECT_EQ(quick.tracks[0].year, 0);
+  EXPECT_EQ(djlib::dump_to_json(quick), djlib::dump_to_json(*general));
+}
+
+}  // namespace
+}  // namespace velmo::netlib
