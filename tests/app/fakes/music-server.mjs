@@ -14,8 +14,11 @@
 // from), --status ROUTE=S1,S2,... (repeatable: the statuses that route
 // answers in turn, the last one repeating; a status but 200 answers an empty
 // body and changes nothing), --log FILE (each request's target appended as a
-// line). /child/play counts the play of p at ts; /child/plays answers the
-// counts. GET /count (no token) answers how often each path was asked for.
+// line), --trickle ROUTE (repeatable: that route's answer comes one byte a
+// second and never ends; a listing trickles spaces). /child/play counts the
+// play of p at ts; /child/plays answers the counts. GET /count (no token)
+// answers how often each path was asked for, GET /open how many trickled
+// answers of each route are still open.
 import dgram from 'node:dgram';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -34,6 +37,7 @@ const { values: opts } = parseArgs({
     plays: { type: 'string' },
     status: { type: 'string', multiple: true, default: [] },
     log: { type: 'string' },
+    trickle: { type: 'string', multiple: true, default: [] },
   },
 });
 const joins = opts.join.split(',');
@@ -48,6 +52,18 @@ const next_status = (route) => {
   return list.length > 1 ? list.shift() : list[0];
 };
 const plays = new Map((opts.plays ? JSON.parse(fs.readFileSync(opts.plays, 'utf8')) : []).map(([p, c, l]) => [p, [c, l]]));
+
+const open = {};
+const trickle = (socket, pathname, body) => {
+  open[pathname] = (open[pathname] ?? 0) + 1;
+  socket.write(`HTTP/1.0 200 OK\r\nContent-Length: ${body.length}\r\n\r\n`);
+  let sent = 0;
+  const timer = setInterval(() => socket.write(body.subarray(sent, ++sent)), 1000);
+  socket.on('close', () => {
+    clearInterval(timer);
+    open[pathname] -= 1;
+  });
+};
 
 const answer = (socket, status, body) => {
   const bytes = Buffer.isBuffer(body) ? body : Buffer.from(typeof body === 'string' ? body : JSON.stringify(body));
@@ -65,6 +81,7 @@ const route = (target) => {
   const url = new URL(target, 'http://127.0.0.2');
   counts[url.pathname] = (counts[url.pathname] ?? 0) + 1;
   if (url.pathname === '/count') return ['200 OK', counts];
+  if (url.pathname === '/open') return ['200 OK', open];
   if (url.pathname === '/child/join') {
     const status = joins.length > 1 ? joins.shift() : joins[0];
     return ['200 OK', status === 'allowed' ? { status, token: opts.token, name: opts.name } : { status }];
@@ -102,7 +119,13 @@ const http = net.createServer((socket) => {
     const [, target] = request.split('\r\n')[0].split(' ');
     if (opts.log) fs.appendFileSync(opts.log, `${target}\n`);
     const [status, body] = route(target);
-    answer(socket, status, body);
+    const { pathname } = new URL(target, 'http://127.0.0.2');
+    if (status.startsWith('200') && opts.trickle.includes(pathname)) {
+      const bytes = Buffer.isBuffer(body) ? body : Buffer.from(' '.repeat(1 << 20));
+      trickle(socket, pathname, bytes);
+    } else {
+      answer(socket, status, body);
+    }
   });
   socket.on('error', () => {});
 });
