@@ -14,8 +14,8 @@
 // from), --status ROUTE=S1,S2,... (repeatable: the statuses that route
 // answers in turn, the last one repeating; a status but 200 answers an empty
 // body and changes nothing), --log FILE (each request's target appended as a
-// line), --trickle ROUTE (repeatable: that route's answer comes one byte a
-// second and never ends; a listing trickles spaces). /child/play counts the
+// line), --trickle ROUTE[=BYTES_PER_SECOND] (repeatable: that route's answer
+// comes at that rate, one byte a second when none is given). /child/play counts the
 // play of p at ts; /child/plays answers the counts. GET /count (no token)
 // answers how often each path was asked for, GET /open how many trickled
 // answers of each route are still open.
@@ -54,11 +54,17 @@ const next_status = (route) => {
 const plays = new Map((opts.plays ? JSON.parse(fs.readFileSync(opts.plays, 'utf8')) : []).map(([p, c, l]) => [p, [c, l]]));
 
 const open = {};
+const trickles = Object.fromEntries(opts.trickle.map((t) => {
+  const [route, rate] = t.split('=');
+  return [route, Number(rate ?? 1)];
+}));
 const trickle = (socket, pathname, body) => {
   open[pathname] = (open[pathname] ?? 0) + 1;
   socket.write(`HTTP/1.0 200 OK\r\nContent-Length: ${body.length}\r\n\r\n`);
+  const rate = trickles[pathname];
+  const [every, step] = rate >= 10 ? [100, Math.floor(rate / 10)] : [1000 / rate, 1];
   let sent = 0;
-  const timer = setInterval(() => socket.write(body.subarray(sent, ++sent)), 1000);
+  const timer = setInterval(() => socket.write(body.subarray(sent, (sent += step))), every);
   socket.on('close', () => {
     clearInterval(timer);
     open[pathname] -= 1;
@@ -67,7 +73,8 @@ const trickle = (socket, pathname, body) => {
 
 const answer = (socket, status, body) => {
   const bytes = Buffer.isBuffer(body) ? body : Buffer.from(typeof body === 'string' ? body : JSON.stringify(body));
-  socket.write(`HTTP/1.0 ${status}\r\nContent-Length: ${bytes.length}\r\n\r\n`);
+  // Pages may read the counts while they drive the player.
+  socket.write(`HTTP/1.0 ${status}\r\nContent-Length: ${bytes.length}\r\nAccess-Control-Allow-Origin: *\r\n\r\n`);
   socket.end(bytes);
 };
 
@@ -75,6 +82,13 @@ const song_file = (url) => {
   const name = (url.searchParams.get('p') ?? '').split(/[\\/]/).pop();
   const file = opts.songs && name ? path.join(opts.songs, name) : '';
   return file && fs.existsSync(file) ? { name, file } : null;
+};
+
+// Read once: many requests may trickle one large song at a time.
+const songs_read = new Map();
+const song_bytes = (file) => {
+  if (!songs_read.has(file)) songs_read.set(file, fs.readFileSync(file));
+  return songs_read.get(file);
 };
 
 const route = (target) => {
@@ -105,7 +119,7 @@ const route = (target) => {
     const st = fs.statSync(song.file);
     return ['200 OK', { mtime: Math.floor(st.mtimeMs / 1000), size: st.size }];
   }
-  if (url.pathname === '/child/file' && song) return ['200 OK', fs.readFileSync(song.file)];
+  if (url.pathname === '/child/file' && song) return ['200 OK', song_bytes(song.file)];
   if (url.pathname === '/child/cover' && song && opts.cover && song.name.startsWith('covered'))
     return ['200 OK', fs.readFileSync(opts.cover)];
   return ['404 Not Found', ''];
@@ -120,9 +134,8 @@ const http = net.createServer((socket) => {
     if (opts.log) fs.appendFileSync(opts.log, `${target}\n`);
     const [status, body] = route(target);
     const { pathname } = new URL(target, 'http://127.0.0.2');
-    if (status.startsWith('200') && opts.trickle.includes(pathname)) {
-      const bytes = Buffer.isBuffer(body) ? body : Buffer.from(' '.repeat(1 << 20));
-      trickle(socket, pathname, bytes);
+    if (status.startsWith('200') && pathname in trickles && Buffer.isBuffer(body)) {
+      trickle(socket, pathname, body);
     } else {
       answer(socket, status, body);
     }
