@@ -8,15 +8,9 @@ begin_program_test "$@"
 
 printf '{"found":true,"db":"Den library","root":"","otf":"","error":"","tracks":[],"server":"","offline":"","schema":0,"dead":0}' \
   >"$DATA_HOME/lib.json"
-token="tok-$RANDOM"
-start_fake_music_server --name "Den" --token "$token" --lib "$DATA_HOME/lib.json" --trickle /child/lib
-export VELMO_TEST_NET="127.0.0.1:$FAKE_UDP"
-
+start_joined_music_server --lib "$DATA_HOME/lib.json" --trickle /child/lib
 data="$XDG_DATA_HOME/com.velmo.player"
-mkdir -p "$data"
-cat >"$data/net.json" <<JSON
-{"mode":"server","parent":{"ip":"127.0.0.2","port":$FAKE_HTTP,"name":"Den","token":"$token"},"cache_mb":1024,"my_id":"0123456789abcdef"}
-JSON
+printf '{"v":4,"layout":%s}' "$QUIET_LAYOUT" >"$data/settings.json"
 
 go="$DATA_HOME/go"
 use_probe "$(cat "$(dirname "$0")/probes/commands.js")" "const probeGo = $(node -e 'console.log(JSON.stringify(process.argv[1]))' "$go");" <<'JS'

@@ -12,19 +12,13 @@ begin_program_test "$@"
 server_songs="$DATA_HOME/server songs"
 tone_songs "$server_songs" 120 tone
 tone_songs "$DATA_HOME/local" 6 local
-token="tok-$RANDOM"
-start_fake_music_server --name "Den" --token "$token" --songs "$server_songs" --trickle /child/file=20480
-export VELMO_TEST_NET="127.0.0.1:$FAKE_UDP"
-
+start_joined_music_server --songs "$server_songs" --trickle /child/file=20480
 data="$XDG_DATA_HOME/com.velmo.player"
-mkdir -p "$data"
-cat >"$data/net.json" <<JSON
-{"mode":"server","parent":{"ip":"127.0.0.2","port":$FAKE_HTTP,"name":"Den","token":"$token"},"cache_mb":1024,"my_id":"0123456789abcdef"}
-JSON
+printf '{"v":4,"layout":%s}' "$QUIET_LAYOUT" >"$data/settings.json"
 
 use_probe "$(cat "$(dirname "$0")/probes/commands.js")" "$(cat "$(dirname "$0")/probes/media.js")" \
   "const probeLocal = $(node -e 'console.log(JSON.stringify(process.argv[1]))' "$DATA_HOME/local/local song.wav");" \
-  "const probeCounts = 'http://127.0.0.2:$FAKE_HTTP/count';" <<'JS'
+  "const probeCounts = 'http://127.0.0.2:$FAKE_HTTP/count';" "const probeWaitScale = $WAIT_SCALE;" <<'JS'
 (() => {
   if (!probeOnMainPage) return;
   const song = (path) => `${window.__velMediaBase}/s?p=${encodeURIComponent(path)}`;
@@ -47,7 +41,7 @@ use_probe "$(cat "$(dirname "$0")/probes/commands.js")" "$(cat "$(dirname "$0")/
     await probeLog('64 asked');
     const audio = new Audio(song(probeLocal));
     audio.play().catch(() => {});
-    await probeWhen(audio, 'playing', 60000).then(() => probeLog('local playing'), (e) => probeLog(`local failed: ${e.message}`));
+    await probeWhen(audio, 'playing', 20000 * probeWaitScale).then(() => probeLog('local playing'), (e) => probeLog(`local failed: ${e.message}`));
     const asset = await probeOutcome(fetch(`${window.__velMediaBase}/asset/${encodeURIComponent(probeLocal)}`)
       .then(async (r) => `${r.status} ${(await r.arrayBuffer()).byteLength}`));
     await probeLog(`asset ${asset}`);

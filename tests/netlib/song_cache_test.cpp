@@ -279,7 +279,7 @@ TEST_F(SongFetch, TwoCallsForOneSongMakeOneDownload) {
 // here) or answers every read at once.
 TEST_F(SongFetch, ADownloadNobodyWantsAnyMoreEndsAndLeavesNothing) {
   file_http_ = {.connect = std::chrono::seconds(1), .read = std::chrono::minutes(10)};
-  const std::string song(100000, 's');
+  const std::string song(4096, 's');
   const FakeHttpServer::Reply stalled{file_answer("part", song.size()), false, true};
   const FakeHttpServer::Reply streaming{file_answer(song, song.size()), true, false};
   for (const auto& reply : {stalled, streaming}) {
