@@ -39,8 +39,7 @@ enum class Kind {
   Immediate,     // runs inside the dispatcher call, on the main thread
   Task,          // runs on the task pool
   // May wait on the network (a music server, the update server): runs on a
-  // pool of its own, so that hung peers never hold up quit, close_main or
-  // the quick tasks.
+  // pool of its own, so that hung peers never hold up the quick tasks.
   BlockingTask,
 };
 

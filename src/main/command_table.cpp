@@ -37,7 +37,8 @@ using namespace tagedit;
 const std::vector<CommandSpec> kTable = {
     {"app_ready", {}, Immediate, cmd_app_ready},
     {"check_update", {}, BlockingTask, cmd_check_update},
-    {"close_main", {}, Task, cmd_close_main},
+    // On the window thread: closing and quitting never wait behind work.
+    {"close_main", {}, Immediate, cmd_close_main},
     {"diag_log", {{"text", Text}}, Immediate, cmd_diag_log},
     {"diag_open", {}, Immediate, cmd_diag_open},
     {"diag_read", {}, Immediate, cmd_diag_read},
@@ -87,7 +88,7 @@ const std::vector<CommandSpec> kTable = {
     {"pl_load", {{"name", Text}}, Immediate, cmd_pl_load},
     {"pl_save", {{"name", Text}, {"data", Text}}, Immediate, cmd_pl_save},
     {"plays", {{"st", StoreState}}, BlockingTask, cmd_plays},
-    {"quit", {}, Task, cmd_quit},
+    {"quit", {}, Immediate, cmd_quit},
     {"record_play", {{"st", StoreState}, {"path", Text}}, Immediate, cmd_record_play},
     {"recycle_files", {{"st", StoreState}, {"paths", TextList}}, Immediate, cmd_recycle_files},
     {"reveal", {{"path", Text}}, Immediate, cmd_reveal},

@@ -6,7 +6,11 @@ namespace velmo::main {
 
 Dispatcher::Dispatcher(AppServices& app, std::span<const CommandSpec> table, unsigned task_threads,
                        unsigned blocking_threads)
-    : app_(app), table_(table), tasks_(task_threads), blocking_(blocking_threads) {}
+    : app_(app),
+      table_(table),
+      tasks_(task_threads),
+      blocking_(blocking_threads),
+      blocking_threads_(blocking_threads) {}
 
 Dispatcher::~Dispatcher() {
   tasks_.join();
@@ -47,8 +51,18 @@ bool Dispatcher::dispatch(Call call, Responder respond) {
       });
       break;
     case Kind::BlockingTask:
+      if (blocking_calls_.fetch_add(1) >= blocking_threads_) {
+        --blocking_calls_;
+        respond(fail(std::string(kNetworkBusy)));
+        break;
+      }
+      // The thread counts as free before the answer goes, so a page that
+      // calls again on an answer is never refused by its own last call.
       boost::asio::post(blocking_, [this, spec, call = std::move(call), respond = std::move(respond)] {
-        run(*spec, call, respond);
+        run(*spec, call, [&](CommandResult result) {
+          --blocking_calls_;
+          respond(std::move(result));
+        });
       });
       break;
   }

@@ -3,6 +3,7 @@
 // strictly before the body runs, immediate bodies on the caller's (main)
 // thread, tasks on the task pool, blocking work on the blocking pool.
 #include <boost/asio/thread_pool.hpp>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -26,8 +27,11 @@ using Responder = std::function<void(CommandResult)>;
 
 class Dispatcher {
  public:
+  // A blocking call is only taken while one of the blocking threads is free:
+  // past that it is refused at once, so calls never queue behind peers that
+  // hang (each still ends at its own deadline).
   Dispatcher(AppServices& app, std::span<const CommandSpec> table, unsigned task_threads = 4,
-             unsigned blocking_threads = 8);
+             unsigned blocking_threads = 16);
   ~Dispatcher();
 
   // false when the name is none of the commands (the caller then rejects with
@@ -43,6 +47,12 @@ class Dispatcher {
   std::span<const CommandSpec> table_;
   boost::asio::thread_pool tasks_;
   boost::asio::thread_pool blocking_;
+  const unsigned blocking_threads_;
+  std::atomic<unsigned> blocking_calls_ = 0;  // taken and not yet answered
 };
+
+// The refusal of a blocking call while every blocking thread waits on a peer.
+inline constexpr std::string_view kNetworkBusy =
+    "Too many network requests are still waiting for an answer: try again when they end";
 
 }  // namespace velmo::main

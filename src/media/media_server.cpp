@@ -68,6 +68,7 @@ struct MediaServer::Impl {
   // so an eviction never shuts a descriptor that was closed and reused.
   std::list<Connection> connections;
   size_t admitted = 0;  // the connections not evicted: what the cap counts
+  size_t slow_answers = 0;  // routes that claimed a slow place and still run
 };
 
 namespace {
@@ -283,9 +284,44 @@ std::shared_ptr<const MediaRoute> find_route(MediaServer::Impl& server, std::str
   return it == server.routes.end() ? nullptr : it->second;
 }
 
+// The page closed its end (a hang-up or an error), or the server stops.
+// Bytes waiting to be read are a next request, not a hang-up.
+bool page_gone(const MediaServer::Impl& server, int fd) {
+  pollfd fds[2] = {{fd, POLLRDHUP, 0}, {server.stop_fd.get(), POLLIN, 0}};
+  while (::poll(fds, 2, 0) < 0 && errno == EINTR) {}
+  return (fds[0].revents & (POLLRDHUP | POLLHUP | POLLERR)) || fds[1].revents;
+}
+
+// A route's claim on the half of the connections kept for slow answers,
+// given back when the answer's route has returned.
+class SlowPlace {
+ public:
+  explicit SlowPlace(MediaServer::Impl& server) : server_(server) {}
+  ~SlowPlace() {
+    if (!held_) return;
+    std::lock_guard lock(server_.connections_mutex);
+    --server_.slow_answers;
+  }
+  SlowPlace(const SlowPlace&) = delete;
+  SlowPlace& operator=(const SlowPlace&) = delete;
+
+  bool claim() {
+    if (held_) return true;
+    std::lock_guard lock(server_.connections_mutex);
+    if (server_.slow_answers >= std::max<size_t>(1, server_.options.max_connections / 2)) return false;
+    ++server_.slow_answers;
+    held_ = true;
+    return true;
+  }
+
+ private:
+  MediaServer::Impl& server_;
+  bool held_ = false;
+};
+
 // Answers one request whose header has been read; true when the connection
 // may carry another request.
-bool answer(TimedStream& stream, MediaServer::Impl& server, const http::request<http::empty_body>& req,
+bool answer(TimedStream& stream, MediaServer::Impl& server, int fd, const http::request<http::empty_body>& req,
             bool has_body) {
   const unsigned version = req.version();
   const RequestCheck check = check_request(req, has_body, server.host, server.token);
@@ -295,9 +331,11 @@ bool answer(TimedStream& stream, MediaServer::Impl& server, const http::request<
   const auto route = find_route(server, name);
   if (!route) return send_status(stream, server, 404, version, keep_alive);
 
+  SlowPlace slow(server);
+  const MediaRequest request{rest, query, [&] { return page_gone(server, fd); }, [&] { return slow.claim(); }};
   MediaReply reply;
   try {
-    reply = (*route)(MediaRequest{rest, query});
+    reply = (*route)(request);
   } catch (const std::exception&) {
     return send_status(stream, server, 500, version, false);
   }
@@ -353,7 +391,7 @@ void serve_connection(MediaServer::Impl& server, Connection& connection) {
     }
     if (!begin_answer(server, connection)) return;
     stream.no_header_deadline();
-    if (!answer(stream, server, parser.get(), !parser.is_done())) return;
+    if (!answer(stream, server, connection.fd, parser.get(), !parser.is_done())) return;
     await_next_request(server, connection);
     // Bytes already read belong to the next request: its header has begun.
     if (buffer.size() > 0) {

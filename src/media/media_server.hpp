@@ -23,6 +23,14 @@ namespace velmo::media {
 struct MediaRequest {
   std::string_view rest;
   std::string_view query;
+  // True once the page has closed the connection (or the server stops): work
+  // done only for this answer may end there.
+  std::function<bool()> page_gone = [] { return false; };
+  // Claims a place among the answers that wait on another machine. They may
+  // hold at most half the connections, so a local file or a page asset always
+  // finds room; false when that half is full. The place is given back when
+  // the route returns.
+  std::function<bool()> claim_slow_place = [] { return true; };
 };
 
 // A regular file opened by the route; the server answers ranges from it.

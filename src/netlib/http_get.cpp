@@ -51,6 +51,7 @@ class Connection {
   // "connection timed out" when the time-out passes first.
   Status connect(const tcp::endpoint& endpoint, std::chrono::milliseconds timeout) {
     auto outcome = run([&](auto done) { socket_.async_connect(endpoint, done); }, timeout);
+    if (outcome.stopped) return fail(std::string(kAbandoned));
     if (outcome.timed_out) return fail("connection timed out");
     if (outcome.ec) return fail(error_text(outcome.ec));
     return {};
@@ -59,6 +60,7 @@ class Connection {
   Status write(std::string_view bytes, std::chrono::milliseconds timeout) {
     auto outcome = run([&](auto done) { asio::async_write(socket_, asio::buffer(bytes.data(), bytes.size()), done); },
                        timeout);
+    if (outcome.stopped) return fail(std::string(kAbandoned));
     if (outcome.timed_out) return fail(os_error_text(ETIMEDOUT));
     if (outcome.ec) return fail(error_text(outcome.ec));
     return {};
@@ -68,6 +70,7 @@ class Connection {
   Result<size_t> read_some(std::span<char> into, std::chrono::milliseconds timeout) {
     auto outcome = run([&](auto done) { socket_.async_read_some(asio::buffer(into.data(), into.size()), done); },
                        timeout);
+    if (outcome.stopped) return fail(std::string(kAbandoned));
     if (outcome.timed_out) return fail(os_error_text(ETIMEDOUT));
     if (outcome.ec == asio::error::eof) return 0;
     if (outcome.ec) return fail(error_text(outcome.ec));
@@ -88,6 +91,7 @@ class Connection {
 
   std::chrono::milliseconds read_timeout{20000};
   Pace pace;
+  StopCheck stop;
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 
  private:
@@ -95,6 +99,7 @@ class Connection {
     boost::system::error_code ec;
     size_t bytes = 0;
     bool timed_out = false;
+    bool stopped = false;  // `stop` said so before the operation ended
   };
 
   template <class Start>
@@ -108,10 +113,20 @@ class Connection {
     };
     io_.restart();
     start(done);
-    io_.run_for(timeout);
+    // In short steps when someone may call the request off meanwhile.
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      io_.run_for(stop ? std::min(left, kStopCheckEvery) : left);
+      if (finished || left <= kStopCheckEvery || !stop) break;
+      if (stop()) {
+        outcome.stopped = true;
+        break;
+      }
+    }
     if (!finished) {
       // Let the cancelled operation finish before its buffers go.
-      outcome.timed_out = true;
+      outcome.timed_out = !outcome.stopped;
       boost::system::error_code ignored;
       socket_.close(ignored);
       io_.restart();
@@ -183,10 +198,11 @@ Result<std::string> BodyReader::read_all(size_t limit) {
 }
 
 Result<RawAnswer> http_get_raw(std::string_view ip, uint16_t port, std::string_view path_and_query,
-                               const HttpTimeouts& timeouts) {
+                               const HttpTimeouts& timeouts, StopCheck stop) {
   const auto endpoint = numeric_endpoint(ip, port);
   if (!endpoint) return fail("bad address");
   auto connection = std::make_unique<Connection>();
+  connection->stop = std::move(stop);
   if (auto connected = connection->connect(*endpoint, timeouts.connect); !connected)
     return fail(fmt::format("can't reach {} ({})", ip, connected.error()));
   connection->read_timeout = timeouts.read;

@@ -7,6 +7,7 @@
 // full HTTP parser would refuse.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -34,6 +35,13 @@ struct HttpTimeouts {
   std::chrono::milliseconds read{20000};
   Pace whole;
 };
+
+// Asked at least every kStopCheckEvery while a request waits on its peer:
+// true ends the request with kAbandoned (the one who wanted the answer has
+// gone). Empty: the request runs to its end.
+using StopCheck = std::function<bool()>;
+inline constexpr std::chrono::milliseconds kStopCheckEvery{100};
+inline constexpr std::string_view kAbandoned = "the request was abandoned";
 
 // Peers are not trusted with our memory: a body read whole into text has
 // these limits (the header's is kHeaderLimit). Records (join, revision,
@@ -79,9 +87,10 @@ struct RawAnswer {
 
 // Fails with "bad address", "can't reach {ip} ({error})", the system's text
 // of a read or write error, "stream did not contain valid UTF-8" (a status
-// or header line), or the header limit.
+// or header line), the header limit, or kAbandoned once `stop` says so
+// (also while the body is read).
 Result<RawAnswer> http_get_raw(std::string_view ip, uint16_t port, std::string_view path_and_query,
-                               const HttpTimeouts& timeouts);
+                               const HttpTimeouts& timeouts, StopCheck stop = {});
 
 struct TextAnswer {
   uint16_t status = 0;

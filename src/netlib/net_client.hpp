@@ -75,8 +75,9 @@ class NetClient final : public ServerClient {
   // The local copy of a server song, downloaded first when the server's
   // version of it is not cached; the indexed copy when the server cannot say
   // which version it holds. One download per song at a time: later callers
-  // wait for it. Fails with a sentence for the user.
-  Result<std::filesystem::path> fetch_server_file(std::string_view path);
+  // wait for it. Fails with a sentence for the user, or with kAbandoned
+  // once `stop` says the song is no longer wanted (the download then ends).
+  Result<std::filesystem::path> fetch_server_file(std::string_view path, const StopCheck& stop = {});
 
   // Sends the queued play reports in order until one fails (a report the
   // server answers 404 is dropped and the walk goes on), then puts the
@@ -93,7 +94,8 @@ class NetClient final : public ServerClient {
 
  private:
   // Streams "/child/file" into the copy's ".part" file and renames it.
-  Status download(std::string_view path, const std::filesystem::path& file, const FileStat& stat);
+  Status download(std::string_view path, const std::filesystem::path& file, const FileStat& stat,
+                  const StopCheck& stop);
 
   // The joined server at its new address when a discovery finds it moved;
   // none otherwise.

@@ -72,7 +72,7 @@ void NetClient::set_cache_limit(uint64_t mb) {
   prune_cache(std::nullopt);
 }
 
-Result<fs::path> NetClient::fetch_server_file(std::string_view path) {
+Result<fs::path> NetClient::fetch_server_file(std::string_view path, const StopCheck& stop) {
   FileStat stat;
   auto answer = server_get("/child/stat", "&p=" + url_encode(path));
   const Result<FileStat> read = answer ? read_file_stat(*answer) : fail(answer.error().sentence);
@@ -94,8 +94,9 @@ Result<fs::path> NetClient::fetch_server_file(std::string_view path) {
   while (!state_.begin_download(path)) {
     std::this_thread::sleep_for(options_.download_poll);
     if (is_copy(file)) return file;
+    if (stop && stop()) return fail(std::string(kAbandoned));
   }
-  const Status done = download(path, file, stat);
+  const Status done = download(path, file, stat, stop);
   state_.end_download(path);
   if (!done) return fail(done.error());
 
@@ -105,13 +106,14 @@ Result<fs::path> NetClient::fetch_server_file(std::string_view path) {
   return file;
 }
 
-Status NetClient::download(std::string_view path, const fs::path& file, const FileStat& stat) {
+Status NetClient::download(std::string_view path, const fs::path& file, const FileStat& stat,
+                           const StopCheck& stop) {
   const Cfg cfg = state_.cfg_snapshot();
   if (!cfg.parent) return fail("no music server");
   const Parent& server = *cfg.parent;
   auto answer = http_get_raw(server.ip, server.port,
                              fmt::format("/child/file?t={}&p={}", url_encode(server.token), url_encode(path)),
-                             options_.file_http);
+                             options_.file_http, stop);
   if (!answer) return fail(answer.error());
   state_.set_online(answer->status == 200);
   if (answer->status != 200) return fail(fmt::format("{} answered {}", server.name, answer->status));
@@ -139,6 +141,8 @@ Status NetClient::download(std::string_view path, const fs::path& file, const Fi
     if (!n) return give_up(n.error());
     if (*n == 0) break;
     if (background_.closing()) return give_up("the program is closing");
+    // A peer that trickles answers every read at once: asked here as well.
+    if (stop && stop()) return give_up(std::string(kAbandoned));
     total += *n;
     if (total > cap) return give_up(fmt::format("the song is larger than the cache limit of {} MB", cfg.cache_mb));
     if (auto written = write_all(fd.get(), buffer.get(), *n); !written) return give_up(written.error());

@@ -108,7 +108,7 @@ void save_cover(const fs::path& file, std::string_view bytes) {
   (void)write_file_atomically(file, bytes, temp);
 }
 
-MediaReply server_cover(NetClient& client, const std::string& path) {
+MediaReply server_cover(NetClient& client, const std::string& path, const MediaRequest& request) {
   const fs::path covers = cache_folder(client.state().data_dir()) / "covers";
   const fs::path file = covers / (cache_key(path) + ".img");
   if (auto bytes = read_picture_file(file)) {
@@ -118,9 +118,10 @@ MediaReply server_cover(NetClient& client, const std::string& path) {
 
   const auto server = client.state().cfg_snapshot().parent;
   if (!server) return MediaBody{404};
+  if (!request.claim_slow_place()) return MediaBody{503, "text/plain", std::string(kTooManyDownloads)};
   auto answer = http_get_raw(server->ip, server->port,
                              fmt::format("/child/cover?t={}&p={}", url_encode(server->token), url_encode(path)),
-                             client.options().cover_http);
+                             client.options().cover_http, request.page_gone);
   if (!answer) return MediaBody{404};
   std::error_code ignored;
   fs::create_directories(covers, ignored);
@@ -142,9 +143,14 @@ MediaReply serve_song(NetClient& client, const MediaRequest& request) {
   if (!media::is_route_path(path)) return MediaBody{400};
   const std::string content_type(song_content_type(path));
   if (UniqueFd local = open_regular(path)) return MediaFile{std::move(local), content_type};
-  auto copy = client.fetch_server_file(path);
+  if (!request.claim_slow_place()) {
+    client.log(path, kTooManyDownloads);
+    return MediaBody{503, "text/plain", std::string(kTooManyDownloads)};
+  }
+  auto copy = client.fetch_server_file(path, request.page_gone);
   if (!copy) {
-    client.log(path, copy.error());
+    // Nobody reads the answer of a request the page gave up.
+    if (copy.error() != kAbandoned) client.log(path, copy.error());
     return MediaBody{503, "text/plain", copy.error()};
   }
   UniqueFd fd = open_regular(copy->native());
@@ -158,7 +164,7 @@ MediaReply serve_song(NetClient& client, const MediaRequest& request) {
 MediaReply serve_cover(NetClient& client, const MediaRequest& request) {
   const std::string path = song_path_of_query(request.query);
   if (!media::is_route_path(path)) return MediaBody{400};
-  return is_local_file(path) ? local_cover(path) : server_cover(client, path);
+  return is_local_file(path) ? local_cover(path) : server_cover(client, path, request);
 }
 
 }  // namespace velmo::netlib

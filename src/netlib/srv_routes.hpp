@@ -18,6 +18,10 @@ class NetClient;
 inline constexpr std::string_view kSongRoute = "s";
 inline constexpr std::string_view kCoverRoute = "c";
 
+// The answer while the media server's room for server downloads is full:
+// the other half stays for local files and page assets.
+inline constexpr std::string_view kTooManyDownloads = "too many server songs and covers are downloading at once";
+
 // Pictures read whole are bounded: a larger file or answer counts as none.
 inline constexpr size_t kCoverLimit = size_t{32} << 20;
 

@@ -115,6 +115,18 @@ start_fake_music_server() {
   read -r FAKE_UDP FAKE_HTTP <<<"$ports"
 }
 
+# Starts the fake music server with the further arguments (its name "Den")
+# and has the player start joined to it: discovery goes to the fake and
+# net.json names it with a token of this run.
+start_joined_music_server() {
+  local token="tok-$RANDOM"
+  start_fake_music_server --name "Den" --token "$token" "$@"
+  export VELMO_TEST_NET="127.0.0.1:$FAKE_UDP"
+  mkdir -p "$XDG_DATA_HOME/com.velmo.player"
+  printf '{"mode":"server","parent":{"ip":"127.0.0.2","port":%s,"name":"Den","token":"%s"},"cache_mb":1024,"my_id":"0123456789abcdef"}' \
+    "$FAKE_HTTP" "$token" >"$XDG_DATA_HOME/com.velmo.player/net.json"
+}
+
 start_velmo() {
   "$@" >"$DATA_HOME/stdout.txt" 2>"$DATA_HOME/stderr.txt" &
   VELMO_PID=$!

@@ -33,8 +33,11 @@ mkdir -p "$data"
 cat >"$data/net.json" <<JSON
 {"mode":"server","parent":{"ip":"127.0.0.2","port":$http_port,"name":"Den","token":"$token"},"cache_mb":1024,"my_id":"0123456789abcdef"}
 JSON
+# The visuals stay closed: on the test display's software renderer they hold the page.
+printf '{"v":4,"layout":%s}' "$QUIET_LAYOUT" >"$data/settings.json"
 
-use_probe "$(cat "$(dirname "$0")/probes/media.js")" "const probeLocal = $(node -e 'console.log(JSON.stringify(process.argv[1]))' "$local_songs/local.mp3");" <<'JS'
+use_probe "$(cat "$(dirname "$0")/probes/media.js")" "const probeLocal = $(node -e 'console.log(JSON.stringify(process.argv[1]))' "$local_songs/local.mp3");" \
+  "const probeWaitScale = $WAIT_SCALE;" <<'JS'
 (() => {
   if (location.pathname !== '/' && location.pathname !== '/index.html') return;
   const base = window.__velMediaBase;
@@ -42,7 +45,8 @@ use_probe "$(cat "$(dirname "$0")/probes/media.js")" "const probeLocal = $(node 
   const log = probeLog;
   const on_server = (name) => `S:\\Shared\\${name}`;
   const play_and_seek = (ext) =>
-    probePlayAndSeek(`${base}/s?p=${encodeURIComponent(on_server(`tone.${ext}`))}`, ext, log, 30000);
+    probePlayAndSeek(`${base}/s?p=${encodeURIComponent(on_server(`tone.${ext}`))}`, ext, log, 30000 * probeWaitScale,
+      10000 * probeWaitScale);
 
   async function cover(label, path) {
     try {

@@ -117,6 +117,24 @@ TEST(Dispatcher, HungNetworkCallsLeaveTheTaskPoolFree) {
   answers.wait_for(5);
 }
 
+// Past its threads the blocking pool refuses at once rather than queueing a
+// call behind peers that hang; a thread that answers takes calls again.
+TEST(Dispatcher, ABlockingCallPastTheBoundIsRefusedAtOnce) {
+  close_gate();
+  AppServices app;
+  Dispatcher d(app, kTestTable, 4, 2);
+  Answers answers;
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(d.dispatch({"hung_network", "{}", false, "main"}, answers.responder("hung")));
+  ASSERT_TRUE(d.dispatch({"hung_network", "{}", false, "main"}, answers.responder("refused")));
+  ASSERT_EQ(answers.order(), std::vector<std::string>{"refused"});
+  EXPECT_EQ(answers.result("refused").error(), kNetworkBusy);
+  g_release.set_value();
+  answers.wait_for(3);
+  ASSERT_TRUE(d.dispatch({"hung_network", "{}", false, "main"}, answers.responder("again")));
+  answers.wait_for(4);
+  EXPECT_EQ(*answers.result("again"), "\"slow\"");
+}
+
 TEST(Dispatcher, RejectionsAndStrayExceptionsAnswerOnce) {
   AppServices app;
   Dispatcher d(app, kTestTable);
@@ -145,15 +163,20 @@ TEST(CommandTable, HoldsTheSixtySixCommandsOnce) {
   // Reading a song decodes its whole cover and a save may rewrite hundreds
   // of songs, so tag_read and tag_save run as tasks; so do the three Picard
   // commands, whose search, dialog and pauses would hold the window.
-  EXPECT_EQ(tasks, 11u);
+  EXPECT_EQ(tasks, 9u);
   EXPECT_EQ(blocking, 8u);
-  // Every command that may wait on a peer runs apart from quit, close_main
-  // and the quick tasks.
-  for (const auto& spec : table)
+  // Every command that may wait on a peer runs apart from the quick tasks,
+  // and closing and quitting wait behind nothing.
+  for (const auto& spec : table) {
     if (std::set<std::string_view>{"library", "plays", "check_update", "install_update", "net_find", "net_join",
                                    "net_rev", "lyrics_fetch"}
-            .contains(spec.name))
+            .contains(spec.name)) {
       EXPECT_EQ(spec.kind, Kind::BlockingTask) << spec.name;
+    }
+    if (spec.name == "quit" || spec.name == "close_main") {
+      EXPECT_EQ(spec.kind, Kind::Immediate) << spec.name;
+    }
+  }
 }
 
 // A command the program does not offer answers with one sentence naming it.

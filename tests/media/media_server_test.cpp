@@ -11,8 +11,12 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <mutex>
+#include <thread>
 
 #include "media/asset_route.hpp"
 #include "media/media_server.hpp"
@@ -399,6 +403,66 @@ TEST_F(MediaServerTest, AHeaderMustArriveInTimeEvenWhileBytesKeepComing) {
   EXPECT_EQ(kept.receive().body, "b");
   kept.send_raw("GET / HTTP/1.1\r\nX-Slow: ");
   EXPECT_TRUE(kept.trickle_until_closed(20ms, 10s)) << "a trickled later request stays open";
+}
+
+// Answers that wait on another machine take at most half the connections:
+// past that they are refused at once, and a local file is answered while
+// they all hang.
+TEST_F(MediaServerTest, SlowAnswersHoldAtMostHalfTheConnections) {
+  start_server({.allowed_origin = "vel://localhost", .max_connections = 4});
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  std::mutex mutex;
+  std::condition_variable changed;
+  int waiting = 0;
+  server_->add_route("slow", [&](const velmo::media::MediaRequest& r) -> velmo::media::MediaReply {
+    if (!r.claim_slow_place()) return velmo::media::MediaBody{503};
+    {
+      std::lock_guard lock(mutex);
+      ++waiting;
+    }
+    changed.notify_all();
+    released.wait();
+    return velmo::media::MediaBody{200, "text/plain", "slow"};
+  });
+  const std::string slow = request("GET", "/" + token() + "/slow");
+  std::vector<std::unique_ptr<Client>> hanging;
+  for (int i = 0; i < 2; ++i) {
+    hanging.push_back(std::make_unique<Client>(server_->port()));
+    hanging.back()->send_raw(slow);
+  }
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, 30s, [&] { return waiting == 2; }));
+  }
+  EXPECT_EQ(exchange(slow).status, 503u);
+  const Answer local = exchange(request("GET", asset_target(song_)));
+  EXPECT_EQ(local.status, 200u);
+  EXPECT_EQ(local.body, content_);
+
+  release.set_value();
+  for (auto& c : hanging) EXPECT_EQ(c->receive().body, "slow");
+  EXPECT_EQ(exchange(slow).body, "slow");  // the places were given back
+}
+
+// A route sees the page close its connection while the answer is made, so
+// work done only for that answer (a download) can end there.
+TEST_F(MediaServerTest, ARouteSeesThePageLeave) {
+  std::promise<void> arrived;
+  std::promise<bool> noticed;
+  server_->add_route("wait", [&](const velmo::media::MediaRequest& r) -> velmo::media::MediaReply {
+    const bool at_first = r.page_gone();
+    arrived.set_value();
+    const auto give_up = std::chrono::steady_clock::now() + 60s;
+    while (!r.page_gone() && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(10ms);
+    noticed.set_value(!at_first && r.page_gone());
+    return velmo::media::MediaBody{200};
+  });
+  auto page = std::make_unique<Client>(server_->port());
+  page->send_raw(request("GET", "/" + token() + "/wait"));
+  arrived.get_future().wait();
+  page.reset();
+  EXPECT_TRUE(noticed.get_future().get());
 }
 
 TEST_F(MediaServerTest, StopsWhileConnectionsAreOpen) {

@@ -156,6 +156,7 @@ class SongFetch : public ::testing::Test {
   NetClient& joined(uint16_t port, uint64_t cache_mb = 1024) {
     NetOptions options = testing::quick_options();
     options.download_poll = std::chrono::milliseconds(5);
+    options.file_http = file_http_;
     Cfg cfg{.mode = "server", .parent = Parent{"127.0.0.1", port, "Den", "tok"}, .cache_mb = cache_mb, .my_id = "id"};
     client_ = std::make_unique<NetClient>(folder_.path(), std::move(cfg), std::vector<QueuedPlay>{}, options);
     fs::create_directories(cache());
@@ -171,6 +172,7 @@ class SongFetch : public ::testing::Test {
   }
 
   test_support::TempFolder folder_;
+  HttpTimeouts file_http_ = testing::quick_options().file_http;
   std::unique_ptr<NetClient> client_;
 };
 
@@ -270,6 +272,30 @@ TEST_F(SongFetch, TwoCallsForOneSongMakeOneDownload) {
   EXPECT_EQ(*first, *second);
   EXPECT_EQ(read_file(*first), body);
   EXPECT_EQ(count_of(server.requests(), "GET /child/file"), 1u);
+}
+
+// The page's request went away: the download ends there and leaves nothing,
+// whether the server has gone silent (only the call-off can end the wait
+// here) or answers every read at once.
+TEST_F(SongFetch, ADownloadNobodyWantsAnyMoreEndsAndLeavesNothing) {
+  file_http_ = {.connect = std::chrono::seconds(1), .read = std::chrono::minutes(10)};
+  const std::string song(4096, 's');
+  const FakeHttpServer::Reply stalled{file_answer("part", song.size()), false, true};
+  const FakeHttpServer::Reply streaming{file_answer(song, song.size()), true, false};
+  for (const auto& reply : {stalled, streaming}) {
+    FakeHttpServer server;
+    auto& client = joined(server.port());
+    server.reply(stat_answer(5, song.size()));
+    server.reply(reply);
+    const auto asked = [&] { return count_of(server.requests(), "GET /child/file") > 0; };
+    EXPECT_EQ(client.fetch_server_file("gone.mp3", asked), std::unexpected(std::string(kAbandoned)));
+    EXPECT_TRUE(names_in(cache()).empty());
+    if (reply.hold_open) continue;  // the silent server serves no one else
+    // Nothing is left held: the song downloads when it is wanted again.
+    server.reply(stat_answer(5, 4));
+    server.reply(file_answer("song", 4));
+    EXPECT_TRUE(client.fetch_server_file("gone.mp3"));
+  }
 }
 
 TEST_F(SongFetch, ASongNamedLikeADownloadIsCachedWholeAndPruned) {

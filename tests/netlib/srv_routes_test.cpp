@@ -149,6 +149,26 @@ TEST_F(SrvRoutes, APathHoldingNulOrNoneIsRefusedBeforeAnyFileOrServer) {
   EXPECT_TRUE(server.requests().empty());
 }
 
+// With the media server's room for downloads full, a local song is served
+// all the same, while a server song or cover is refused before the server
+// is asked.
+TEST_F(SrvRoutes, OnlyTheServersWayNeedsARoomForDownloads) {
+  FakeHttpServer server;
+  auto& c = client(server.port());
+  const fs::path local = music_.path() / "song.mp3";
+  write_file(local, "local bytes");
+  const auto full = [](std::string_view q) { return MediaRequest{"", q, [] { return false; }, [] { return false; }}; };
+  EXPECT_TRUE(std::holds_alternative<MediaFile>(serve_song(c, full(query(local.string())))));
+  for (auto* route : {&serve_song, &serve_cover}) {
+    const std::string q = query("D:\\Music\\far.mp3");
+    auto reply = (*route)(c, full(q));
+    ASSERT_TRUE(std::holds_alternative<MediaBody>(reply));
+    const auto& body = std::get<MediaBody>(reply);
+    EXPECT_EQ(std::tuple(body.status, body.body), std::tuple(503u, std::string(kTooManyDownloads)));
+  }
+  EXPECT_TRUE(server.requests().empty());
+}
+
 TEST_F(SrvRoutes, LocalCoversFromTheTagsThenThePictureFiles) {
   client(std::nullopt);
   // A WAV whose ID3v2 tag holds a back cover, then the front cover.

@@ -14,8 +14,11 @@
 // from), --status ROUTE=S1,S2,... (repeatable: the statuses that route
 // answers in turn, the last one repeating; a status but 200 answers an empty
 // body and changes nothing), --log FILE (each request's target appended as a
-// line). /child/play counts the play of p at ts; /child/plays answers the
-// counts. GET /count (no token) answers how often each path was asked for.
+// line), --trickle ROUTE[=BYTES_PER_SECOND] (repeatable: that route's answer
+// comes at that rate, one byte a second when none is given). /child/play counts the
+// play of p at ts; /child/plays answers the counts. GET /count (no token)
+// answers how often each path was asked for, GET /open how many trickled
+// answers of each route are still open.
 import dgram from 'node:dgram';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -34,6 +37,7 @@ const { values: opts } = parseArgs({
     plays: { type: 'string' },
     status: { type: 'string', multiple: true, default: [] },
     log: { type: 'string' },
+    trickle: { type: 'string', multiple: true, default: [] },
   },
 });
 const joins = opts.join.split(',');
@@ -49,9 +53,28 @@ const next_status = (route) => {
 };
 const plays = new Map((opts.plays ? JSON.parse(fs.readFileSync(opts.plays, 'utf8')) : []).map(([p, c, l]) => [p, [c, l]]));
 
+const open = {};
+const trickles = Object.fromEntries(opts.trickle.map((t) => {
+  const [route, rate] = t.split('=');
+  return [route, Number(rate ?? 1)];
+}));
+const trickle = (socket, pathname, body) => {
+  open[pathname] = (open[pathname] ?? 0) + 1;
+  socket.write(`HTTP/1.0 200 OK\r\nContent-Length: ${body.length}\r\n\r\n`);
+  const rate = trickles[pathname];
+  const [every, step] = rate >= 10 ? [100, Math.floor(rate / 10)] : [1000 / rate, 1];
+  let sent = 0;
+  const timer = setInterval(() => socket.write(body.subarray(sent, (sent += step))), every);
+  socket.on('close', () => {
+    clearInterval(timer);
+    open[pathname] -= 1;
+  });
+};
+
 const answer = (socket, status, body) => {
   const bytes = Buffer.isBuffer(body) ? body : Buffer.from(typeof body === 'string' ? body : JSON.stringify(body));
-  socket.write(`HTTP/1.0 ${status}\r\nContent-Length: ${bytes.length}\r\n\r\n`);
+  // Pages may read the counts while they drive the player.
+  socket.write(`HTTP/1.0 ${status}\r\nContent-Length: ${bytes.length}\r\nAccess-Control-Allow-Origin: *\r\n\r\n`);
   socket.end(bytes);
 };
 
@@ -61,10 +84,18 @@ const song_file = (url) => {
   return file && fs.existsSync(file) ? { name, file } : null;
 };
 
+// Read once: many requests may trickle one large song at a time.
+const songs_read = new Map();
+const song_bytes = (file) => {
+  if (!songs_read.has(file)) songs_read.set(file, fs.readFileSync(file));
+  return songs_read.get(file);
+};
+
 const route = (target) => {
   const url = new URL(target, 'http://127.0.0.2');
   counts[url.pathname] = (counts[url.pathname] ?? 0) + 1;
   if (url.pathname === '/count') return ['200 OK', counts];
+  if (url.pathname === '/open') return ['200 OK', open];
   if (url.pathname === '/child/join') {
     const status = joins.length > 1 ? joins.shift() : joins[0];
     return ['200 OK', status === 'allowed' ? { status, token: opts.token, name: opts.name } : { status }];
@@ -88,7 +119,7 @@ const route = (target) => {
     const st = fs.statSync(song.file);
     return ['200 OK', { mtime: Math.floor(st.mtimeMs / 1000), size: st.size }];
   }
-  if (url.pathname === '/child/file' && song) return ['200 OK', fs.readFileSync(song.file)];
+  if (url.pathname === '/child/file' && song) return ['200 OK', song_bytes(song.file)];
   if (url.pathname === '/child/cover' && song && opts.cover && song.name.startsWith('covered'))
     return ['200 OK', fs.readFileSync(opts.cover)];
   return ['404 Not Found', ''];
@@ -102,7 +133,12 @@ const http = net.createServer((socket) => {
     const [, target] = request.split('\r\n')[0].split(' ');
     if (opts.log) fs.appendFileSync(opts.log, `${target}\n`);
     const [status, body] = route(target);
-    answer(socket, status, body);
+    const { pathname } = new URL(target, 'http://127.0.0.2');
+    if (status.startsWith('200') && pathname in trickles && Buffer.isBuffer(body)) {
+      trickle(socket, pathname, body);
+    } else {
+      answer(socket, status, body);
+    }
   });
   socket.on('error', () => {});
 });

@@ -13,8 +13,8 @@ const probeUntil = (test, ms) => new Promise((resolve, reject) => {
 });
 // Logs "{label} played, duration D, seeked to F, ended" or "{label} failed: why".
 // `start_ms` bounds the wait for playback to begin (a cold media stack on a
-// busy machine takes longest).
-async function probePlayAndSeek(src, label, log, start_ms = 10000) {
+// busy machine takes longest), `step_ms` each wait after it (the seek, the end).
+async function probePlayAndSeek(src, label, log, start_ms = 10000, step_ms = 10000) {
   const audio = new Audio();
   audio.crossOrigin = 'anonymous';
   audio.src = src;
@@ -22,11 +22,11 @@ async function probePlayAndSeek(src, label, log, start_ms = 10000) {
     await audio.play();
     await probeUntil(() => audio.currentTime > 0.3, start_ms);
     const duration = audio.duration;
-    const seeked = probeWhen(audio, 'seeked', 10000);
+    const seeked = probeWhen(audio, 'seeked', step_ms);
     audio.currentTime = duration * 0.9;
     await seeked;
     const at = audio.currentTime;
-    await probeWhen(audio, 'ended', 10000);
+    await probeWhen(audio, 'ended', step_ms);
     await log(`${label} played, duration ${duration.toFixed(1)}, seeked to ${(at / duration).toFixed(2)}, ended`);
   } catch (e) {
     await log(`${label} failed: ${e.message}`);
