@@ -115,6 +115,10 @@ export function make_frame_budget({ budget_ms = 40, scale = 1, min_scale = 0.25,
       }
       judge(cost);
     },
+    // The drawing size times `factor`, within the smallest and the largest.
+    scale_by(factor) {
+      resize(current * factor);
+    },
     // A new scene (a new preset) starts: its first frames are not judged.
     restart() {
       average = null;

@@ -129,8 +129,16 @@ export function budgeted_butterchurn(butterchurn, {
       const inner_load = inner.loadPreset.bind(inner);
       const own = {
         setRendererSize(width, height, size_opts) {
+          const before = asked;
           asked = { width, height };
-          if (budget) apply_size(size_opts);
+          if (!budget) return;
+          // A frame costs what it draws: a canvas grown to the full screen
+          // draws at a size of about as many pixels as before, and the
+          // budget goes on from there.
+          if (width * height > 0 && before.width * before.height > 0) {
+            budget.scale_by(Math.sqrt((before.width * before.height) / (width * height)));
+          }
+          apply_size(size_opts);
         },
         loadPreset(next, blend_time) {
           if (!budget) {

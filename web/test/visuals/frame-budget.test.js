@@ -206,6 +206,15 @@ describe('budgeted visualizer', () => {
     }
   });
 
+  it('draws about as many pixels when its canvas grows to the full screen, and its old size when it shrinks back', () => {
+    const { vis, inner } = setup();
+    assert.deepEqual(inner.size, [400, 300]);
+    vis.setRendererSize(1600, 1200);
+    assert.deepEqual(inner.size, [400, 300]);
+    vis.setRendererSize(800, 600);
+    assert.deepEqual(inner.size, [400, 300]);
+  });
+
   it('keeps the size asked for by the player and passes other calls on', () => {
     const { vis, inner } = setup({ renderer: 'Mesa Intel(R) UHD Graphics 620' });
     vis.setRendererSize(1000, 500);
