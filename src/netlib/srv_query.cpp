@@ -3,25 +3,19 @@
 #include <optional>
 
 #include "netlib/song_cache.hpp"
+#include "util/percent_decode.hpp"
 #include "util/utf8.hpp"
 
 namespace velmo::netlib {
 
 namespace {
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Two characters as one byte: two hex digits, or "+" and one.
 std::optional<unsigned char> escaped_byte(char a, char b) {
-  const int low = hex_value(b);
+  const int low = hex_digit_value(b);
   if (low < 0) return std::nullopt;
   if (a == '+') return static_cast<unsigned char>(low);
-  const int high = hex_value(a);
+  const int high = hex_digit_value(a);
   if (high < 0) return std::nullopt;
   return static_cast<unsigned char>(high * 16 + low);
 }

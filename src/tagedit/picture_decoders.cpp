@@ -104,22 +104,25 @@ std::string gerror_text(GError* error, std::string_view otherwise) {
   return text;
 }
 
-// The 14-byte file header, then the info header whose first four bytes
-// (little-endian) give its own size.
+// The 14-byte file header (the pixels' offset at byte 10), then the info
+// header whose first four bytes give its own size; little-endian numbers.
 bool bmp_header_fits(std::string_view bytes) {
   constexpr size_t kFileHeader = 14;
   if (bytes.size() < kFileHeader + 4) return false;
-  uint32_t info_size = 0;
-  for (int i = 3; i >= 0; --i) info_size = info_size << 8 | static_cast<unsigned char>(bytes[kFileHeader + i]);
-  return info_size <= bytes.size() - kFileHeader;
+  const auto number_at = [&](size_t at) {
+    uint32_t n = 0;
+    for (int i = 3; i >= 0; --i) n = n << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return n;
+  };
+  return number_at(kFileHeader) <= bytes.size() - kFileHeader && number_at(10) <= bytes.size();
 }
 
 }  // namespace
 
 BmpDecode decode_bmp(std::string_view bytes, uint64_t max_bytes) {
-  // The loader sets aside as much memory as the info header says it holds
-  // before reading it, 4 GiB for a few bytes that claim so: a header must
-  // fit in the picture before the loader sees it.
+  // The loader sets aside as much memory as the headers say lies before the
+  // pixels, 4 GiB for a few bytes that claim so: the headers must fit in the
+  // picture, and its pixels begin inside it, before the loader sees it.
   if (!bmp_header_fits(bytes)) return {nullptr, std::string(kBmpHeaderPastEnd)};
   const std::unique_ptr<GdkPixbufLoader, GObjectUnref> loader(gdk_pixbuf_loader_new_with_type("bmp", nullptr));
   if (!loader) return {nullptr, "the BMP decoder is missing"};

@@ -43,7 +43,7 @@ struct BmpDecode {
   std::unique_ptr<GdkPixbuf, GObjectUnref> pixbuf;  // null when `error` says why
   std::string error;
 };
-inline constexpr std::string_view kBmpHeaderPastEnd = "damaged BMP data: its header runs past its end";
+inline constexpr std::string_view kBmpHeaderPastEnd = "damaged BMP data: its headers run past its end";
 BmpDecode decode_bmp(std::string_view bytes, uint64_t max_bytes);
 
 }  // namespace velmo::tagedit

@@ -10,4 +10,7 @@ namespace velmo {
 // "+" stays "+". Nothing when an escape is malformed or cut short.
 std::optional<std::string> percent_decode(std::string_view text);
 
+// The value of one hex digit (either case); -1 for any other byte.
+int hex_digit_value(char c);
+
 }  // namespace velmo

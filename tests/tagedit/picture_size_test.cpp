@@ -65,13 +65,20 @@ TEST(PictureSize, TheDecodedSizeLimitIsCheckedFromTheHeader) {
   EXPECT_EQ(size_text(picture_size(bmp_picture(40000, 1, 40000))), "none");
 }
 
-// The BMP loader sets aside the memory an info header claims before reading
-// it: 18 bytes claiming a 4 GiB header never reach it.
-TEST(PictureSize, ABmpHeaderLongerThanThePictureIsRefusedBeforeTheLoader) {
-  const std::string claims_4_gib = std::string("BM") + std::string(12, '\0') + std::string("\x00\x00\x00\xFF", 4);
-  EXPECT_EQ(decode_bmp(claims_4_gib, kMaxDecodedBytes).error, kBmpHeaderPastEnd);
-  EXPECT_EQ(size_text(picture_size(claims_4_gib)), "none");
-  // A header that ends exactly where the picture does is the loader's to judge.
+// The BMP loader sets aside the memory its headers claim lie before the
+// pixels: 18 bytes claiming a 4 GiB info header or pixels 3.6 GB in never
+// reach it.
+TEST(PictureSize, BmpHeadersLongerThanThePictureAreRefusedBeforeTheLoader) {
+  const std::string file_header = std::string("BM") + std::string(12, '\0');
+  const std::string claims_4_gib_header = file_header + std::string("\x00\x00\x00\xFF", 4);
+  std::string claims_far_pixels = bmp_picture(6, 2);
+  claims_far_pixels.replace(10, 4, std::string("\x00\x00\x00\xD7", 4));
+  for (const std::string& bytes : {claims_4_gib_header, claims_far_pixels}) {
+    EXPECT_EQ(decode_bmp(bytes, kMaxDecodedBytes).error, kBmpHeaderPastEnd);
+    EXPECT_EQ(size_text(picture_size(bytes)), "none");
+  }
+  // An info header that ends exactly where the picture does is the loader's
+  // to judge.
   std::string exact = bmp_picture(6, 2);
   const auto info_size = static_cast<uint32_t>(exact.size() - 14);
   for (int i = 0; i < 4; ++i) exact[14 + i] = static_cast<char>(info_size >> (8 * i));
