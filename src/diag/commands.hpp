@@ -4,7 +4,7 @@
 #include <string>
 
 #include "desktop/opener.hpp"
-#include "main/command.hpp"
+#include "command/command.hpp"
 #include "util/result.hpp"
 
 namespace velmo::diag {

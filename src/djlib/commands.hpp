@@ -1,7 +1,7 @@
 #pragma once
 // The DJ library's and the listing's commands: the library listing, the DJ
 // listing alone, how often each song was played, and which songs still exist.
-#include "main/command.hpp"
+#include "command/command.hpp"
 
 namespace velmo::djlib {
 

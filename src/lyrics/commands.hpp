@@ -1,5 +1,5 @@
 #pragma once
-#include "main/command.hpp"
+#include "command/command.hpp"
 
 namespace velmo::lyrics {
 

@@ -2,7 +2,7 @@
 // The one table of the program's 66 commands.
 #include <span>
 
-#include "main/command.hpp"
+#include "command/command.hpp"
 
 namespace velmo::main {
 

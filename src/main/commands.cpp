@@ -3,7 +3,7 @@
 #include "ownlib/collect.hpp"
 #include "util/file_types.hpp"
 #include "util/utf8.hpp"
-#include "main/updater.hpp"
+#include "update/updater.hpp"
 #include "main/window_commands.hpp"
 
 namespace velmo::main {

@@ -10,7 +10,7 @@
 #include "desktop/dialogs.hpp"
 #include "desktop/opener.hpp"
 #include "desktop/window_host.hpp"
-#include "main/command.hpp"
+#include "command/command.hpp"
 
 namespace velmo::main {
 

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "main/command.hpp"
+#include "command/command.hpp"
 
 namespace velmo::main {
 

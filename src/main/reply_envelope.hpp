@@ -4,7 +4,7 @@
 // text becomes the envelope where it lies instead of being copied into one.
 #include <string>
 
-#include "main/command.hpp"
+#include "command/command.hpp"
 
 namespace velmo::main {
 

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "lyrics/lookup.hpp"
-#include "main/app_services.hpp"
-#include "main/update_source.hpp"
+#include "command/app_services.hpp"
+#include "update/update_source.hpp"
 #include "media/media_server.hpp"
 #include "netlib/net_client.hpp"
 #include "ownlib/own_lib.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 // The music-server commands of the front end's server panel.
-#include "main/command.hpp"
+#include "command/command.hpp"
 
 namespace velmo::netlib {
 

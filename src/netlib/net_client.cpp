@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "main/app_services.hpp"
+#include "command/app_services.hpp"
 #include "netlib/server_log.hpp"
 #include "netlib/song_cache.hpp"
 #include "util/file_text.hpp"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "main/command.hpp"
+#include "command/command.hpp"
 #include "ownlib/own_lib.hpp"
 #include "util/json.hpp"
 #include "util/result.hpp"

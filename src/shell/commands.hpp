@@ -1,7 +1,7 @@
 #pragma once
 // The commands that hand a job to the desktop: the files given on command
 // lines, the registration's status, reveal, Trash, keep-awake and idle time.
-#include "main/command.hpp"
+#include "command/command.hpp"
 
 namespace velmo::shell {
 

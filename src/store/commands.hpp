@@ -1,7 +1,7 @@
 #pragma once
 // The storage commands: recorded plays, the settings file, saved playlists
 // and the skins folders.
-#include "main/command.hpp"
+#include "command/command.hpp"
 
 namespace velmo::store {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The tag commands.
-#include "main/command.hpp"
+#include "command/command.hpp"
 
 namespace velmo::tagedit {
 

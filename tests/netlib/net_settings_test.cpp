@@ -5,7 +5,7 @@
 
 #include <regex>
 
-#include "main/app_services.hpp"
+#include "command/app_services.hpp"
 #include "netlib/net_client.hpp"
 #include "support/temp_folder.hpp"
 

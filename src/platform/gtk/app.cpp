@@ -19,7 +19,7 @@
 #include "main/app_config.hpp"
 #include "main/command_table.hpp"
 #include "main/dispatcher.hpp"
-#include "main/self_install.hpp"
+#include "update/self_install.hpp"
 #include "main/setup.hpp"
 #include "main/window_commands.hpp"
 #include "media/asset_route.hpp"

@@ -1,4 +1,4 @@
-#include "main/self_install.hpp"
+#include "update/self_install.hpp"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "main/update_source.hpp"
+#include "update/update_source.hpp"
 
 #include "main/app_config.hpp"
 #include "util/loopback_url.hpp"

@@ -1,8 +1,8 @@
-#include "main/update_source.hpp"
+#include "update/update_source.hpp"
 
 #include <gtest/gtest.h>
 
-#include "main/minisign.hpp"
+#include "update/minisign.hpp"
 
 namespace velmo::main {
 namespace {

@@ -1,11 +1,11 @@
-#include "main/update_manifest.hpp"
+#include "update/update_manifest.hpp"
 
 #include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
 
 #include "main/app_config.hpp"
-#include "main/update_version.hpp"
+#include "update/update_version.hpp"
 #include "util/json_tree.hpp"
 
 namespace velmo::main {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "main/command.hpp"
+#include "command/command.hpp"
 
 using velmo::main::AppServices;
 using velmo::main::ArgType;

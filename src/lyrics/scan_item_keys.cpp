@@ -1,4 +1,4 @@
-#include "main/scan_item_keys.hpp"
+#include "lyrics/scan_item_keys.hpp"
 
 #include <set>
 #include <vector>

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string_view>
 
-#include "main/self_install.hpp"
-#include "main/update_manifest.hpp"
-#include "main/update_source.hpp"
+#include "update/self_install.hpp"
+#include "update/update_manifest.hpp"
+#include "update/update_source.hpp"
 #include "util/result.hpp"
 
 namespace velmo::main {

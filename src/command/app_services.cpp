@@ -1,4 +1,4 @@
-#include "main/app_services.hpp"
+#include "command/app_services.hpp"
 
 #include "netlib/server_client.hpp"
 

@@ -1,4 +1,4 @@
-#include "main/minisign.hpp"
+#include "update/minisign.hpp"
 
 #include <sodium.h>
 

@@ -1,7 +1,7 @@
 // The update commands against a scripted update server on loopback, with the
 // committed test key, packages signed by tools/update-sign and a temporary
 // install folder whose program start is recorded, never run.
-#include "main/updater.hpp"
+#include "update/updater.hpp"
 
 #include <fmt/format.h>
 #include <sodium.h>

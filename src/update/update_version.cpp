@@ -1,4 +1,4 @@
-#include "main/update_version.hpp"
+#include "update/update_version.hpp"
 
 #include <algorithm>
 #include <charconv>

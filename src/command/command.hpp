@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "lyrics/scan.hpp"
-#include "main/app_services.hpp"
+#include "command/app_services.hpp"
 #include "tagedit/tag_change.hpp"
 #include "util/json.hpp"
 #include "util/result.hpp"

@@ -1,4 +1,4 @@
-#include "main/updater.hpp"
+#include "update/updater.hpp"
 
 #include <fmt/format.h>
 
@@ -6,7 +6,7 @@
 
 #include "diag/diag_log.hpp"
 #include "main/app_config.hpp"
-#include "main/minisign.hpp"
+#include "update/minisign.hpp"
 #include "util/http_client.hpp"
 
 namespace velmo::main {

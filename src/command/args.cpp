@@ -4,8 +4,8 @@
 #include <array>
 #include <limits>
 
-#include "main/command.hpp"
-#include "main/scan_item_keys.hpp"
+#include "command/command.hpp"
+#include "lyrics/scan_item_keys.hpp"
 #include "util/json_sax.hpp"
 
 namespace velmo::main {
