@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ownlib/detached_thread.hpp"
+#include "util/detached_thread.hpp"
 #include "ownlib/watch_fs.hpp"
 #include "ownlib/watch_paths.hpp"
 #include "util/result.hpp"

@@ -1,4 +1,4 @@
-#include "ownlib/detached_thread.hpp"
+#include "util/detached_thread.hpp"
 
 #include <system_error>
 #include <thread>
