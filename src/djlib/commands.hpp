@@ -5,9 +5,9 @@
 
 namespace velmo::djlib {
 
-main::CommandResult cmd_plays(main::CommandContext& c);
-main::CommandResult cmd_exists(main::CommandContext& c);
-main::CommandResult cmd_library(main::CommandContext& c);
-main::CommandResult cmd_dv_library(main::CommandContext& c);
+command::CommandResult cmd_plays(command::CommandContext& c);
+command::CommandResult cmd_exists(command::CommandContext& c);
+command::CommandResult cmd_library(command::CommandContext& c);
+command::CommandResult cmd_dv_library(command::CommandContext& c);
 
 }  // namespace velmo::djlib

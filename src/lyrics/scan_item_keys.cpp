@@ -5,7 +5,7 @@
 
 #include "util/json_sax.hpp"
 
-namespace velmo::main {
+namespace velmo::lyrics {
 
 namespace {
 
@@ -59,4 +59,4 @@ std::string first_duplicate_scan_item_key(std::string_view args_text) {
   return finder.duplicate;
 }
 
-}  // namespace velmo::main
+}  // namespace velmo::lyrics

@@ -6,10 +6,6 @@
 
 namespace velmo::main {
 
-std::span<const CommandSpec> command_table();
-
-// false for a command this program does not offer; such a command answers
-// with one sentence that names it.
-bool is_available(const CommandSpec& spec);
+std::span<const command::CommandSpec> command_table();
 
 }  // namespace velmo::main

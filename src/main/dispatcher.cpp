@@ -4,6 +4,13 @@
 
 namespace velmo::main {
 
+using command::AppServices;
+using command::CommandContext;
+using command::CommandResult;
+using command::CommandSpec;
+using command::Kind;
+using command::take_arguments;
+
 Dispatcher::Dispatcher(AppServices& app, std::span<const CommandSpec> table, unsigned task_threads,
                        unsigned blocking_threads)
     : app_(app), table_(table), tasks_(task_threads), blocking_(blocking_threads) {}

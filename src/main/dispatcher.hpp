@@ -22,11 +22,11 @@ struct Call {
 
 // Completes the page's promise; called exactly once per handled call, from
 // whichever thread the body ended on.
-using Responder = std::function<void(CommandResult)>;
+using Responder = std::function<void(command::CommandResult)>;
 
 class Dispatcher {
  public:
-  Dispatcher(AppServices& app, std::span<const CommandSpec> table, unsigned task_threads = 4,
+  Dispatcher(command::AppServices& app, std::span<const command::CommandSpec> table, unsigned task_threads = 4,
              unsigned blocking_threads = 8);
   ~Dispatcher();
 
@@ -34,13 +34,13 @@ class Dispatcher {
   // "Command {} not found"); otherwise the responder will be called once.
   bool dispatch(Call call, Responder respond);
 
-  const CommandSpec* find(std::string_view name) const;
+  const command::CommandSpec* find(std::string_view name) const;
 
  private:
-  void run(const CommandSpec& spec, const Call& call, const Responder& respond);
+  void run(const command::CommandSpec& spec, const Call& call, const Responder& respond);
 
-  AppServices& app_;
-  std::span<const CommandSpec> table_;
+  command::AppServices& app_;
+  std::span<const command::CommandSpec> table_;
   boost::asio::thread_pool tasks_;
   boost::asio::thread_pool blocking_;
 };

@@ -8,6 +8,6 @@
 
 namespace velmo::main {
 
-std::string reply_envelope(CommandResult result);
+std::string reply_envelope(command::CommandResult result);
 
 }  // namespace velmo::main

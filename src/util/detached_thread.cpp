@@ -5,7 +5,7 @@
 
 #include "util/os_error.hpp"
 
-namespace velmo::ownlib {
+namespace velmo {
 
 Status start_detached(std::function<void()> body) {
   try {
@@ -16,4 +16,4 @@ Status start_detached(std::function<void()> body) {
   }
 }
 
-}  // namespace velmo::ownlib
+}  // namespace velmo

@@ -3,12 +3,12 @@
 #include <optional>
 #include <string_view>
 
-#include "command/command.hpp"
+#include "command/args.hpp"
 
-using velmo::main::AppServices;
-using velmo::main::ArgType;
-using velmo::main::Param;
-using velmo::main::take_arguments;
+using velmo::command::AppServices;
+using velmo::command::ArgType;
+using velmo::command::Param;
+using velmo::command::take_arguments;
 
 namespace {
 
@@ -49,34 +49,9 @@ TEST(Arguments, TakenStrictlyBeforeTheBody) {
       {"list of text", {{"paths", ArgType::TextList}}, R"({"paths":["a","b"]})", nullptr},
       {"list with a number", {{"paths", ArgType::TextList}}, R"({"paths":["a",1]})",
        "invalid args `paths` for command `cmd`: invalid type: integer `1`, expected a string"},
-      // TagChange: the eight keys, null or absent for "leave alone", "art" required
-      {"TagChange", {{"change", ArgType::TagChange}}, R"({"change":{"title":null,"year":"1999","art":"keep","x":1}})",
-       nullptr},
-      {"TagChange without art", {{"change", ArgType::TagChange}}, R"({"change":{"title":"T"}})",
-       "invalid args `change` for command `cmd`: missing field `art`"},
-      {"TagChange with null art", {{"change", ArgType::TagChange}}, R"({"change":{"art":null}})",
-       "invalid args `change` for command `cmd`: invalid type: null, expected a string"},
-      {"TagChange with a numeric year", {{"change", ArgType::TagChange}}, R"({"change":{"year":1999,"art":"keep"}})",
-       "invalid args `change` for command `cmd`: invalid type: integer `1999`, expected a string"},
-      {"TagChange keys are case-sensitive", {{"change", ArgType::TagChange}}, R"({"change":{"Art":"keep"}})",
-       "invalid args `change` for command `cmd`: missing field `art`"},
-      {"TagChange as eight values", {{"change", ArgType::TagChange}},
-       R"({"change":["T",null,null,null,null,"1999",null,"keep"]})", nullptr},
-      {"TagChange as an empty array", {{"change", ArgType::TagChange}}, R"({"change":[]})",
-       "invalid args `change` for command `cmd`: invalid length 0, expected struct TagChange with 8 elements"},
-      {"TagChange as seven values", {{"change", ArgType::TagChange}}, R"({"change":[null,null,null,null,null,null,null]})",
-       "invalid args `change` for command `cmd`: invalid length 7, expected struct TagChange with 8 elements"},
-      {"TagChange as nine values", {{"change", ArgType::TagChange}},
-       R"({"change":[null,null,null,null,null,null,null,"keep",1]})",
-       "invalid args `change` for command `cmd`: invalid length 9, expected fewer elements in array"},
-      {"TagChange values are checked before the length", {{"change", ArgType::TagChange}},
-       R"({"change":[null,true]})",
-       "invalid args `change` for command `cmd`: invalid type: boolean `true`, expected a string"},
-      {"TagChange array with null art", {{"change", ArgType::TagChange}},
-       R"({"change":[null,null,null,null,null,null,null,null]})",
-       "invalid args `change` for command `cmd`: invalid type: null, expected a string"},
-      {"TagChange as text", {{"change", ArgType::TagChange}}, R"({"change":"keep"})",
-       "invalid args `change` for command `cmd`: invalid type: string \"keep\", expected struct TagChange"},
+      {"a value of any shape", {{"v", ArgType::Value}}, R"({"v":[1,{"a":null}]})", nullptr},
+      {"a value must be there", {{"v", ArgType::Value}}, R"({})",
+       "invalid args `v` for command `cmd`: command cmd missing required key v"},
       // keys
       {"missing key", {{"text", ArgType::Text}}, R"({})",
        "invalid args `text` for command `cmd`: command cmd missing required key text"},
@@ -103,33 +78,6 @@ TEST(Arguments, TakenStrictlyBeforeTheBody) {
       {"first failure wins", {{"on", ArgType::Bool}, {"width", ArgType::Number}, {"height", ArgType::Number}},
        R"({"on":true,"width":"x"})",
        "invalid args `width` for command `cmd`: invalid type: string \"x\", expected f64"},
-      // scan items
-      {"scan items", {{"items", ArgType::ScanItems}}, R"({"items":[{"p":"/a.mp3","t":"T","d":12.5,"x":1}]})",
-       nullptr},
-      {"scan items may be empty", {{"items", ArgType::ScanItems}}, R"({"items":[]})", nullptr},
-      {"scan item without p", {{"items", ArgType::ScanItems}}, R"({"items":[{"a":"A"}]})",
-       "invalid args `items` for command `cmd`: missing field `p`"},
-      {"scan item with p twice", {{"items", ArgType::ScanItems}}, R"({"items":[{"p":"/a","p":"/b"}]})",
-       "invalid args `items` for command `cmd`: duplicate field `p`"},
-      {"an array inside an item leaves later items checked", {{"items", ArgType::ScanItems}},
-       R"({"items":[{"p":"a","x":[1]},{"p":"b","p":"c"}]})",
-       "invalid args `items` for command `cmd`: duplicate field `p`"},
-      {"an item that is an array leaves later items checked", {{"items", ArgType::ScanItems}},
-       R"({"items":[["a"],{"p":"b","p":"c"}]})", "invalid args `items` for command `cmd`: duplicate field `p`"},
-      {"scan items as arrays by position", {{"items", ArgType::ScanItems}},
-       R"({"items":[["/a"],["/b","A","T","Al",3.5]]})", nullptr},
-      {"an empty array item", {{"items", ArgType::ScanItems}}, R"({"items":[[]]})",
-       "invalid args `items` for command `cmd`: invalid length 0, expected struct ScanItem with 5 elements"},
-      {"an array item of six values", {{"items", ArgType::ScanItems}}, R"({"items":[["/a","","","",1,2]]})",
-       "invalid args `items` for command `cmd`: invalid length 6, expected fewer elements in array"},
-      {"an array item with a text duration", {{"items", ArgType::ScanItems}}, R"({"items":[["/a","","","","1"]]})",
-       "invalid args `items` for command `cmd`: invalid type: string \"1\", expected f64"},
-      {"a scan item that is a number", {{"items", ArgType::ScanItems}}, R"({"items":[3]})",
-       "invalid args `items` for command `cmd`: invalid type: integer `3`, expected struct ScanItem"},
-      {"equal keys in two items are fine", {{"items", ArgType::ScanItems}},
-       R"({"items":[{"p":"/a"},{"p":"/b"}],"p":1})", nullptr},
-      {"scan item with a numeric title", {{"items", ArgType::ScanItems}}, R"({"items":[{"p":"/a","t":3}]})",
-       "invalid args `items` for command `cmd`: invalid type: integer `3`, expected a string"},
   };
   AppServices app;
   for (const Case& c : cases) {
@@ -146,40 +94,16 @@ TEST(Arguments, TakenStrictlyBeforeTheBody) {
 
 TEST(Arguments, ValuesReadBackWithTheirTypes) {
   AppServices app;
-  const std::string_view text =
-      R"({"items":[{"p":"/x.mp3","a":"Ar","t":"Ti","al":"Al","d":61}],"k":1,"port":8080,"paths":["a"]})";
+  const std::string_view text = R"({"items":[{"p":"/x.mp3"}],"k":1,"port":8080,"paths":["a"]})";
   const std::vector<Param> params = {
-      {"items", ArgType::ScanItems}, {"k", ArgType::Number}, {"port", ArgType::Port}, {"paths", ArgType::TextList}};
+      {"items", ArgType::Value}, {"k", ArgType::Number}, {"port", ArgType::Port}, {"paths", ArgType::TextList}};
   auto taken = take_arguments("cmd", params, text, app);
   ASSERT_TRUE(taken);
-  ASSERT_EQ(taken->scan_items().size(), 1u);
-  const auto& item = taken->scan_items()[0];
-  EXPECT_EQ(item.path, "/x.mp3");
-  EXPECT_EQ(item.artist, "Ar");
-  EXPECT_EQ(item.title, "Ti");
-  EXPECT_EQ(item.album, "Al");
-  EXPECT_EQ(item.duration, 61.0);
+  EXPECT_EQ(taken->json("items"), nlohmann::json::parse(R"([{"p":"/x.mp3"}])"));
+  EXPECT_EQ(taken->sent_text(), text);
   EXPECT_EQ(taken->number("k"), 1.0);
   EXPECT_EQ(taken->port("port"), 8080);
   EXPECT_EQ(taken->text_list("paths"), std::vector<std::string>{"a"});
-}
-
-TEST(Arguments, TagChangeReadsBackByKeyOrPosition) {
-  AppServices app;
-  const std::vector<Param> params = {{"change", ArgType::TagChange}};
-  auto by_key = take_arguments("cmd", params, R"({"change":{"title":"T","album_artist":"","track":null,"art":"remove"}})", app);
-  ASSERT_TRUE(by_key);
-  EXPECT_EQ(by_key->tag_change().title, "T");
-  EXPECT_EQ(by_key->tag_change().album_artist, "");
-  EXPECT_EQ(by_key->tag_change().track, std::nullopt);
-  EXPECT_EQ(by_key->tag_change().artist, std::nullopt);
-  EXPECT_EQ(by_key->tag_change().art, "remove");
-  auto by_position = take_arguments("cmd", params, R"({"change":["1","2","3","4","5","6","7","8"]})", app);
-  ASSERT_TRUE(by_position);
-  const auto& c = by_position->tag_change();
-  EXPECT_EQ(std::vector<std::optional<std::string>>({c.title, c.artist, c.album, c.album_artist, c.genre, c.year,
-                                                     c.track, c.art}),
-            std::vector<std::optional<std::string>>({"1", "2", "3", "4", "5", "6", "7", "8"}));
 }
 
 TEST(Arguments, UnregisteredStateIsNamed) {
@@ -191,25 +115,6 @@ TEST(Arguments, UnregisteredStateIsNamed) {
             "state not managed for field `st` on command `list_skins`. You must call `.manage()` before using this "
             "command");
 }
-
-}  // namespace
-
-TEST(Arguments, ScanItemArraysReadByPositionWithDefaultsAtTheEnd) {
-  AppServices app;
-  const std::vector<Param> params = {{"items", ArgType::ScanItems}};
-  auto taken = take_arguments("cmd", params, R"({"items":[["/b","A"],["/c","","T","Al",215.5]]})", app);
-  ASSERT_TRUE(taken);
-  const auto& items = taken->scan_items();
-  ASSERT_EQ(items.size(), 2u);
-  EXPECT_EQ(items[0].path, "/b");
-  EXPECT_EQ(items[0].artist, "A");
-  EXPECT_EQ(items[0].title, "");
-  EXPECT_EQ(items[0].duration, 0.0);
-  EXPECT_EQ(items[1].album, "Al");
-  EXPECT_EQ(items[1].duration, 215.5);
-}
-
-namespace {
 
 TEST(Arguments, NumbersOutOfRangeAndDeepNestingAreNotJson) {
   const std::pair<std::string, const char*> cases[] = {

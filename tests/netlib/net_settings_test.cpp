@@ -26,7 +26,7 @@ class NetStart : public ::testing::Test {
     return start();
   }
   std::string start() {
-    main::AppServices app;
+    command::AppServices app;
     client_ = netlib_start(app, folder_.path(), default_net_options());
     EXPECT_EQ(app.server, client_.get());
     return std::regex_replace(read_file(folder_.path() / "net.json"), std::regex("\"[0-9a-f]{16}\""), "\"ID\"");

@@ -4,7 +4,7 @@
 
 #include "update/minisign.hpp"
 
-namespace velmo::main {
+namespace velmo::update {
 namespace {
 
 TEST(UpdateSource, TheTestOverrideTakesOnlyLoopbackAddresses) {
@@ -41,4 +41,4 @@ TEST(UpdateSource, AKeyThatCannotBeReadVerifiesNothing) {
 }
 
 }  // namespace
-}  // namespace velmo::main
+}  // namespace velmo::update
