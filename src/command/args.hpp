@@ -18,13 +18,13 @@
 namespace velmo::command {
 
 enum class ArgType {
-  Text,       // a JSON string
-  Bool,       // true or false
-  Number,     // any JSON number, read as a double
-  Unsigned,   // an integer from 0 to 2^64-1
-  Port,       // an integer from 0 to 65535
-  TextList,   // an array of strings
-  Value,      // any JSON value; the body unpacks and checks it
+  Text,         // a JSON string
+  Bool,         // true or false
+  Number,       // any JSON number, read as a double
+  Unsigned,     // an integer from 0 to 2^64-1
+  Port,         // an integer from 0 to 65535
+  TextList,     // an array of strings
+  Value,        // any JSON value; the body unpacks and checks it
   StoreState,   // the managed `Store`; never read from the JSON
   OwnLibState,  // the managed `OwnLib`; never read from the JSON
 };

@@ -2,6 +2,8 @@
 
 #include <boost/asio/post.hpp>
 
+#include <cassert>
+
 namespace velmo::main {
 
 using command::AppServices;
@@ -47,19 +49,21 @@ bool Dispatcher::dispatch(Call call, Responder respond) {
   const CommandSpec* spec = find(call.name);
   if (!spec) return false;
   switch (spec->kind) {
-    case Kind::Immediate: run(*spec, call, respond); break;
+    case Kind::Immediate: run(*spec, call, respond); return true;
     case Kind::Task:
       boost::asio::post(tasks_, [this, spec, call = std::move(call), respond = std::move(respond)] {
         run(*spec, call, respond);
       });
-      break;
+      return true;
     case Kind::BlockingTask:
       boost::asio::post(blocking_, [this, spec, call = std::move(call), respond = std::move(respond)] {
         run(*spec, call, respond);
       });
-      break;
+      return true;
   }
-  return true;
+  // A row whose kind has no case here would never be answered.
+  assert(!"a command row of a kind the dispatcher does not know");
+  return false;
 }
 
 }  // namespace velmo::main

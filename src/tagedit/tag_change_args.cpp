@@ -21,8 +21,10 @@ std::string take_change_field(const json& v, size_t position, TagChange& into) {
   if (!v.is_string()) return type_mismatch(v, "a string");
   std::optional<std::string>* const fields[] = {&into.title, &into.artist, &into.album, &into.album_artist,
                                                 &into.genre, &into.year,   &into.track};
-  if (position == kArt) into.art = v.get<std::string>();
-  else *fields[position] = v.get<std::string>();
+  if (position == kArt)
+    into.art = v.get<std::string>();
+  else
+    *fields[position] = v.get<std::string>();
   return "";
 }
 

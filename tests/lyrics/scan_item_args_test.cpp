@@ -18,30 +18,22 @@ struct Case {
 
 TEST(ScanItemArgs, TakenOrRefusedInTheReadersWords) {
   const Case cases[] = {
-      {"scan items", R"({"items":[{"p":"/a.mp3","t":"T","d":12.5,"x":1}]})",
-       nullptr},
+      {"scan items", R"({"items":[{"p":"/a.mp3","t":"T","d":12.5,"x":1}]})", nullptr},
       {"scan items may be empty", R"({"items":[]})", nullptr},
-      {"scan item without p", R"({"items":[{"a":"A"}]})",
-       "missing field `p`"},
-      {"scan item with p twice", R"({"items":[{"p":"/a","p":"/b"}]})",
+      {"scan item without p", R"({"items":[{"a":"A"}]})", "missing field `p`"},
+      {"scan item with p twice", R"({"items":[{"p":"/a","p":"/b"}]})", "duplicate field `p`"},
+      {"an array inside an item leaves later items checked", R"({"items":[{"p":"a","x":[1]},{"p":"b","p":"c"}]})",
        "duplicate field `p`"},
-      {"an array inside an item leaves later items checked",
-       R"({"items":[{"p":"a","x":[1]},{"p":"b","p":"c"}]})",
+      {"an item that is an array leaves later items checked", R"({"items":[["a"],{"p":"b","p":"c"}]})",
        "duplicate field `p`"},
-      {"an item that is an array leaves later items checked",
-       R"({"items":[["a"],{"p":"b","p":"c"}]})", "duplicate field `p`"},
-      {"scan items as arrays by position",
-       R"({"items":[["/a"],["/b","A","T","Al",3.5]]})", nullptr},
-      {"an empty array item", R"({"items":[[]]})",
-       "invalid length 0, expected struct ScanItem with 5 elements"},
+      {"scan items as arrays by position", R"({"items":[["/a"],["/b","A","T","Al",3.5]]})", nullptr},
+      {"an empty array item", R"({"items":[[]]})", "invalid length 0, expected struct ScanItem with 5 elements"},
       {"an array item of six values", R"({"items":[["/a","","","",1,2]]})",
        "invalid length 6, expected fewer elements in array"},
       {"an array item with a text duration", R"({"items":[["/a","","","","1"]]})",
        "invalid type: string \"1\", expected f64"},
-      {"a scan item that is a number", R"({"items":[3]})",
-       "invalid type: integer `3`, expected struct ScanItem"},
-      {"equal keys in two items are fine",
-       R"({"items":[{"p":"/a"},{"p":"/b"}],"p":1})", nullptr},
+      {"a scan item that is a number", R"({"items":[3]})", "invalid type: integer `3`, expected struct ScanItem"},
+      {"equal keys in two items are fine", R"({"items":[{"p":"/a"},{"p":"/b"}],"p":1})", nullptr},
       {"scan item with a numeric title", R"({"items":[{"p":"/a","t":3}]})",
        "invalid type: integer `3`, expected a string"},
       {"items that are not a list", R"({"items":{"p":"/a"}})", "invalid type: map, expected a sequence"},
@@ -58,7 +50,8 @@ TEST(ScanItemArgs, TakenOrRefusedInTheReadersWords) {
 }
 
 TEST(ScanItemArgs, ReadByKeyOrByPositionWithDefaultsAtTheEnd) {
-  const char* text = R"({"items":[{"p":"/x.mp3","a":"Ar","t":"Ti","al":"Al","d":61},["/b","A"],["/c","","T","Al",215.5]]})";
+  const char* text =
+      R"({"items":[{"p":"/x.mp3","a":"Ar","t":"Ti","al":"Al","d":61},["/b","A"],["/c","","T","Al",215.5]]})";
   const auto items = take_scan_items(nlohmann::json::parse(text)["items"], text);
   ASSERT_TRUE(items);
   ASSERT_EQ(items->size(), 3u);
