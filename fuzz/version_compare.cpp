@@ -1,9 +1,9 @@
 // Two semantic versions as an update manifest and this build give them.
 #include "fuzz_bytes.hpp"
-#include "main/update_version.hpp"
+#include "update/update_version.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace velmo::main;
+  using namespace velmo::update;
   const auto parts = velmo::fuzz::split(velmo::fuzz::as_text(data, size), '\n', 2);
   const auto a = parse_semantic_version(parts[0]);
   const auto b = parse_semantic_version(parts[1]);

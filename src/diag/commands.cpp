@@ -7,10 +7,10 @@
 
 namespace velmo::diag {
 
-using main::answer;
-using main::answer_null;
-using main::CommandContext;
-using main::CommandResult;
+using command::answer;
+using command::answer_null;
+using command::CommandContext;
+using command::CommandResult;
 
 Result<std::string> diag_open(desktop::Opener* opener) {
   const auto dir = log_dir();

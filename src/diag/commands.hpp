@@ -4,7 +4,7 @@
 #include <string>
 
 #include "desktop/opener.hpp"
-#include "main/command.hpp"
+#include "command/command.hpp"
 #include "util/result.hpp"
 
 namespace velmo::diag {
@@ -17,8 +17,8 @@ Result<std::string> diag_open(desktop::Opener* opener);
 // The newest log text, at most 60,000 bytes; "" when the run has no log.
 std::string diag_read();
 
-main::CommandResult cmd_diag_log(main::CommandContext& c);
-main::CommandResult cmd_diag_open(main::CommandContext& c);
-main::CommandResult cmd_diag_read(main::CommandContext& c);
+command::CommandResult cmd_diag_log(command::CommandContext& c);
+command::CommandResult cmd_diag_open(command::CommandContext& c);
+command::CommandResult cmd_diag_read(command::CommandContext& c);
 
 }  // namespace velmo::diag

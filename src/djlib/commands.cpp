@@ -9,23 +9,23 @@
 
 namespace velmo::djlib {
 
-main::CommandResult cmd_plays(main::CommandContext& c) {
-  return main::answer_json_text(records::play_stats_json(plays(c.args.store(), c.app.server_client())));
+command::CommandResult cmd_plays(command::CommandContext& c) {
+  return command::answer_json_text(records::play_stats_json(plays(c.args.store(), netlib::client_or_never_joined(c.app.server))));
 }
 
-main::CommandResult cmd_exists(main::CommandContext& c) {
+command::CommandResult cmd_exists(command::CommandContext& c) {
   Json out = Json::array();
-  for (const bool present : exists(c.args.text_list("paths"), c.app.server_client())) out.push_back(present);
-  return main::answer(out);
+  for (const bool present : exists(c.args.text_list("paths"), netlib::client_or_never_joined(c.app.server))) out.push_back(present);
+  return command::answer(out);
 }
 
-main::CommandResult cmd_library(main::CommandContext& c) {
-  return main::answer_json_text(
-      dump_to_json(library_listing(c.args.text("source"), c.args.own().db(), c.app.server_client())));
+command::CommandResult cmd_library(command::CommandContext& c) {
+  return command::answer_json_text(
+      dump_to_json(library_listing(c.args.text("source"), c.args.own().db(), netlib::client_or_never_joined(c.app.server))));
 }
 
-main::CommandResult cmd_dv_library(main::CommandContext&) {
-  return main::answer_json_text(dump_to_json(load_dj_library_roaming()));
+command::CommandResult cmd_dv_library(command::CommandContext&) {
+  return command::answer_json_text(dump_to_json(load_dj_library_roaming()));
 }
 
 }  // namespace velmo::djlib

@@ -122,7 +122,14 @@ records::Dump load_dj_library(const std::filesystem::path& folder, std::chrono::
   reserve_rows(*db, file, dump.tracks, room_after);
   for (;;) {
     const auto step = st->step();
-    if (!step || *step == sqlite::Step::Done) break;
+    if (!step) {
+      // Interrupted at the time limit or a broken page: a list cut short
+      // would look whole, so the listing says why instead.
+      dump.error = step.error();
+      dump.tracks.clear();
+      return dump;
+    }
+    if (*step == sqlite::Step::Done) break;
     if (auto row = read_row(*st)) dump.tracks.push_back(std::move(*row));
   }
   const auto exists = song_files_exist(dump.tracks);

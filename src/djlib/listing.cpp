@@ -22,13 +22,14 @@ records::Dump join_listings(records::Dump dj, std::vector<records::Row> own) {
 records::Dump library_listing(std::string_view source, const std::filesystem::path& own_db,
                               netlib::ServerClient& server) {
   if (server.server_mode_active()) return server.server_listing();
-  if (source == "both") {
-    auto own = ownlib::read_own_tracks(own_db);
-    auto dj = load_dj_library_roaming(own.size());
-    return join_listings(std::move(dj), std::move(own));
-  }
   if (source == "dv") return load_dj_library_roaming();
-  return {.found = true, .db = std::string(kOwnListingName), .tracks = ownlib::read_own_tracks(own_db)};
+  auto own = ownlib::read_own_tracks(own_db);
+  if (!own) return {.found = true, .db = std::string(kOwnListingName), .error = own.error()};
+  if (source == "both") {
+    auto dj = load_dj_library_roaming(own->size());
+    return join_listings(std::move(dj), std::move(*own));
+  }
+  return {.found = true, .db = std::string(kOwnListingName), .tracks = std::move(*own)};
 }
 
 }  // namespace velmo::djlib

@@ -169,10 +169,11 @@ std::vector<records::Row> UnlistedSongs::rows(const std::string& root, const std
 
 std::vector<records::Row> unlisted_dj_rows(const std::string& root, const std::string& otf,
                                            const CaselessTextSet& known) {
-  static UnlistedSongs songs;
+  // Never destroyed: a listing task may still read it while the process ends.
+  static auto* songs = new UnlistedSongs;
   const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                        std::chrono::system_clock::now().time_since_epoch()).count();
-  return songs.rows(root, otf, known, std::max<int64_t>(now, 0));
+  return songs->rows(root, otf, known, std::max<int64_t>(now, 0));
 }
 
 }  // namespace velmo::djlib

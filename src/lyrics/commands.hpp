@@ -1,13 +1,13 @@
 #pragma once
-#include "main/command.hpp"
+#include "command/command.hpp"
 
 namespace velmo::lyrics {
 
-main::CommandResult cmd_lyrics_get(main::CommandContext& c);
-main::CommandResult cmd_lyrics_save(main::CommandContext& c);
-main::CommandResult cmd_lyrics_fetch(main::CommandContext& c);
-main::CommandResult cmd_lyrics_scan_start(main::CommandContext& c);
-main::CommandResult cmd_lyrics_scan_stop(main::CommandContext& c);
-main::CommandResult cmd_lyrics_scan_state(main::CommandContext& c);
+command::CommandResult cmd_lyrics_get(command::CommandContext& c);
+command::CommandResult cmd_lyrics_save(command::CommandContext& c);
+command::CommandResult cmd_lyrics_fetch(command::CommandContext& c);
+command::CommandResult cmd_lyrics_scan_start(command::CommandContext& c);
+command::CommandResult cmd_lyrics_scan_stop(command::CommandContext& c);
+command::CommandResult cmd_lyrics_scan_state(command::CommandContext& c);
 
 }  // namespace velmo::lyrics

@@ -14,6 +14,10 @@ namespace velmo::lyrics {
 
 namespace {
 
+std::unexpected<LookupError> failed(LookupFailure kind, std::string_view sentence) {
+  return std::unexpected(LookupError{kind, std::string(sentence)});
+}
+
 using nlohmann::json;
 
 bool kept_as_is(unsigned char c) {
@@ -62,8 +66,8 @@ std::string form_encode(const QueryPairs& pairs) {
   return out;
 }
 
-Result<std::optional<json>> lyrics_http_get(const LyricsService& service, std::string_view endpoint,
-                                            const QueryPairs& pairs) {
+LookupResult<std::optional<json>> lyrics_http_get(const LyricsService& service, std::string_view endpoint,
+                                                  const QueryPairs& pairs) {
   HttpRequest request;
   request.url = fmt::format("{}{}?{}", service.base, endpoint, form_encode(pairs));
   request.headers = {"User-Agent: " + user_agent(service)};
@@ -71,12 +75,14 @@ Result<std::optional<json>> lyrics_http_get(const LyricsService& service, std::s
   request.max_body = service.max_body;
   auto got = http_get(request);
   const long status = got ? got->status : got.error().status;
-  if (status == 0) return fail(std::string(kNoConnection));
+  if (status == 0) return failed(LookupFailure::Unreachable, kNoConnection);
   if (status == 400 || status == 404) return std::nullopt;
-  if (status == 429) return fail(std::string(kRateLimited));
-  if (status >= 400) return fail(fmt::format("The lyrics site answered {}", status));
-  if (!got) return fail(got.error().text);
-  return read_lyrics_body(got->body);
+  if (status == 429) return failed(LookupFailure::RateLimited, kRateLimited);
+  if (status >= 400) return failed(LookupFailure::Other, fmt::format("The lyrics site answered {}", status));
+  if (!got) return failed(LookupFailure::Other, got.error().text);
+  auto body = read_lyrics_body(got->body);
+  if (!body) return failed(LookupFailure::Other, body.error());
+  return std::move(*body);
 }
 
 std::optional<std::string> parse_lyrics_answer(const json& record) {
@@ -95,26 +101,27 @@ std::optional<std::string> duration_text(double seconds) {
   return std::to_string(static_cast<int64_t>(whole));
 }
 
-Result<LyricsResult> lookup_lyrics(const LyricsService& service, const std::string& path, const std::string& artist,
-                                   const std::string& title, const std::string& album, double duration) {
-  if (is_blank(title)) return fail(std::string(kNoTitle));
+LookupResult<LyricsResult> lookup_lyrics(const LyricsService& service, const std::string& path,
+                                         const std::string& artist, const std::string& title, const std::string& album,
+                                         double duration) {
+  if (is_blank(title)) return failed(LookupFailure::NotFound, kNoTitle);
   std::optional<std::string> text;
   const auto dur = duration_text(duration);
   if (!is_blank(artist) && !is_blank(album) && dur) {
     auto got = lyrics_http_get(service, "/api/get",
                                {{"track_name", title}, {"artist_name", artist}, {"album_name", album}, {"duration", *dur}});
-    if (!got) return fail(got.error());
+    if (!got) return std::unexpected(got.error());
     if (*got) text = parse_lyrics_answer(**got);
   }
   if (!text) {
     QueryPairs query = {{"track_name", title}};
     if (!is_blank(artist)) query.emplace_back("artist_name", artist);
     auto got = lyrics_http_get(service, "/api/search", query);
-    if (!got) return fail(got.error());
+    if (!got) return std::unexpected(got.error());
     if (*got && (*got)->is_array())
       for (const auto& record : **got)
         if ((text = parse_lyrics_answer(record))) break;
-    if (!text) return fail(fmt::format("No lyrics found for {} - {}", artist, title));
+    if (!text) return failed(LookupFailure::NotFound, fmt::format("No lyrics found for {} - {}", artist, title));
   }
   // A failed save is no failure of the lookup: the empty file tells it.
   auto saved = save_lyrics(path, *text);

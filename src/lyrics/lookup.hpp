@@ -2,6 +2,7 @@
 // Lyrics from the public lyrics service: "/api/get" for the one record that
 // matches, else "/api/search"; what is found is saved beside the song.
 #include <chrono>
+#include <expected>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,6 +24,23 @@ struct LyricsService {
   std::size_t max_body = 1024 * 1024;
 };
 
+// What kind of failure a lookup met, beside its sentence, so that callers
+// decide by the kind and never by the wording.
+enum class LookupFailure {
+  NotFound,     // the site has no lyrics for the song, or it has no title to look up
+  RateLimited,  // the site asks us to slow down (429)
+  Unreachable,  // no answer at all
+  Other,        // any other answer or fault
+};
+
+struct LookupError {
+  LookupFailure kind;
+  std::string sentence;
+};
+
+template <class T>
+using LookupResult = std::expected<T, LookupError>;
+
 inline constexpr std::string_view kNoConnection = "Couldn't reach the lyrics site - is the internet on?";
 inline constexpr std::string_view kRateLimited = "The lyrics site is busy (429) - slowing down";
 inline constexpr std::string_view kNoTitle = "This song has no title to look up";
@@ -38,8 +56,8 @@ using QueryPairs = std::vector<std::pair<std::string, std::string>>;
 std::string form_encode(const QueryPairs& pairs);
 
 // The parsed body; nullopt for "no answer" (400, 404, a body that is not
-// JSON); or the error sentence.
-Result<std::optional<nlohmann::json>> lyrics_http_get(const LyricsService& service, std::string_view endpoint,
+// JSON); or the error.
+LookupResult<std::optional<nlohmann::json>> lyrics_http_get(const LyricsService& service, std::string_view endpoint,
                                                       const QueryPairs& pairs);
 
 // The record's lyrics, trimmed; nullopt when it gives none.
@@ -49,7 +67,7 @@ std::optional<std::string> parse_lyrics_answer(const nlohmann::json& record);
 // for 0, a negative value or NaN.
 std::optional<std::string> duration_text(double seconds);
 
-Result<LyricsResult> lookup_lyrics(const LyricsService& service, const std::string& path, const std::string& artist,
+LookupResult<LyricsResult> lookup_lyrics(const LyricsService& service, const std::string& path, const std::string& artist,
                                    const std::string& title, const std::string& album, double duration);
 
 }  // namespace velmo::lyrics

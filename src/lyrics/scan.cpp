@@ -1,16 +1,14 @@
 #include "lyrics/scan.hpp"
 
 #include <fmt/format.h>
-#include <pthread.h>
 
-#include <memory>
 #include <thread>
 
 #include "util/atomic_file.hpp"
+#include "util/detached_thread.hpp"
 #include "util/file_name.hpp"
 #include "util/file_text.hpp"
 #include "util/json.hpp"
-#include "util/os_error.hpp"
 #include "util/text.hpp"
 
 namespace velmo::lyrics {
@@ -68,27 +66,6 @@ std::string title_to_look_up(const ScanItem& item) {
   return std::string(stem_of(item.path));
 }
 
-Status start_detached(std::function<void()> body) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 2 * 1024 * 1024);
-  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-  auto owned = std::make_unique<std::function<void()>>(std::move(body));
-  pthread_t thread;
-  const int rc = pthread_create(
-      &thread, &attr,
-      [](void* arg) -> void* {
-        std::unique_ptr<std::function<void()>> run(static_cast<std::function<void()>*>(arg));
-        (*run)();
-        return nullptr;
-      },
-      owned.get());
-  pthread_attr_destroy(&attr);
-  if (rc != 0) return fail(os_error_text(rc));
-  (void)owned.release();  // the thread owns it now
-  return {};
-}
-
 }  // namespace
 
 std::string scan_state_json(const LyricsScanState& s) {
@@ -139,8 +116,10 @@ MissTable load_lyrics_misses(const fs::path& file) {
 }
 
 LyricsScan& lyrics_scan() {
-  static LyricsScan scan;
-  return scan;
+  // Never destroyed: a scan's detached thread may still be at work when the
+  // process ends.
+  static auto* scan = new LyricsScan;
+  return *scan;
 }
 
 LyricsScanState LyricsScan::state() const {
@@ -237,21 +216,20 @@ void LyricsScan::work(const fs::path& miss_file, const std::vector<ScanItem>& it
     } else if (looked_up) {
       update([](LyricsScanState& s) { ++s.failed; });
       unreachable = 0;
-    } else if (const std::string& error = looked_up.error();
-               error.starts_with("No lyrics found") || error.starts_with("This song has no title")) {
+    } else if (looked_up.error().kind == LookupFailure::NotFound) {
       update([](LyricsScanState& s) { ++s.missed; });
       misses[key] = now;
       ++miss_additions;
       unreachable = 0;
-    } else if (error.find("(429)") != std::string::npos) {
+    } else if (looked_up.error().kind == LookupFailure::RateLimited) {
       // Recorded nowhere: the next scan asks for this song again.
       update([](LyricsScanState& s) { s.msg = kSlowDown; });
       for (int second = 0; second < 60 && !stop_.load(); ++second) env.sleep(std::chrono::seconds(1));
       update([](LyricsScanState& s) { s.msg = kResumed; });
-    } else if (error.starts_with("Couldn't reach")) {
+    } else if (looked_up.error().kind == LookupFailure::Unreachable) {
       update([](LyricsScanState& s) { ++s.failed; });
       if (++unreachable >= kUnreachableLimit) {
-        update([&](LyricsScanState& s) { s.msg = fmt::format("Stopped: {}", error); });
+        update([&](LyricsScanState& s) { s.msg = fmt::format("Stopped: {}", looked_up.error().sentence); });
         break;
       }
     } else {

@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "lyrics/lookup.hpp"
 #include "lyrics/lyrics_files.hpp"
 #include "util/result.hpp"
 
@@ -46,8 +47,8 @@ inline constexpr int64_t kMissLifetimeS = 7776000;  // 90 days
 // What the worker reaches outside itself: the lookup (path, artist, title,
 // album, duration), the clock in Unix seconds, and the pauses.
 struct ScanEnv {
-  std::function<Result<LyricsResult>(const std::string&, const std::string&, const std::string&, const std::string&,
-                                     double)>
+  std::function<LookupResult<LyricsResult>(const std::string&, const std::string&, const std::string&,
+                                           const std::string&, double)>
       lookup;
   std::function<int64_t()> unix_now;
   std::function<void(std::chrono::milliseconds)> sleep;
@@ -55,10 +56,8 @@ struct ScanEnv {
   std::function<Status(std::function<void()>)> start_thread;
 };
 
-// The production clock, sleeper and a detached thread with a 2 MiB stack.
-ScanEnv system_scan_env(std::function<Result<LyricsResult>(const std::string&, const std::string&,
-                                                           const std::string&, const std::string&, double)>
-                            lookup);
+// The production clock, sleeper and a detached thread.
+ScanEnv system_scan_env(decltype(ScanEnv::lookup) lookup);
 
 class LyricsScan {
  public:

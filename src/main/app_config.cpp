@@ -30,14 +30,6 @@ constexpr WindowConfig kWindows[] = {
      {255, 255, 255, 255}, true, false},
 };
 
-// The updater's manifest address and key are build settings (CMake cache
-// variables, empty unless the builder supplies them).
-#if !defined(VELMO_UPDATE_ENDPOINT) || !defined(VELMO_UPDATE_PUBKEY)
-#error "VELMO_UPDATE_ENDPOINT and VELMO_UPDATE_PUBKEY name the update manifest and its key"
-#endif
-
-constexpr UpdaterSettings kUpdater{VELMO_UPDATE_ENDPOINT, VELMO_UPDATE_PUBKEY, "linux-x86_64"};
-
 }  // namespace
 
 const Identity& identity() { return kIdentity; }
@@ -49,7 +41,5 @@ const WindowConfig* window_config(std::string_view label) {
     if (w.label == label) return &w;
   return nullptr;
 }
-
-const UpdaterSettings& updater_settings() { return kUpdater; }
 
 }  // namespace velmo::main

@@ -37,22 +37,12 @@ struct WindowConfig {
   bool skip_taskbar;
 };
 
-// The self-update's build settings; an empty endpoint or key means this build
-// does not update itself.
-struct UpdaterSettings {
-  std::string_view endpoint;  // the update manifest, an https address ending /updates/velmo.json
-  std::string_view pubkey;    // base64 of a minisign public-key file
-  std::string_view platform;  // the manifest's entry for this build: "linux-x86_64"
-};
-
 const Identity& identity();
 
 // The windows created at start, in order: "main" then "splash".
 std::span<const WindowConfig> start_windows();
 // Every window the program can have, those made on demand included.
 const WindowConfig* window_config(std::string_view label);
-
-const UpdaterSettings& updater_settings();
 
 // The page scheme, its origin, and the address of a page in it.
 inline constexpr std::string_view kPageScheme = "vel";

@@ -3,8 +3,6 @@
 // `commands.cpp` of the subsystem that owns it.
 #include "main/command_table.hpp"
 
-#include <fmt/format.h>
-
 #include "diag/commands.hpp"
 #include "djlib/commands.hpp"
 #include "lyrics/commands.hpp"
@@ -14,16 +12,18 @@
 #include "shell/commands.hpp"
 #include "store/commands.hpp"
 #include "tagedit/commands.hpp"
+#include "update/commands.hpp"
 
 namespace velmo::main {
+
+using command::ArgType;
+using command::CommandSpec;
+using command::Kind;
 
 namespace {
 
 using enum ArgType;
 using enum Kind;
-
-// The answer of a command this program does not offer.
-CommandResult cmd_unavailable(CommandContext& c) { return fail(fmt::format("{} is not available yet", c.name)); }
 
 using namespace diag;
 using namespace djlib;
@@ -33,6 +33,7 @@ using namespace ownlib;
 using namespace shell;
 using namespace store;
 using namespace tagedit;
+using namespace update;
 
 const std::vector<CommandSpec> kTable = {
     {"app_ready", {}, Immediate, cmd_app_ready},
@@ -57,7 +58,7 @@ const std::vector<CommandSpec> kTable = {
     {"lyrics_get", {{"path", Text}}, Immediate, cmd_lyrics_get},
     {"lyrics_popout", {}, Task, cmd_lyrics_popout},
     {"lyrics_save", {{"path", Text}, {"text", Text}}, Immediate, cmd_lyrics_save},
-    {"lyrics_scan_start", {{"items", ScanItems}}, Immediate, cmd_lyrics_scan_start},
+    {"lyrics_scan_start", {{"items", Value}}, Immediate, cmd_lyrics_scan_start},
     {"lyrics_scan_state", {}, Immediate, cmd_lyrics_scan_state},
     {"lyrics_scan_stop", {}, Immediate, cmd_lyrics_scan_stop},
     {"manual_open", {}, Task, cmd_manual_open},
@@ -104,7 +105,7 @@ const std::vector<CommandSpec> kTable = {
     // for up to 200 songs at once.
     {"tag_read", {{"path", Text}}, Task, cmd_tag_read},
     // A task: two hundred songs given a new cover are a long write.
-    {"tag_save", {{"st", StoreState}, {"paths", TextList}, {"change", TagChange}}, Task, cmd_tag_save},
+    {"tag_save", {{"st", StoreState}, {"paths", TextList}, {"change", Value}}, Task, cmd_tag_save},
     {"take_enqueued", {}, Immediate, cmd_take_enqueued},
     {"text_zoom", {{"k", Number}}, Immediate, cmd_text_zoom},
     {"toggle_max", {}, Immediate, cmd_toggle_max},
@@ -113,7 +114,5 @@ const std::vector<CommandSpec> kTable = {
 }  // namespace
 
 std::span<const CommandSpec> command_table() { return kTable; }
-
-bool is_available(const CommandSpec& spec) { return spec.handler != cmd_unavailable; }
 
 }  // namespace velmo::main

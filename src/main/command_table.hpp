@@ -2,14 +2,10 @@
 // The one table of the program's 66 commands.
 #include <span>
 
-#include "main/command.hpp"
+#include "command/command.hpp"
 
 namespace velmo::main {
 
-std::span<const CommandSpec> command_table();
-
-// false for a command this program does not offer; such a command answers
-// with one sentence that names it.
-bool is_available(const CommandSpec& spec);
+std::span<const command::CommandSpec> command_table();
 
 }  // namespace velmo::main

@@ -3,10 +3,14 @@
 #include "ownlib/collect.hpp"
 #include "util/file_types.hpp"
 #include "util/utf8.hpp"
-#include "main/updater.hpp"
 #include "main/window_commands.hpp"
 
 namespace velmo::main {
+
+using command::answer;
+using command::answer_null;
+using command::CommandContext;
+using command::CommandResult;
 
 namespace {
 
@@ -141,30 +145,6 @@ CommandResult cmd_pick_files(CommandContext& c) {
 CommandResult cmd_pick_folder(CommandContext& c) {
   if (!c.app.dialogs || !c.app.windows) return answer(Json::array());
   return answer(text_array(pick_folder(*c.app.dialogs, c.app.windows->host())));
-}
-
-namespace {
-
-const UpdateSource& update_source_of(const AppServices& app) {
-  static const UpdateSource none;
-  return app.update_source ? *app.update_source : none;
-}
-
-}  // namespace
-
-CommandResult cmd_check_update(CommandContext& c) {
-  auto offer = check_for_update({update_source_of(c.app), c.app.self_install});
-  if (!offer) return fail(offer.error());
-  if (!*offer) return answer_null();
-  return answer(Json{{"version", (*offer)->version}, {"notes", (*offer)->notes}});
-}
-
-// Answers only when the update did not install: on success the process has
-// ended (a stand-in that returns gets null).
-CommandResult cmd_install_update(CommandContext& c) {
-  if (auto installed = install_update({update_source_of(c.app), c.app.self_install}); !installed)
-    return fail(installed.error());
-  return answer_null();
 }
 
 }  // namespace velmo::main

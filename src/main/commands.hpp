@@ -1,5 +1,5 @@
 #pragma once
-// The window, splash, dialog, browser and update commands. The window commands
+// The window, splash, dialog and browser commands. The window commands
 // unpack their taken arguments and call the window logic; the others reach
 // outside the program's windows: an https address opened in the user's
 // browser, and the native file and folder pickers.
@@ -10,7 +10,7 @@
 #include "desktop/dialogs.hpp"
 #include "desktop/opener.hpp"
 #include "desktop/window_host.hpp"
-#include "main/command.hpp"
+#include "command/command.hpp"
 
 namespace velmo::main {
 
@@ -30,25 +30,23 @@ std::vector<std::string> pick_files(desktop::Dialogs& dialogs);
 std::vector<std::string> pick_folder(desktop::Dialogs& dialogs, desktop::WindowHost& host);
 
 
-CommandResult cmd_app_ready(CommandContext& c);
-CommandResult cmd_close_main(CommandContext& c);
-CommandResult cmd_quit(CommandContext& c);
-CommandResult cmd_minimize(CommandContext& c);
-CommandResult cmd_toggle_max(CommandContext& c);
-CommandResult cmd_is_fullscreen(CommandContext& c);
-CommandResult cmd_set_fullscreen(CommandContext& c);
-CommandResult cmd_set_on_top(CommandContext& c);
-CommandResult cmd_start_drag(CommandContext& c);
-CommandResult cmd_text_zoom(CommandContext& c);
-CommandResult cmd_set_mini(CommandContext& c);
-CommandResult cmd_splash_set(CommandContext& c);
-CommandResult cmd_splash_text(CommandContext& c);
-CommandResult cmd_lyrics_popout(CommandContext& c);
-CommandResult cmd_manual_open(CommandContext& c);
-CommandResult cmd_open_url(CommandContext& c);
-CommandResult cmd_pick_files(CommandContext& c);
-CommandResult cmd_pick_folder(CommandContext& c);
-CommandResult cmd_check_update(CommandContext& c);
-CommandResult cmd_install_update(CommandContext& c);
+command::CommandResult cmd_app_ready(command::CommandContext& c);
+command::CommandResult cmd_close_main(command::CommandContext& c);
+command::CommandResult cmd_quit(command::CommandContext& c);
+command::CommandResult cmd_minimize(command::CommandContext& c);
+command::CommandResult cmd_toggle_max(command::CommandContext& c);
+command::CommandResult cmd_is_fullscreen(command::CommandContext& c);
+command::CommandResult cmd_set_fullscreen(command::CommandContext& c);
+command::CommandResult cmd_set_on_top(command::CommandContext& c);
+command::CommandResult cmd_start_drag(command::CommandContext& c);
+command::CommandResult cmd_text_zoom(command::CommandContext& c);
+command::CommandResult cmd_set_mini(command::CommandContext& c);
+command::CommandResult cmd_splash_set(command::CommandContext& c);
+command::CommandResult cmd_splash_text(command::CommandContext& c);
+command::CommandResult cmd_lyrics_popout(command::CommandContext& c);
+command::CommandResult cmd_manual_open(command::CommandContext& c);
+command::CommandResult cmd_open_url(command::CommandContext& c);
+command::CommandResult cmd_pick_files(command::CommandContext& c);
+command::CommandResult cmd_pick_folder(command::CommandContext& c);
 
 }  // namespace velmo::main

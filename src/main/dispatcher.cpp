@@ -2,7 +2,16 @@
 
 #include <boost/asio/post.hpp>
 
+#include <cassert>
+
 namespace velmo::main {
+
+using command::AppServices;
+using command::CommandContext;
+using command::CommandResult;
+using command::CommandSpec;
+using command::Kind;
+using command::take_arguments;
 
 Dispatcher::Dispatcher(AppServices& app, std::span<const CommandSpec> table, unsigned task_threads,
                        unsigned blocking_threads)
@@ -44,12 +53,12 @@ bool Dispatcher::dispatch(Call call, Responder respond) {
   const CommandSpec* spec = find(call.name);
   if (!spec) return false;
   switch (spec->kind) {
-    case Kind::Immediate: run(*spec, call, respond); break;
+    case Kind::Immediate: run(*spec, call, respond); return true;
     case Kind::Task:
       boost::asio::post(tasks_, [this, spec, call = std::move(call), respond = std::move(respond)] {
         run(*spec, call, respond);
       });
-      break;
+      return true;
     case Kind::BlockingTask:
       if (blocking_calls_.fetch_add(1) >= blocking_threads_) {
         --blocking_calls_;
@@ -64,9 +73,11 @@ bool Dispatcher::dispatch(Call call, Responder respond) {
           respond(std::move(result));
         });
       });
-      break;
+      return true;
   }
-  return true;
+  // A row whose kind has no case here would never be answered.
+  assert(!"a command row of a kind the dispatcher does not know");
+  return false;
 }
 
 }  // namespace velmo::main

@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "main/command.hpp"
+#include "command/command.hpp"
 
 namespace velmo::main {
 
@@ -23,14 +23,14 @@ struct Call {
 
 // Completes the page's promise; called exactly once per handled call, from
 // whichever thread the body ended on.
-using Responder = std::function<void(CommandResult)>;
+using Responder = std::function<void(command::CommandResult)>;
 
 class Dispatcher {
  public:
   // A blocking call is only taken while one of the blocking threads is free:
   // past that it is refused at once, so calls never queue behind peers that
   // hang (each still ends at its own deadline).
-  Dispatcher(AppServices& app, std::span<const CommandSpec> table, unsigned task_threads = 4,
+  Dispatcher(command::AppServices& app, std::span<const command::CommandSpec> table, unsigned task_threads = 4,
              unsigned blocking_threads = 16);
   ~Dispatcher();
 
@@ -38,13 +38,13 @@ class Dispatcher {
   // "Command {} not found"); otherwise the responder will be called once.
   bool dispatch(Call call, Responder respond);
 
-  const CommandSpec* find(std::string_view name) const;
+  const command::CommandSpec* find(std::string_view name) const;
 
  private:
-  void run(const CommandSpec& spec, const Call& call, const Responder& respond);
+  void run(const command::CommandSpec& spec, const Call& call, const Responder& respond);
 
-  AppServices& app_;
-  std::span<const CommandSpec> table_;
+  command::AppServices& app_;
+  std::span<const command::CommandSpec> table_;
   boost::asio::thread_pool tasks_;
   boost::asio::thread_pool blocking_;
   const unsigned blocking_threads_;

@@ -6,6 +6,8 @@
 
 namespace velmo::main {
 
+using command::CommandResult;
+
 std::string reply_envelope(CommandResult result) {
   if (!result) return "{\"err\":" + to_json_text(Json(result.error())) + "}";
   constexpr std::string_view kOpen = "{\"ok\":";

@@ -4,10 +4,10 @@
 // text becomes the envelope where it lies instead of being copied into one.
 #include <string>
 
-#include "main/command.hpp"
+#include "command/command.hpp"
 
 namespace velmo::main {
 
-std::string reply_envelope(CommandResult result);
+std::string reply_envelope(command::CommandResult result);
 
 }  // namespace velmo::main

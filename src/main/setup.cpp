@@ -14,8 +14,8 @@
 #include "djlib/unlisted_songs.hpp"
 #include "lyrics/service.hpp"
 #include "main/app_config.hpp"
-#include "main/self_install.hpp"
-#include "main/update_source.hpp"
+#include "update/self_install.hpp"
+#include "update/update_source.hpp"
 #include "netlib/net_options.hpp"
 #include "netlib/prefetch.hpp"
 #include "netlib/srv_routes.hpp"
@@ -30,6 +30,8 @@
 #include "util/os_error.hpp"
 
 namespace velmo::main {
+
+using command::AppServices;
 
 namespace {
 
@@ -113,19 +115,19 @@ lyrics::LyricsService choose_lyrics_service() {
 // The update source the build names, or the loopback one that
 // VELMO_TEST_UPDATE_ENDPOINT and VELMO_TEST_UPDATE_PUBKEY give; read here,
 // once, and noted in the log.
-UpdateSource choose_update_source() {
+update::UpdateSource choose_update_source() {
   const auto from_env = [](const char* name) {
     const char* value = std::getenv(name);
     return value ? std::optional<std::string_view>(value) : std::nullopt;
   };
-  auto [source, note] = update_source_for(from_env("VELMO_TEST_UPDATE_ENDPOINT"), from_env("VELMO_TEST_UPDATE_PUBKEY"));
+  auto [source, note] = update::update_source_for(from_env("VELMO_TEST_UPDATE_ENDPOINT"), from_env("VELMO_TEST_UPDATE_PUBKEY"));
   if (!note.empty()) diag::write_diag_line(note);
   return source;
 }
 
 // A replacement leaves the previous program beside the new one until the new
 // one runs.
-void remove_previous_program(const SelfInstall* self) {
+void remove_previous_program(const update::SelfInstall* self) {
   if (self && self->remove_previous_program())
     diag::write_diag_line(fmt::format("removed the previous program {}", self->previous_program().native()));
 }

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "lyrics/lookup.hpp"
-#include "main/app_services.hpp"
-#include "main/update_source.hpp"
+#include "command/app_services.hpp"
+#include "update/update_source.hpp"
 #include "media/media_server.hpp"
 #include "netlib/net_client.hpp"
 #include "ownlib/own_lib.hpp"
@@ -45,12 +45,12 @@ struct ManagedStates {
   std::unique_ptr<ownlib::OwnLib> own;
   std::unique_ptr<netlib::NetClient> server;
   lyrics::LyricsService lyrics;
-  UpdateSource update;
+  update::UpdateSource update;
 };
 
 // Runs setup in order; fails only when the tray cannot be built, with the
 // tray's error. Every other step goes on after its own failure. What it
 // opens goes into `states`, and `app` is pointed at it.
-Status setup_app(SetupHost& host, AppServices& app, ManagedStates& states);
+Status setup_app(SetupHost& host, command::AppServices& app, ManagedStates& states);
 
 }  // namespace velmo::main

@@ -7,10 +7,10 @@
 
 namespace velmo::netlib {
 
-using main::answer;
-using main::answer_null;
-using main::CommandContext;
-using main::CommandResult;
+using command::answer;
+using command::answer_null;
+using command::CommandContext;
+using command::CommandResult;
 
 namespace {
 

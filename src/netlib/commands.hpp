@@ -1,15 +1,15 @@
 #pragma once
 // The music-server commands of the front end's server panel.
-#include "main/command.hpp"
+#include "command/command.hpp"
 
 namespace velmo::netlib {
 
-main::CommandResult cmd_net_find(main::CommandContext& c);
-main::CommandResult cmd_net_join(main::CommandContext& c);
-main::CommandResult cmd_net_state(main::CommandContext& c);
-main::CommandResult cmd_net_local(main::CommandContext& c);
-main::CommandResult cmd_net_server(main::CommandContext& c);
-main::CommandResult cmd_net_rev(main::CommandContext& c);
-main::CommandResult cmd_net_cache(main::CommandContext& c);
+command::CommandResult cmd_net_find(command::CommandContext& c);
+command::CommandResult cmd_net_join(command::CommandContext& c);
+command::CommandResult cmd_net_state(command::CommandContext& c);
+command::CommandResult cmd_net_local(command::CommandContext& c);
+command::CommandResult cmd_net_server(command::CommandContext& c);
+command::CommandResult cmd_net_rev(command::CommandContext& c);
+command::CommandResult cmd_net_cache(command::CommandContext& c);
 
 }  // namespace velmo::netlib

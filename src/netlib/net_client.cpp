@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "main/app_services.hpp"
+#include "command/app_services.hpp"
 #include "netlib/server_log.hpp"
 #include "netlib/song_cache.hpp"
 #include "util/file_text.hpp"
@@ -33,7 +33,7 @@ void NetClient::log(std::string_view tag, std::string_view message) {
   server_log(state_, tag, message, options_.unix_now());
 }
 
-std::unique_ptr<NetClient> netlib_start(main::AppServices& app, const std::filesystem::path& data_dir,
+std::unique_ptr<NetClient> netlib_start(command::AppServices& app, const std::filesystem::path& data_dir,
                                         NetOptions options) {
   // Nothing of a broken file survives: the defaults stand in as a whole.
   Cfg cfg;

@@ -19,7 +19,7 @@
 #include "netlib/server_client.hpp"
 #include "netlib/song_cache.hpp"
 
-namespace velmo::main {
+namespace velmo::command {
 struct AppServices;
 }
 
@@ -114,7 +114,7 @@ class NetClient final : public ServerClient {
 // when it holds none), creates "server-cache", loads the queued play
 // reports, rewrites "net.json" in its one layout, and registers the client
 // as `app.server`. Never fails. The caller keeps the client for the run.
-std::unique_ptr<NetClient> netlib_start(main::AppServices& app, const std::filesystem::path& data_dir,
+std::unique_ptr<NetClient> netlib_start(command::AppServices& app, const std::filesystem::path& data_dir,
                                         NetOptions options);
 
 }  // namespace velmo::netlib

@@ -7,8 +7,9 @@
 namespace velmo::netlib {
 
 ServerClient& never_joined_client() {
-  static NeverJoinedClient client;
-  return client;
+  // Never destroyed: tasks still running as the process ends may ask it.
+  static auto* client = new NeverJoinedClient;
+  return *client;
 }
 
 Status server_song_guard(ServerClient& server, const std::vector<std::string>& paths) {

@@ -63,6 +63,9 @@ class NeverJoinedClient final : public ServerClient {
 // One process-wide never-joined client, for callers that were handed none.
 ServerClient& never_joined_client();
 
+// `server`, or the never-joined client when none was handed in.
+inline ServerClient& client_or_never_joined(ServerClient* server) { return server ? *server : never_joined_client(); }
+
 // Keeps edits (tags, Picard, the trash) off songs that live only on the
 // joined server: passes while not joined or for an empty list; otherwise
 // every path must name an existing file on this computer (links followed, a

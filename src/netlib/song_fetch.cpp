@@ -120,9 +120,8 @@ Status NetClient::download(std::string_view path, const fs::path& file, const Fi
 
   // A body that stops short of its announced length is a cut-off song, and
   // one beyond the cache limit would only fill the disk.
-  const std::optional<uint64_t> expected =
-      answer->content_length ? answer->content_length
-                             : (stat.size != 0 ? std::optional<uint64_t>(stat.size) : std::nullopt);
+  const bool length_known = answer->content_length.has_value() || stat.size != 0;
+  const uint64_t expected = answer->content_length.value_or(stat.size);
   const uint64_t cap = cache_limit_bytes(cfg.cache_mb);
 
   const fs::path part = download_name(file);
@@ -147,8 +146,8 @@ Status NetClient::download(std::string_view path, const fs::path& file, const Fi
     if (total > cap) return give_up(fmt::format("the song is larger than the cache limit of {} MB", cfg.cache_mb));
     if (auto written = write_all(fd.get(), buffer.get(), *n); !written) return give_up(written.error());
   }
-  if (expected && total != *expected)
-    return give_up(fmt::format("the download ended after {} of {} bytes", total, *expected));
+  if (length_known && total != expected)
+    return give_up(fmt::format("the download ended after {} of {} bytes", total, expected));
   if (::close(fd.release()) != 0) return give_up(os_error_text(errno));
 
   std::error_code ec;

@@ -56,10 +56,10 @@ Json own_state(const OwnLib& own) {
   return Json{{"running", running}, {"done", done}, {"total", total}, {"last", p.last()}};
 }
 
-using main::answer;
-using main::answer_null;
-using main::CommandContext;
-using main::CommandResult;
+using command::answer;
+using command::answer_null;
+using command::CommandContext;
+using command::CommandResult;
 
 CommandResult cmd_own_roots(CommandContext& c) {
   Json roots = Json::array();

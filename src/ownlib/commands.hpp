@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "main/command.hpp"
+#include "command/command.hpp"
 #include "ownlib/own_lib.hpp"
 #include "util/json.hpp"
 #include "util/result.hpp"
@@ -30,11 +30,11 @@ Status own_remove_root(const OwnLib& own, std::string_view path);
 // {"running", "done", "total", "last"}, each read on its own.
 Json own_state(const OwnLib& own);
 
-main::CommandResult cmd_own_roots(main::CommandContext& c);
-main::CommandResult cmd_own_add_root(main::CommandContext& c);
-main::CommandResult cmd_own_remove_root(main::CommandContext& c);
-main::CommandResult cmd_own_scan(main::CommandContext& c);
-main::CommandResult cmd_own_state(main::CommandContext& c);
-main::CommandResult cmd_lib_watch(main::CommandContext& c);
+command::CommandResult cmd_own_roots(command::CommandContext& c);
+command::CommandResult cmd_own_add_root(command::CommandContext& c);
+command::CommandResult cmd_own_remove_root(command::CommandContext& c);
+command::CommandResult cmd_own_scan(command::CommandContext& c);
+command::CommandResult cmd_own_state(command::CommandContext& c);
+command::CommandResult cmd_lib_watch(command::CommandContext& c);
 
 }  // namespace velmo::ownlib

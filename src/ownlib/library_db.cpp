@@ -68,15 +68,17 @@ std::vector<std::string> list_roots(const std::filesystem::path& file) {
   return roots;
 }
 
-std::vector<records::Row> read_own_tracks(const std::filesystem::path& file) {
+Result<std::vector<records::Row>> read_own_tracks(const std::filesystem::path& file) {
   auto db = open_library_db(file);
-  if (!db) return {};
+  if (!db) return std::unexpected(db.error());
   auto st = db->prepare("SELECT path,title,artist,album,genre,bpm,mkey,dur,added,folder,year FROM tracks");
-  if (!st) return {};
+  if (!st) return std::unexpected(st.error());
   std::vector<records::Row> rows;
   for (;;) {
+    // A step that fails midway would leave a list that looks whole.
     const auto step = st->step();
-    if (!step || *step == sqlite::Step::Done) return rows;
+    if (!step) return std::unexpected(step.error());
+    if (*step == sqlite::Step::Done) return rows;
     auto path = st->text(0);
     auto title = st->text(1);
     auto artist = st->text(2);

@@ -30,6 +30,6 @@ std::vector<std::string> list_roots(const std::filesystem::path& file);
 
 // Every stored song; a row that cannot be read with its types is left out and
 // a database that cannot be read gives what was read.
-std::vector<records::Row> read_own_tracks(const std::filesystem::path& file);
+Result<std::vector<records::Row>> read_own_tracks(const std::filesystem::path& file);
 
 }  // namespace velmo::ownlib

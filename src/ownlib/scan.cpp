@@ -254,6 +254,9 @@ Result<std::string> scan_own_library(const std::filesystem::path& db_path, const
   for (const auto& [path, stamp] : known) {
     if (!collected.contains(path) && !unread.hold(path)) gone.push_back(path);
   }
+  // Only rows whose deletion ran count as gone: a row left behind is still
+  // listed, and the next scan tries it again.
+  size_t gone_count = 0;
   if (!gone.empty()) {
     auto tx = sqlite::Transaction::begin(*db, false);
     if (!tx) return std::unexpected(tx.error());
@@ -261,15 +264,14 @@ Result<std::string> scan_own_library(const std::filesystem::path& db_path, const
     if (del) {
       for (const auto path : gone) {
         del->reset();
-        // A failed deletion leaves the row; it still counts as gone.
-        (void)del->bind(1, path).run();
+        if (del->bind(1, path).run()) ++gone_count;
       }
       del->reset();
     }
     if (auto committed = tx->commit(); !committed) return std::unexpected(committed.error());
   }
   std::string summary =
-      fmt::format("{} songs - {} new, {} changed, {} gone", files.size(), new_count, changed_count, gone.size());
+      fmt::format("{} songs - {} new, {} changed, {} gone", files.size(), new_count, changed_count, gone_count);
   if (failed_count > 0) summary += fmt::format(", {} failed", failed_count);
   if (!left_out.empty())
     summary += fmt::format(" - limit of {} files reached, {} folders not read", collect_limit, left_out.size());

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ownlib/collect.hpp"
-#include "ownlib/detached_thread.hpp"
+#include "util/detached_thread.hpp"
 #include "ownlib/own_lib.hpp"
 #include "util/result.hpp"
 

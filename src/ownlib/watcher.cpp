@@ -7,7 +7,12 @@
 
 namespace velmo::ownlib {
 
-WatchedDbPath watched_db_path;
+WatchedDbPath& watched_db_path() {
+  // Never destroyed: the watcher's detached thread may still read it while
+  // the process ends.
+  static auto* record = new WatchedDbPath;
+  return *record;
+}
 std::atomic<uint64_t> lib_changes{0};
 
 void WatchedDbPath::set(std::filesystem::path path) {

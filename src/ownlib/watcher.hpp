@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ownlib/detached_thread.hpp"
+#include "util/detached_thread.hpp"
 #include "ownlib/watch_fs.hpp"
 #include "ownlib/watch_paths.hpp"
 #include "util/result.hpp"
@@ -37,7 +37,8 @@ class WatchedDbPath {
   std::optional<std::filesystem::path> path_;
 };
 
-extern WatchedDbPath watched_db_path;
+// The process-wide record, read by the watcher's thread.
+WatchedDbPath& watched_db_path();
 // Raised by exactly 1 per cycle that saw a change; never reset.
 extern std::atomic<uint64_t> lib_changes;
 
@@ -98,11 +99,11 @@ class LibWatcher {
 // that sleeps the interval before each cycle and never ends. Says why when
 // the thread cannot start; `record` keeps the path either way.
 Status start_lib_watcher(const std::filesystem::path& dj_db, LibWatcher watcher,
-                         WatchedDbPath& record = watched_db_path, const ThreadStarter& start = start_detached);
+                         WatchedDbPath& record = watched_db_path(), const ThreadStarter& start = start_detached);
 
 // The change text: the counter alone while no DJ database path is recorded,
 // else "{counter}|{stamp of the database}|{stamp of its -wal file}".
-std::string lib_watch_text(const WatchedDbPath& path = watched_db_path,
+std::string lib_watch_text(const WatchedDbPath& path = watched_db_path(),
                            const std::atomic<uint64_t>& changes = lib_changes);
 
 }  // namespace velmo::ownlib

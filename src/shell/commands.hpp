@@ -1,15 +1,15 @@
 #pragma once
 // The commands that hand a job to the desktop: the files given on command
 // lines, the registration's status, reveal, Trash, keep-awake and idle time.
-#include "main/command.hpp"
+#include "command/command.hpp"
 
 namespace velmo::shell {
 
-main::CommandResult cmd_take_enqueued(main::CommandContext& c);
-main::CommandResult cmd_shell_status(main::CommandContext& c);
-main::CommandResult cmd_reveal(main::CommandContext& c);
-main::CommandResult cmd_recycle_files(main::CommandContext& c);
-main::CommandResult cmd_keep_awake(main::CommandContext& c);
-main::CommandResult cmd_idle_seconds(main::CommandContext& c);
+command::CommandResult cmd_take_enqueued(command::CommandContext& c);
+command::CommandResult cmd_shell_status(command::CommandContext& c);
+command::CommandResult cmd_reveal(command::CommandContext& c);
+command::CommandResult cmd_recycle_files(command::CommandContext& c);
+command::CommandResult cmd_keep_awake(command::CommandContext& c);
+command::CommandResult cmd_idle_seconds(command::CommandContext& c);
 
 }  // namespace velmo::shell

@@ -8,10 +8,10 @@
 
 namespace velmo::store {
 
-using main::answer;
-using main::answer_null;
-using main::CommandContext;
-using main::CommandResult;
+using command::answer;
+using command::answer_null;
+using command::CommandContext;
+using command::CommandResult;
 
 namespace {
 
@@ -23,7 +23,7 @@ CommandResult text_answer(Result<std::string> text) {
 }  // namespace
 
 CommandResult cmd_record_play(CommandContext& c) {
-  record_play(c.args.store(), c.app.server_client(), c.args.text("path"));
+  record_play(c.args.store(), netlib::client_or_never_joined(c.app.server), c.args.text("path"));
   return answer_null();
 }
 

@@ -1,14 +1,14 @@
 #pragma once
 // The tag commands.
-#include "main/command.hpp"
+#include "command/command.hpp"
 
 namespace velmo::tagedit {
 
-main::CommandResult cmd_tag_read(main::CommandContext& c);
-main::CommandResult cmd_tag_save(main::CommandContext& c);
-main::CommandResult cmd_pick_image(main::CommandContext& c);
-main::CommandResult cmd_picard_found(main::CommandContext& c);
-main::CommandResult cmd_picard_locate(main::CommandContext& c);
-main::CommandResult cmd_picard_open(main::CommandContext& c);
+command::CommandResult cmd_tag_read(command::CommandContext& c);
+command::CommandResult cmd_tag_save(command::CommandContext& c);
+command::CommandResult cmd_pick_image(command::CommandContext& c);
+command::CommandResult cmd_picard_found(command::CommandContext& c);
+command::CommandResult cmd_picard_locate(command::CommandContext& c);
+command::CommandResult cmd_picard_open(command::CommandContext& c);
 
 }  // namespace velmo::tagedit

@@ -182,7 +182,13 @@ TEST(DjReader, EndlessViewsAndOversizedSettingsAreCut) {
     EXPECT_TRUE(dump.found) << c.what;
     EXPECT_EQ(dump.root, c.what == std::string("endless tracks") ? "/music" : "") << c.what;
     EXPECT_TRUE(dump.tracks.empty()) << c.what;
-    if (c.what == std::string("oversized root")) EXPECT_EQ(dump.otf, "/otf");
+    // A listing cut off at the limit says so rather than looking whole.
+    if (c.what == std::string("endless tracks")) {
+      EXPECT_EQ(dump.error, "interrupted");
+    }
+    if (c.what == std::string("oversized root")) {
+      EXPECT_EQ(dump.otf, "/otf");
+    }
   }
 }
 

@@ -69,7 +69,8 @@ TEST(LookupLyrics, DurationDecidesWhetherTheExactRecordIsAsked) {
     server.reply(kNotFound);
     auto r = lookup_lyrics(service_at(server), dir.str() + "/s.mp3", "Ar", "a & b", "Al", c.duration);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), "No lyrics found for Ar - a & b");
+    EXPECT_EQ(r.error().sentence, "No lyrics found for Ar - a & b");
+    EXPECT_EQ(r.error().kind, LookupFailure::NotFound);
     const auto requests = server.requests();
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(request_line(requests.front()), c.first_request) << c.duration;
@@ -84,7 +85,7 @@ TEST(LookupLyrics, SearchAloneWithoutArtistOrAlbumAndNoRequestWithoutTitle) {
   server.reply(json_answer("[]"));
   auto r = lookup_lyrics(service_at(server), dir.str() + "/s.mp3", "", "t", "Al", 200);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "No lyrics found for  - t");
+  EXPECT_EQ(r.error().sentence, "No lyrics found for  - t");
   r = lookup_lyrics(service_at(server), dir.str() + "/s.mp3", "Ar", "t", " ", 200);
   ASSERT_FALSE(r);
   const auto requests = server.requests();
@@ -94,18 +95,21 @@ TEST(LookupLyrics, SearchAloneWithoutArtistOrAlbumAndNoRequestWithoutTitle) {
 
   r = lookup_lyrics(service_at(server), dir.str() + "/s.mp3", "Ar", " \t", "Al", 200);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), kNoTitle);
+  EXPECT_EQ(r.error().sentence, kNoTitle);
+  EXPECT_EQ(r.error().kind, LookupFailure::NotFound);
   EXPECT_EQ(server.requests().size(), 2u);
 }
 
 TEST(LookupLyrics, ErrorsOfTheExactRecordEndTheLookup) {
   struct Case {
     std::string reply;
+    LookupFailure kind;
     std::string error;
   };
   const Case cases[] = {
-      {http_answer("HTTP/1.0 429 Too Many Requests", ""), std::string(kRateLimited)},
-      {http_answer("HTTP/1.0 503 Service Unavailable", "<html>"), "The lyrics site answered 503"},
+      {http_answer("HTTP/1.0 429 Too Many Requests", ""), LookupFailure::RateLimited, std::string(kRateLimited)},
+      {http_answer("HTTP/1.0 503 Service Unavailable", "<html>"), LookupFailure::Other,
+       "The lyrics site answered 503"},
   };
   TempFolder dir;
   for (const auto& c : cases) {
@@ -113,7 +117,8 @@ TEST(LookupLyrics, ErrorsOfTheExactRecordEndTheLookup) {
     server.reply(c.reply);
     auto r = lookup_lyrics(service_at(server), dir.str() + "/s.mp3", "Ar", "T", "Al", 100);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), c.error);
+    EXPECT_EQ(r.error().sentence, c.error);
+    EXPECT_EQ(r.error().kind, c.kind);
     EXPECT_EQ(server.requests().size(), 1u);
   }
 }
@@ -127,7 +132,8 @@ TEST(LookupLyrics, NoHttpAnswerIsNoConnection) {
   LyricsService closed{.base = "http://127.0.0.1:" + std::to_string(closed_port)};
   auto r = lookup_lyrics(closed, "/nowhere/s.mp3", "", "T", "", 0);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), kNoConnection);
+  EXPECT_EQ(r.error().sentence, kNoConnection);
+  EXPECT_EQ(r.error().kind, LookupFailure::Unreachable);
 
   // A peer that never answers: the time-out of the whole exchange ends it.
   FakeHttpServer silent;
@@ -136,7 +142,8 @@ TEST(LookupLyrics, NoHttpAnswerIsNoConnection) {
   service.timeout = std::chrono::milliseconds(200);
   r = lookup_lyrics(service, "/nowhere/s.mp3", "", "T", "", 0);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), kNoConnection);
+  EXPECT_EQ(r.error().sentence, kNoConnection);
+  EXPECT_EQ(r.error().kind, LookupFailure::Unreachable);
 }
 
 TEST(LookupLyrics, ABodyThatCannotBeReadWholeGivesTheClientsText) {
@@ -163,9 +170,8 @@ TEST(LookupLyrics, ABodyThatCannotBeReadWholeGivesTheClientsText) {
     service.max_body = c.max_body;
     auto r = lookup_lyrics(service, "/nowhere/s.mp3", "", "T", "", 0);
     ASSERT_FALSE(r) << c.what;
-    EXPECT_NE(r.error(), kNoConnection) << c.what;
-    EXPECT_FALSE(r.error().starts_with("No lyrics found")) << c.what << ": " << r.error();
-    EXPECT_FALSE(r.error().empty()) << c.what;
+    EXPECT_EQ(r.error().kind, LookupFailure::Other) << c.what;
+    EXPECT_FALSE(r.error().sentence.empty()) << c.what;
   }
 }
 
@@ -176,7 +182,7 @@ TEST(LookupLyrics, NotFoundThenTheFirstSearchRecordWithLyricsIsSavedWithCrLf) {
   server.reply(json_answer(
       R"([{"syncedLyrics":null,"plainLyrics":" "},{"syncedLyrics":"\n[00:01.00] la\n[00:02.00] di\n"}])"));
   auto r = lookup_lyrics(service_at(server), dir.str() + "/s.mp3", "Ar", "T", "Al", 100);
-  ASSERT_TRUE(r) << r.error();
+  ASSERT_TRUE(r) << r.error().sentence;
   EXPECT_EQ(r->text, "[00:01.00] la\n[00:02.00] di");
   EXPECT_TRUE(r->synced);
   EXPECT_EQ(r->src, "lrclib");
@@ -189,7 +195,7 @@ TEST(LookupLyrics, HtmlWithStatus200IsNoAnswer) {
   server.reply(json_answer("<html>busy</html>"));
   auto r = lookup_lyrics(service_at(server), "/nowhere/s.mp3", "Ar", "T", "Al", 100);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "No lyrics found for Ar - T");
+  EXPECT_EQ(r.error().sentence, "No lyrics found for Ar - T");
   EXPECT_EQ(server.requests().size(), 2u);
 }
 
@@ -203,14 +209,14 @@ TEST(LookupLyrics, DeeplyNestedAnswersAreNoAnswerAndCostLittleMemory) {
   auto r = lookup_lyrics(service_at(server), "/nowhere/s.mp3", "Ar", "T", "Al", 100);
   EXPECT_LT(test_support::peak_resident_kib() - before, 16 * 1024);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "No lyrics found for Ar - T");
+  EXPECT_EQ(r.error().sentence, "No lyrics found for Ar - T");
 }
 
 TEST(LookupLyrics, AnInstrumentalThatCannotBeSavedIsStillFound) {
   FakeHttpServer server;
   server.reply(json_answer(R"({"instrumental":true,"syncedLyrics":"[00:01.00] x"})"));
   auto r = lookup_lyrics(service_at(server), "/nowhere/at/all/s.mp3", "Ar", "T", "Al", 100);
-  ASSERT_TRUE(r) << r.error();
+  ASSERT_TRUE(r) << r.error().sentence;
   EXPECT_EQ(r->text, "[00:00.00] (instrumental)");
   EXPECT_TRUE(r->synced);
   EXPECT_EQ(r->file, "");

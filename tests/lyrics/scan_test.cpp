@@ -29,7 +29,7 @@ LyricsResult saved_result(const std::string& path) { return {"la", false, "lrcli
 struct ScanFixture {
   TempFolder dir;
   LyricsScan scan;
-  std::deque<Result<LyricsResult>> outcomes;
+  std::deque<LookupResult<LyricsResult>> outcomes;
   std::vector<std::string> looked_up;  // the titles asked for
   std::vector<std::chrono::milliseconds> pauses;
   std::function<void()> on_lookup;
@@ -48,10 +48,11 @@ struct ScanFixture {
     return ScanEnv{
         .lookup =
             [this](const std::string& path, const std::string&, const std::string& title, const std::string&,
-                   double) -> Result<LyricsResult> {
+                   double) -> LookupResult<LyricsResult> {
           looked_up.push_back(title);
           if (on_lookup) on_lookup();
-          Result<LyricsResult> r = outcomes.empty() ? Result<LyricsResult>(saved_result(path)) : outcomes.front();
+          LookupResult<LyricsResult> r =
+              outcomes.empty() ? LookupResult<LyricsResult>(saved_result(path)) : outcomes.front();
           if (outcomes.size() > 1) outcomes.pop_front();
           if (r && !r->file.empty()) r->file = sibling_path(path, "lrc");
           return r;
@@ -76,7 +77,9 @@ struct ScanFixture {
   }
 };
 
-Result<LyricsResult> error(std::string_view sentence) { return fail(std::string(sentence)); }
+LookupResult<LyricsResult> error(LookupFailure kind, std::string_view sentence) {
+  return std::unexpected(LookupError{kind, std::string(sentence)});
+}
 
 TEST(LyricsScan, StateBeforeAnyScanIsAllEmpty) {
   LyricsScan scan;
@@ -98,8 +101,9 @@ TEST(LyricsScan, OutcomesAreCountedAndRecordedInTheirFiles) {
   ScanFixture f;
   auto stored = f.song("stored.mp3");
   write_file(sibling_path(stored.path, "txt"), "words");
-  f.outcomes = {saved_result(""), LyricsResult{"la", false, "lrclib", ""}, error("No lyrics found for  - T"),
-                error("The lyrics site answered 500")};
+  f.outcomes = {saved_result(""), LyricsResult{"la", false, "lrclib", ""},
+                error(LookupFailure::NotFound, "No lyrics found for  - T"),
+                error(LookupFailure::Other, "The lyrics site answered 500")};
   const auto s = f.run({f.song("found.mp3", "F", "Ar"), f.song("unsaved.mp3"), stored, f.song("missing.mp3"),
                         f.song("broken.mp3"), {"", "", "none", "", 0}, f.song("FOUND.mp3")});
   EXPECT_EQ(s.msg, "Done: 1 found and saved, 2 already had lyrics, 1 not on the site");
@@ -118,6 +122,30 @@ TEST(LyricsScan, OutcomesAreCountedAndRecordedInTheirFiles) {
   EXPECT_EQ(misses.begin()->second, static_cast<uint64_t>(kNow));
 }
 
+// The scan goes by the kind of failure; the sentence is only for people.
+TEST(LyricsScan, TheKindOfFailureDecidesNotItsWording) {
+  struct Case {
+    LookupFailure kind;
+    uint64_t missed, failed;
+    bool slowed;
+  };
+  const Case cases[] = {
+      {LookupFailure::NotFound, 1, 0, false},
+      {LookupFailure::RateLimited, 0, 0, true},
+      {LookupFailure::Unreachable, 0, 1, false},
+      {LookupFailure::Other, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    ScanFixture f;
+    // A wording that reads like another kind of failure.
+    f.outcomes = {error(c.kind, "Couldn't reach (429): No lyrics found"), saved_result("")};
+    const auto s = f.run({f.song("a.mp3")});
+    EXPECT_EQ(s.missed, c.missed) << static_cast<int>(c.kind);
+    EXPECT_EQ(s.failed, c.failed) << static_cast<int>(c.kind);
+    EXPECT_EQ(f.pauses.size() > 1, c.slowed) << static_cast<int>(c.kind);
+  }
+}
+
 TEST(LyricsScan, MissesExpireAtNinetyDaysAndBadFilesCountAsEmpty) {
   ScanFixture f;
   auto old = f.song("old.mp3"), recent = f.song("recent.mp3"), future = f.song("future.mp3"), had = f.song("had.mp3");
@@ -126,7 +154,7 @@ TEST(LyricsScan, MissesExpireAtNinetyDaysAndBadFilesCountAsEmpty) {
   write_file(f.done_file(), fmt::format(R"(["{}"])", lower_case(had.path)));
   std::string opening;
   f.on_lookup = [&] { opening = f.scan.state().msg; };
-  f.outcomes = {error("No lyrics found for  - T")};
+  f.outcomes = {error(LookupFailure::NotFound, "No lyrics found for  - T")};
   auto s = f.run({old, recent, future, had});
   EXPECT_EQ(opening, "Scanning 1 songs without lyrics (1 of the 4 already have them, 2 weren't on the site lately)");
   EXPECT_EQ(f.looked_up.size(), 1u);
@@ -170,7 +198,7 @@ TEST(LyricsScan, AStopBeforeTheFirstSongOrDuringTheLast) {
 TEST(LyricsScan, ARateLimitWaitsUpToAMinuteAndAStopEndsTheWait) {
   ScanFixture f;
   auto a = f.song("a.mp3"), b = f.song("b.mp3");
-  f.outcomes = {error(kRateLimited)};
+  f.outcomes = {error(LookupFailure::RateLimited, kRateLimited)};
   std::vector<std::string> messages;
   f.on_pause = [&] {
     messages.push_back(f.scan.state().msg);
@@ -186,7 +214,7 @@ TEST(LyricsScan, ARateLimitWaitsUpToAMinuteAndAStopEndsTheWait) {
   EXPECT_EQ(load_lyrics_misses(f.miss_file()).size(), 0u);
 
   ScanFixture g;
-  g.outcomes = {error(kRateLimited), saved_result("")};
+  g.outcomes = {error(LookupFailure::RateLimited, kRateLimited), saved_result("")};
   g.run({g.song("a.mp3")});
   EXPECT_EQ(g.pauses.size(), 61u);  // sixty seconds, then the pause after the lookup
 }
@@ -200,7 +228,7 @@ TEST(LyricsScan, FiveUnreachableInARowStopUnlessAFoundSongBreaksTheRun) {
   items.push_back(stored);
   items.push_back(f.song("5.mp3"));
   items.push_back(f.song("6.mp3"));
-  f.outcomes = {error(kNoConnection)};
+  f.outcomes = {error(LookupFailure::Unreachable, kNoConnection)};
   auto s = f.run(items);
   EXPECT_EQ(s.msg, fmt::format("Stopped: {}", kNoConnection));
   EXPECT_EQ(s.done, 6u);
@@ -210,8 +238,8 @@ TEST(LyricsScan, FiveUnreachableInARowStopUnlessAFoundSongBreaksTheRun) {
   ScanFixture g;
   std::vector<ScanItem> again;
   for (int i = 0; i < 9; ++i) again.push_back(g.song(fmt::format("{}.mp3", i)));
-  g.outcomes = {error(kNoConnection), error(kNoConnection), error(kNoConnection), error(kNoConnection),
-                saved_result(""),     error(kNoConnection)};
+  g.outcomes = {error(LookupFailure::Unreachable, kNoConnection), error(LookupFailure::Unreachable, kNoConnection), error(LookupFailure::Unreachable, kNoConnection), error(LookupFailure::Unreachable, kNoConnection),
+                saved_result(""),     error(LookupFailure::Unreachable, kNoConnection)};
   s = g.run(again);
   EXPECT_EQ(s.msg, "Done: 1 found and saved, 0 already had lyrics, 0 not on the site");
 }
@@ -264,7 +292,7 @@ TEST(LyricsScan, StartRefusesWhileRunningAndWhenNoThreadStarts) {
 TEST(LyricsScan, TheSystemThreadRunsTheScanToItsEnd) {
   TempFolder dir;
   LyricsScan& scan = lyrics_scan();
-  auto env = system_scan_env([](auto&&...) -> Result<LyricsResult> { return fail("unused"); });
+  auto env = system_scan_env([](auto&&...) -> LookupResult<LyricsResult> { return error(LookupFailure::Other, "unused"); });
   ASSERT_TRUE(scan.start(dir.path() / "data", {}, env));
   for (int i = 0; i < 2000 && scan.state().running; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_FALSE(scan.state().running);

@@ -9,6 +9,7 @@
 #include "main/dispatcher.hpp"
 #include "main/window_commands.hpp"
 
+using namespace velmo::command;
 using namespace velmo::main;
 using velmo::test_support::FakeEvents;
 using velmo::test_support::FakeHost;
@@ -35,13 +36,12 @@ class Rows : public ::testing::Test {
   }
 };
 
-TEST_F(Rows, EveryWindowCommandIsAvailable) {
+TEST_F(Rows, EveryWindowCommandHasARow) {
   for (const char* name : {"app_ready", "close_main", "quit", "minimize", "toggle_max", "is_fullscreen",
                            "set_fullscreen", "set_on_top", "start_drag", "text_zoom", "set_mini", "splash_set",
                            "splash_text", "lyrics_popout", "manual_open", "open_url", "pick_files", "pick_folder"}) {
     const CommandSpec* spec = dispatcher.find(name);
     ASSERT_NE(spec, nullptr) << name;
-    EXPECT_TRUE(is_available(*spec)) << name;
   }
 }
 

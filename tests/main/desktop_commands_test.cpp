@@ -5,6 +5,7 @@
 #include "support/recording_opener.hpp"
 #include "support/temp_folder.hpp"
 
+using namespace velmo::command;
 using namespace velmo::main;
 using velmo::test_support::FakeHost;
 using velmo::test_support::RecordingOpener;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "main/command_table.hpp"
 #include "main/dispatcher.hpp"
 
+using namespace velmo::command;
 using namespace velmo::main;
 using velmo::Json;
 using namespace std::chrono_literals;
@@ -154,46 +156,40 @@ TEST(CommandTable, HoldsTheSixtySixCommandsOnce) {
   auto table = command_table();
   EXPECT_EQ(table.size(), 66u);
   std::set<std::string_view> names;
-  size_t tasks = 0, blocking = 0;
-  for (const auto& spec : table) {
-    EXPECT_TRUE(names.insert(spec.name).second) << spec.name;
-    tasks += spec.kind == Kind::Task;
-    blocking += spec.kind == Kind::BlockingTask;
-  }
-  // Reading a song decodes its whole cover and a save may rewrite hundreds
-  // of songs, so tag_read and tag_save run as tasks; so do the three Picard
-  // commands, whose search, dialog and pauses would hold the window.
-  EXPECT_EQ(tasks, 9u);
-  EXPECT_EQ(blocking, 8u);
-  // Every command that may wait on a peer runs apart from the quick tasks,
-  // and closing and quitting wait behind nothing.
-  for (const auto& spec : table) {
-    if (std::set<std::string_view>{"library", "plays", "check_update", "install_update", "net_find", "net_join",
-                                   "net_rev", "lyrics_fetch"}
-            .contains(spec.name)) {
-      EXPECT_EQ(spec.kind, Kind::BlockingTask) << spec.name;
-    }
-    if (spec.name == "quit" || spec.name == "close_main") {
-      EXPECT_EQ(spec.kind, Kind::Immediate) << spec.name;
-    }
-  }
+  for (const auto& spec : table) EXPECT_TRUE(names.insert(spec.name).second) << spec.name;
 }
 
-// A command the program does not offer answers with one sentence naming it.
-TEST(CommandTable, AnUnavailableCommandSaysSo) {
-  AppServices app;
-  Dispatcher d(app, command_table());
-  const auto table = command_table();
-  const auto unavailable = std::ranges::find_if(table, [](const CommandSpec& s) {
-    return !is_available(s) && s.params.empty();  // arguments would be checked first
-  });
-  if (unavailable == table.end()) GTEST_SKIP() << "every command is available";
-  std::promise<CommandResult> done;
-  ASSERT_TRUE(d.dispatch({std::string(unavailable->name), "{}", false, "main"},
-                         [&](CommandResult r) { done.set_value(std::move(r)); }));
-  const auto r = done.get_future().get();
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), std::string(unavailable->name) + " is not available yet");
+// Each row's own kind: every command not named here runs on the main thread.
+TEST(CommandTable, EachRowRunsWhereItsWorkBelongs) {
+  const std::map<std::string_view, Kind> off_the_main_thread = {
+      // Reading a song decodes its whole cover and a save may rewrite
+      // hundreds of songs; the Picard search, dialog and pauses would hold
+      // the window; the listing of the DJ library, existence checks and
+      // window creation are long enough to show.
+      {"dv_library", Kind::Task},
+      {"exists", Kind::Task},
+      {"lyrics_popout", Kind::Task},
+      {"manual_open", Kind::Task},
+      {"picard_found", Kind::Task},
+      {"picard_locate", Kind::Task},
+      {"picard_open", Kind::Task},
+      {"tag_read", Kind::Task},
+      {"tag_save", Kind::Task},
+      // Every command that may wait on a peer runs apart from the quick
+      // tasks; closing and quitting run on the main thread, behind nothing.
+      {"check_update", Kind::BlockingTask},
+      {"install_update", Kind::BlockingTask},
+      {"library", Kind::BlockingTask},
+      {"lyrics_fetch", Kind::BlockingTask},
+      {"net_find", Kind::BlockingTask},
+      {"net_join", Kind::BlockingTask},
+      {"net_rev", Kind::BlockingTask},
+      {"plays", Kind::BlockingTask},
+  };
+  for (const auto& spec : command_table()) {
+    const auto it = off_the_main_thread.find(spec.name);
+    EXPECT_EQ(spec.kind, it == off_the_main_thread.end() ? Kind::Immediate : it->second) << spec.name;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Whatever a page sends as arguments, every command row answers with its
-// rejection: nothing ends the program and no body runs.
+// rejection: nothing ends the program and no body acts on them.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -10,12 +10,14 @@
 #include "main/command_table.hpp"
 #include "main/dispatcher.hpp"
 
+using namespace velmo::command;
 using namespace velmo::main;
 
 namespace {
 
-// A value no argument type takes; a TagChange takes an object, so it gets a number.
-std::string wrong_value(ArgType type) { return type == ArgType::TagChange ? "1e300" : R"({"x":[true]})"; }
+// A value no argument type takes; a structured value unpacked by its body
+// may be an object, so it gets a number.
+std::string wrong_value(ArgType type) { return type == ArgType::Value ? "1e300" : R"({"x":[true]})"; }
 
 TEST(HostileArguments, EveryCommandRowRejectsThem) {
   AppServices app;

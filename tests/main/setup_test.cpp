@@ -62,7 +62,7 @@ class SetupTest : public ::testing::Test {
   test_support::TempFolder base_;
   test_support::EnvVar xdg_{"XDG_DATA_HOME", base_.path().c_str()};
   test_support::EnvVar home_{"HOME"};
-  AppServices app;
+  command::AppServices app;
   ManagedStates states;
 };
 
@@ -154,7 +154,7 @@ TEST_F(SetupTest, WithoutADataFolderThereIsNoLogAndTheWorkingFolderIsUntouched) 
 TEST_F(SetupTest, StartsTheLibraryWatcherOnTheDjDatabase) {
   RecordingHost host;
   ASSERT_TRUE(setup_app(host, app, states));
-  EXPECT_EQ(ownlib::watched_db_path.get(), base_.path() / "com.dravik.dj" / "library.db");
+  EXPECT_EQ(ownlib::watched_db_path().get(), base_.path() / "com.dravik.dj" / "library.db");
   EXPECT_TRUE(ownlib::lib_watch_text().ends_with("|-|-"));
 }
 

@@ -21,9 +21,9 @@ using test_support::http_answer;
 class NetCommands : public ::testing::Test {
  protected:
   std::string call(const std::string& name, const std::string& args = "{}") {
-    std::promise<main::CommandResult> answer;
+    std::promise<command::CommandResult> answer;
     auto done = answer.get_future();
-    EXPECT_TRUE(dispatcher_.dispatch({name, args, false, "main"}, [&](main::CommandResult r) { answer.set_value(r); }));
+    EXPECT_TRUE(dispatcher_.dispatch({name, args, false, "main"}, [&](command::CommandResult r) { answer.set_value(r); }));
     auto r = done.get();
     return r ? *r : "rejected: " + r.error();
   }
@@ -33,7 +33,7 @@ class NetCommands : public ::testing::Test {
 
   test_support::EnvVar computer_{"COMPUTERNAME", "Attic"};
   test_support::TempFolder folder_;
-  main::AppServices app_;
+  command::AppServices app_;
   main::Dispatcher dispatcher_{app_, main::command_table(), 1, 1};
   std::unique_ptr<NetClient> client_;
 };

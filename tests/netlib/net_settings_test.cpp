@@ -5,7 +5,7 @@
 
 #include <regex>
 
-#include "main/app_services.hpp"
+#include "command/app_services.hpp"
 #include "netlib/net_client.hpp"
 #include "support/temp_folder.hpp"
 
@@ -26,7 +26,7 @@ class NetStart : public ::testing::Test {
     return start();
   }
   std::string start() {
-    main::AppServices app;
+    command::AppServices app;
     client_ = netlib_start(app, folder_.path(), default_net_options());
     EXPECT_EQ(app.server, client_.get());
     return std::regex_replace(read_file(folder_.path() / "net.json"), std::regex("\"[0-9a-f]{16}\""), "\"ID\"");

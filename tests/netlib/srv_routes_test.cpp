@@ -140,7 +140,7 @@ TEST_F(SrvRoutes, APathHoldingNulOrNoneIsRefusedBeforeAnyFileOrServer) {
   const fs::path local = music_.path() / "song.mp3";
   write_file(local, "local bytes");
   // The system would read the name only up to the NUL, the song beside it.
-  for (const std::string q : {"p=" + url_encode(local.string()) + "%00.mp3", "p="s, "x=1"s})
+  for (const std::string& q : {"p=" + url_encode(local.string()) + "%00.mp3", "p="s, "x=1"s})
     for (auto* route : {&serve_song, &serve_cover}) {
       auto reply = (*route)(c, MediaRequest{"", q});
       ASSERT_TRUE(std::holds_alternative<MediaBody>(reply)) << q;
@@ -248,7 +248,9 @@ TEST_F(SrvRoutes, ServerCoversAreAskedForOnceAndRememberedWhenMissing) {
     EXPECT_EQ(cover(song).status, c.status) << c.name;
     const bool exists = fs::exists(cover_file(song));
     EXPECT_EQ(exists, c.saved.has_value()) << c.name;
-    if (exists) EXPECT_EQ(read_file(cover_file(song)), *c.saved) << c.name;
+    if (exists) {
+      EXPECT_EQ(read_file(cover_file(song)), *c.saved) << c.name;
+    }
   }
   // The remembered 404 holds for a day: no further request.
   const size_t asked = server.requests().size();

@@ -9,6 +9,7 @@
 #include "ownlib/own_lib.hpp"
 #include "support/temp_folder.hpp"
 
+using namespace velmo::command;
 using namespace velmo::main;
 
 namespace {

@@ -120,7 +120,9 @@ TEST(LibraryDb, ReadsTracksAsRowsAndSkipsRowsOfTheWrongType) {
         " ('/m/empty.mp3','','','','',0,'',0.5,0,0,0,'',0),"
         " ('/m/bad.mp3','T','A','Al','G',1,'',1,1,1,1,'m','nineteen')"));
   }
-  auto rows = read_own_tracks(file);
+  auto read = read_own_tracks(file);
+  ASSERT_TRUE(read) << read.error();
+  auto& rows = *read;
   ASSERT_EQ(rows.size(), 2u);
   std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
   const auto& a = rows[0];
@@ -142,14 +144,14 @@ TEST(LibraryDb, ReadsTracksAsRowsAndSkipsRowsOfTheWrongType) {
   EXPECT_FALSE(rows[1].hidden);
 }
 
-TEST(LibraryDb, AFileThatCannotBeOpenedReadsAsEmpty) {
+TEST(LibraryDb, AFileThatCannotBeOpenedIsToldFromAnEmptyOne) {
   TempFolder dir;
   fs::create_directory(dir.path() / "library.db");
   const auto own = new_own_lib(dir.path());
   EXPECT_FALSE(open_library_db(own->db()));
   EXPECT_TRUE(list_roots(own->db()).empty());
-  EXPECT_TRUE(read_own_tracks(own->db()).empty());
-  // The scan must be able to tell this from an empty list.
+  // The scan and the listing must be able to tell this from an empty list.
+  EXPECT_FALSE(read_own_tracks(own->db()));
   EXPECT_FALSE(read_roots(own->db()));
 }
 

@@ -73,6 +73,21 @@ TEST(OwnScan, WithoutRootsEveryRowGoes) {
   EXPECT_TRUE(lib.tracks().empty());
 }
 
+// A row whose deletion fails is still listed, so it is not counted gone; the
+// next scan deletes it.
+TEST(OwnScan, ARowThatCannotBeDeletedIsNotCountedGone) {
+  Library lib;
+  lib.add_track("/elsewhere/a.mp3");
+  lib.add_track("/elsewhere/kept.mp3");
+  lib.exec("CREATE TRIGGER keep BEFORE DELETE ON tracks WHEN OLD.path LIKE '%kept%'"
+           " BEGIN SELECT RAISE(ABORT, 'kept'); END;");
+  EXPECT_EQ(scan(lib), "0 songs - 0 new, 0 changed, 1 gone");
+  EXPECT_TRUE(lib.tracks().contains("/elsewhere/kept.mp3"));
+  lib.exec("DROP TRIGGER keep");
+  EXPECT_EQ(scan(lib), "0 songs - 0 new, 0 changed, 1 gone");
+  EXPECT_TRUE(lib.tracks().empty());
+}
+
 // An unmounted disk leaves an empty mount point or no folder at all: neither
 // tells anything about the songs, so their rows and dates stay. A root that
 // holds files, none of them songs, has lost its songs.
@@ -229,7 +244,7 @@ TEST(OwnScan, StartsOnlyOneScanAtATime) {
   lib.music().write("a.mp3");
   lib.add_root(lib.music().str());
   std::vector<std::function<void()>> started;
-  const ThreadStarter hold = [&](std::function<void()> body) {
+  const velmo::ThreadStarter hold = [&](std::function<void()> body) {
     started.push_back(std::move(body));
     return velmo::Status{};
   };
@@ -244,7 +259,7 @@ TEST(OwnScan, StartsOnlyOneScanAtATime) {
 
 TEST(OwnScan, AThreadThatCannotStartLeavesNoScanRunning) {
   Library lib;
-  const ThreadStarter refuse = [](std::function<void()>) -> velmo::Status {
+  const velmo::ThreadStarter refuse = [](std::function<void()>) -> velmo::Status {
     return velmo::fail("Resource temporarily unavailable (os error 11)");
   };
   start_own_scan(lib.own(), refuse);

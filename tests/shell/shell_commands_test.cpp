@@ -137,9 +137,9 @@ class ShellCommandsTest : public ::testing::Test {
     app_.idle = &idle_;
     app_.trash = &trash_;
   }
-  main::CommandResult call(const char* name, const char* args) {
-    std::promise<main::CommandResult> done;
-    EXPECT_TRUE(dispatcher_.dispatch({name, args, false, "main"}, [&](main::CommandResult r) { done.set_value(r); }));
+  command::CommandResult call(const char* name, const char* args) {
+    std::promise<command::CommandResult> done;
+    EXPECT_TRUE(dispatcher_.dispatch({name, args, false, "main"}, [&](command::CommandResult r) { done.set_value(r); }));
     return done.get_future().get();
   }
 
@@ -150,7 +150,7 @@ class ShellCommandsTest : public ::testing::Test {
   RecordingKeepAwake keep_awake_;
   FixedIdle idle_;
   FakeTrash trash_;
-  main::AppServices app_;
+  command::AppServices app_;
   main::Dispatcher dispatcher_{app_, main::command_table()};
 };
 

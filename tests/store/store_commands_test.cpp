@@ -12,7 +12,7 @@ namespace {
 
 using records::PlayStat;
 
-using main::CommandResult;
+using command::CommandResult;
 using test_support::write_file;
 
 class StoreCommands : public testing::DataHome {
@@ -39,7 +39,7 @@ class StoreCommands : public testing::DataHome {
   testing::FakeServerClient server_;
   test_support::RecordingOpener opener_;
   std::unique_ptr<Store> store_;
-  main::AppServices app_;
+  command::AppServices app_;
   std::unique_ptr<main::Dispatcher> dispatcher_;
 };
 

@@ -11,6 +11,7 @@
 #include "support/temp_folder.hpp"
 #include "tagedit/tag_info.hpp"
 
+using namespace velmo::command;
 using namespace velmo::main;
 using velmo::test_support::read_file;
 namespace fs = std::filesystem;

@@ -11,6 +11,7 @@
 #include "support/recording_child_processes.hpp"
 #include "support/temp_folder.hpp"
 
+using namespace velmo::command;
 using namespace velmo::main;
 namespace fs = std::filesystem;
 
@@ -42,7 +43,6 @@ TEST_F(PicardRows, FoundThenOpenedThroughTheDispatcher) {
   for (const char* name : {"picard_found", "picard_locate", "picard_open"}) {
     const CommandSpec* row = dispatcher_.find(name);
     ASSERT_NE(row, nullptr) << name;
-    EXPECT_TRUE(is_available(*row)) << name;
     EXPECT_EQ(row->kind, Kind::Task) << name;
   }
   if (call("picard_found") == "true") GTEST_SKIP() << "a Picard is installed for the whole system";

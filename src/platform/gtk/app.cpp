@@ -19,7 +19,7 @@
 #include "main/app_config.hpp"
 #include "main/command_table.hpp"
 #include "main/dispatcher.hpp"
-#include "main/self_install.hpp"
+#include "update/self_install.hpp"
 #include "main/setup.hpp"
 #include "main/window_commands.hpp"
 #include "media/asset_route.hpp"
@@ -63,13 +63,13 @@ struct Program {
   main::MiniRestore mini;
   std::unique_ptr<main::WindowEvents> window_events;
   std::unique_ptr<main::WindowCommands> window_commands;
-  main::AppServices services;
+  command::AppServices services;
   main::ManagedStates states;  // the Store and OwnLib that commands are handed
   std::unique_ptr<main::Dispatcher> dispatcher;
   std::unique_ptr<gtk::Bridge> bridge;
   std::unique_ptr<media::MediaServer> media;  // songs, covers and skins for the pages
   std::vector<std::string> args;  // this start's command line, program path first
-  std::unique_ptr<main::SelfInstall> self_install;  // the running program, which an update replaces
+  std::unique_ptr<update::SelfInstall> self_install;  // the running program, which an update replaces
 };
 
 constexpr unsigned kHeartbeatMs = 500;
@@ -268,13 +268,13 @@ int on_command_line(GApplication*, GApplicationCommandLine* cmdline, gpointer da
 // one ends at once with 0: no answer, no close sequence, the windows as they
 // were until the process goes.
 void prepare_self_install(Program& p) {
-  auto program = main::running_program();
+  auto program = update::running_program();
   if (!program) {
     std::fprintf(stderr, "the running program's file is unknown: %s\n", program.error().c_str());
     return;
   }
   std::vector<std::string> args(p.args.begin() + 1, p.args.end());
-  p.self_install = std::make_unique<main::SelfInstall>(*program, std::move(args), p.children, [] {
+  p.self_install = std::make_unique<update::SelfInstall>(*program, std::move(args), p.children, [] {
     std::fflush(nullptr);
     ::_exit(0);
   });
@@ -287,7 +287,7 @@ bool take_replace_flag(int& argc, char** argv) {
   bool found = false;
   int kept = 0;
   for (int i = 0; i < argc; ++i) {
-    if (i > 0 && argv[i] == main::kReplaceFlag) found = true;
+    if (i > 0 && argv[i] == update::kReplaceFlag) found = true;
     else argv[kept++] = argv[i];
   }
   argv[kept] = nullptr;

@@ -46,7 +46,7 @@ using OwnedReply = std::unique_ptr<WebKitScriptMessageReply, ReplyUnref>;
 struct Pending {
   OwnedReply reply;
   Owned<JSCContext> context;
-  main::CommandResult result;
+  command::CommandResult result;
 };
 
 gboolean complete_on_main(gpointer data) {
@@ -61,8 +61,8 @@ main::Responder responder_for(WebKitScriptMessageReply* reply, JSCValue* message
   // Completes exactly once: the first call takes the reply and its context.
   auto state = std::make_shared<Pending>(OwnedReply(webkit_script_message_reply_ref(reply)),
                                          adopt(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))),
-                                         main::CommandResult{});
-  return [state](main::CommandResult result) {
+                                         command::CommandResult{});
+  return [state](command::CommandResult result) {
     if (!state->reply) return;
     auto pending = std::make_unique<Pending>(std::move(state->reply), std::move(state->context), std::move(result));
     g_main_context_invoke(nullptr, complete_on_main, give_away(std::move(pending)));
@@ -144,25 +144,25 @@ void Bridge::handle(const Sender& sender, JSCValue* message, WebKitScriptMessage
   if (!dispatcher_.dispatch(std::move(call), respond)) respond(fail(fmt::format("Command {} not found", *name)));
 }
 
-main::CommandResult Bridge::framework_command(const std::string& name, const std::string& args_text) {
-  const auto read = main::read_arguments_text(name, args_text);
+command::CommandResult Bridge::framework_command(const std::string& name, const std::string& args_text) {
+  const auto read = command::read_arguments_text(name, args_text);
   if (!read) return std::unexpected(read.error());
   const nlohmann::json& args = *read;
   auto text_arg = [&](const char* key) -> std::string {
     auto it = args.is_object() ? args.find(key) : args.end();
     return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
   };
-  if (name == "plugin:event|listen" || name == "plugin:event|unlisten") return main::answer_null();
+  if (name == "plugin:event|listen" || name == "plugin:event|unlisten") return command::answer_null();
   if (name == "plugin:event|emit" || name == "plugin:event|emit_to") {
     const std::string event = text_arg("event");
     if (event.empty()) return fail("invalid args `event` for command `emit`: missing event name");
     auto payload = args.is_object() && args.contains("payload") ? args["payload"] : nlohmann::json();
     events_.emit_to_all(event, payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-    return main::answer_null();
+    return command::answer_null();
   }
-  if (name == "plugin:app|version") return main::answer(Json(main::identity().version));
-  if (name == "plugin:app|identifier") return main::answer(Json(main::identity().identifier));
-  if (name == "plugin:app|name") return main::answer(Json(main::identity().product_name));
+  if (name == "plugin:app|version") return command::answer(Json(main::identity().version));
+  if (name == "plugin:app|identifier") return command::answer(Json(main::identity().identifier));
+  if (name == "plugin:app|name") return command::answer(Json(main::identity().product_name));
   return fail(fmt::format("Command {} not found", name));
 }
 

@@ -30,7 +30,7 @@ class Bridge {
   struct Sender;
   static gboolean on_message(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*, gpointer);
   void handle(const Sender& sender, JSCValue* message, WebKitScriptMessageReply* reply);
-  main::CommandResult framework_command(const std::string& name, const std::string& args_text);
+  command::CommandResult framework_command(const std::string& name, const std::string& args_text);
 
   main::Dispatcher& dispatcher_;
   desktop::EventSink& events_;

@@ -1,14 +1,14 @@
-#include "main/update_manifest.hpp"
+#include "update/update_manifest.hpp"
 
 #include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
 
-#include "main/app_config.hpp"
-#include "main/update_version.hpp"
+#include "update/update_settings.hpp"
+#include "update/update_version.hpp"
 #include "util/json_tree.hpp"
 
-namespace velmo::main {
+namespace velmo::update {
 
 namespace {
 
@@ -57,4 +57,4 @@ std::optional<UpdateOffer> newer_than(UpdateOffer offer, std::string_view runnin
   return offer;
 }
 
-}  // namespace velmo::main
+}  // namespace velmo::update

@@ -1,9 +1,9 @@
-#include "main/update_source.hpp"
+#include "update/update_source.hpp"
 
-#include "main/app_config.hpp"
+#include "update/update_settings.hpp"
 #include "util/loopback_url.hpp"
 
-namespace velmo::main {
+namespace velmo::update {
 
 UpdateSource built_update_source() {
   const auto& settings = updater_settings();
@@ -23,4 +23,4 @@ std::pair<UpdateSource, std::string> update_source_for(std::optional<std::string
   return {std::move(source), "VELMO_TEST_UPDATE_ENDPOINT: updates are looked up at " + source.endpoint};
 }
 
-}  // namespace velmo::main
+}  // namespace velmo::update

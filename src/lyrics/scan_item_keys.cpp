@@ -1,11 +1,11 @@
-#include "main/scan_item_keys.hpp"
+#include "lyrics/scan_item_keys.hpp"
 
 #include <set>
 #include <vector>
 
 #include "util/json_sax.hpp"
 
-namespace velmo::main {
+namespace velmo::lyrics {
 
 namespace {
 
@@ -59,4 +59,4 @@ std::string first_duplicate_scan_item_key(std::string_view args_text) {
   return finder.duplicate;
 }
 
-}  // namespace velmo::main
+}  // namespace velmo::lyrics

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velmo::main {
+namespace velmo::update {
 
 struct SemanticVersion {
   uint64_t major = 0, minor = 0, patch = 0;
@@ -23,4 +23,4 @@ std::optional<SemanticVersion> parse_semantic_version(std::string_view text);
 // Negative, zero or positive as `a` comes before, level with or after `b`.
 int compare_versions(const SemanticVersion& a, const SemanticVersion& b);
 
-}  // namespace velmo::main
+}  // namespace velmo::update

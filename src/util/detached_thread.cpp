@@ -1,11 +1,11 @@
-#include "ownlib/detached_thread.hpp"
+#include "util/detached_thread.hpp"
 
 #include <system_error>
 #include <thread>
 
 #include "util/os_error.hpp"
 
-namespace velmo::ownlib {
+namespace velmo {
 
 Status start_detached(std::function<void()> body) {
   try {
@@ -16,4 +16,4 @@ Status start_detached(std::function<void()> body) {
   }
 }
 
-}  // namespace velmo::ownlib
+}  // namespace velmo

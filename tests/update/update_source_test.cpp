@@ -1,10 +1,10 @@
-#include "main/update_source.hpp"
+#include "update/update_source.hpp"
 
 #include <gtest/gtest.h>
 
-#include "main/minisign.hpp"
+#include "update/minisign.hpp"
 
-namespace velmo::main {
+namespace velmo::update {
 namespace {
 
 TEST(UpdateSource, TheTestOverrideTakesOnlyLoopbackAddresses) {
@@ -41,4 +41,4 @@ TEST(UpdateSource, AKeyThatCannotBeReadVerifiesNothing) {
 }
 
 }  // namespace
-}  // namespace velmo::main
+}  // namespace velmo::update

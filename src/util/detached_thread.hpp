@@ -1,11 +1,12 @@
 #pragma once
-// The library's background work (the scan, the watcher) runs on plain
-// threads that nobody joins; tests hand in a starter that holds or refuses.
+// Background work (the library scan and watcher, the lyrics scan) runs on
+// plain threads that nobody joins: what they use is made once and never
+// destroyed. Tests hand in a starter that holds or refuses.
 #include <functional>
 
 #include "util/result.hpp"
 
-namespace velmo::ownlib {
+namespace velmo {
 
 // Starts `body` on a new detached thread, or says why it could not.
 using ThreadStarter = std::function<Status(std::function<void()> body)>;
@@ -13,4 +14,4 @@ using ThreadStarter = std::function<Status(std::function<void()> body)>;
 // A new std::thread, detached; the system's error text when none can start.
 Status start_detached(std::function<void()> body);
 
-}  // namespace velmo::ownlib
+}  // namespace velmo

@@ -1,8 +1,8 @@
-#include "main/update_version.hpp"
+#include "update/update_version.hpp"
 
 #include <gtest/gtest.h>
 
-namespace velmo::main {
+namespace velmo::update {
 namespace {
 
 int order(const char* a, const char* b) {
@@ -42,4 +42,4 @@ TEST(UpdateVersion, RefusesWhatIsNoVersion) {
 }
 
 }  // namespace
-}  // namespace velmo::main
+}  // namespace velmo::update

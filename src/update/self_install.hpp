@@ -13,7 +13,7 @@
 #include "desktop/child_processes.hpp"
 #include "util/result.hpp"
 
-namespace velmo::main {
+namespace velmo::update {
 
 inline constexpr std::string_view kInstallMarker = "velmo.install";
 // The flag that makes the new program take over from the running one instead
@@ -59,4 +59,4 @@ class SelfInstall {
   std::mutex replacing_;
 };
 
-}  // namespace velmo::main
+}  // namespace velmo::update

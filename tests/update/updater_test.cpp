@@ -1,7 +1,7 @@
 // The update commands against a scripted update server on loopback, with the
 // committed test key, packages signed by tools/update-sign and a temporary
 // install folder whose program start is recorded, never run.
-#include "main/updater.hpp"
+#include "update/updater.hpp"
 
 #include <fmt/format.h>
 #include <sodium.h>
@@ -9,16 +9,20 @@
 
 #include <gtest/gtest.h>
 
-#include "main/app_config.hpp"
-#include "main/commands.hpp"
+#include "update/commands.hpp"
 #include "support/fake_http_server.hpp"
 #include "support/recording_child_processes.hpp"
 #include "support/temp_folder.hpp"
 
-namespace velmo::main {
+namespace velmo::update {
 namespace {
 
 namespace fs = std::filesystem;
+using command::AppServices;
+using command::Args;
+using command::CommandContext;
+using command::CommandResult;
+using command::Handler;
 using test_support::FakeHttpServer;
 using test_support::http_answer;
 using test_support::read_file;
@@ -109,7 +113,7 @@ TEST_F(UpdaterTest, CheckAnswersTheNewerVersionAndItsNotes) {
 }
 
 TEST_F(UpdaterTest, CheckAnswersNullWhenNothingNewerIsOffered) {
-  server.reply(ok_json(manifest(std::string(identity().version), "sig")));
+  server.reply(ok_json(manifest(std::string(VELMO_VERSION), "sig")));
   server.reply(ok_json(manifest("0.1.20-rc.1", "sig")));
   server.reply(http_answer("HTTP/1.0 204 No Content", ""));
   for (int i = 0; i < 3; ++i) EXPECT_EQ(run(cmd_check_update), "null") << i;
@@ -242,7 +246,7 @@ TEST_F(UpdaterTest, ASignatureThatIsNotBase64WritesNothing) {
 }
 
 TEST_F(UpdaterTest, InstallRejectsWhenThereIsNothingToInstall) {
-  server.reply(ok_json(manifest(std::string(identity().version), fixture("package.bin.minisig"))));
+  server.reply(ok_json(manifest(std::string(VELMO_VERSION), fixture("package.bin.minisig"))));
   EXPECT_EQ(run(cmd_install_update), CommandResult(fail(std::string(kNoUpdate))));
 
   server.reply(ok_json(manifest("0.1.21", fixture("package.bin.minisig"))));
@@ -273,4 +277,4 @@ TEST_F(UpdaterTest, TheNewProgramRemovesThePreviousOneInAnInstallOnly) {
 }
 
 }  // namespace
-}  // namespace velmo::main
+}  // namespace velmo::update

@@ -1,4 +1,4 @@
-#include "main/self_install.hpp"
+#include "update/self_install.hpp"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 #include "util/atomic_file.hpp"
 #include "util/os_error.hpp"
 
-namespace velmo::main {
+namespace velmo::update {
 
 namespace fs = std::filesystem;
 
@@ -69,4 +69,4 @@ bool SelfInstall::remove_previous_program() const {
   return ::unlink(previous_program().c_str()) == 0;
 }
 
-}  // namespace velmo::main
+}  // namespace velmo::update

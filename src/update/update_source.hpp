@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-namespace velmo::main {
+namespace velmo::update {
 
 struct UpdateSource {
   std::string endpoint;  // the manifest's address; "" when the build has none
@@ -31,4 +31,4 @@ UpdateSource built_update_source();
 std::pair<UpdateSource, std::string> update_source_for(std::optional<std::string_view> test_endpoint,
                                                         std::optional<std::string_view> test_pubkey);
 
-}  // namespace velmo::main
+}  // namespace velmo::update

@@ -1,4 +1,4 @@
-#include "main/minisign.hpp"
+#include "update/minisign.hpp"
 
 #include <sodium.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace velmo::main {
+namespace velmo::update {
 
 namespace {
 
@@ -128,4 +128,4 @@ Result<std::string> verify_minisign(std::string_view package, std::string_view s
   return sig->trusted_comment;
 }
 
-}  // namespace velmo::main
+}  // namespace velmo::update

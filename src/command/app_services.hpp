@@ -26,10 +26,14 @@ class ChildProcesses;
 }
 
 namespace velmo::main {
-
 class WindowCommands;
+}
+namespace velmo::update {
 struct UpdateSource;
 class SelfInstall;
+}
+
+namespace velmo::command {
 
 struct AppServices {
   // Managed states; null until setup registers them.
@@ -44,7 +48,7 @@ struct AppServices {
   // The native file and folder pickers.
   desktop::Dialogs* dialogs = nullptr;
   // The program's windows as the window commands see them.
-  WindowCommands* windows = nullptr;
+  main::WindowCommands* windows = nullptr;
   // The request that the system stays awake.
   desktop::KeepAwake* keep_awake = nullptr;
   // The desktop's Trash, its file manager and its idle clock; each may be
@@ -59,11 +63,8 @@ struct AppServices {
   const lyrics::LyricsService* lyrics = nullptr;
   // Where updates come from (null: this build does not update itself) and
   // the running program that an update replaces (null: not found).
-  const UpdateSource* update_source = nullptr;
-  SelfInstall* self_install = nullptr;
-
-  // The music-server client, or the never-joined one when none was handed in.
-  netlib::ServerClient& server_client() const;
+  const update::UpdateSource* update_source = nullptr;
+  update::SelfInstall* self_install = nullptr;
 };
 
-}  // namespace velmo::main
+}  // namespace velmo::command

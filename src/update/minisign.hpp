@@ -11,7 +11,7 @@
 
 #include "util/result.hpp"
 
-namespace velmo::main {
+namespace velmo::update {
 
 // Succeeds only when every part decodes, the key ids match, the package's
 // signature verifies and so does the global one over the trusted comment;
@@ -19,4 +19,4 @@ namespace velmo::main {
 Result<std::string> verify_minisign(std::string_view package, std::string_view signature_base64,
                        std::string_view public_key_base64);
 
-}  // namespace velmo::main
+}  // namespace velmo::update

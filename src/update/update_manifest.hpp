@@ -9,7 +9,7 @@
 
 #include "util/result.hpp"
 
-namespace velmo::main {
+namespace velmo::update {
 
 struct UpdateOffer {
   std::string version;
@@ -25,4 +25,4 @@ Result<UpdateOffer> read_update_manifest(std::string_view manifest_text);
 // The offer when its version is newer than `running_version`, else nullopt.
 std::optional<UpdateOffer> newer_than(UpdateOffer offer, std::string_view running_version);
 
-}  // namespace velmo::main
+}  // namespace velmo::update

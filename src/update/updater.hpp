@@ -5,12 +5,12 @@
 #include <optional>
 #include <string_view>
 
-#include "main/self_install.hpp"
-#include "main/update_manifest.hpp"
-#include "main/update_source.hpp"
+#include "update/self_install.hpp"
+#include "update/update_manifest.hpp"
+#include "update/update_source.hpp"
 #include "util/result.hpp"
 
-namespace velmo::main {
+namespace velmo::update {
 
 inline constexpr std::string_view kNotSetUp = "Updates are not set up for this build";
 inline constexpr std::string_view kPackageManagerCopy = "Updates for this copy come from the system's package manager";
@@ -36,4 +36,4 @@ Result<std::optional<UpdateOffer>> check_for_update(const Updater& updater);
 // when that failed, or, with a stand-in, after leaving.
 Status install_update(const Updater& updater);
 
-}  // namespace velmo::main
+}  // namespace velmo::update

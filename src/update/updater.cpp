@@ -1,15 +1,14 @@
-#include "main/updater.hpp"
+#include "update/updater.hpp"
 
 #include <fmt/format.h>
 
 #include <chrono>
 
 #include "diag/diag_log.hpp"
-#include "main/app_config.hpp"
-#include "main/minisign.hpp"
+#include "update/minisign.hpp"
 #include "util/http_client.hpp"
 
-namespace velmo::main {
+namespace velmo::update {
 
 namespace {
 
@@ -55,7 +54,7 @@ Result<std::optional<UpdateOffer>> fetch_update_offer(const UpdateSource& source
   if (!successful(got->status)) return fail(fmt::format("The update server answered with status {}", got->status));
   auto offer = read_update_manifest(got->body);
   if (!offer) return std::unexpected(offer.error());
-  return newer_than(std::move(*offer), identity().version);
+  return newer_than(std::move(*offer), VELMO_VERSION);
 }
 
 Result<std::optional<UpdateOffer>> check_for_update(const Updater& updater) {
@@ -86,4 +85,4 @@ Status install_update(const Updater& updater) {
   return {};
 }
 
-}  // namespace velmo::main
+}  // namespace velmo::update

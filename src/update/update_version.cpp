@@ -1,9 +1,9 @@
-#include "main/update_version.hpp"
+#include "update/update_version.hpp"
 
 #include <algorithm>
 #include <charconv>
 
-namespace velmo::main {
+namespace velmo::update {
 
 namespace {
 
@@ -92,4 +92,4 @@ int compare_versions(const SemanticVersion& a, const SemanticVersion& b) {
   return 0;
 }
 
-}  // namespace velmo::main
+}  // namespace velmo::update
