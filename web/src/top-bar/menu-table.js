@@ -250,11 +250,6 @@ export const MENUS = [
   },
 ];
 
-// Every item of a menu, rows opened up, in panel order.
-export function menu_items(menu) {
-  return menu.items.flatMap((entry) => entry.row ?? ((entry.hr || entry.sub) ? [] : [entry]));
-}
-
 // ---------------------------------------------------------------------------
 // Composed texts
 

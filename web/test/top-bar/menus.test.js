@@ -7,7 +7,6 @@ import {
   auto_level_status,
   cleared_notice,
   make_clear_arm,
-  menu_items,
   text_size_notice,
   xfade_status,
 } from '../../src/top-bar/menu-table.js';
@@ -26,6 +25,8 @@ afterEach(() => {
   page = null;
 });
 
+// Every item of a menu, rows opened up, in panel order.
+const menu_items = (menu) => menu.items.flatMap((entry) => entry.row ?? ((entry.hr || entry.sub) ? [] : [entry]));
 const all_items = () => MENUS.flatMap((m) => menu_items(m).map((item) => ({ menu: m.name, ...item })));
 const label = (item) => item.text ?? item.select;
 
