@@ -63,7 +63,7 @@ bool Dispatcher::dispatch(Call call, Responder respond) {
       if (blocking_calls_.fetch_add(1) >= blocking_threads_) {
         --blocking_calls_;
         respond(fail(std::string(kNetworkBusy)));
-        break;
+        return true;
       }
       // The thread counts as free before the answer goes, so a page that
       // calls again on an answer is never refused by its own last call.

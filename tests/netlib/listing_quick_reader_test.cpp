@@ -98,7 +98,9 @@ TEST(ListingQuickReader, FindsEveryByteThatEndsAPlainRunAtAnyOffset) {
           R"(","a":"","al":"","g":"","b":0,"k":"","d":0,"ad":0,"h":false,"f":""}]})";
       records::Dump quick;
       ASSERT_EQ(read_listing_quickly(text, quick, {}), piece.read.has_value()) << title;
-      if (piece.read) EXPECT_EQ(quick.tracks.at(0).title, std::string(offset, 'a') + *piece.read + "bbbbbbbbb");
+      if (piece.read) {
+        EXPECT_EQ(quick.tracks.at(0).title, std::string(offset, 'a') + *piece.read + "bbbbbbbbb");
+      }
     }
 }
 
