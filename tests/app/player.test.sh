@@ -28,8 +28,7 @@ SONGS="$songs" node -e '
 
 # Watches the engine from outside: the analysers the page creates, and every
 # media element that starts playing.
-script="$DATA_HOME/probe.js"
-cat >"$script" <<'JS'
+use_probe <<'JS'
 (() => {
   if (location.pathname !== '/' && location.pathname !== '/index.html') return;
   const log = probeLog;
@@ -80,7 +79,6 @@ cat >"$script" <<'JS'
   });
 })();
 JS
-export VELMO_TEST_USER_SCRIPT="$script"
 
 start_velmo "$velmo"
 wait_for_log '\[probe\] player shown [1-9][0-9]*x[1-9][0-9]* with 2 songs' 30

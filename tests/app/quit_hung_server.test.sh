@@ -13,7 +13,7 @@ data="$XDG_DATA_HOME/com.velmo.player"
 printf '{"v":4,"layout":%s}' "$QUIET_LAYOUT" >"$data/settings.json"
 
 go="$DATA_HOME/go"
-use_probe "$(cat "$(dirname "$0")/probes/commands.js")" "const probeGo = $(node -e 'console.log(JSON.stringify(process.argv[1]))' "$go");" <<'JS'
+use_probe "const probeGo = $(node -e 'console.log(JSON.stringify(process.argv[1]))' "$go");" <<'JS'
 (() => {
   if (!probeOnMainPage) return;
   const vel = window.__vel;

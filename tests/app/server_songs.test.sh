@@ -36,8 +36,7 @@ JSON
 # The visuals stay closed: on the test display's software renderer they hold the page.
 printf '{"v":4,"layout":%s}' "$QUIET_LAYOUT" >"$data/settings.json"
 
-use_probe "$(cat "$(dirname "$0")/probes/media.js")" "const probeLocal = $(node -e 'console.log(JSON.stringify(process.argv[1]))' "$local_songs/local.mp3");" \
-  "const probeWaitScale = $WAIT_SCALE;" <<'JS'
+use_probe "$(cat "$(dirname "$0")/probes/media.js")" "const probeLocal = $(node -e 'console.log(JSON.stringify(process.argv[1]))' "$local_songs/local.mp3");" <<'JS'
 (() => {
   if (location.pathname !== '/' && location.pathname !== '/index.html') return;
   const base = window.__velMediaBase;

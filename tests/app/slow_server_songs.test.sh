@@ -16,9 +16,9 @@ start_joined_music_server --songs "$server_songs" --trickle /child/file=20480
 data="$XDG_DATA_HOME/com.velmo.player"
 printf '{"v":4,"layout":%s}' "$QUIET_LAYOUT" >"$data/settings.json"
 
-use_probe "$(cat "$(dirname "$0")/probes/commands.js")" "$(cat "$(dirname "$0")/probes/media.js")" \
+use_probe "$(cat "$(dirname "$0")/probes/media.js")" \
   "const probeLocal = $(node -e 'console.log(JSON.stringify(process.argv[1]))' "$DATA_HOME/local/local song.wav");" \
-  "const probeCounts = 'http://127.0.0.2:$FAKE_HTTP/count';" "const probeWaitScale = $WAIT_SCALE;" <<'JS'
+  "const probeCounts = 'http://127.0.0.2:$FAKE_HTTP/count';" <<'JS'
 (() => {
   if (!probeOnMainPage) return;
   const song = (path) => `${window.__velMediaBase}/s?p=${encodeURIComponent(path)}`;
