@@ -22,7 +22,7 @@ write_probe() {
   }
   const vel = window.__vel;
   vel.listen('vel-close', (payload) => {
-    probeLog(`vel-close ${JSON.stringify(payload)}`);
+    probeLog('vel-close ' + JSON.stringify(payload));
     if (mode === 'answers') vel.invoke('quit', {});
   });
   if (mode === 'answers') vel.invoke('app_ready', {});
