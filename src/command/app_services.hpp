@@ -23,6 +23,7 @@ class Trash;
 class FileManager;
 class IdleTime;
 class ChildProcesses;
+class DesktopEntries;
 }
 
 namespace velmo::main {
@@ -58,6 +59,9 @@ struct AppServices {
   desktop::IdleTime* idle = nullptr;
   // Starts other programs (MusicBrainz Picard); null starts nothing.
   desktop::ChildProcesses* children = nullptr;
+  // Reads the desktop's application entries (where Picard may be listed);
+  // null looks for Picard only in its fixed places.
+  desktop::DesktopEntries* desktop_entries = nullptr;
   // Where lyrics are looked up; null sends nowhere (every lookup then finds
   // no connection).
   const lyrics::LyricsService* lyrics = nullptr;

@@ -56,8 +56,8 @@ command::CommandResult cmd_pick_image(command::CommandContext& c) {
 
 // The Picard commands read the process's environment at each call, so a
 // Picard installed or remembered since the last call is found.
-command::CommandResult cmd_picard_found(command::CommandContext&) {
-  return command::answer(find_picard(process_picard_env()).has_value());
+command::CommandResult cmd_picard_found(command::CommandContext& c) {
+  return command::answer(find_picard(process_picard_env(), c.app.desktop_entries).has_value());
 }
 
 command::CommandResult cmd_picard_locate(command::CommandContext& c) {
@@ -70,7 +70,7 @@ command::CommandResult cmd_picard_locate(command::CommandContext& c) {
 command::CommandResult cmd_picard_open(command::CommandContext& c) {
   if (!c.app.children) return fail("starting other programs is not available");
   const PicardHandoff handoff{c.args.store().data_dir(), netlib::client_or_never_joined(c.app.server), *c.app.children,
-                              [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); }};
+                              c.app.desktop_entries, [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); }};
   auto sent = picard_open(handoff, process_picard_env(), c.args.text_list("paths"));
   if (!sent) return std::unexpected(sent.error());
   return command::answer(*sent);

@@ -1,10 +1,7 @@
 #include "tagedit/picard_desktop_entries.hpp"
 
-#include <glib.h>
-
 #include <algorithm>
 #include <filesystem>
-#include <optional>
 
 #include "util/data_dir.hpp"
 #include "util/text.hpp"
@@ -14,8 +11,6 @@ namespace velmo::tagedit {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kEntryGroup = "Desktop Entry";
 
 // The entry files of one folder whose names mention Picard, by name.
 std::vector<fs::path> picard_entries_in(const fs::path& folder) {
@@ -27,19 +22,6 @@ std::vector<fs::path> picard_entries_in(const fs::path& folder) {
   }
   std::ranges::sort(entries);
   return entries;
-}
-
-// TryExec, else the first word of Exec as the entry's quoting rules split it.
-std::optional<std::string> entry_program(const fs::path& entry) {
-  g_autoptr(GKeyFile) file = g_key_file_new();
-  if (!g_key_file_load_from_file(file, entry.c_str(), G_KEY_FILE_NONE, nullptr)) return std::nullopt;
-  g_autofree gchar* try_exec = g_key_file_get_string(file, kEntryGroup, "TryExec", nullptr);
-  if (try_exec && *try_exec) return std::string(try_exec);
-  g_autofree gchar* exec = g_key_file_get_string(file, kEntryGroup, "Exec", nullptr);
-  if (!exec) return std::nullopt;
-  g_auto(GStrv) words = nullptr;
-  if (!g_shell_parse_argv(exec, nullptr, &words, nullptr) || !words[0] || !*words[0]) return std::nullopt;
-  return std::string(words[0]);
 }
 
 bool names_picard(std::string_view program) {
@@ -63,12 +45,12 @@ std::vector<std::string> application_folders(const PicardEnv& env) {
   return folders;
 }
 
-std::vector<std::string> desktop_entry_candidates(const PicardEnv& env) {
+std::vector<std::string> desktop_entry_candidates(const PicardEnv& env, desktop::DesktopEntries& entries) {
   const auto path_folders = absolute_path_entries(env);
   std::vector<std::string> candidates;
   for (const auto& folder : application_folders(env)) {
     for (const auto& entry : picard_entries_in(folder)) {
-      const auto program = entry_program(entry);
+      const auto program = entries.program_of(entry);
       if (!program || !names_picard(*program)) continue;
       if (program->starts_with('/')) {
         candidates.push_back(*program);

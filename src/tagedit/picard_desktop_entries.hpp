@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/desktop_entries.hpp"
 #include "tagedit/picard_files.hpp"
 
 namespace velmo::tagedit {
@@ -15,9 +16,9 @@ namespace velmo::tagedit {
 std::vector<std::string> application_folders(const PicardEnv& env);
 
 // The candidates of those entries, in folder order and, within a folder, by
-// file name: each entry's TryExec, else the first word of its Exec, kept
-// only when its file name holds "picard" (a flatpak entry runs "flatpak"); a
-// bare name becomes one candidate per absolute PATH folder.
-std::vector<std::string> desktop_entry_candidates(const PicardEnv& env);
+// file name: the program each entry runs (as `entries` reads it), kept only
+// when its file name holds "picard" (a flatpak entry runs "flatpak"); a bare
+// name becomes one candidate per absolute PATH folder.
+std::vector<std::string> desktop_entry_candidates(const PicardEnv& env, desktop::DesktopEntries& entries);
 
 }  // namespace velmo::tagedit

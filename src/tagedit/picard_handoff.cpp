@@ -53,7 +53,7 @@ std::vector<std::vector<std::string>> picard_batches(const std::vector<std::stri
 Result<size_t> picard_open(const PicardHandoff& handoff, const PicardEnv& env, const std::vector<std::string>& paths) {
   if (auto guard = netlib::server_song_guard(handoff.server, paths); !guard) return std::unexpected(guard.error());
   if (auto checked = check_page_paths(paths); !checked) return std::unexpected(checked.error());
-  const auto program = find_picard(env);
+  const auto program = find_picard(env, handoff.entries);
   if (!program) return fail("PICARD_NOT_FOUND");
 
   std::vector<std::string> kept;

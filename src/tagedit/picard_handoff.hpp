@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "desktop/child_processes.hpp"
+#include "desktop/desktop_entries.hpp"
 #include "netlib/server_client.hpp"
 #include "tagedit/picard_files.hpp"
 
@@ -34,6 +35,7 @@ struct PicardHandoff {
   std::filesystem::path data_dir;  // where the change file is
   netlib::ServerClient& server;
   desktop::ChildProcesses& children;
+  desktop::DesktopEntries* entries;  // null: Picard is not looked for in desktop entries
   Pause pause;
 };
 

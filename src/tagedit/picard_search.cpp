@@ -25,10 +25,11 @@ std::vector<std::string> fixed_place_candidates(const PicardEnv& env) {
   return candidates;
 }
 
-std::optional<std::string> find_picard(const PicardEnv& env) {
+std::optional<std::string> find_picard(const PicardEnv& env, desktop::DesktopEntries* entries) {
   const auto fixed = fixed_place_candidates(env);
   if (auto found = std::ranges::find_if(fixed, is_present_non_folder); found != fixed.end()) return *found;
-  const auto listed = desktop_entry_candidates(env);
+  if (!entries) return std::nullopt;
+  const auto listed = desktop_entry_candidates(env, *entries);
   if (auto found = std::ranges::find_if(listed, is_regular_file_path); found != listed.end()) return *found;
   return std::nullopt;
 }

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Picard from the running program, with a recording script standing in for
-# it: the player's own picard_path.txt names the script, and remembered paths
-# come before every other place, so a Picard installed on the machine never
-# starts. picard_found answers true; picard_open with two songs and a missing
-# path answers 2, the script gets the two songs as its arguments, and the
-# change file gains a "W" line for each of the three paths.
+# it. The script is listed by a desktop entry of the user's, its path quoted
+# in Exec, as the desktop reads it; on a machine where a Picard sits in one
+# of the fixed places (which come first) the player's own picard_path.txt
+# names the script instead, so an installed Picard never starts.
+# picard_found answers true; picard_open with two songs and a missing path
+# answers 2, the script gets the two songs as its arguments, and the change
+# file gains a "W" line for each of the three paths.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
@@ -25,7 +27,18 @@ cat >"$stand_in" <<SH
 printf '%s\n' "\$@" >"$recorded.part" && mv "$recorded.part" "$recorded"
 SH
 chmod +x "$stand_in"
-printf '%s\r\n' "$stand_in" >"$data/picard_path.txt"
+installed=""
+for place in /var/lib/flatpak/exports/bin/org.musicbrainz.Picard /snap/bin/picard; do
+  [[ -e "$place" ]] && installed="$place"
+done
+installed="${installed:-$(command -v picard || true)}"
+if [[ -n "$installed" ]]; then
+  echo "a Picard is installed at $installed: the script is named by picard_path.txt instead"
+  printf '%s\r\n' "$stand_in" >"$data/picard_path.txt"
+else
+  printf '[Desktop Entry]\nType=Application\nName=Picard stand-in\nExec="%s" %%F\nNoDisplay=true\n' "$stand_in" \
+    >"$XDG_DATA_HOME/applications/test-picard.desktop"
+fi
 
 paths_json="$(node -e 'console.log(JSON.stringify(process.argv.slice(1)))' "$songs/one.mp3" "$missing" "$songs/two & more.ogg")"
 use_probe "const picardPaths = ${paths_json};" <<'JS'

@@ -53,7 +53,7 @@ class PicardOpen : public ::testing::Test {
   }
   std::string song(const std::string& name) const { return tmp_.write("music/" + name, "x").string(); }
   Result<size_t> open(const Paths& paths) {
-    const PicardHandoff handoff{data_dir(), server_, children_,
+    const PicardHandoff handoff{data_dir(), server_, children_, nullptr,
                                 [this](std::chrono::milliseconds ms) { pauses_.push_back(ms.count()); }};
     return picard_open(handoff, env(), paths);
   }
@@ -96,7 +96,7 @@ TEST_F(PicardOpen, WithoutFilesOrWithoutPicardNothingStartsAndNothingIsRecorded)
   EXPECT_EQ(open(missing), fail("no files to send"));
   EXPECT_EQ(open({}), fail("no files to send"));
   fs::remove(data_dir() / "picard_path.txt");
-  if (find_picard(env())) GTEST_SKIP() << "a Picard is installed for the whole system";
+  if (find_picard(env(), nullptr)) GTEST_SKIP() << "a Picard is installed for the whole system";
   EXPECT_EQ(open(missing), fail("PICARD_NOT_FOUND"));
   EXPECT_EQ(open({song("a.mp3")}), fail("PICARD_NOT_FOUND"));
   EXPECT_TRUE(children_.detached.empty());

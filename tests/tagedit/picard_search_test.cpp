@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <map>
+
 #include "support/temp_folder.hpp"
 #include "tagedit/picard_desktop_entries.hpp"
 
@@ -12,6 +14,18 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::TempFolder;
 using Paths = std::vector<std::string>;
+
+// The program each entry file runs, as the test names it; files it does not
+// name are no desktop entries.
+class ListedEntries final : public desktop::DesktopEntries {
+ public:
+  std::optional<std::string> program_of(const fs::path& entry) override {
+    const auto found = programs.find(entry.string());
+    if (found == programs.end()) return std::nullopt;
+    return found->second;
+  }
+  std::map<std::string, std::string> programs;
+};
 
 // A data base, a PATH and XDG_DATA_DIRS inside one temporary folder.
 class PicardSearch : public ::testing::Test {
@@ -26,8 +40,16 @@ class PicardSearch : public ::testing::Test {
     test_support::write_file(fs::path(base()) / owner / "picard_path.txt", content);
   }
 
+  // Writes an entry file whose program is `program`.
+  void list(const std::string& entry, const std::string& program) {
+    test_support::write_file(entry, "[Desktop Entry]\n");
+    entries_.programs[entry] = program;
+  }
+  std::optional<std::string> find() { return find_picard(env(), &entries_); }
+
   TempFolder tmp_;
   std::string path_;
+  ListedEntries entries_;
 };
 
 TEST_F(PicardSearch, RememberedFilesAreTheThreeInOrderUnderTheBase) {
@@ -57,7 +79,7 @@ TEST_F(PicardSearch, ARememberedPathIsTheWholeFileTrimmed) {
   };
   for (const auto& c : cases) {
     remember("com.velmo.player", c.content);
-    const auto found = find_picard(env());
+    const auto found = find();
     EXPECT_EQ(found == prog, c.found) << c.content;
   }
   EXPECT_FALSE(read_remembered_path(tmp_.path() / "missing.txt"));
@@ -67,9 +89,9 @@ TEST_F(PicardSearch, TheDjProgramsPathWinsAndAFolderIsNoProgram) {
   const std::string dj = program("dj/picard"), own = program("own/anything.bin");
   remember("com.dravik.dj", dj);
   remember("com.velmo.player", own);
-  EXPECT_EQ(find_picard(env()), dj);
+  EXPECT_EQ(find(), dj);
   remember("com.dravik.dj", (tmp_.path() / "dj").string());  // a folder is not completed with a name
-  EXPECT_EQ(find_picard(env()), own);
+  EXPECT_EQ(find(), own);
 }
 
 TEST_F(PicardSearch, FixedPlacesComeInOrderAndPathSkipsEmptyAndRelativeEntries) {
@@ -90,7 +112,7 @@ TEST_F(PicardSearch, AUserFlatpakLauncherPassesEvenAsADanglingLink) {
   const fs::path launcher = fs::path(base()) / "flatpak/exports/bin/org.musicbrainz.Picard";
   fs::create_directories(launcher.parent_path());
   fs::create_directory_symlink(tmp_.path() / "gone", launcher);
-  EXPECT_EQ(find_picard(env()), launcher.string());
+  EXPECT_EQ(find(), launcher.string());
   EXPECT_FALSE(is_regular_file_path(launcher.string()));
   fs::remove(launcher);
   fs::create_directory(launcher);
@@ -101,7 +123,7 @@ TEST_F(PicardSearch, AUserFlatpakLauncherPassesEvenAsADanglingLink) {
 TEST_F(PicardSearch, PathFoldersAreSearchedWhenNothingEarlierExists) {
   const std::string prog = program("bin2/picard");
   path_ = (tmp_.path() / "bin1").string() + ":" + (tmp_.path() / "bin2").string();
-  EXPECT_EQ(find_picard(env()), prog);
+  EXPECT_EQ(find(), prog);
 }
 
 TEST_F(PicardSearch, ApplicationFoldersFollowTheBaseThenXdgDataDirs) {
@@ -121,26 +143,22 @@ TEST_F(PicardSearch, DesktopEntriesGiveTheProgramsNamedLikePicard) {
   // A name other than "picard": stage A already tries that one in PATH.
   const std::string in_path = program("bin/picard-beta");
   path_ = "rel:" + (tmp_.path() / "nowhere").string() + ":" + (tmp_.path() / "bin").string();
-  test_support::write_file(user_apps + "/my-picard.desktop",
-                           "[Desktop Entry]\nType=Application\nName=Mine\nExec=\"" + tool + "\" --flag %F\n");
-  test_support::write_file(sys_apps + "/org.musicbrainz.Picard.desktop",
-                           "[Desktop Entry]\nType=Application\nName=Picard\nTryExec=picard-beta\nExec=picard %F\n");
-  test_support::write_file(sys_apps + "/picard-flatpak.desktop",
-                           "[Desktop Entry]\nType=Application\nName=Picard\nExec=/usr/bin/flatpak run "
-                           "org.musicbrainz.Picard %F\n");
-  test_support::write_file(sys_apps + "/picard-helper.desktop",
-                           "[Desktop Entry]\nType=Application\nName=Helper\nExec=/usr/bin/other-tool %F\n");
+  list(user_apps + "/my-picard.desktop", tool);
+  list(sys_apps + "/org.musicbrainz.Picard.desktop", "picard-beta");
+  list(sys_apps + "/picard-flatpak.desktop", "/usr/bin/flatpak");
+  list(sys_apps + "/picard-helper.desktop", "/usr/bin/other-tool");
+  list(sys_apps + "/picard-relative.desktop", "opt/picard");
   test_support::write_file(sys_apps + "/picard-broken.desktop", "not a key file\n");
-  test_support::write_file(sys_apps + "/tagger.desktop",
-                           "[Desktop Entry]\nType=Application\nName=Tagger\nExec=/opt/picard/picard %F\n");
-  EXPECT_EQ(desktop_entry_candidates(env()),
+  list(sys_apps + "/tagger.desktop", "/opt/picard/picard");
+  EXPECT_EQ(desktop_entry_candidates(env(), entries_),
             (Paths{tool, (tmp_.path() / "nowhere/picard-beta").string(), in_path}));
   // Stage B is reached only when stage A found nothing, and takes regular
-  // files only.
-  EXPECT_EQ(find_picard(env()), tool);
+  // files only; without a reader of entries it is not reached at all.
+  EXPECT_EQ(find(), tool);
+  EXPECT_EQ(find_picard(env(), nullptr), std::nullopt);
   fs::remove(tool);
   fs::create_symlink(tmp_.path() / "gone", tool);
-  EXPECT_EQ(find_picard(env()), in_path);
+  EXPECT_EQ(find(), in_path);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "platform/gtk/desktop_services.hpp"
 #include "platform/gtk/file_dialogs.hpp"
 #include "platform/gtk/keep_awake.hpp"
+#include "platform/gtk/key_file_entries.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/media_controls.hpp"
 #include "platform/gtk/page_renderer_env.hpp"
@@ -60,6 +61,7 @@ struct Program {
   gtk::BusFileManager file_manager;
   gtk::DesktopIdleTime idle;
   desktop::SpawnedProcesses children;
+  gtk::KeyFileEntries desktop_entries;
   main::MiniRestore mini;
   std::unique_ptr<main::WindowEvents> window_events;
   std::unique_ptr<main::WindowCommands> window_commands;
@@ -209,6 +211,7 @@ void on_startup(GApplication* gapp, gpointer data) {
   p.services.file_manager = &p.file_manager;
   p.services.idle = &p.idle;
   p.services.children = &p.children;
+  p.services.desktop_entries = &p.desktop_entries;
   p.services.dialogs = p.dialogs.get();
   p.services.opener = &p.opener;
   p.dispatcher = std::make_unique<main::Dispatcher>(p.services, main::command_table());
