@@ -5,6 +5,7 @@
 #include "djlib/dj_access.hpp"
 #include "djlib/song_files.hpp"
 #include "djlib/unlisted_songs.hpp"
+#include "records/library_row.hpp"
 #include "util/data_dir.hpp"
 #include "util/caseless_text_set.hpp"
 #include "util/huge_pages.hpp"
@@ -16,11 +17,14 @@ namespace velmo::djlib {
 
 namespace {
 
+// The library row's columns, the file name, then the year.
 constexpr std::string_view kTracksQuery =
     "SELECT path,title,artist,album,genre,bpm,mkey,duration,added,hidden,folder,filename,year FROM tracks";
 // For DJ databases from before the `hidden` and `year` columns.
 constexpr std::string_view kTracksFallbackQuery =
     "SELECT path,title,artist,album,genre,bpm,mkey,duration,added,0,folder,filename,0 FROM tracks";
+constexpr int kFileNameColumn = records::kLibraryRowColumns;
+constexpr int kYearColumn = kFileNameColumn + 1;
 constexpr auto kBusyTimeout = std::chrono::milliseconds(2000);
 
 std::string prepare_failure(const sqlite::Database& db, std::string_view sql) {
@@ -29,39 +33,16 @@ std::string prepare_failure(const sqlite::Database& db, std::string_view sql) {
   return db.error_text();
 }
 
-// One row of the tracks query; nothing when any column has a type it may not
-// have (a NULL text, a real `added`, text that is not UTF-8).
+// One row of the tracks query as the listing shows it: a blank title gives
+// way to the file name, and the artist may come from the names. Nothing when
+// any column has a type it may not have.
 std::optional<records::Row> read_row(const sqlite::Statement& st) {
-  auto path = st.text(0);
-  auto title = st.text(1);
-  const auto artist = st.text(2);
-  auto album = st.text(3);
-  auto genre = st.text(4);
-  const auto bpm = st.real(5);
-  auto key = st.text(6);
-  const auto duration = st.real(7);
-  const auto added = st.integer(8);
-  const auto hidden = st.integer(9);
-  auto folder = st.text(10);
-  auto file_name = st.text(11);
-  const auto year = st.is_null(12) ? Result<int64_t>(0) : st.integer(12);
-  if (!path || !title || !artist || !album || !genre || !bpm || !key || !duration || !added || !hidden || !folder ||
-      !file_name || !year)
-    return std::nullopt;
-  auto artist_text = dj_row_artist(*artist, *path, *file_name);
-  const bool blank_title = trim_white_space(*title).empty();
-  return records::Row{.path = std::move(*path),
-                      .title = blank_title ? std::move(*file_name) : std::move(*title),
-                      .artist = std::move(artist_text),
-                      .album = std::move(*album),
-                      .genre = std::move(*genre),
-                      .bpm = *bpm,
-                      .key = std::move(*key),
-                      .duration = *duration,
-                      .added = *added,
-                      .hidden = *hidden != 0,
-                      .folder = std::move(*folder),
-                      .year = *year};
+  auto row = records::read_library_row(st, kYearColumn);
+  auto file_name = st.text(kFileNameColumn);
+  if (!row || !file_name) return std::nullopt;
+  row->artist = dj_row_artist(row->artist, row->path, *file_name);
+  if (trim_white_space(row->title).empty()) row->title = std::move(*file_name);
+  return row;
 }
 
 // Room for every song up front, the unlisted ones and `room_after` more

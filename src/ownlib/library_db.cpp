@@ -1,5 +1,7 @@
 #include "ownlib/library_db.hpp"
 
+#include "records/library_row.hpp"
+
 namespace velmo::ownlib {
 
 namespace {
@@ -71,7 +73,8 @@ std::vector<std::string> list_roots(const std::filesystem::path& file) {
 Result<std::vector<records::Row>> read_own_tracks(const std::filesystem::path& file) {
   auto db = open_library_db(file);
   if (!db) return std::unexpected(db.error());
-  auto st = db->prepare("SELECT path,title,artist,album,genre,bpm,mkey,dur,added,folder,year FROM tracks");
+  // The own library hides nothing: `hidden` is always 0.
+  auto st = db->prepare("SELECT path,title,artist,album,genre,bpm,mkey,dur,added,0,folder,year FROM tracks");
   if (!st) return std::unexpected(st.error());
   std::vector<records::Row> rows;
   for (;;) {
@@ -79,31 +82,7 @@ Result<std::vector<records::Row>> read_own_tracks(const std::filesystem::path& f
     const auto step = st->step();
     if (!step) return std::unexpected(step.error());
     if (*step == sqlite::Step::Done) return rows;
-    auto path = st->text(0);
-    auto title = st->text(1);
-    auto artist = st->text(2);
-    auto album = st->text(3);
-    auto genre = st->text(4);
-    const auto bpm = st->real(5);
-    auto key = st->text(6);
-    const auto duration = st->real(7);
-    const auto added = st->integer(8);
-    auto folder = st->text(9);
-    const auto year = st->integer(10);
-    if (!path || !title || !artist || !album || !genre || !bpm || !key || !duration || !added || !folder || !year)
-      continue;
-    rows.push_back({.path = std::move(*path),
-                    .title = std::move(*title),
-                    .artist = std::move(*artist),
-                    .album = std::move(*album),
-                    .genre = std::move(*genre),
-                    .bpm = *bpm,
-                    .key = std::move(*key),
-                    .duration = *duration,
-                    .added = *added,
-                    .hidden = false,
-                    .folder = std::move(*folder),
-                    .year = *year});
+    if (auto row = records::read_library_row(*st, records::kLibraryRowColumns)) rows.push_back(std::move(*row));
   }
 }
 
