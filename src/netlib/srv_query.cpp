@@ -1,26 +1,10 @@
 #include "netlib/srv_query.hpp"
 
-#include <optional>
-
 #include "netlib/song_cache.hpp"
 #include "util/percent_decode.hpp"
 #include "util/utf8.hpp"
 
 namespace velmo::netlib {
-
-namespace {
-
-// Two characters as one byte: two hex digits, or "+" and one.
-std::optional<unsigned char> escaped_byte(char a, char b) {
-  const int low = hex_digit_value(b);
-  if (low < 0) return std::nullopt;
-  if (a == '+') return static_cast<unsigned char>(low);
-  const int high = hex_digit_value(a);
-  if (high < 0) return std::nullopt;
-  return static_cast<unsigned char>(high * 16 + low);
-}
-
-}  // namespace
 
 std::string song_path_of_query(std::string_view query) {
   std::string_view raw;
@@ -34,18 +18,9 @@ std::string song_path_of_query(std::string_view query) {
     }
     start = end + 1;
   }
-  std::string bytes;
-  for (size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == '%' && i + 2 < raw.size()) {
-      if (auto byte = escaped_byte(raw[i + 1], raw[i + 2])) {
-        bytes.push_back(static_cast<char>(*byte));
-        i += 2;
-        continue;
-      }
-    }
-    bytes.push_back(raw[i] == '+' ? ' ' : raw[i]);
-  }
-  return to_valid_utf8(bytes);
+  // The pages encode the path whole; a malformed escape is no path of theirs.
+  const auto bytes = percent_decode(raw, PlusSign::Space);
+  return bytes ? to_valid_utf8(*bytes) : std::string();
 }
 
 std::string_view song_content_type(std::string_view song_path) {

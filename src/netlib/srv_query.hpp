@@ -8,8 +8,8 @@
 namespace velmo::netlib {
 
 // The decoded "p" of a query: the first piece (split at "&") that begins with
-// "p="; "%XX" (a "+" may sign a single digit) gives a byte, any other "%" stays,
-// "+" is a space; invalid UTF-8 becomes U+FFFD. "" without such a piece.
+// "p=", percent-decoded with "+" as a space; invalid UTF-8 becomes U+FFFD.
+// "" without such a piece and when an escape is malformed.
 std::string song_path_of_query(std::string_view query);
 
 // By the requested path's extension, also when a cached copy is served.

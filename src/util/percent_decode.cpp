@@ -2,6 +2,9 @@
 
 namespace velmo {
 
+namespace {
+
+// The value of one hex digit (either case); -1 for any other byte.
 int hex_digit_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -9,12 +12,14 @@ int hex_digit_value(char c) {
   return -1;
 }
 
-std::optional<std::string> percent_decode(std::string_view text) {
+}  // namespace
+
+std::optional<std::string> percent_decode(std::string_view text, PlusSign plus) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '%') {
-      out.push_back(text[i]);
+      out.push_back(text[i] == '+' && plus == PlusSign::Space ? ' ' : text[i]);
       continue;
     }
     if (i + 2 >= text.size()) return std::nullopt;

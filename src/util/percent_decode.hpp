@@ -6,11 +6,12 @@
 
 namespace velmo {
 
-// Every "%" must start two hex digits (either case), which become one byte;
-// "+" stays "+". Nothing when an escape is malformed or cut short.
-std::optional<std::string> percent_decode(std::string_view text);
+// What a "+" stands for: itself in a path, a space in a query's value as
+// forms write it (a "+" of the text is then sent as "%2B").
+enum class PlusSign { Itself, Space };
 
-// The value of one hex digit (either case); -1 for any other byte.
-int hex_digit_value(char c);
+// Every "%" must start two hex digits (either case), which become one byte.
+// Nothing when an escape is malformed or cut short.
+std::optional<std::string> percent_decode(std::string_view text, PlusSign plus = PlusSign::Itself);
 
 }  // namespace velmo

@@ -37,9 +37,10 @@ TEST(SrvQuery, DecodesThePathAsThePagesEncodeIt) {
       {"P=one", ""},
       {"xp=one", ""},
       {"", ""},
-      {"p=a%4", "a%4"},
-      {"p=%zz%", "%zz%"},
-      {"p=%+A", "\n"},
+      {"p=a+b%2B%2b", "a b++"},
+      {"p=a%4", ""},  // malformed escapes: no path the pages made
+      {"p=%zz%", ""},
+      {"p=%+A", ""},
       {"p=%FF", "\xEF\xBF\xBD"},
       {"p=%C3%A4", "\xC3\xA4"},
   };
