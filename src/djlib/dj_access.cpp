@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "util/file_name.hpp"
 #include "util/text.hpp"
 
 namespace velmo::djlib {
@@ -20,15 +21,10 @@ bool names_folder(const std::vector<std::string>& folders, std::string_view piec
   return std::ranges::find(folders, lower_case(piece)) != folders.end();
 }
 
-std::string_view without_extension(std::string_view name) {
-  const auto dot = name.rfind('.');
-  return dot == std::string_view::npos ? name : name.substr(0, dot);
-}
-
 // The pieces of a file name's base once its leading track number and the
 // separators after it are gone, trimmed, empty ones dropped.
 std::vector<std::string_view> name_pieces(std::string_view file_name) {
-  std::string_view rest = without_extension(file_name);
+  std::string_view rest = stem_of(file_name);
   size_t start = 0;
   while (start < rest.size() && rest[start] >= '0' && rest[start] <= '9') ++start;
   while (start < rest.size() && std::string_view(" -._").find(rest[start]) != std::string_view::npos) ++start;

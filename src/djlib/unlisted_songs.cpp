@@ -8,6 +8,7 @@
 
 #include "djlib/dj_access.hpp"
 #include "ownlib/audio_file.hpp"
+#include "util/file_name.hpp"
 #include "util/folder_id.hpp"
 #include "util/text.hpp"
 #include "util/utf8.hpp"
@@ -41,8 +42,7 @@ int64_t last_write_seconds(const std::filesystem::path& path) {
 }
 
 std::string title_from_name(std::string_view name) {
-  const auto dot = name.rfind('.');
-  const auto stem = dot == std::string_view::npos ? name : name.substr(0, dot);
+  const auto stem = stem_of(name);
   const auto dash = stem.find(" - ");
   if (dash == std::string_view::npos) return std::string(stem);
   return std::string(trim_white_space(stem.substr(dash + 3)));
@@ -55,10 +55,7 @@ std::string trimmed(const std::optional<std::string>& text) {
 }  // namespace
 
 bool is_dj_audio_file(const std::filesystem::path& path) {
-  const std::string name = path.filename().native();
-  const auto dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return false;
-  const auto extension = std::string_view(name).substr(dot + 1);
+  const auto extension = extension_of(path.native());
   if (!is_valid_utf8(extension)) return false;
   return std::ranges::find(kAudioExtensions, lower_case(extension)) != kAudioExtensions.end();
 }

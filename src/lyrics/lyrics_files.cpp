@@ -9,6 +9,7 @@
 
 #include "tagedit/tags.hpp"
 #include "util/atomic_file.hpp"
+#include "util/file_name.hpp"
 #include "util/file_text.hpp"
 #include "util/json.hpp"
 #include "util/os_error.hpp"
@@ -100,12 +101,7 @@ bool has_time_tags(std::string_view text) {
 }
 
 std::string sibling_path(std::string_view song, std::string_view ext) {
-  const auto slash = song.rfind('/');
-  const size_t name_at = slash == std::string_view::npos ? 0 : slash + 1;
-  const auto dot = song.rfind('.');
-  // A name whose only dot is its first character has no extension.
-  const bool has_ext = dot != std::string_view::npos && dot > name_at;
-  return fmt::format("{}.{}", has_ext ? song.substr(0, dot) : song, ext);
+  return fmt::format("{}.{}", without_extension(song), ext);
 }
 
 LyricsResult read_lyrics(const std::string& song) {

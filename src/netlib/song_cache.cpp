@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "util/file_name.hpp"
 #include "util/json.hpp"
 #include "util/json_tree.hpp"
 #include "util/text.hpp"
@@ -113,11 +114,8 @@ uint64_t cache_hash(std::string_view server_path) {
 std::string cache_key(std::string_view server_path) { return fmt::format("{:016x}", cache_hash(server_path)); }
 
 std::string cache_extension(std::string_view server_path) {
-  const size_t cut = server_path.find_last_of("/\\");
-  const std::string_view name = cut == std::string_view::npos ? server_path : server_path.substr(cut + 1);
-  const size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0 || name == "..") return "bin";
-  return lower_case(name.substr(dot + 1));
+  if (!has_extension(server_path, Separators::SlashOrBackslash)) return "bin";
+  return lower_case(extension_of(server_path, Separators::SlashOrBackslash));
 }
 
 Result<FileStat> read_file_stat(std::string_view body) {
@@ -167,7 +165,7 @@ void prune_folder(const fs::path& folder, uint64_t limit_bytes, const std::optio
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    if (!is_regular(*it, false) || it->path().extension() == ".part") continue;
+    if (!is_regular(*it, false) || extension_of(it->path().native()) == "part") continue;
     std::error_code entry_ec;
     const auto written = it->last_write_time(entry_ec);
     const auto size = entry_ec ? 0 : it->file_size(entry_ec);
