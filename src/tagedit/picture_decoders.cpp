@@ -13,10 +13,12 @@ std::optional<PictureFormat> sniff_picture(std::string_view b) {
   return std::nullopt;
 }
 
-bool fits_decode_limit(uint64_t max_bytes, uint64_t width, uint64_t height, uint64_t bytes_per_pixel) {
-  if (width == 0 || height == 0 || bytes_per_pixel == 0) return false;
+Status check_decode_limit(uint64_t max_bytes, uint64_t width, uint64_t height, uint64_t bytes_per_pixel) {
   // Dividing keeps a header's huge sizes from overflowing the product.
-  return width <= max_bytes / bytes_per_pixel / height;
+  const bool fits =
+      width != 0 && height != 0 && bytes_per_pixel != 0 && width <= max_bytes / bytes_per_pixel / height;
+  if (!fits) return fail(std::string(kPictureTooLarge));
+  return {};
 }
 
 // libvips -------------------------------------------------------------------------
@@ -61,6 +63,13 @@ VipsImagePtr vips_load(std::string_view bytes, PictureFormat format) {
   return failed ? nullptr : std::move(image);
 }
 
+Status check_decode_limit(uint64_t max_bytes, VipsImage* image) {
+  const int width = vips_image_get_width(image);
+  const int height = vips_image_get_height(image);
+  const uint64_t pixel_bytes = uint64_t(vips_image_get_bands(image)) * vips_format_sizeof(vips_image_get_format(image));
+  return check_decode_limit(max_bytes, width > 0 ? width : 0, height > 0 ? height : 0, pixel_bytes);
+}
+
 std::string take_vips_error() {
   char* copy = vips_error_buffer_copy();
   std::string text = copy ? copy : "";
@@ -88,7 +97,7 @@ void on_size_prepared(GdkPixbufLoader* loader, int width, int height, gpointer d
   load.height = height;
   // A size of 0 makes the loader stop before it allocates the pixels.
   // Four bytes a pixel: the most the loader keeps.
-  if (!fits_decode_limit(load.max_bytes, width > 0 ? width : 0, height > 0 ? height : 0, 4)) {
+  if (!check_decode_limit(load.max_bytes, width > 0 ? width : 0, height > 0 ? height : 0, 4)) {
     load.too_large = true;
     gdk_pixbuf_loader_set_size(loader, 0, 0);
   }
@@ -132,10 +141,10 @@ BmpDecode decode_bmp(std::string_view bytes, uint64_t max_bytes) {
   GError* error = nullptr;
   // A failed write closes the loader itself.
   if (!gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &error))
-    return {nullptr, load.too_large ? "the picture is too large" : gerror_text(error, "damaged BMP data")};
+    return {nullptr, load.too_large ? std::string(kPictureTooLarge) : gerror_text(error, "damaged BMP data")};
   if (!gdk_pixbuf_loader_close(loader.get(), &error))
-    return {nullptr, load.too_large ? "the picture is too large" : gerror_text(error, "damaged BMP data")};
-  if (load.too_large) return {nullptr, "the picture is too large"};
+    return {nullptr, load.too_large ? std::string(kPictureTooLarge) : gerror_text(error, "damaged BMP data")};
+  if (load.too_large) return {nullptr, std::string(kPictureTooLarge)};
   // The loader accepts a picture whose rows run out early: every row must
   // have been decoded.
   GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());

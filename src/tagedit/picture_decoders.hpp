@@ -12,14 +12,21 @@
 #include <string>
 #include <string_view>
 
+#include "util/result.hpp"
+
 namespace velmo::tagedit {
 
 enum class PictureFormat { Jpeg, Png, Gif, Webp, Bmp };
 
 std::optional<PictureFormat> sniff_picture(std::string_view bytes);
 
-// Whether `width` x `height` pixels of `bytes_per_pixel` fit in `max_bytes`.
-bool fits_decode_limit(uint64_t max_bytes, uint64_t width, uint64_t height, uint64_t bytes_per_pixel);
+// Every decoder's refusal of a picture whose pixels would take too much.
+inline constexpr std::string_view kPictureTooLarge = "the picture is too large";
+
+// The one decode-limit check, made from the header before any pixel is
+// decoded: `width` x `height` pixels of `bytes_per_pixel` must fit in
+// `max_bytes` (an empty picture never does); fails with kPictureTooLarge.
+Status check_decode_limit(uint64_t max_bytes, uint64_t width, uint64_t height, uint64_t bytes_per_pixel);
 
 struct GObjectUnref {
   void operator()(void* object) const { g_object_unref(object); }
@@ -33,6 +40,10 @@ bool vips_ready();
 // asked for, top to bottom, and a decoder warning (damaged data) fails them.
 // `bytes` must outlive the image. Null with the error in vips' buffer.
 VipsImagePtr vips_load(std::string_view bytes, PictureFormat format);
+
+// The decode-limit check of a picture libvips has read the header of, at the
+// bytes a pixel takes in its own bands and format.
+Status check_decode_limit(uint64_t max_bytes, VipsImage* image);
 
 // libvips' error text, taken off its buffer, on one line.
 std::string take_vips_error();

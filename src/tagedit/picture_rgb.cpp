@@ -48,11 +48,9 @@ VipsImagePtr to_rgb8(VipsImagePtr image) {
 Status vips_rows(std::string_view bytes, PictureFormat format, RgbRows& out, uint64_t max_bytes) {
   VipsImagePtr image = vips_load(bytes, format);
   if (!image) return fail(take_vips_error());
+  if (auto fits = check_decode_limit(max_bytes, image.get()); !fits) return fits;
   const int width = vips_image_get_width(image.get());
   const int height = vips_image_get_height(image.get());
-  const uint64_t pixel_bytes =
-      uint64_t(vips_image_get_bands(image.get())) * vips_format_sizeof(vips_image_get_format(image.get()));
-  if (!fits_decode_limit(max_bytes, width, height, pixel_bytes)) return fail("the picture is too large");
   const VipsImagePtr rgb = to_rgb8(std::move(image));
   if (!rgb) return fail(take_vips_error());
 

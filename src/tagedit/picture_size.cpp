@@ -33,12 +33,9 @@ std::optional<PictureSize> vips_size(std::string_view bytes, PictureFormat forma
   }
   const int width = vips_image_get_width(image.get());
   const int height = vips_image_get_height(image.get());
-  const uint64_t pixel_bytes =
-      uint64_t(vips_image_get_bands(image.get())) * vips_format_sizeof(vips_image_get_format(image.get()));
-  const bool whole = fits_decode_limit(max_bytes, width, height, pixel_bytes) &&
-                     (fits_decode_limit(whole_decode_bytes, width, height, pixel_bytes)
-                          ? decodes_whole(image.get())
-                          : container_is_whole(bytes, format));
+  const bool whole = check_decode_limit(max_bytes, image.get()) &&
+                     (check_decode_limit(whole_decode_bytes, image.get()) ? decodes_whole(image.get())
+                                                                          : container_is_whole(bytes, format));
   vips_error_clear();
   if (!whole) return std::nullopt;
   return PictureSize{width, height};

@@ -4,6 +4,7 @@
 
 #include "pictures.hpp"
 #include "tagedit/picture_decoders.hpp"
+#include "tagedit/picture_rgb.hpp"
 
 using namespace velmo::tagedit;
 using namespace velmo::tagedit::testing;
@@ -42,8 +43,16 @@ TEST(PictureSize, EachFormatDecodesThroughItsOwnLoader) {
   for (const SizeCase& c : cases) EXPECT_EQ(size_text(picture_size(c.bytes)), c.size) << c.name;
 }
 
+// Counts the rows a decoder hands on.
+struct CountedRows final : RgbRows {
+  void begin(int, int) override {}
+  void row(const uint8_t*) override { ++rows; }
+  int rows = 0;
+};
+
 // The decoded size is checked against the limit from the header: exactly at
-// the limit decodes, one byte under it refuses.
+// the limit decodes, one byte under it refuses, with the same words from the
+// size and the RGB decoding of every format.
 TEST(PictureSize, TheDecodedSizeLimitIsCheckedFromTheHeader) {
   struct Case {
     std::string name;
@@ -59,6 +68,10 @@ TEST(PictureSize, TheDecodedSizeLimitIsCheckedFromTheHeader) {
   for (const Case& c : cases) {
     EXPECT_EQ(size_text(picture_size(c.bytes, c.decoded)), "16 x 8") << c.name;
     EXPECT_EQ(size_text(picture_size(c.bytes, c.decoded - 1)), "none") << c.name;
+    CountedRows rows;
+    EXPECT_TRUE(decode_rgb(c.bytes, rows, c.decoded)) << c.name;
+    EXPECT_EQ(rows.rows, 8) << c.name;
+    EXPECT_EQ(decode_rgb(c.bytes, rows, c.decoded - 1), velmo::fail(std::string(kPictureTooLarge))) << c.name;
   }
   // Headers claiming 40000 x 40000 are refused before any pixel is decoded.
   EXPECT_EQ(size_text(picture_size(png_claiming(40000, 40000))), "none");
