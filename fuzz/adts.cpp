@@ -5,9 +5,7 @@
 #include "ownlib/adts.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const auto file = velmo::fuzz::scratch_folder() / "song.aac";
-  velmo::fuzz::write_file(file, velmo::fuzz::as_text(data, size));
-  const auto seconds = velmo::ownlib::adts_duration(file.string());
+  const auto seconds = velmo::ownlib::adts_duration_of({data, size});
   if (seconds && !(std::isfinite(*seconds) && *seconds >= 0)) __builtin_trap();
   return 0;
 }

@@ -63,11 +63,10 @@ Status write_in_place(const std::string& file, std::string_view bytes) {
 }
 
 std::optional<LyricsResult> read_sibling(const std::string& song, const char* ext) {
-  const std::string file = sibling_path(song, ext);
+  std::string file = sibling_path(song, ext);
   auto text = read_file_text(file, kLyricsTextLimit);
-  if (!text || is_blank(*text)) return std::nullopt;
-  const bool synced = has_time_tags(*text);
-  return LyricsResult{std::move(*text), synced, ext, file};
+  if (!text) return std::nullopt;
+  return lyrics_of_file_text(std::move(*text), ext, std::move(file));
 }
 
 std::optional<LyricsResult> read_tag_lyrics(const std::string& song) {
@@ -98,6 +97,12 @@ bool has_time_tags(std::string_view text) {
     if (lf == std::string_view::npos) return false;
     text.remove_prefix(lf + 1);
   }
+}
+
+std::optional<LyricsResult> lyrics_of_file_text(std::string text, std::string_view src, std::string file) {
+  if (is_blank(text)) return std::nullopt;
+  const bool synced = has_time_tags(text);
+  return LyricsResult{std::move(text), synced, std::string(src), std::move(file)};
 }
 
 std::string sibling_path(std::string_view song, std::string_view ext) {

@@ -1,6 +1,7 @@
 #pragma once
 // A song's lyrics beside it: "<song>.lrc" (read first, and the one written),
 // "<song>.txt", then the lyrics item of the song's own tags.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,10 @@ bool is_blank(std::string_view text);
 // True when a line, after its leading white space, starts "[" and a digit
 // and has its first ":" at byte 2, 3 or 4, and is at least 5 bytes long.
 bool has_time_tags(std::string_view text);
+
+// What a lyrics file's UTF-8 text gives as `src`, read from `file`: nothing
+// when it is blank.
+std::optional<LyricsResult> lyrics_of_file_text(std::string text, std::string_view src, std::string file);
 
 // The song's path with its file name's last extension replaced by `ext`
 // (appended when there is none); the folder never changes.

@@ -166,6 +166,9 @@ bool JsonCursor::hex4(uint32_t& code) {
 }
 
 bool JsonCursor::number(JsonScalar& out) {
+  // The quick listing reader asks for a number wherever a key's colon ends
+  // the text.
+  if (at_ == end_) return false;
   const char* start = at_;
   const bool negative = *at_ == '-';
   if (negative) ++at_;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "util/unique_fd.hpp"
@@ -54,13 +55,31 @@ class WindowReader {
   std::vector<uint8_t> window_;
 };
 
+// The same reads over bytes already in memory.
+class MemoryReader {
+ public:
+  explicit MemoryReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+
+  bool read(uint64_t pos, uint8_t* out, size_t n) const {
+    if (pos > bytes_.size() || n > bytes_.size() - pos) return false;
+    std::memcpy(out, bytes_.data() + pos, n);
+    return true;
+  }
+
+  uint64_t size() const { return bytes_.size(); }
+
+ private:
+  std::span<const uint8_t> bytes_;
+};
+
 struct Frame {
   uint64_t length;
   unsigned rate_index;
   unsigned blocks;
 };
 
-std::optional<Frame> frame_at(WindowReader& reader, uint64_t pos) {
+template <class Reader>
+std::optional<Frame> frame_at(Reader& reader, uint64_t pos) {
   std::array<uint8_t, 7> h{};
   if (!reader.read(pos, h.data(), h.size())) return std::nullopt;
   // 12 sync bits, then the layer, which is always 0 in ADTS.
@@ -74,7 +93,8 @@ std::optional<Frame> frame_at(WindowReader& reader, uint64_t pos) {
 }
 
 // The offset after any ID3v2 tags at the start.
-uint64_t skip_id3v2(WindowReader& reader) {
+template <class Reader>
+uint64_t skip_id3v2(Reader& reader) {
   uint64_t pos = 0;
   std::array<uint8_t, 10> h{};
   while (reader.read(pos, h.data(), h.size()) && std::memcmp(h.data(), "ID3", 3) == 0) {
@@ -88,7 +108,8 @@ uint64_t skip_id3v2(WindowReader& reader) {
 
 // The first offset where a frame starts and is followed by another frame or
 // by the end of the file; a lone sync pattern in padding is not enough.
-std::optional<uint64_t> find_first_frame(WindowReader& reader, uint64_t from) {
+template <class Reader>
+std::optional<uint64_t> find_first_frame(Reader& reader, uint64_t from) {
   for (uint64_t pos = from; pos < from + kSyncSearchLimit && pos < reader.size(); ++pos) {
     const auto frame = frame_at(reader, pos);
     if (!frame) continue;
@@ -98,15 +119,9 @@ std::optional<uint64_t> find_first_frame(WindowReader& reader, uint64_t from) {
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<double> adts_duration(const std::string& path) {
-  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return std::nullopt;
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  WindowReader reader(fd.get(), static_cast<uint64_t>(st.st_size));
-
+// Every frame from the first counts, up to the first that does not fit.
+template <class Reader>
+std::optional<double> walk_frames(Reader& reader) {
   const auto first = find_first_frame(reader, skip_id3v2(reader));
   if (!first) return std::nullopt;
   uint64_t pos = *first;
@@ -117,6 +132,22 @@ std::optional<double> adts_duration(const std::string& path) {
     pos += frame->length;
   }
   return static_cast<double>(samples) / kSampleRates[rate_index];
+}
+
+}  // namespace
+
+std::optional<double> adts_duration(const std::string& path) {
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  WindowReader reader(fd.get(), static_cast<uint64_t>(st.st_size));
+  return walk_frames(reader);
+}
+
+std::optional<double> adts_duration_of(std::span<const uint8_t> bytes) {
+  MemoryReader reader(bytes);
+  return walk_frames(reader);
 }
 
 }  // namespace velmo::ownlib

@@ -17,6 +17,7 @@
 #include <array>
 #include <cerrno>
 
+#include "tagedit/asf_header.hpp"
 #include "util/file_name.hpp"
 #include "util/os_error.hpp"
 #include "util/text.hpp"
@@ -130,8 +131,12 @@ Result<TagFile> open_tag_file(const std::string& path) {
 
 Result<TagFile> open_tag_stream(std::unique_ptr<TagLib::IOStream> stream, FileType type) {
   const TypeRow& row = row_of(type);
+  const auto unreadable = [&] { return fail(fmt::format("This is not a readable {} file", row.name)); };
+  // The ASF reader trusts the header's counts: a hostile file could hold the
+  // reading thread for minutes, so it reads only headers that bound its work.
+  if (type == FileType::Asf && !asf_header_is_sound(*stream)) return unreadable();
   auto file = row.open(stream.get());
-  if (!file->isValid()) return fail(fmt::format("This is not a readable {} file", row.name));
+  if (!file->isValid()) return unreadable();
   return TagFile(type, std::move(stream), std::move(file));
 }
 

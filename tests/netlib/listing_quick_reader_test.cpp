@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -63,10 +65,16 @@ TEST(ListingQuickReader, HandsOverWhatItDoesNotTake) {
       head + "\"tracks\":[],\"server\":\"\xC0\xAF\"}",
       R"(["found",true])",
       "{}",
+      // Cut short where a number is due.
+      head + R"("tracks":[],"schema":)",
+      head + R"("tracks":[{"p":"x","t":"","a":"","al":"","g":"","b":0,"k":"","d":0,"ad":)",
   };
   for (const auto& text : refused) {
+    // In room of exactly its own size, so that the sanitizers see a read past its end.
+    const auto exact = std::make_unique<char[]>(text.size());
+    std::copy(text.begin(), text.end(), exact.get());
     records::Dump quick;
-    EXPECT_FALSE(read_listing_quickly(text, quick, {})) << text;
+    EXPECT_FALSE(read_listing_quickly({exact.get(), text.size()}, quick, {})) << text;
   }
 }
 
