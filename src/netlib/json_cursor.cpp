@@ -86,21 +86,23 @@ bool JsonCursor::literal(std::string_view word) {
   return true;
 }
 
-bool JsonCursor::string(std::string& out) {
-  out.clear();
+template <class Plain, class Code>
+bool JsonCursor::string_with(const Plain& plain_run, const Code& code_point) {
   const char* plain = ++at_;
   for (;;) {
     at_ = skip_plain(at_, end_);
     if (at_ == end_) return false;
     const auto c = static_cast<unsigned char>(*at_);
     if (c == '"') {
-      out.append(plain, at_);
+      plain_run(plain, at_);
       ++at_;
       return true;
     }
     if (c == '\\') {
-      out.append(plain, at_);
-      if (!escape(out)) return false;
+      plain_run(plain, at_);
+      uint32_t code = 0;
+      if (!escape(code)) return false;
+      code_point(code);
       plain = at_;
       continue;
     }
@@ -110,6 +112,16 @@ bool JsonCursor::string(std::string& out) {
     if (length == 0) return false;
     at_ += length;
   }
+}
+
+bool JsonCursor::string(std::string& out) {
+  out.clear();
+  return string_with([&out](const char* plain, const char* end) { out.append(plain, end); },
+                     [&out](uint32_t code) { append_utf8(out, code); });
+}
+
+bool JsonCursor::skip_string() {
+  return string_with([](const char*, const char*) {}, [](uint32_t) {});
 }
 
 bool JsonCursor::text_view(std::string_view& out, std::string& scratch) {
@@ -125,23 +137,23 @@ bool JsonCursor::text_view(std::string_view& out, std::string& scratch) {
   return true;
 }
 
-bool JsonCursor::escape(std::string& out) {
+bool JsonCursor::escape(uint32_t& code) {
   if (end_ - at_ < 2) return false;
   const char c = at_[1];
   at_ += 2;
   switch (c) {
-    case '"': out += '"'; return true;
-    case '\\': out += '\\'; return true;
-    case '/': out += '/'; return true;
-    case 'b': out += '\b'; return true;
-    case 'f': out += '\f'; return true;
-    case 'n': out += '\n'; return true;
-    case 'r': out += '\r'; return true;
-    case 't': out += '\t'; return true;
+    case '"': code = '"'; return true;
+    case '\\': code = '\\'; return true;
+    case '/': code = '/'; return true;
+    case 'b': code = '\b'; return true;
+    case 'f': code = '\f'; return true;
+    case 'n': code = '\n'; return true;
+    case 'r': code = '\r'; return true;
+    case 't': code = '\t'; return true;
     case 'u': break;
     default: return false;
   }
-  uint32_t code = 0;
+  code = 0;
   if (!hex4(code) || (code >= 0xDC00 && code <= 0xDFFF)) return false;
   if (code >= 0xD800 && code <= 0xDBFF) {
     uint32_t low = 0;
@@ -150,7 +162,6 @@ bool JsonCursor::escape(std::string& out) {
     if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
     code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
   }
-  append_utf8(out, code);
   return true;
 }
 

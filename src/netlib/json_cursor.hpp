@@ -22,6 +22,9 @@ class JsonCursor {
   bool literal(std::string_view word);
   // The string at the opening quote, escapes decoded, into `out`.
   bool string(std::string& out);
+  // The string at the opening quote checked as `string` checks it, its text
+  // not kept.
+  bool skip_string();
   // The string at the opening quote: a view of the text itself when it holds
   // nothing to decode, else decoded into `scratch`.
   bool text_view(std::string_view& out, std::string& scratch);
@@ -43,7 +46,12 @@ class JsonCursor {
   const char* end_;
 
  private:
-  bool escape(std::string& out);
+  // The plain runs and the escaped code points of the string at the
+  // opening quote, in their order, up to and past its closing quote.
+  template <class Plain, class Code>
+  bool string_with(const Plain& plain_run, const Code& code_point);
+  // The escape at the backslash as the code point it stands for.
+  bool escape(uint32_t& code);
   bool hex4(uint32_t& code);
 };
 
