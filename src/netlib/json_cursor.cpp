@@ -60,6 +60,32 @@ size_t utf8_length(const unsigned char* at, const unsigned char* end) {
   return 0;
 }
 
+// A well-formed number without exponent ("181.25", "-0.5") of at most 15
+// digits as the nearest double, or false to leave it to `from_chars`. Such
+// digits and the power of ten below them are both exact doubles, so the one
+// division rounds correctly, as `from_chars` does, at a fraction of its cost:
+// a listing holds two such numbers a song.
+bool exact_decimal(const char* start, const char* end, double& out) {
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const bool negative = *start == '-';
+  uint64_t digits = 0;
+  int count = 0, fraction = -1;
+  for (const char* at = negative ? start + 1 : start; at != end; ++at) {
+    if (*at == '.') {
+      fraction = 0;
+      continue;
+    }
+    if (!is_digit(*at) || ++count > 15) return false;
+    digits = digits * 10 + static_cast<uint64_t>(*at - '0');
+    if (fraction >= 0) ++fraction;
+  }
+  if (fraction < 0) return false;
+  const double value = static_cast<double>(digits) / kPowersOfTen[fraction];
+  out = negative ? -value : value;
+  return true;
+}
+
 void append_utf8(std::string& out, uint32_t code) {
   if (code < 0x80) {
     out += static_cast<char>(code);
@@ -200,8 +226,10 @@ bool JsonCursor::number(JsonScalar& out) {
   }
   if (!whole) {
     double value = 0;
-    const auto [end, error] = std::from_chars(start, at_, value);
-    if (error != std::errc() || end != at_) return false;
+    if (!exact_decimal(start, at_, value)) {
+      const auto [end, error] = std::from_chars(start, at_, value);
+      if (error != std::errc() || end != at_) return false;
+    }
     out = {.kind = JsonScalar::Kind::Float,
                            .float_value = value,
                            .float_text = std::string_view(start, static_cast<size_t>(at_ - start))};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -146,7 +147,10 @@ class ListingReader : JsonCursor {
   // Room for every song ahead at once, as the general reader takes it: at
   // most one a "{" in the text, and no more than its length allows.
   void reserve_rows() {
-    const auto songs = static_cast<size_t>(std::count(at_, end_, '{'));
+    size_t songs = 0;
+    for (const char* brace = at_; (brace = static_cast<const char*>(std::memchr(brace, '{', static_cast<size_t>(end_ - brace))));
+         ++brace)
+      ++songs;
     const auto bytes = static_cast<size_t>(end_ - at_);
     auto& rows = out_.tracks;
     rows.reserve(rows.size() + std::min(songs, bytes / (2 * 11 + 2)));

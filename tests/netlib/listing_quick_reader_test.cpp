@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -102,6 +105,24 @@ TEST(ListingQuickReader, FindsEveryByteThatEndsAPlainRunAtAnyOffset) {
         EXPECT_EQ(quick.tracks.at(0).title, std::string(offset, 'a') + *piece.read + "bbbbbbbbb");
       }
     }
+}
+
+// Short decimals are read without the general number reader: each must
+// come out as the very double that reader gives.
+TEST(ListingQuickReader, ReadsDecimalsToTheNearestDouble) {
+  const std::string_view written[] = {"0.1", "-0.0", "181.25", "0.3", "2.675", "123.456", "-99999.99999",
+                                      "999999999999.999", "0.00000000000001", "9007199254740.993",
+                                      "1234567890123456.7", "0.1e1", "1.7976931348623157", "4.35"};
+  for (const auto number : written) {
+    const std::string text =
+        R"({"found":true,"db":"","root":"","otf":"","error":"","tracks":[{"p":"x","t":"","a":"","al":"","g":"","b":)" +
+        std::string(number) + R"(,"k":"","d":0,"ad":0,"h":false,"f":""}]})";
+    records::Dump quick;
+    ASSERT_TRUE(read_listing_quickly(text, quick, {})) << number;
+    double expected = 0;
+    std::from_chars(number.data(), number.data() + number.size(), expected);
+    EXPECT_EQ(std::bit_cast<uint64_t>(quick.tracks.at(0).bpm), std::bit_cast<uint64_t>(expected)) << number;
+  }
 }
 
 // Songs not kept are only checked, and kept ones read again from their
