@@ -147,10 +147,14 @@ class ListingReader : JsonCursor {
   // Room for every song ahead at once, as the general reader takes it: at
   // most one a "{" in the text, and no more than its length allows.
   void reserve_rows() {
+    // memchr leaps from brace to brace; a count byte by byte took a tenth
+    // of a whole reading.
     size_t songs = 0;
-    for (const char* brace = at_; (brace = static_cast<const char*>(std::memchr(brace, '{', static_cast<size_t>(end_ - brace))));
-         ++brace)
+    const char* brace = at_;
+    while ((brace = static_cast<const char*>(std::memchr(brace, '{', static_cast<size_t>(end_ - brace))))) {
       ++songs;
+      ++brace;
+    }
     const auto bytes = static_cast<size_t>(end_ - at_);
     auto& rows = out_.tracks;
     rows.reserve(rows.size() + std::min(songs, bytes / (2 * 11 + 2)));

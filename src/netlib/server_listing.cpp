@@ -69,8 +69,8 @@ records::Dump NetClient::server_listing() {
     (void)write_file_atomically(kept, *body);
     if (auto read = parse_dump(*body)) listing = std::move(*read);
   } else {
-    // Only the songs with a copy here stay, dropped as they are read: of a
-    // large listing few may stay.
+    // Only the songs with a copy here stay; the others are only checked:
+    // of a large listing few may stay.
     const CachedHashes cached(cache_index_, cache_folder(state_.data_dir()));
     if (auto text = read_file_text(kept))
       if (auto read = parse_dump_keeping(
