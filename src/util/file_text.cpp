@@ -33,24 +33,9 @@ Result<std::string> read_file_text(const std::filesystem::path& file, uint64_t m
   if (!S_ISREG(st.st_mode)) return fail("not a regular file");
   const auto too_large = [&] { return fail(fmt::format("larger than {}", size_text(max_bytes))); };
   if (static_cast<uint64_t>(st.st_size) > max_bytes) return too_large();
-  // Read straight into the text's own room: a large file then costs one
-  // copy from the kernel, not a second through a buffer on the stack.
   std::string bytes;
-  int read_error = 0;
-  bytes.resize_and_overwrite(static_cast<size_t>(st.st_size), [&](char* data, size_t room) {
-    prefer_huge_pages(data, room);
-    size_t used = 0;
-    while (used < room) {
-      const ssize_t n = ::read(fd.get(), data + used, room - used);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) read_error = errno;
-      if (n <= 0) break;
-      used += static_cast<size_t>(n);
-    }
-    return used;
-  });
-  if (read_error != 0) return fail(os_error_text(read_error));
-  // On to the end: the file may have grown since its size was taken.
+  bytes.reserve(static_cast<size_t>(st.st_size));
+  prefer_huge_pages(bytes.data(), bytes.capacity());
   char buffer[64 * 1024];
   for (;;) {
     const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
