@@ -106,12 +106,6 @@ void append_utf8(std::string& out, uint32_t code) {
 
 }  // namespace
 
-bool JsonCursor::literal(std::string_view word) {
-  if (static_cast<size_t>(end_ - at_) < word.size() || std::string_view(at_, word.size()) != word) return false;
-  at_ += word.size();
-  return true;
-}
-
 template <class Plain, class Code>
 bool JsonCursor::string_with(const Plain& plain_run, const Code& code_point) {
   const char* plain = ++at_;
@@ -199,6 +193,28 @@ bool JsonCursor::hex4(uint32_t& code) {
     if (digit < 0) return false;
     code = code << 4 | static_cast<uint32_t>(digit);
   }
+  return true;
+}
+
+bool JsonCursor::short_number(bool whole_only) {
+  const char* at = at_;
+  if (at != end_ && *at == '-') ++at;
+  const char* digits = at;
+  if (at == end_ || !is_digit(*at)) return false;
+  if (*at == '0') {
+    ++at;
+  } else {
+    while (at != end_ && is_digit(*at)) ++at;
+  }
+  size_t count = static_cast<size_t>(at - digits);
+  if (at != end_ && *at == '.') {
+    if (whole_only || ++at == end_ || !is_digit(*at)) return false;
+    const char* fraction = at;
+    while (at != end_ && is_digit(*at)) ++at;
+    count += static_cast<size_t>(at - fraction);
+  }
+  if (count > 18 || (at != end_ && (*at == 'e' || *at == 'E'))) return false;
+  at_ = at;
   return true;
 }
 

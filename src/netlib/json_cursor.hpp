@@ -3,7 +3,9 @@
 // readers: each step takes only well-formed text of the forms listings are
 // written in and answers false for anything else, which the full reader then
 // judges.
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -18,8 +20,15 @@ class JsonCursor {
   void skip_space() {
     while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
   }
-  // Takes `word` ("true", "null") when the text goes on with it.
-  bool literal(std::string_view word);
+  // Takes `word` ("true", "null") when the text goes on with it; inline,
+  // so that the comparison of a few known bytes needs no call.
+  template <size_t N>
+  bool literal(const char (&word)[N]) {
+    constexpr size_t length = N - 1;
+    if (static_cast<size_t>(end_ - at_) < length || std::memcmp(at_, word, length) != 0) return false;
+    at_ += length;
+    return true;
+  }
   // The string at the opening quote, escapes decoded, into `out`.
   bool string(std::string& out);
   // The string at the opening quote checked as `string` checks it, its text
@@ -33,6 +42,11 @@ class JsonCursor {
   // point; integers past 64 bits and floating point past double's range are
   // left to it.
   bool number(JsonScalar& out);
+  // Takes a number `number` would take, without working out its value,
+  // when it is written without exponent in at most 18 digits (and, with
+  // `whole_only`, without fraction): any such fits every field it may
+  // stand for. False, with nothing taken, for any other text.
+  bool short_number(bool whole_only);
 
   // Takes `c` when it is next.
   bool take(char c) {

@@ -203,12 +203,12 @@ class ListingReader : JsonCursor {
       case 5:
       case 7: {
         double number = 0;
-        return floating(number);
+        return short_number(false) || floating(number);
       }
       case 8:
       case kYear: {
         int64_t number = 0;
-        return signed_integer(number);
+        return short_number(true) || signed_integer(number);
       }
       case 9: {
         bool flag = false;
