@@ -11,6 +11,7 @@
 //
 //   bench_server_listing [N]
 #include <fmt/format.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <ctime>
@@ -49,6 +50,14 @@ double ms_since(Clock::time_point start) {
 
 // The process's processor time: on a loaded machine the wall time says little.
 double cpu_ms() { return static_cast<double>(std::clock()) * 1000 / CLOCKS_PER_SEC; }
+
+// The process's page faults so far: a first read's time goes mostly to
+// touching fresh memory, which these count.
+long page_faults() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
 
 std::string server_listing_text(size_t songs) {
   records::Dump dump{.found = true, .db = "D:\\Dravik\\library.db", .server = "Den", .schema = 3};
@@ -97,18 +106,20 @@ int main(int argc, char** argv) {
   reset_peak_memory();
   auto start = Clock::now();
   cpu_start = cpu_ms();
+  long faults_start = page_faults();
   auto listing = parse_dump(text);
   const double parse_ms = ms_since(start);
   const double parse_cpu_ms = cpu_ms() - cpu_start;
+  const long parse_faults = page_faults() - faults_start;
   if (!listing) {
     std::fprintf(stderr, "parse_dump: %s\n", listing.error().c_str());
     return 1;
   }
   const double peak = peak_memory_mib();
-  std::printf("parse_dump: %zu songs, %.1f MB of text in %.1f ms (processor %.1f ms, %.0f MB/s); "
+  std::printf("parse_dump: %zu songs, %.1f MB of text in %.1f ms (processor %.1f ms, %.0f MB/s, %ld page faults); "
               "peak %.1f MiB over %.1f MiB before\n",
               listing->tracks.size(), text.size() / 1e6, parse_ms, parse_cpu_ms,
-              text.size() / 1e6 / (parse_cpu_ms / 1000), peak, before);
+              text.size() / 1e6 / (parse_cpu_ms / 1000), parse_faults, peak, before);
   std::printf("  floor: UTF-8 validation of the text %.1f ms (processor, %s); parse_dump %.2fx floor\n", scan_cpu_ms,
               valid ? "valid" : "invalid", parse_cpu_ms / scan_cpu_ms);
   const double own_mib = listing_bytes(*listing) / 1048576.0;
@@ -193,13 +204,15 @@ int main(int argc, char** argv) {
   reset_peak_memory();
   start = Clock::now();
   cpu_start = cpu_ms();
+  faults_start = page_faults();
   const auto offline = client.server_listing();
   const double listing_ms = ms_since(start);
   const std::string answer = djlib::dump_to_json(offline);
   const double answer_ms = ms_since(start);
   std::printf("server_listing from the kept copy: %zu songs in %.1f ms, with its JSON answer %.1f ms "
-              "(processor %.1f ms); peak %.1f MiB\n",
-              offline.tracks.size(), listing_ms, answer_ms, cpu_ms() - cpu_start, peak_memory_mib());
+              "(processor %.1f ms, %ld page faults); peak %.1f MiB\n",
+              offline.tracks.size(), listing_ms, answer_ms, cpu_ms() - cpu_start, page_faults() - faults_start,
+              peak_memory_mib());
   std::printf("  floor: reading the kept copy (%zu bytes) and the cache index (%zu copies) %.1f ms (processor "
               "%.1f ms); server_listing with its answer %.2fx floor\n",
               floor_bytes, floor_entries, floor_ms, floor_cpu_ms, answer_ms / floor_ms);

@@ -60,6 +60,32 @@ size_t utf8_length(const unsigned char* at, const unsigned char* end) {
   return 0;
 }
 
+// A well-formed number without exponent ("181.25", "-0.5") of at most 15
+// digits as the nearest double, or false to leave it to `from_chars`. Such
+// digits and the power of ten below them are both exact doubles, so the one
+// division rounds correctly, as `from_chars` does, at a fraction of its cost:
+// a listing holds two such numbers a song.
+bool exact_decimal(const char* start, const char* end, double& out) {
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const bool negative = *start == '-';
+  uint64_t digits = 0;
+  int count = 0, fraction = -1;
+  for (const char* at = negative ? start + 1 : start; at != end; ++at) {
+    if (*at == '.') {
+      fraction = 0;
+      continue;
+    }
+    if (!is_digit(*at) || ++count > 15) return false;
+    digits = digits * 10 + static_cast<uint64_t>(*at - '0');
+    if (fraction >= 0) ++fraction;
+  }
+  if (fraction < 0) return false;
+  const double value = static_cast<double>(digits) / kPowersOfTen[fraction];
+  out = negative ? -value : value;
+  return true;
+}
+
 void append_utf8(std::string& out, uint32_t code) {
   if (code < 0x80) {
     out += static_cast<char>(code);
@@ -80,27 +106,23 @@ void append_utf8(std::string& out, uint32_t code) {
 
 }  // namespace
 
-bool JsonCursor::literal(std::string_view word) {
-  if (static_cast<size_t>(end_ - at_) < word.size() || std::string_view(at_, word.size()) != word) return false;
-  at_ += word.size();
-  return true;
-}
-
-bool JsonCursor::string(std::string& out) {
-  out.clear();
+template <class Plain, class Code>
+bool JsonCursor::string_with(const Plain& plain_run, const Code& code_point) {
   const char* plain = ++at_;
   for (;;) {
     at_ = skip_plain(at_, end_);
     if (at_ == end_) return false;
     const auto c = static_cast<unsigned char>(*at_);
     if (c == '"') {
-      out.append(plain, at_);
+      plain_run(plain, at_);
       ++at_;
       return true;
     }
     if (c == '\\') {
-      out.append(plain, at_);
-      if (!escape(out)) return false;
+      plain_run(plain, at_);
+      uint32_t code = 0;
+      if (!escape(code)) return false;
+      code_point(code);
       plain = at_;
       continue;
     }
@@ -110,6 +132,16 @@ bool JsonCursor::string(std::string& out) {
     if (length == 0) return false;
     at_ += length;
   }
+}
+
+bool JsonCursor::string(std::string& out) {
+  out.clear();
+  return string_with([&out](const char* plain, const char* end) { out.append(plain, end); },
+                     [&out](uint32_t code) { append_utf8(out, code); });
+}
+
+bool JsonCursor::skip_string() {
+  return string_with([](const char*, const char*) {}, [](uint32_t) {});
 }
 
 bool JsonCursor::text_view(std::string_view& out, std::string& scratch) {
@@ -125,23 +157,23 @@ bool JsonCursor::text_view(std::string_view& out, std::string& scratch) {
   return true;
 }
 
-bool JsonCursor::escape(std::string& out) {
+bool JsonCursor::escape(uint32_t& code) {
   if (end_ - at_ < 2) return false;
   const char c = at_[1];
   at_ += 2;
   switch (c) {
-    case '"': out += '"'; return true;
-    case '\\': out += '\\'; return true;
-    case '/': out += '/'; return true;
-    case 'b': out += '\b'; return true;
-    case 'f': out += '\f'; return true;
-    case 'n': out += '\n'; return true;
-    case 'r': out += '\r'; return true;
-    case 't': out += '\t'; return true;
+    case '"': code = '"'; return true;
+    case '\\': code = '\\'; return true;
+    case '/': code = '/'; return true;
+    case 'b': code = '\b'; return true;
+    case 'f': code = '\f'; return true;
+    case 'n': code = '\n'; return true;
+    case 'r': code = '\r'; return true;
+    case 't': code = '\t'; return true;
     case 'u': break;
     default: return false;
   }
-  uint32_t code = 0;
+  code = 0;
   if (!hex4(code) || (code >= 0xDC00 && code <= 0xDFFF)) return false;
   if (code >= 0xD800 && code <= 0xDBFF) {
     uint32_t low = 0;
@@ -150,7 +182,6 @@ bool JsonCursor::escape(std::string& out) {
     if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
     code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
   }
-  append_utf8(out, code);
   return true;
 }
 
@@ -162,6 +193,28 @@ bool JsonCursor::hex4(uint32_t& code) {
     if (digit < 0) return false;
     code = code << 4 | static_cast<uint32_t>(digit);
   }
+  return true;
+}
+
+bool JsonCursor::short_number(bool whole_only) {
+  const char* at = at_;
+  if (at != end_ && *at == '-') ++at;
+  const char* digits = at;
+  if (at == end_ || !is_digit(*at)) return false;
+  if (*at == '0') {
+    ++at;
+  } else {
+    while (at != end_ && is_digit(*at)) ++at;
+  }
+  size_t count = static_cast<size_t>(at - digits);
+  if (at != end_ && *at == '.') {
+    if (whole_only || ++at == end_ || !is_digit(*at)) return false;
+    const char* fraction = at;
+    while (at != end_ && is_digit(*at)) ++at;
+    count += static_cast<size_t>(at - fraction);
+  }
+  if (count > 18 || (at != end_ && (*at == 'e' || *at == 'E'))) return false;
+  at_ = at;
   return true;
 }
 
@@ -192,8 +245,10 @@ bool JsonCursor::number(JsonScalar& out) {
   }
   if (!whole) {
     double value = 0;
-    const auto [end, error] = std::from_chars(start, at_, value);
-    if (error != std::errc() || end != at_) return false;
+    if (!exact_decimal(start, at_, value)) {
+      const auto [end, error] = std::from_chars(start, at_, value);
+      if (error != std::errc() || end != at_) return false;
+    }
     out = {.kind = JsonScalar::Kind::Float,
                            .float_value = value,
                            .float_text = std::string_view(start, static_cast<size_t>(at_ - start))};

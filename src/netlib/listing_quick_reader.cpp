@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "netlib/json_cursor.hpp"
 #include "util/huge_pages.hpp"
@@ -49,7 +51,7 @@ int row_key(std::string_view name) {
 
 class ListingReader : JsonCursor {
  public:
-  ListingReader(std::string_view text, Dump& out, const RowKeepTest& keep)
+  ListingReader(std::string_view text, Dump& out, const PathKeepTest& keep)
       : JsonCursor(text), out_(out), keep_(keep) {}
 
   bool read() {
@@ -111,20 +113,48 @@ class ListingReader : JsonCursor {
     if (take(']')) return true;
     do {
       skip_space();
-      // Songs not kept are read into one reused record, whose texts keep
-      // their room: a listing of which few songs stay allocates for those.
-      Row& row = keep_ ? spare_ : out_.tracks.emplace_back();
-      if (!song(row)) return false;
-      if (keep_ && keep_(spare_)) out_.tracks.push_back(std::move(spare_));
+      if (!(keep_ ? note_if_kept() : song(out_.tracks.emplace_back()))) return false;
       skip_space();
     } while (take(','));
-    return take(']');
+    return take(']') && read_kept_songs();
+  }
+
+  // A song judged as `song` judges it, but only noted when `keep_` keeps its
+  // path: of a large listing few songs may stay, and the others then cost no
+  // copy of their texts and no record.
+  bool note_if_kept() {
+    const char* start = at_;
+    std::string_view path;
+    if (!checked_song(path)) return false;
+    if (keep_(path)) kept_.push_back(start);
+    return true;
+  }
+
+  // The kept songs read into room taken once for all of them.
+  bool read_kept_songs() {
+    const char* past = at_;
+    auto& rows = out_.tracks;
+    rows.reserve(rows.size() + kept_.size());
+    prefer_huge_pages(rows.data() + rows.size(), (rows.capacity() - rows.size()) * sizeof(Row));
+    for (const char* start : kept_) {
+      at_ = start;
+      if (!song(rows.emplace_back())) return false;
+    }
+    at_ = past;
+    return true;
   }
 
   // Room for every song ahead at once, as the general reader takes it: at
   // most one a "{" in the text, and no more than its length allows.
   void reserve_rows() {
-    const auto songs = static_cast<size_t>(std::count(at_, end_, '{'));
+    // memchr leaps from brace to brace; a count byte by byte took a tenth
+    // of a whole reading.
+    size_t songs = 0;
+    const char* brace = at_;
+    while ((brace = static_cast<const char*>(std::memchr(brace, '{', static_cast<size_t>(end_ - brace))))) {
+      ++songs;
+      ++brace;
+    }
     const auto bytes = static_cast<size_t>(end_ - at_);
     auto& rows = out_.tracks;
     rows.reserve(rows.size() + std::min(songs, bytes / (2 * 11 + 2)));
@@ -155,6 +185,36 @@ class ListingReader : JsonCursor {
       case 9: return boolean(row.hidden);
       case 10: return text(row.folder);
       default: return signed_integer(row.year);
+    }
+  }
+
+  // A song's members checked as `row_value` reads them, only the path kept
+  // (a view of the text, or of `path_` when it holds escapes).
+  bool checked_song(std::string_view& path) {
+    if (!take('{')) return false;
+    uint32_t seen = 0;
+    return members(row_key, seen, [this, &path](int field) { return checked_value(field, path); }) &&
+           (seen & kRequiredRowKeys) == kRequiredRowKeys;
+  }
+
+  bool checked_value(int field, std::string_view& path) {
+    switch (field) {
+      case 0: return at_ != end_ && *at_ == '"' && text_view(path, path_);
+      case 5:
+      case 7: {
+        double number = 0;
+        return short_number(false) || floating(number);
+      }
+      case 8:
+      case kYear: {
+        int64_t number = 0;
+        return short_number(true) || signed_integer(number);
+      }
+      case 9: {
+        bool flag = false;
+        return boolean(flag);
+      }
+      default: return at_ != end_ && *at_ == '"' && skip_string();
     }
   }
 
@@ -197,14 +257,15 @@ class ListingReader : JsonCursor {
   }
 
   Dump& out_;
-  const RowKeepTest& keep_;
-  Row spare_;
+  const PathKeepTest& keep_;
+  std::vector<const char*> kept_;  // where each kept song starts
   std::string key_;
+  std::string path_;
 };
 
 }  // namespace
 
-bool read_listing_quickly(std::string_view text, Dump& out, const RowKeepTest& keep) {
+bool read_listing_quickly(std::string_view text, Dump& out, const PathKeepTest& keep) {
   return ListingReader(text, out, keep).read();
 }
 

@@ -22,7 +22,7 @@ const JsonRecord<Row>& row_record() {
   return record;
 }
 
-JsonRecord<Dump> dump_record(RowKeepTest keep = {}) {
+JsonRecord<Dump> dump_record(json_detail::KeepTest<Row> keep = {}) {
   return {"struct Dump",
           {bool_field("found", &Dump::found), text_field("db", &Dump::db), text_field("root", &Dump::root),
            text_field("otf", &Dump::otf), text_field("error", &Dump::error),
@@ -48,9 +48,9 @@ Result<Dump> parse_dump(std::string_view text) {
   return read_json_record(text, record);
 }
 
-Result<Dump> parse_dump_keeping(std::string_view text, RowKeepTest keep) {
+Result<Dump> parse_dump_keeping(std::string_view text, const PathKeepTest& keep) {
   if (Dump quick; read_listing_quickly(text, quick, keep)) return quick;
-  return read_json_record(text, dump_record(std::move(keep)));
+  return read_json_record(text, dump_record([&keep](const Row& row) { return keep(row.path); }));
 }
 
 Result<std::vector<Row>> parse_rows(std::string_view text) { return read_json_list(text, row_record()); }

@@ -22,11 +22,11 @@ namespace velmo::netlib {
 // Failures read "{complaint} at line {n} column {n}".
 Result<records::Dump> parse_dump(std::string_view text);
 
-// The same, but only the songs `keep` keeps stay in "tracks": each song is
-// read and checked in full, so the verdict is parse_dump's, while a large
-// listing of which few songs stay never takes room for all of them.
-using RowKeepTest = std::function<bool(const records::Row&)>;
-Result<records::Dump> parse_dump_keeping(std::string_view text, RowKeepTest keep);
+// The same, but only the songs whose path `keep` keeps stay in "tracks":
+// each song is checked in full, so the verdict is parse_dump's, while a
+// large listing of which few songs stay never takes room for all of them.
+using PathKeepTest = std::function<bool(std::string_view path)>;
+Result<records::Dump> parse_dump_keeping(std::string_view text, const PathKeepTest& keep);
 
 // One JSON array of songs, each an object or an array of 11 or 12 values
 // ("y" 0 when absent); one bad song fails the whole list.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <system_error>
@@ -28,12 +29,20 @@ namespace {
 // SipHash-1-3 with an all-zero key: one compression round, three final ones.
 class SipHash13 {
  public:
-  uint64_t hash(std::string_view bytes) {
+  // The hash of `bytes` followed by the one byte `last`, without a copy
+  // that joins them: every song of a listing is hashed.
+  uint64_t hash(std::string_view bytes, char last) {
+    const size_t length = bytes.size() + 1;
     size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) compress(load(bytes.substr(i, 8)));
-    uint64_t last = uint64_t{bytes.size() & 0xFF} << 56;
-    last |= load(bytes.substr(i));
-    compress(last);
+    for (; i + 8 <= bytes.size(); i += 8) compress(load(bytes.data() + i, 8));
+    // The rest of `bytes` and `last` fill at most one more whole word.
+    const size_t rest = bytes.size() - i;
+    uint64_t word = load(bytes.data() + i, rest) | uint64_t{static_cast<unsigned char>(last)} << (8 * rest);
+    if (rest == 7) {
+      compress(word);
+      word = 0;
+    }
+    compress(word | uint64_t{length & 0xFF} << 56);
     v2_ ^= 0xFF;
     round();
     round();
@@ -42,10 +51,10 @@ class SipHash13 {
   }
 
  private:
-  static uint64_t load(std::string_view bytes) {
+  static uint64_t load(const char* bytes, size_t count) {
     uint64_t word = 0;
-    for (size_t b = 0; b < bytes.size(); ++b) word |= uint64_t{static_cast<unsigned char>(bytes[b])} << (8 * b);
-    return word;
+    std::memcpy(&word, bytes, count);
+    return std::endian::native == std::endian::little ? word : std::byteswap(word);
   }
   void compress(uint64_t m) {
     v3_ ^= m;
@@ -104,11 +113,7 @@ uint64_t cache_bytes(const fs::path& data_dir) {
 }
 
 uint64_t cache_hash(std::string_view server_path) {
-  // Reused: a listing hashes every one of its paths.
-  thread_local std::string bytes;
-  bytes.assign(server_path);
-  bytes.push_back('\xFF');
-  return SipHash13().hash(bytes);
+  return SipHash13().hash(server_path, '\xFF');
 }
 
 std::string cache_key(std::string_view server_path) { return fmt::format("{:016x}", cache_hash(server_path)); }

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,8 +115,26 @@ TEST(ListingQuickReader, FindsEveryByteThatEndsAPlainRunAtAnyOffset) {
     }
 }
 
-// Songs not kept are read into one reused record: nothing of one may show
-// in the next kept song.
+// Short decimals are read without the general number reader: each must
+// come out as the very double that reader gives.
+TEST(ListingQuickReader, ReadsDecimalsToTheNearestDouble) {
+  const std::string_view written[] = {"0.1", "-0.0", "181.25", "0.3", "2.675", "123.456", "-99999.99999",
+                                      "999999999999.999", "0.00000000000001", "9007199254740.993",
+                                      "1234567890123456.7", "0.1e1", "1.7976931348623157", "4.35"};
+  for (const auto number : written) {
+    const std::string text =
+        R"({"found":true,"db":"","root":"","otf":"","error":"","tracks":[{"p":"x","t":"","a":"","al":"","g":"","b":)" +
+        std::string(number) + R"(,"k":"","d":0,"ad":0,"h":false,"f":""}]})";
+    records::Dump quick;
+    ASSERT_TRUE(read_listing_quickly(text, quick, {})) << number;
+    double expected = 0;
+    std::from_chars(number.data(), number.data() + number.size(), expected);
+    EXPECT_EQ(std::bit_cast<uint64_t>(quick.tracks.at(0).bpm), std::bit_cast<uint64_t>(expected)) << number;
+  }
+}
+
+// Songs not kept are only checked, and kept ones read again from their
+// start: nothing of a dropped song may show in the next kept one.
 TEST(ListingQuickReader, KeepsOnlyKeptSongsWithNothingOfTheOthers) {
   const std::string text =
       R"({"found":true,"db":"","root":"","otf":"","error":"","tracks":[)"
@@ -121,7 +142,7 @@ TEST(ListingQuickReader, KeepsOnlyKeptSongsWithNothingOfTheOthers) {
       R"({"p":"keep/b","t":"","a":"","al":"","g":"","b":2,"k":"","d":2,"ad":2,"h":false,"f":""},)"
       R"({"p":"drop/c","t":"c","a":"","al":"","g":"","b":3,"k":"","d":3,"ad":3,"h":false,"f":"","y":3},)"
       R"({"p":"keep/d","t":"d","a":"","al":"","g":"","b":4,"k":"","d":4,"ad":4,"h":true,"f":"","y":4}]})";
-  const RowKeepTest keep = [](const records::Row& row) { return row.path.starts_with("keep/"); };
+  const PathKeepTest keep = [](std::string_view path) { return path.starts_with("keep/"); };
   records::Dump quick;
   ASSERT_TRUE(read_listing_quickly(text, quick, keep));
   const auto general = parse_dump_keeping(for_general_reader(text), keep);
@@ -129,6 +150,54 @@ TEST(ListingQuickReader, KeepsOnlyKeptSongsWithNothingOfTheOthers) {
   ASSERT_EQ(quick.tracks.size(), 2u);
   EXPECT_EQ(quick.tracks[0].year, 0);
   EXPECT_EQ(djlib::dump_to_json(quick), djlib::dump_to_json(*general));
+}
+
+// A dropped song is judged as a kept one: whatever is wrong in it gives
+// parse_dump's verdict, text and place included, and what parse_dump takes
+// leaves the same kept songs.
+TEST(ListingQuickReader, JudgesDroppedSongsAsParseDumpDoes) {
+  const std::string_view dropped[] = {
+      // Taken: nothing to find.
+      R"({"p":"drop/a","t":"\u00e9\ud83c\udfb5\n","a":"","al":"","g":"","b":-0,"k":"","d":12,"ad":9223372036854775807,"h":true,"f":"","y":-7})",
+      R"({"p":"drop/a","t":"","a":"","al":"","g":"","b":1,"k":"","d":1,"ad":1,"h":false,"f":"","z":[{"p":1}]})",
+      // A path with escapes decoded before the keep test.
+      R"({"p":"keep\/escaped","t":"","a":"","al":"","g":"","b":1,"k":"","d":1,"ad":1,"h":false,"f":""})",
+      // Refused.
+      R"({"p":"drop/a","t":"","a":"","al":"","g":"","b":1,"k":"","d":1,"ad":1,"h":false})",
+      R"({"p":"drop/a","t":"","t":"","a":"","al":"","g":"","b":1,"k":"","d":1,"ad":1,"h":false,"f":""})",
+      R"({"p":"drop/a","t":"","a":"","al":"","g":"","b":1,"k":"","d":1,"ad":1.0,"h":false,"f":""})",
+      R"({"p":"drop/a","t":"","a":"","al":"","g":"","b":1,"k":"","d":1,"ad":9223372036854775808,"h":false,"f":""})",
+      R"({"p":"drop/a","t":"","a":"","al":"","g":"","b":1,"k":"","d":1,"ad":1,"h":false,"f":"","y":99999999999999999999})",
+      R"({"p":"drop/a","t":"","a":"","al":"","g":"","b":1e999,"k":"","d":1,"ad":1,"h":false,"f":""})",
+      R"({"p":"drop/a","t":"","a":"","al":"","g":"","b":"1","k":"","d":1,"ad":1,"h":false,"f":""})",
+      R"({"p":"drop/a","t":"","a":"","al":"","g":"","b":1,"k":"","d":1,"ad":1,"h":0,"f":""})",
+      R"({"p":"drop/a","t":"","a":"","al":"","g":null,"b":1,"k":"","d":1,"ad":1,"h":false,"f":""})",
+      R"({"p":"drop/a","t":"\ud83c","a":"","al":"","g":"","b":1,"k":"","d":1,"ad":1,"h":false,"f":""})",
+      R"({"p":"drop/a","t":"\x","a":"","al":"","g":"","b":1,"k":"","d":1,"ad":1,"h":false,"f":""})",
+      "{\"p\":\"drop/a\",\"t\":\"\xC3\",\"a\":\"\",\"al\":\"\",\"g\":\"\",\"b\":1,\"k\":\"\",\"d\":1,"
+      "\"ad\":1,\"h\":false,\"f\":\"\"}",
+      "{\"p\":\"drop/\x01\",\"t\":\"\",\"a\":\"\",\"al\":\"\",\"g\":\"\",\"b\":1,\"k\":\"\",\"d\":1,"
+      "\"ad\":1,\"h\":false,\"f\":\"\"}",
+      R"({"p":"drop/a","t":"","a":"","al":"","g":"","b":1,"k":"","d":1,"ad":1,"h":false,"f":"")",
+      R"(["drop/a","","","","",1,"",1,1,false,""])",
+  };
+  const PathKeepTest keep = [](std::string_view path) { return path.starts_with("keep/"); };
+  for (const auto song : dropped) {
+    const std::string text = R"({"found":true,"db":"","root":"","otf":"","error":"","tracks":[)" + std::string(kRow) +
+                             ",\n" + std::string(song) + "," + std::string(kRow) + "]}";
+    const auto whole = parse_dump(text);
+    const auto kept = parse_dump_keeping(text, [&keep](std::string_view path) {
+      return keep(path) || path == "S:\\a.mp3";
+    });
+    ASSERT_EQ(kept.has_value(), whole.has_value()) << song;
+    if (!whole) {
+      EXPECT_EQ(kept.error(), whole.error()) << song;
+      continue;
+    }
+    auto expected = *whole;
+    std::erase_if(expected.tracks, [&keep](const records::Row& row) { return row.path != "S:\\a.mp3" && !keep(row.path); });
+    EXPECT_EQ(djlib::dump_to_json(*kept), djlib::dump_to_json(expected)) << song;
+  }
 }
 
 }  // namespace

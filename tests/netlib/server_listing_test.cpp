@@ -98,5 +98,28 @@ TEST_F(ServerListing, FallsBackToTheCachedSongsOfTheKeptCopy) {
   EXPECT_EQ(kept(), kThree);
 }
 
+// A kept copy in the writer's own form, of which a third has copies here:
+// enough copies to share places in the table they are looked up in.
+TEST_F(ServerListing, KeepsExactlyTheCachedSongsOfALargeCopy) {
+  FakeHttpServer server;
+  auto& client = joined(server.port());
+  server.reply_to("/child/lib", testing::status_answer(503));
+  records::Dump copy{.found = true, .db = "lib"};
+  std::vector<std::string> cached;
+  for (int i = 0; i < 3000; ++i) {
+    copy.tracks.push_back({.path = fmt::format("M:\\{}\\{}.mp3", i % 7, i), .title = fmt::format("{}", i)});
+    if (i % 3 == 1) {
+      cached.push_back(copy.tracks.back().path);
+      cache(cached.back());
+    }
+  }
+  write_file(data() / "server-library.json", djlib::dump_to_json(copy));
+  const auto listing = client.server_listing();
+  std::vector<std::string> kept;
+  for (const auto& song : listing.tracks) kept.push_back(song.path);
+  EXPECT_EQ(kept, cached);
+  EXPECT_EQ(listing.tracks.at(0).title, "1");
+}
+
 }  // namespace
 }  // namespace velmo::netlib

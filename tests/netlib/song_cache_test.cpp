@@ -46,6 +46,13 @@ size_t count_of(const std::vector<std::string>& requests, std::string_view start
 TEST(SongCacheNames, KeysExtensionsAndStats) {
   EXPECT_EQ(cache_key("abc"), "ef09e0f4895a251d");
   EXPECT_EQ(cache_key(""), "30406ea523c53def");
+  // Keys about the hash's 8-byte words: the closing byte ends one, starts
+  // one or falls inside one.
+  EXPECT_EQ(cache_key("1234567"), "b9a4f30e757fe044");
+  EXPECT_EQ(cache_key("12345678"), "40cc4e544a5af2cd");
+  EXPECT_EQ(cache_key("123456789012345"), "2ce65c932bd5eff4");
+  EXPECT_EQ(cache_key("1234567890123456"), "af1a5c0309851124");
+  EXPECT_EQ(cache_key("D:\\Music\\Album 7\\Song 71.mp3"), "95551a6b3d410ad6");
   EXPECT_EQ(cached_name("abc", {42, 7}), "ef09e0f4895a251d-42-7.bin");
 
   const std::pair<const char*, const char*> extensions[] = {
