@@ -91,9 +91,10 @@ const RUNNERS = [
 // its locations as its own properties while the object itself keeps drawing
 // the outgoing preset; the switch-in copies them over. A software GL driver
 // compiles its own code for a program at the program's first draw (a second
-// or more, in the draw call), so each new program then draws once in a step
-// of its own, where and as its first frames will (with blending and
-// without) but clipped to nothing. The programs the switch-in replaces, and
+// or more, in the draw call) for the state it draws in, so each new program
+// then draws once in a step of its own, where and as its first frames will
+// (with blending and without, with the preset's wrapping of the picture)
+// but clipped to nothing. The programs the switch-in replaces, and
 // those of a change dropped before its switch-in, are deleted: nothing draws
 // with them again.
 const PRESET_CHANGE = [
@@ -103,9 +104,9 @@ const PRESET_CHANGE = [
     const compShader = Object.create(this.prevCompShader);
     ${PRESET_CHANGE_CALL}(this, [
       () => warpShader.updateShader(preset.warp.trim()),
-      () => this.firstDrawOfWarp(warpShader),
+      () => this.firstDrawOfWarp(warpShader, preset),
       () => compShader.updateShader(preset.comp.trim()),
-      () => this.firstDrawOfComp(compShader),
+      () => this.firstDrawOfComp(compShader, preset),
     ], () => this.switchToPreset(preset, blendTime, warpShader, compShader), () => {
       for (const shader of [warpShader, compShader]) {
         if (Object.hasOwn(shader, 'shaderProgram')) this.gl.deleteProgram(shader.shaderProgram);
@@ -113,27 +114,28 @@ const PRESET_CHANGE = [
     });
   }
 
-  drawClippedToNothing(draw) {
+  drawClippedToNothing(preset, draw) {
     if (!this.mdVSFrame) return;
+    const frame = { ...this.mdVSFrame, wrap: preset.baseVals.wrap };
     const { blurMins, blurMaxs } = Renderer.getBlurValues(this.mdVSFrameMixed);
     this.gl.enable(this.gl.SCISSOR_TEST);
     this.gl.scissor(0, 0, 0, 0);
-    for (const blending of [true, false]) draw(blending, blurMins, blurMaxs);
+    for (const blending of [true, false]) draw(blending, frame, blurMins, blurMaxs);
     this.gl.disable(this.gl.SCISSOR_TEST);
   }
 
-  firstDrawOfWarp(shader) {
+  firstDrawOfWarp(shader, preset) {
     this.bindFrambufferAndSetViewport(this.targetFrameBuffer, this.texsizeX, this.texsizeY);
-    this.drawClippedToNothing((blending, blurMins, blurMaxs) => shader.renderQuadTexture(blending, this.prevTexture,
-      this.blurTexture1, this.blurTexture2, this.blurTexture3, blurMins, blurMaxs, this.mdVSFrame,
+    this.drawClippedToNothing(preset, (blending, frame, blurMins, blurMaxs) => shader.renderQuadTexture(blending,
+      this.prevTexture, this.blurTexture1, this.blurTexture2, this.blurTexture3, blurMins, blurMaxs, frame,
       this.presetEquationRunner.mdVSQAfterFrame, this.warpUVs, this.warpColor));
   }
 
-  firstDrawOfComp(shader) {
+  firstDrawOfComp(shader, preset) {
     if (this.outputFXAA) this.bindFrambufferAndSetViewport(this.compFrameBuffer, this.texsizeX, this.texsizeY);
     else this.bindFrambufferAndSetViewport(null, this.width, this.height);
-    this.drawClippedToNothing((blending, blurMins, blurMaxs) => shader.renderQuadTexture(blending, this.targetTexture,
-      this.blurTexture1, this.blurTexture2, this.blurTexture3, blurMins, blurMaxs, this.mdVSFrame,
+    this.drawClippedToNothing(preset, (blending, frame, blurMins, blurMaxs) => shader.renderQuadTexture(blending,
+      this.targetTexture, this.blurTexture1, this.blurTexture2, this.blurTexture3, blurMins, blurMaxs, frame,
       this.presetEquationRunner.mdVSQAfterFrame, this.warpColor));
   }
 

@@ -13,12 +13,12 @@ const bundle = readFileSync(join(web, 'node_modules/butterchurn/dist/butterchurn
 
 // The visualizer runs here on an inert WebGL 2 context that counts its
 // program links, keeps the programs deleted and records each draw (its
-// program, whether blending was on, whether it was clipped to nothing), and
-// inert audio nodes.
+// program, whether blending was on, whether it was clipped to nothing, how
+// its picture wraps), and inert audio nodes.
 const count = { links: 0, programs: 0 };
 const drawn = { draws: [], deleted: new Set() };
 const constants = new Map();
-const gl_state = { program: null, enabled: new Set(), scissor: null };
+const gl_state = { program: null, enabled: new Set(), scissor: null, wrap: null };
 const gl_calls = {
   linkProgram: () => { count.links++; },
   createProgram: () => ({ program: ++count.programs }),
@@ -27,9 +27,12 @@ const gl_calls = {
   enable: (what) => gl_state.enabled.add(what),
   disable: (what) => gl_state.enabled.delete(what),
   scissor: (...box) => { gl_state.scissor = box; },
+  samplerParameteri: (_, what, value) => {
+    if (what === gl.TEXTURE_WRAP_S) gl_state.wrap = value;
+  },
   drawElements: () => {
     const clipped = gl_state.enabled.has(gl.SCISSOR_TEST) && gl_state.scissor[2] * gl_state.scissor[3] === 0;
-    drawn.draws.push({ program: gl_state.program, blending: gl_state.enabled.has(gl.BLEND), clipped });
+    drawn.draws.push({ program: gl_state.program, blending: gl_state.enabled.has(gl.BLEND), clipped, wrap: gl_state.wrap });
   },
   getShaderPrecisionFormat: () => ({ precision: 23 }),
   getExtension: () => null,
@@ -117,7 +120,9 @@ describe('the patched visualizer\'s preset changes', () => {
   it('compiles the new preset\'s programs one per step and draws each once out of sight while the old one draws, and switches it in after', async () => {
     const { vis, changes } = visualizer();
     vis.render();
-    await vis.loadPreset(presets[0], 0);
+    // The new preset wraps its picture the other way from the one drawing.
+    const wrap = vis.renderer.mdVSFrame.wrap === 0 ? 1 : 0;
+    await vis.loadPreset({ ...presets[0], baseVals: { ...presets[0].baseVals, wrap } }, 0);
     assert.equal(changes.length, 1);
     const drawing = programs(vis.renderer);
     const spare = [vis.renderer.prevWarpShader.shaderProgram, vis.renderer.prevCompShader.shaderProgram];
@@ -129,11 +134,15 @@ describe('the patched visualizer\'s preset changes', () => {
       const first_draws = drawn.draws.slice(before.draws).filter((d) => !drawn_before.has(d.program));
       assert.equal(gl_state.enabled.has(gl.SCISSOR_TEST), false, 'clipping is off again after each step');
       vis.render();
-      return { links: count.links - before.links, first_draws: first_draws.map(({ blending, clipped }) => [blending, clipped]) };
+      return {
+        links: count.links - before.links,
+        first_draws: first_draws.map((d) => [d.blending, d.clipped, d.wrap === (wrap ? gl.REPEAT : gl.CLAMP_TO_EDGE)]),
+      };
     });
     // A link, then the new program's first draws, clipped to nothing, with
-    // blending (as while the presets blend) and without (as after).
-    const first_draws = [[true, true], [false, true]];
+    // blending (as while the presets blend) and without (as after), with the
+    // new preset's wrapping.
+    const first_draws = [[true, true, true], [false, true, true]];
     assert.deepEqual(per_step, [
       { links: 1, first_draws: [] }, { links: 0, first_draws },
       { links: 1, first_draws: [] }, { links: 0, first_draws },
