@@ -4,7 +4,8 @@
 // was due to its answer, so a page that stalls counts the whole stall. Every
 // 30 s it writes "[answers] <seconds> s: longest wait <ms> ms, <n> sent" to
 // the diagnostic log (the longest since the start), and each wait over 1 s
-// as it happens.
+// as it happens, and each stretch over 300 ms in which the page ran no timer,
+// with when it ended, to tell what held it.
 (() => {
   if (location.pathname !== '/' && location.pathname !== '/index.html') return;
   const vel = window.__vel;
@@ -30,6 +31,16 @@
       if (n % REPORT_EVERY === 0) log(`${n} s: longest wait ${longest.toFixed(0)} ms, ${n} sent`);
     }
   }
+
+  // What held the page: a timer due every 50 ms that comes much later was
+  // held by a task that long; logged with when it ended.
+  const HELD_MS = 300;
+  let last = performance.now();
+  setInterval(() => {
+    const t = performance.now();
+    if (t - last > HELD_MS) log(`the page was held ${(t - last).toFixed(0)} ms until ${(t / 1000).toFixed(1)} s`);
+    last = t;
+  }, 50);
 
   addEventListener('load', () => run().catch((e) => log(`failed: ${e.message}`)));
 })();

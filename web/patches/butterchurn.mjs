@@ -3,8 +3,9 @@
 // they are created, each of its noise textures and its first equation runners
 // go through `setup_step` (src/visuals/setup-steps.js), so creating the visualizer
 // can do them one per task; a preset change compiles the new preset's two
-// programs aside, one per task, and switches the preset in only once both
-// are linked (`preset_change`), the old preset drawing meanwhile; a resize
+// programs aside, one per task, draws each once out of sight, and switches
+// the preset in only once both are ready (`preset_change`), the old preset
+// drawing meanwhile, and deletes the programs nothing draws with any more; a resize
 // no longer compiles the output program again; and a resize right after a
 // preset change no longer fails.
 // A text found a number of times other than expected stops the build instead
@@ -88,7 +89,14 @@ const RUNNERS = [
 // spare shader objects within one call. Now each program is compiled on a
 // view of its shader object (`Object.create`), which takes the program and
 // its locations as its own properties while the object itself keeps drawing
-// the outgoing preset; the switch-in copies them over.
+// the outgoing preset; the switch-in copies them over. A software GL driver
+// compiles its own code for a program at the program's first draw (a second
+// or more, in the draw call) for the state it draws in, so each new program
+// then draws once in a step of its own, where and as its first frames will
+// (with blending and without, with the preset's wrapping of the picture)
+// but clipped to nothing. The programs the switch-in replaces, and
+// those of a change dropped before its switch-in, are deleted: nothing draws
+// with them again.
 const PRESET_CHANGE = [
   ['  loadPreset(preset, blendTime) {\n    this.blendPattern.createBlendPattern();',
     `  loadPreset(preset, blendTime) {
@@ -96,14 +104,49 @@ const PRESET_CHANGE = [
     const compShader = Object.create(this.prevCompShader);
     ${PRESET_CHANGE_CALL}(this, [
       () => warpShader.updateShader(preset.warp.trim()),
+      () => this.firstDrawOfWarp(warpShader, preset),
       () => compShader.updateShader(preset.comp.trim()),
-    ], () => this.switchToPreset(preset, blendTime, warpShader, compShader));
+      () => this.firstDrawOfComp(compShader, preset),
+    ], () => this.switchToPreset(preset, blendTime, warpShader, compShader), () => {
+      for (const shader of [warpShader, compShader]) {
+        if (Object.hasOwn(shader, 'shaderProgram')) this.gl.deleteProgram(shader.shaderProgram);
+      }
+    });
+  }
+
+  drawClippedToNothing(preset, draw) {
+    if (!this.mdVSFrame) return;
+    const frame = { ...this.mdVSFrame, wrap: preset.baseVals.wrap };
+    const { blurMins, blurMaxs } = Renderer.getBlurValues(this.mdVSFrameMixed);
+    this.gl.enable(this.gl.SCISSOR_TEST);
+    this.gl.scissor(0, 0, 0, 0);
+    for (const blending of [true, false]) draw(blending, frame, blurMins, blurMaxs);
+    this.gl.disable(this.gl.SCISSOR_TEST);
+  }
+
+  firstDrawOfWarp(shader, preset) {
+    this.bindFrambufferAndSetViewport(this.targetFrameBuffer, this.texsizeX, this.texsizeY);
+    this.drawClippedToNothing(preset, (blending, frame, blurMins, blurMaxs) => shader.renderQuadTexture(blending,
+      this.prevTexture, this.blurTexture1, this.blurTexture2, this.blurTexture3, blurMins, blurMaxs, frame,
+      this.presetEquationRunner.mdVSQAfterFrame, this.warpUVs, this.warpColor));
+  }
+
+  firstDrawOfComp(shader, preset) {
+    if (this.outputFXAA) this.bindFrambufferAndSetViewport(this.compFrameBuffer, this.texsizeX, this.texsizeY);
+    else this.bindFrambufferAndSetViewport(null, this.width, this.height);
+    this.drawClippedToNothing(preset, (blending, frame, blurMins, blurMaxs) => shader.renderQuadTexture(blending,
+      this.targetTexture, this.blurTexture1, this.blurTexture2, this.blurTexture3, blurMins, blurMaxs, frame,
+      this.presetEquationRunner.mdVSQAfterFrame, this.warpColor));
   }
 
   switchToPreset(preset, blendTime, warpShader, compShader) {
     this.blendPattern.createBlendPattern();`],
   ['    this.warpShader.updateShader(warpText);\n    this.compShader.updateShader(compText);\n',
-    '    Object.assign(this.warpShader, warpShader);\n    Object.assign(this.compShader, compShader);\n'],
+    `    this.gl.deleteProgram(this.warpShader.shaderProgram);
+    this.gl.deleteProgram(this.compShader.shaderProgram);
+    Object.assign(this.warpShader, warpShader);
+    Object.assign(this.compShader, compShader);
+`],
 ];
 
 function expect(what, found, expected) {

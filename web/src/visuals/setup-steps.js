@@ -67,17 +67,18 @@ export function run_steps(steps, {
 // without runs them at once, as the plain visualizer did.
 const change_runners = new WeakMap();
 
-// `run(steps, switch_in)` takes every later preset change of `renderer`.
+// `run(steps, switch_in, discard)` takes every later preset change of `renderer`.
 export function run_preset_changes_with(renderer, run) {
   change_runners.set(renderer, run);
 }
 
 // A preset change of `renderer`: `steps` compile its programs aside and
-// `switch_in()` then puts the preset in place of the one drawing.
-export function preset_change(renderer, steps, switch_in) {
+// `switch_in()` then puts the preset in place of the one drawing;
+// `discard()` frees what the steps made for a change that will not switch in.
+export function preset_change(renderer, steps, switch_in, discard = () => {}) {
   const run = change_runners.get(renderer);
   if (run) {
-    run(steps, switch_in);
+    run(steps, switch_in, discard);
     return;
   }
   for (const step of steps) step();

@@ -205,7 +205,7 @@ export function budgeted_butterchurn(butterchurn, {
       const changes_in_steps = inner.renderer != null;
       let change = 0;
       if (changes_in_steps) {
-        run_preset_changes_with(inner.renderer, (change_steps, switch_in) => {
+        run_preset_changes_with(inner.renderer, (change_steps, switch_in, discard) => {
           const mine = ++change;
           const next = loading;
           run_steps(change_steps, {
@@ -214,8 +214,15 @@ export function budgeted_butterchurn(butterchurn, {
               switch_in();
               switched_in(next, Math.max(longest_ms, now() - t));
             },
-            failed: (e) => on_note(`could not load a preset: ${e}`, next),
-            dropped: () => mine !== change,
+            failed: (e) => {
+              discard();
+              on_note(`could not load a preset: ${e}`, next);
+            },
+            dropped: () => {
+              if (mine === change) return false;
+              discard();
+              return true;
+            },
             later,
             now,
           });

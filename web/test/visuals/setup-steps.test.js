@@ -1,12 +1,14 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
-import { setup_step } from '../../src/visuals/setup-steps.js';
+import { preset_change, setup_step } from '../../src/visuals/setup-steps.js';
 import { budgeted_butterchurn } from '../../src/visuals/visuals-budget.js';
 
 // A visualizer stand-in that, like the patched butterchurn, hands each of its
 // programs' compiles to `setup_step`; each costs `compile_ms` on the clock.
-function stepping_butterchurn(clock, { programs, compile_ms, fail_at = -1 }) {
+// With `changes_in_steps` its preset changes go through `preset_change` in
+// two steps, and it keeps the presets switched in and those freed unused.
+function stepping_butterchurn(clock, { programs, compile_ms, fail_at = -1, changes_in_steps = false }) {
   const made = [];
   return {
     made,
@@ -25,6 +27,13 @@ function stepping_butterchurn(clock, { programs, compile_ms, fail_at = -1 }) {
           clock.t += compile_ms;
           vis.compiled++;
         });
+      }
+      if (changes_in_steps) {
+        Object.assign(vis, { renderer: {}, switched: [], freed: [] });
+        vis.loadPreset = (p) => preset_change(vis.renderer, [
+          () => { if (p.fails) throw new Error('link failed'); },
+          () => {},
+        ], () => vis.switched.push(p.name), () => vis.freed.push(p.name));
       }
       made.push(vis);
       return vis;
@@ -95,5 +104,18 @@ describe('visualizer set-up in steps', () => {
     vis.render();
     assert.deepEqual([inner.compiled, inner.frames, inner.loaded], [1, 0, []]);
     assert.match(notes.join('\n'), /could not set up: Error: link failed/);
+  });
+
+  it('frees what a preset change made once a newer change drops it, or once it fails', () => {
+    const { vis, inner, tasks, run_task } = setup({ programs: 1, compile_ms: 10, changes_in_steps: true });
+    while (tasks.length) run_task();
+    vis.loadPreset({ name: 'dropped' }, 0);
+    run_task();
+    vis.loadPreset({ name: 'failing', fails: true }, 0);
+    while (tasks.length) run_task();
+    vis.loadPreset({ name: 'kept' }, 0);
+    while (tasks.length) run_task();
+    assert.deepEqual(inner.freed, ['dropped', 'failing']);
+    assert.deepEqual(inner.switched, ['kept']);
   });
 });
