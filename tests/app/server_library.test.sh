@@ -33,7 +33,7 @@ cat >"$data/net.json" <<JSON
 {"mode":"server","parent":{"ip":"127.0.0.2","port":$FAKE_HTTP,"name":"Den","token":"$token"},"cache_mb":1024,"my_id":"0123456789abcdef"}
 JSON
 
-use_probe <<'JS'
+use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
 (() => {
   if (location.pathname !== '/' && location.pathname !== '/index.html') return;
   const base = window.__velMediaBase;
@@ -48,10 +48,10 @@ use_probe <<'JS'
     // The play may still be on its way in a flush of its own: ask until the
     // server counts it.
     let plays = [];
-    for (let i = 0; i < 100 && !plays.some(([p]) => p === tone); ++i) {
-      if (i) await new Promise((resolve) => setTimeout(resolve, 100));
+    await probeWaitFor(async () => {
       plays = await vel.invoke('plays', {});
-    }
+      return plays.some(([p]) => p === tone);
+    }, 10000, 'the play counted').catch(() => {});  // the test reads what the server counted
     await log(`plays ${JSON.stringify(plays)}`);
     const song = await fetch(`${base}/s?p=${encodeURIComponent(tone)}`);
     await song.arrayBuffer();
