@@ -1,6 +1,7 @@
 #include "main/window_events.hpp"
 
 #include <cstdlib>
+#include <memory>
 
 #include "diag/diag_log.hpp"
 #include "util/json.hpp"
@@ -45,9 +46,19 @@ void WindowEvents::settle(uint64_t generation) {
 }
 
 void WindowEvents::on_main_close_requested() {
-  events_.emit_to_all("vel-close", "null");
-  host_.after(kCloseFallback, [this] {
-    diag::write_diag_line("the page did not quit in time: the program ends");
+  // The 3 s count from when the pages took the event, not from when it was
+  // sent: a page busy for longer would otherwise be ended before it saved.
+  auto taken = std::make_shared<bool>(false);
+  events_.emit_to_all_then("vel-close", "null", [this, taken] {
+    *taken = true;
+    host_.after(kCloseFallback, [this] {
+      diag::write_diag_line("the page did not quit in time: the program ends");
+      end_process();
+    });
+  });
+  host_.after(kCloseTakenCap, [this, taken] {
+    if (*taken) return;
+    diag::write_diag_line("the page did not take the close request in time: the program ends");
     end_process();
   });
 }

@@ -20,6 +20,7 @@ inline constexpr std::string_view kSplashWindow = "splash";
 
 inline constexpr std::chrono::milliseconds kSettleDelay{150};
 inline constexpr std::chrono::milliseconds kCloseFallback{3000};
+inline constexpr std::chrono::milliseconds kCloseTakenCap{10000};
 inline constexpr std::chrono::milliseconds kSplashFallback{12000};
 
 // Whether a window's outer rectangle fills a work area: its width and height
@@ -39,7 +40,9 @@ class WindowEvents {
   // be resized by its edges, any other can; mini mode is left alone.
   void on_main_moved_or_resized();
   // A close request of "main", which the caller always holds back: the pages
-  // hear "vel-close" and save; 3 s later the process ends in any case.
+  // hear "vel-close" and save; 3 s after every page has taken the event the
+  // process ends in any case, and 10 s after the request when some page has
+  // not taken it by then (a hung page).
   void on_main_close_requested();
 
   // Hands over from the splash 12 s from now unless the page did it first.

@@ -8,7 +8,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
 
-use_probe <<'JS'
+use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
 (() => {
   const page = location.pathname === '/splash.html' ? 'splash' : location.pathname === '/' || location.pathname === '/index.html' ? 'main' : '';
   if (!page) return;
@@ -17,7 +17,10 @@ use_probe <<'JS'
   const outcome = (p) => p.then((v) => `ok ${JSON.stringify(v)}`, (e) => `err(${typeof e}) ${e}`);
   const run = async () => {
     if (page === 'main') {
-      await vel.listen('probe-ping', (payload) => log(`event ${JSON.stringify(payload)}`));
+      await vel.listen('probe-ping', (payload) => {
+        log(`event ${JSON.stringify(payload)}`);
+        vel.emit('probe-pong', {});
+      });
       await log(`listening`);
       await log(`answer ${await outcome(vel.invoke('diag_log', { text: 'hello' }))}`);
       await log(`unknown ${await outcome(vel.invoke('no_such_command', {}))}`);
@@ -41,12 +44,14 @@ use_probe <<'JS'
       location.href = 'http://127.0.0.1:9/';
       setTimeout(() => log(`still ${location.protocol}//${location.host} opened=${opened === null ? 'none' : 'window'}`), 1000);
     } else {
-      // Wait until the main page listens, then emit from the splash page.
-      const wait = () => new Promise((r) => setTimeout(r, 200));
-      for (let i = 0; i < 100; i++) {
-        await wait();
-        await vel.emit('probe-ping', { from: 'splash', n: i });
-      }
+      // Emits from the splash page until the main page, once it listens, answers.
+      let answered = false;
+      await vel.listen('probe-pong', () => { answered = true; });
+      let n = 0;
+      await probeWaitFor(async () => {
+        await vel.emit('probe-ping', { from: 'splash', n: n++ });
+        return answered;
+      }, 20000, 'an answer from the main page');
     }
   };
   document.readyState === 'loading' ? addEventListener('DOMContentLoaded', run) : run();

@@ -20,18 +20,13 @@ mkdir -p "$HOME" "$music"
 "$make_audio" "$music/doomed.mp3" 1 "title=Doomed" "artist=Band"
 "$make_audio" "$DATA_HOME/later.mp3" 1 "title=Came Later" "artist=Band"
 
-use_probe <<'JS'
+use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
 (() => {
   if (!['/', '/index.html'].includes(location.pathname)) return;
   const vel = window.__vel;
   const log = probeLogAs('main');
-  const until = async (test) => {
-    for (;;) {
-      const value = test();
-      if (value) return value;
-      await new Promise((resolve) => setTimeout(resolve, 100));
-    }
-  };
+  // Each step's wait names the step's test when it fails.
+  const until = (test) => probeWaitFor(test, 30000, String(test));
   const titles = () => [...document.querySelectorAll('#lib .lb-row .c-t')].map((c) => c.textContent);
   const row_of = (title) => [...document.querySelectorAll('#lib .lb-row')].find((r) => r.querySelector('.c-t').textContent === title);
   const run = async () => {
@@ -55,7 +50,8 @@ use_probe <<'JS'
     await until(() => !row_of('Doomed'));
     await log(`trashed, left ${titles().sort().join(' | ').replace(hostile, 'HOSTILE')}`);
   };
-  document.readyState === 'loading' ? addEventListener('DOMContentLoaded', run) : run();
+  const run_logged = () => run().catch((e) => log(`failed: ${e.message}`));
+  document.readyState === 'loading' ? addEventListener('DOMContentLoaded', run_logged) : run_logged();
 })();
 JS
 

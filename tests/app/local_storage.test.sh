@@ -3,6 +3,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
+start_window_manager
 
 use_probe <<'JS'
 (() => {
@@ -10,19 +11,21 @@ use_probe <<'JS'
   addEventListener('load', () => {
     const seen = localStorage.getItem('probe.kept');
     probeLog(`kept=${seen}`);
-    if (seen === null) {
-      localStorage.setItem('probe.kept', 'yes');
-      // Give the storage a moment to reach the disk, then quit as the page does.
-      setTimeout(() => window.__vel.invoke('quit', {}), 3000);
-    }
+    if (seen === null) localStorage.setItem('probe.kept', 'yes');
   });
 })();
 JS
 
+storage="$XDG_DATA_HOME/com.velmo.player/webdata/localstorage"
 start_velmo "$velmo"
 wait_for_log '\[probe\] kept=null' 20
-wait "$VELMO_PID" || { echo "FAIL: the first run did not quit cleanly"; exit 1; }
-VELMO_PID=
+# Closed once the item is on the disk and the splash has handed over (the
+# close goes to the one window left), the way a user closes the player.
+wait_until 'grep -rqaF probe.kept "$storage" 2>/dev/null' 10 "the stored item never reached $storage"
+wait_until '[[ "$(xdotool search --name "^VELMO Media Player$" | wc -l)" == 1 ]]' 20 "the splash did not hand over"
+wmctrl -c "VELMO Media Player"
+wait_for_exit 10
+[[ "$VELMO_EXIT" == 0 ]] || fail "the first run did not quit cleanly: exit code $VELMO_EXIT"
 
 start_velmo "$velmo"
 wait_for_log '\[probe\] kept=yes' 20

@@ -73,7 +73,7 @@ use_probe "$(cat "$(dirname "$0")/probes/media.js")" "const probeSongs = ${paths
   }
 
   addEventListener('load', async () => {
-    await Promise.race([player_finished, new Promise((r) => setTimeout(r, 30000))]);
+    await Promise.race([player_finished, new Promise((r) => setTimeout(r, 30000 * probeWaitScale))]);
     HTMLMediaElement.prototype.play = play;
     await ranged(probeSongs.find((p) => p.endsWith('.flac')));
     for (const path of probeSongs) await play_and_seek(path);

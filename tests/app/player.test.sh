@@ -28,7 +28,7 @@ SONGS="$songs" node -e '
 
 # Watches the engine from outside: the analysers the page creates, and every
 # media element that starts playing.
-use_probe <<'JS'
+use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
 (() => {
   if (location.pathname !== '/' && location.pathname !== '/index.html') return;
   const log = probeLog;
@@ -53,25 +53,20 @@ use_probe <<'JS'
     playing.push({ el: this, name });
     return play.call(this);
   };
-  const until = (test, ms) => new Promise((resolve, reject) => {
-    const start = Date.now();
-    const check = () => (test() ? resolve() : Date.now() - start > ms ? reject(new Error('timed out')) : setTimeout(check, 50));
-    check();
-  });
   addEventListener('load', async () => {
     try {
-      await until(() => document.querySelectorAll('#webamp #playlist-window .playlist-track-titles .track-cell').length > 0, 20000);
-      const rows = document.querySelectorAll('#webamp #playlist-window .playlist-track-titles .track-cell').length;
+      await probeWaitFor(() => probeRows().length > 0, 20000, 'playlist rows');
+      const rows = probeRows().length;
       const box = document.querySelector('#webamp #main-window').getBoundingClientRect();
       log(`player shown ${Math.round(box.width)}x${Math.round(box.height)} with ${rows} songs`);
       document.querySelector('#webamp #main-window #play').click();
       const data = new Float32Array(2048);
-      await until(() => analysers.some((a) => {
+      await probeWaitFor(() => analysers.some((a) => {
         a.getFloatTimeDomainData(data);
         return Math.max(...data.map(Math.abs)) > 0.05;
-      }), 10000);
+      }), 10000, 'signal');
       log('analyser sees signal');
-      await until(() => (localStorage.getItem('vel.levels') ?? '').includes('first song'), 10000);
+      await probeWaitFor(() => (localStorage.getItem('vel.levels') ?? '').includes('first song'), 10000, 'levels');
       log(`levels ${localStorage.getItem('vel.levels')}`);
     } catch (e) {
       log(`failed: ${e.message}`);

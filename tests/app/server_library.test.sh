@@ -33,7 +33,9 @@ cat >"$data/net.json" <<JSON
 {"mode":"server","parent":{"ip":"127.0.0.2","port":$FAKE_HTTP,"name":"Den","token":"$token"},"cache_mb":1024,"my_id":"0123456789abcdef"}
 JSON
 
-use_probe <<'JS'
+# The test makes this file once the server has stopped.
+gone="$DATA_HOME/server-gone"
+use_probe "$(cat "$(dirname "$0")/probes/wait.js")" "const probeGone = $(node -e 'console.log(JSON.stringify(process.argv[1]))' "$gone");" <<'JS'
 (() => {
   if (location.pathname !== '/' && location.pathname !== '/index.html') return;
   const base = window.__velMediaBase;
@@ -48,23 +50,22 @@ use_probe <<'JS'
     // The play may still be on its way in a flush of its own: ask until the
     // server counts it.
     let plays = [];
-    for (let i = 0; i < 100 && !plays.some(([p]) => p === tone); ++i) {
-      if (i) await new Promise((resolve) => setTimeout(resolve, 100));
+    await probeWaitFor(async () => {
       plays = await vel.invoke('plays', {});
-    }
+      return plays.some(([p]) => p === tone);
+    }, 10000, 'the play counted').catch(() => {});  // the test reads what the server counted
     await log(`plays ${JSON.stringify(plays)}`);
     const song = await fetch(`${base}/s?p=${encodeURIComponent(tone)}`);
     await song.arrayBuffer();
     await log(`fetched ${song.status}`);
-    // The test stops the server now; each look asks it again.
-    for (;;) {
-      const listing = await vel.invoke('library', { source: 'dv' });
-      if (listing.offline) {
-        await log(`offline ${show(listing)}`);
-        break;
-      }
-      await new Promise((resolve) => setTimeout(resolve, 200));
-    }
+    // The test stops the server now; the look waits until it is gone, as a
+    // look while it is being stopped may find it answering half.
+    await probeWaitFor(async () => (await vel.invoke('exists', { paths: [probeGone] }))[0], 60000, 'the server stopped');
+    const listing = await probeWaitFor(async () => {
+      const l = await vel.invoke('library', { source: 'dv' });
+      return l.offline && l;
+    }, 20000, 'an offline listing');
+    await log(`offline ${show(listing)}`);
     await vel.invoke('record_play', { path: tone });
     await log('done');
   });
@@ -76,6 +77,7 @@ status=0
 wait_for_log '\[probe\] fetched 200' 60
 kill "$FAKE_PID"
 wait "$FAKE_PID" 2>/dev/null || true
+touch "$gone"
 wait_for_log '\[probe\] done' 60
 log="$(log_file)"
 expect() { grep -Fq "[probe] $1" "$log" || { echo "FAIL: no '$1'"; status=1; }; }

@@ -26,19 +26,14 @@ for i in 1 2 3 4 5; do
   song "electro$i" 20 Electronic "$((126 + i % 3))" 5A "$((2004 + i))" "Synth Act $i" "Electro Song $i"
 done
 
-use_probe <<'JS'
+use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
 (() => {
   if (!['/', '/index.html'].includes(location.pathname)) return;
   window.__vel_test_reach_page = true;
   const vel = window.__vel;
   const log = probeLogAs('main');
-  const until = async (test) => {
-    for (;;) {
-      const value = await test();
-      if (value) return value;
-      await new Promise((resolve) => setTimeout(resolve, 100));
-    }
-  };
+  // Each step's wait names the step's test when it fails.
+  const until = (test) => probeWaitFor(test, 30000, String(test));
   const rows = () => [...document.querySelectorAll('#lib .lb-row')];
   const status = () => document.getElementById('st')?.textContent ?? '';
   const button = (text) => [...document.querySelectorAll('#lib .lb-foot button')].find((b) => b.textContent === text);
@@ -88,7 +83,8 @@ use_probe <<'JS'
     await until(() => rows().length === 5);
     await log(`smart view ${line.dataset.node.startsWith('s:')} shows ${rows().length}`);
   };
-  document.readyState === 'loading' ? addEventListener('DOMContentLoaded', run) : run();
+  const run_logged = () => run().catch((e) => log(`failed: ${e.message}`));
+  document.readyState === 'loading' ? addEventListener('DOMContentLoaded', run_logged) : run_logged();
 })();
 JS
 

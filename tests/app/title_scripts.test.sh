@@ -51,13 +51,7 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
       await document.fonts.ready;
       // The start-up lays the windows out more than once: the rows are
       // measured once they have kept their places for a second.
-      let last = '';
-      let since = Date.now();
-      await probeWaitFor(() => {
-        const now = boxes();
-        if (now !== last) [last, since] = [now, Date.now()];
-        return Date.now() - since > 1000;
-      }, 30000, 'rows that stay in place');
+      await probeWaitStable(boxes, 1000, 30000, 'rows that stay in place');
       await painted();
       probeLog(`rows ${boxes()}`);
       await probeWaitFor(async () => (await vel.invoke('pl_list', {})).includes('first shot'), 20000, 'the first picture');

@@ -2,7 +2,8 @@
 # The tray icon's menu, as the desktop's tray sees it over the session bus:
 # its four items in order, each sending its event to the pages; the icon's
 # other click and "Show VELMO" bring a hidden "main" on show; "Quit" asks
-# "main" to close, and the page's quit ends the program with exit code 0.
+# "main" to close, and the page's quit ends the program with exit code 0, also
+# when the page is busy for longer than the close fallback's 3 s.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
@@ -17,7 +18,13 @@ use_probe <<'JS'
   handler.postMessage = (m) => (m[0] === 'app_ready' ? new Promise(() => {}) : post(m));
   const vel = window.__vel;
   const log = probeLog;
-  vel.listen('vel-tray', (what) => log(`vel-tray ${JSON.stringify(what)}`));
+  // The second "full" (Show VELMO) keeps the page busy for 6 s, as a loaded
+  // machine may: the "vel-close" of the Quit that follows waits behind it.
+  let fulls = 0;
+  const busy = () => { const end = Date.now() + 6000; while (Date.now() < end); };
+  vel.listen('vel-tray', (what) => log(`vel-tray ${JSON.stringify(what)}`).then(() => {
+    if (what === 'full' && ++fulls === 2) log('busy').then(busy);
+  }));
   vel.listen('vel-close', () => log('vel-close').then(() => vel.invoke('quit', {})));
   log('listening');
 })();
@@ -52,8 +59,10 @@ wait_until '! main_hidden' 5 "the icon's click did not show main"
 click "Show VELMO"
 fulls() { grep -c 'vel-tray "full"' "$(log_file)"; }
 wait_until '[[ "$(fulls)" == 2 ]]' 5 "Show VELMO sent no full"
+wait_for_log '\[probe\] busy' 5
 click "Quit"
-wait_for_log '\[probe\] vel-close' 5
+wait_for_log '\[probe\] vel-close' 10
 wait_for_exit 5
 [[ "$VELMO_EXIT" == 0 ]] || { echo "FAIL: exit code $VELMO_EXIT"; exit 1; }
+! log_has 'did not quit in time' || fail "the fallback ended the busy page before its quit"
 echo "PASS"

@@ -2,14 +2,16 @@
 # The splash hands over to "main" and closing "main" ends the program with
 # exit code 0: a page that answers "vel-close" with quit ends it at once; a
 # page that never reports ready nor answers gets the 12 s hand-over and the
-# 3 s close fallback.
+# 3 s close fallback; a page that hangs and never takes "vel-close" is ended
+# 10 s after the close request, its web process with it.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
 start_window_manager
 
-# $1: "answers" or "hung". The hung page's ready report and quit never reach
-# the program.
+# $1: "answers", "hung" or "frozen". The hung page's ready report and quit
+# never reach the program; the frozen page reports ready, then its script
+# runs on without end (for two minutes at most).
 write_probe() {
   use_probe <<JS
 (() => {
@@ -26,6 +28,12 @@ write_probe() {
     if (mode === 'answers') vel.invoke('quit', {});
   });
   if (mode === 'answers') vel.invoke('app_ready', {});
+  if (mode === 'frozen') {
+    vel.invoke('app_ready', {}).then(() => probeLog('frozen')).then(() => {
+      const end = Date.now() + 120000;
+      while (Date.now() < end);
+    });
+  }
 })();
 JS
 }
@@ -79,4 +87,20 @@ wait_for_log '\[probe\] vel-close null' 5
 wait_for_exit 6
 [[ "$VELMO_EXIT" == 0 ]] || { echo "FAIL: exit code $VELMO_EXIT"; exit 1; }
 grep -q 'did not quit in time' "$(log_file)" || { echo "FAIL: the program ended before the close fallback"; exit 1; }
+
+echo "-- a page that never takes the close request"
+rm -rf "$XDG_DATA_HOME/com.velmo.player"
+write_probe frozen
+start_velmo "$velmo"
+wait_for_window "VELMO Media Player" 20
+wait_for_hand_over 10
+wait_for_log '\[probe\] frozen' 10
+pages="$(pgrep -P "$VELMO_PID" | paste -sd ' ')"
+[[ -n "$pages" ]] || fail "the program has no page processes"
+wmctrl -c "VELMO Media Player"
+wait_for_exit 12
+[[ "$VELMO_EXIT" == 0 ]] || fail "exit code $VELMO_EXIT"
+log_has 'did not take the close request in time' || fail "the frozen page was not ended by the close's cap"
+! log_has '\[probe\] vel-close' || fail "the frozen page took the close request"
+wait_until "all_ended $pages" 20 "the frozen page's process outlived the program"
 echo "PASS"

@@ -9,22 +9,15 @@ source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
 start_window_manager
 
-use_probe <<'JS'
+use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
 (() => {
   if (!['/', '/index.html'].includes(location.pathname)) return;
   const vel = window.__vel;
   const log = probeLog;
-  const pause = (ms) => new Promise((r) => setTimeout(r, ms));
   const place = () => `${innerWidth}x${innerHeight} at ${screenX},${screenY}`;
-  // Waits until the page's size and place have held for a second (the window
-  // manager is done), within 20 s times the wait scale.
-  const settled = async () => {
-    const end = Date.now() + 20000 * probeWaitScale;
-    for (let last = place(), since = Date.now(); Date.now() - since < 1000 && Date.now() < end;) {
-      await pause(100);
-      if (place() !== last) [last, since] = [place(), Date.now()];
-    }
-  };
+  // The page's size and place once they have held for a second (the window
+  // manager is done).
+  const settled = () => probeWaitStable(place, 1000, 20000, 'a settled window');
   // Runs a command, lets the window settle, and logs the answer and the page size.
   const step = async (name, cmd, args = {}) => {
     let answer;

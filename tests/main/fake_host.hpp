@@ -4,6 +4,7 @@
 // the test set, and timers wait until the test runs them.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -41,15 +42,33 @@ class FakeHost : public WindowHost {
 
   struct Timer {
     std::chrono::milliseconds delay;
+    std::chrono::milliseconds due;  // on the fake clock
     std::function<void()> work;
   };
   std::vector<Timer> timers;
+  std::chrono::milliseconds now{0};
 
   // Runs the timers set so far, in the order they were set.
   void run_timers() {
     auto due = std::move(timers);
     timers.clear();
     for (auto& t : due) t.work();
+  }
+
+  // Moves the fake clock on by `by`, running every timer that falls due on
+  // the way in the order they fall due; a timer set meanwhile counts from the
+  // time it was set.
+  void advance(std::chrono::milliseconds by) {
+    const auto until = now + by;
+    while (true) {
+      auto next = std::ranges::min_element(timers, {}, &Timer::due);  // the first set of equals
+      if (next == timers.end() || next->due > until) break;
+      now = next->due;
+      auto work = std::move(next->work);
+      timers.erase(next);
+      work();
+    }
+    now = until;
   }
 
   bool exists(std::string_view label) override { return windows.contains(label); }
@@ -101,7 +120,7 @@ class FakeHost : public WindowHost {
   }
   void exit(int code) override { calls.push_back(fmt::format("exit {}", code)); }
   void after(std::chrono::milliseconds delay, std::function<void()> work) override {
-    timers.push_back({delay, std::move(work)});
+    timers.push_back({delay, now + delay, std::move(work)});
   }
   void run_off_main(std::function<void()> work) override {
     ++off_main_runs;
@@ -122,12 +141,24 @@ class FakeHost : public WindowHost {
   }
 };
 
-// Events sent to the pages, as "event payload".
+// Events sent to the pages, as "event payload". The pages take an event only
+// when the test says so.
 class FakeEvents : public EventSink {
  public:
   std::vector<std::string> sent;
+  std::vector<std::function<void()>> untaken;
   void emit_to_all(std::string_view event, std::string_view payload) override {
     sent.push_back(fmt::format("{} {}", event, payload));
+  }
+  void emit_to_all_then(std::string_view event, std::string_view payload, std::function<void()> taken) override {
+    emit_to_all(event, payload);
+    untaken.push_back(std::move(taken));
+  }
+  // The pages take every event sent so far.
+  void take_all() {
+    auto now = std::move(untaken);
+    untaken.clear();
+    for (auto& taken : now) taken();
   }
 };
 

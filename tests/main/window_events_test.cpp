@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "fake_host.hpp"
 #include "main/window_commands.hpp"
 #include "main/window_events.hpp"
@@ -98,15 +100,46 @@ TEST(Settle, LeavesMiniModeAlone) {
   EXPECT_TRUE(s.host.calls.empty());
 }
 
-TEST(Close, EveryRequestTellsThePagesAndArmsItsOwnFallback) {
+TEST(Close, TheFallbackCountsFromWhenThePagesTookTheEvent) {
+  using ms = std::chrono::milliseconds;
+  const Calls ended{"keep_awake off", "exit 0"};
+  struct Case {
+    const char* name;
+    std::optional<ms> taken_after;  // none: the pages never take it
+    ms ends_after;
+  } cases[] = {
+      {"taken at once", ms(0), ms(3000)},
+      {"a page busy for 8 s", ms(8000), ms(11000)},
+      {"taken just before the cap", ms(9999), ms(12999)},
+      {"a hung page", std::nullopt, ms(10000)},
+  };
+  for (const auto& c : cases) {
+    Shell s;
+    s.win.on_main_close_requested();
+    EXPECT_EQ(s.events.sent, Calls{"vel-close null"}) << c.name;
+    if (c.taken_after) {
+      s.host.advance(*c.taken_after);
+      s.events.take_all();
+    }
+    s.host.advance(c.ends_after - s.host.now - ms(1));
+    EXPECT_TRUE(s.host.calls.empty()) << c.name << ": ended before " << c.ends_after.count() << " ms";
+    s.host.advance(ms(1));
+    EXPECT_EQ(s.host.calls, ended) << c.name;
+    s.host.advance(ms(60000));  // the cap of a page that took the event in time stays quiet
+    EXPECT_EQ(s.host.calls, ended) << c.name;
+  }
+}
+
+TEST(Close, EveryRequestArmsItsOwnFallback) {
   Shell s;
   s.win.on_main_close_requested();
-  s.win.on_main_close_requested();
+  s.events.take_all();
+  s.host.advance(std::chrono::milliseconds(2000));
+  s.win.on_main_close_requested();  // this one the pages never take
   EXPECT_EQ(s.events.sent, (Calls{"vel-close null", "vel-close null"}));
-  ASSERT_EQ(s.host.timers.size(), 2u);
-  EXPECT_EQ(s.host.timers[0].delay, std::chrono::seconds(3));
-  EXPECT_TRUE(s.host.calls.empty());  // nothing ends before the fallback
-  s.host.run_timers();
+  s.host.advance(std::chrono::milliseconds(1000));
+  EXPECT_EQ(s.host.calls, (Calls{"keep_awake off", "exit 0"}));
+  s.host.advance(std::chrono::milliseconds(9000));
   EXPECT_EQ(s.host.calls, (Calls{"keep_awake off", "exit 0", "keep_awake off", "exit 0"}));
 }
 

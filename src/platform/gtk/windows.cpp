@@ -342,17 +342,48 @@ gboolean Windows::on_delete(GtkWidget* window, GdkEvent*, gpointer self) {
 }
 
 void Windows::emit_to_all(std::string_view event, std::string_view payload_json) {
-  const std::string script = Bridge::event_script(event, payload_json);
-  using Job = std::pair<Windows*, std::string>;
+  emit_to_all_then(event, payload_json, nullptr);
+}
+
+namespace {
+
+// Shared by the script calls of one event: whichever completes last runs it.
+using Taken = std::shared_ptr<std::function<void()>>;
+
+void run_if_last(const Taken& taken) {
+  if (taken.use_count() == 1 && *taken) (*taken)();
+}
+
+void event_script_completed(GObject* view, GAsyncResult* result, gpointer data) {
+  const auto taken = take_back<Taken>(data);
+  // A page gone or crashed answers with an error: it takes no more events.
+  GError* error = nullptr;
+  if (auto* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error))
+    g_object_unref(value);
+  OwnedError owned_error(error);
+  run_if_last(*taken);
+}
+
+}  // namespace
+
+void Windows::emit_to_all_then(std::string_view event, std::string_view payload_json, std::function<void()> taken) {
+  struct Job {
+    Windows* windows;
+    std::string script;
+    Taken taken;
+  };
   auto send = [](gpointer data) -> gboolean {
     const auto job = take_back<Job>(data);
-    for (auto& [label, entry] : job->first->windows_)
-      webkit_web_view_evaluate_javascript(entry->view, job->second.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                          nullptr);
+    for (auto& [label, entry] : job->windows->windows_)
+      webkit_web_view_evaluate_javascript(entry->view, job->script.c_str(), -1, nullptr, nullptr, nullptr,
+                                          event_script_completed, give_away(std::make_unique<Taken>(job->taken)));
+    run_if_last(job->taken);  // no page to wait for
     return G_SOURCE_REMOVE;
   };
   // Events may be sent from any thread; pages are only touched on the main loop.
-  g_main_context_invoke(nullptr, send, give_away(std::make_unique<Job>(this, script)));
+  g_main_context_invoke(nullptr, send,
+                        give_away(std::make_unique<Job>(this, Bridge::event_script(event, payload_json),
+                                                        std::make_shared<std::function<void()>>(std::move(taken)))));
 }
 
 }  // namespace velmo::platform::gtk

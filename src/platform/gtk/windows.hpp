@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -50,6 +51,7 @@ class Windows : public desktop::EventSink, public desktop::WindowHost {
   GtkWindow* dialog_owner() const;
 
   void emit_to_all(std::string_view event, std::string_view payload_json) override;
+  void emit_to_all_then(std::string_view event, std::string_view payload_json, std::function<void()> taken) override;
 
   bool exists(std::string_view label) override;
   Result<bool> is_visible(std::string_view label) override;

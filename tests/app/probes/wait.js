@@ -11,5 +11,18 @@ const probeWaitFor = async (test, ms, what) => {
     await probePause();
   }
 };
+// Waits until `read` gives the same text for `holdMs` (a layout the window
+// manager or the start-up is done with), within `ms` times the wait scale;
+// gives that text.
+const probeWaitStable = async (read, holdMs, ms, what) => {
+  let last = read();
+  let since = Date.now();
+  await probeWaitFor(() => {
+    const now = read();
+    if (now !== last) [last, since] = [now, Date.now()];
+    return Date.now() - since >= holdMs;
+  }, ms, what);
+  return last;
+};
 // The playlist's song rows, in order.
 const probeRows = () => [...document.querySelectorAll('#webamp #playlist-window .playlist-track-titles .track-cell')];
