@@ -16,8 +16,8 @@ const probeUntil = (test, ms) => new Promise((resolve, reject) => {
 // whole (the end of buffering is missed when it comes while the pause for
 // buffering is still under way): the element claims to play and its time
 // stands still. The program's audio engine restarts such a player by pausing
-// and playing again, so the probe does the same, and logs it, while it waits
-// for the end. Time standing still over data not yet loaded is left alone: a
+// and playing again, so the probe does the same, and logs it, from the start to
+// the end. Time standing still over data not yet loaded is left alone: a
 // source that stops short still fails. Returns the function that stops it.
 function probeRestartWhenStuck(audio, label, log) {
   let still = { t: -1, since: Date.now() };
@@ -50,6 +50,7 @@ async function probePlayAndSeek(src, label, log, start_ms = 10000, step_ms = 100
   const audio = new Audio();
   audio.crossOrigin = 'anonymous';
   audio.src = src;
+  const stop_restarting = probeRestartWhenStuck(audio, label, log);
   try {
     await audio.play();
     await probeUntil(() => audio.currentTime > 0.3, start_ms);
@@ -58,16 +59,12 @@ async function probePlayAndSeek(src, label, log, start_ms = 10000, step_ms = 100
     audio.currentTime = duration * 0.9;
     await seeked;
     const at = audio.currentTime;
-    const stop_restarting = probeRestartWhenStuck(audio, label, log);
-    try {
-      await probeWhen(audio, 'ended', step_ms);
-    } finally {
-      stop_restarting();
-    }
+    await probeWhen(audio, 'ended', step_ms);
     await log(`${label} played, duration ${duration.toFixed(1)}, seeked to ${(at / duration).toFixed(2)}, ended`);
   } catch (e) {
     await log(`${label} failed: ${e.message}`);
   } finally {
+    stop_restarting();
     audio.removeAttribute('src');
     audio.load();
   }
