@@ -44,8 +44,7 @@ use_probe "$(cat "$(dirname "$0")/probes/media.js")" "const probeLocal = $(node 
   const log = probeLog;
   const on_server = (name) => `S:\\Shared\\${name}`;
   const play_and_seek = (ext) =>
-    probePlayAndSeek(`${base}/s?p=${encodeURIComponent(on_server(`tone.${ext}`))}`, ext, log, 30000 * probeWaitScale,
-      10000 * probeWaitScale);
+    probePlayAndSeek(`${base}/s?p=${encodeURIComponent(on_server(`tone.${ext}`))}`, ext, log, 30000, 10000);
 
   async function cover(label, path) {
     try {

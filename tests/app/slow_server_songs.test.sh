@@ -41,7 +41,7 @@ use_probe "$(cat "$(dirname "$0")/probes/media.js")" \
     await probeLog('64 asked');
     const audio = new Audio(song(probeLocal));
     audio.play().catch(() => {});
-    await probeWhen(audio, 'playing', 20000 * probeWaitScale).then(() => probeLog('local playing'), (e) => probeLog(`local failed: ${e.message}`));
+    await probeWhen(audio, 'playing', 20000).then(() => probeLog('local playing'), (e) => probeLog(`local failed: ${e.message}`));
     const asset = await probeOutcome(fetch(`${window.__velMediaBase}/asset/${encodeURIComponent(probeLocal)}`)
       .then(async (r) => `${r.status} ${(await r.arrayBuffer()).byteLength}`));
     await probeLog(`asset ${asset}`);
