@@ -114,16 +114,23 @@ std::string gerror_text(GError* error, std::string_view otherwise) {
 }
 
 // The 14-byte file header (the pixels' offset at byte 10), then the info
-// header whose first four bytes give its own size; little-endian numbers.
+// header whose first four bytes give its own size, then the colour table of
+// four bytes an entry, whose count an info header of 40 bytes or more gives
+// at its byte 32; little-endian numbers.
 bool bmp_header_fits(std::string_view bytes) {
   constexpr size_t kFileHeader = 14;
+  constexpr uint64_t kInfoWithColourCount = 40;
   if (bytes.size() < kFileHeader + 4) return false;
   const auto number_at = [&](size_t at) {
     uint32_t n = 0;
     for (int i = 3; i >= 0; --i) n = n << 8 | static_cast<unsigned char>(bytes[at + i]);
     return n;
   };
-  return number_at(kFileHeader) <= bytes.size() - kFileHeader && number_at(10) <= bytes.size();
+  const uint64_t info_size = number_at(kFileHeader);
+  if (info_size > bytes.size() - kFileHeader || number_at(10) > bytes.size()) return false;
+  if (info_size < kInfoWithColourCount) return true;
+  const uint64_t colours = number_at(kFileHeader + 32);
+  return colours <= (bytes.size() - kFileHeader - info_size) / 4;
 }
 
 }  // namespace

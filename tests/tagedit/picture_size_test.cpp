@@ -79,14 +79,16 @@ TEST(PictureSize, TheDecodedSizeLimitIsCheckedFromTheHeader) {
 }
 
 // The BMP loader sets aside the memory its headers claim lie before the
-// pixels: 18 bytes claiming a 4 GiB info header or pixels 3.6 GB in never
-// reach it.
+// pixels: 18 bytes claiming a 4 GiB info header, pixels 3.6 GB in, or a
+// colour table of 2^32 - 1 entries never reach it.
 TEST(PictureSize, BmpHeadersLongerThanThePictureAreRefusedBeforeTheLoader) {
   const std::string file_header = std::string("BM") + std::string(12, '\0');
   const std::string claims_4_gib_header = file_header + std::string("\x00\x00\x00\xFF", 4);
   std::string claims_far_pixels = bmp_picture(6, 2);
   claims_far_pixels.replace(10, 4, std::string("\x00\x00\x00\xD7", 4));
-  for (const std::string& bytes : {claims_4_gib_header, claims_far_pixels}) {
+  std::string claims_huge_colour_table = bmp_picture(6, 2);
+  claims_huge_colour_table.replace(14 + 32, 4, std::string("\xFF\xFF\xFF\xFF", 4));
+  for (const std::string& bytes : {claims_4_gib_header, claims_far_pixels, claims_huge_colour_table}) {
     EXPECT_EQ(decode_bmp(bytes, kMaxDecodedBytes).error, kBmpHeaderPastEnd);
     EXPECT_EQ(size_text(picture_size(bytes)), "none");
   }
