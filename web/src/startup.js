@@ -538,6 +538,9 @@ async function run_start(page, listen) {
   const options = player_options(page, loaded);
   set_splash_text('Starting the player...');
   const webamp = await start_player(page, options);
+  // The desktop's media keys work as soon as there is a player to press play
+  // on: the page tells the desktop it plays from then on.
+  await follow_tray(webamp, listen);
   install_playlist_controls(page);
   install_extras(page);
   await apply_look(page);
@@ -550,7 +553,6 @@ async function run_start(page, listen) {
   report_shell_status_later();
   const save_then_quit = await save_on_changes_and_close(page, listen);
   page.lyrics = create_lyrics_panel(lyrics_host(page));
-  await follow_tray(webamp, listen);
   start_endless_and_update_checks(page);
   follow_player_window(webamp, save_then_quit);
   start_polls(page);
