@@ -123,7 +123,13 @@ export function make_audio_engine(settings, env = browser_env()) {
       levels.set_reapply(() => reapply_levels(this._decks.all, levels, ctx));
 
       this._decks = new Decks(ctx, this._mix, env, {
-        pass_on: (event) => this._emit(event),
+        // Under load the web view can hand out a "playing" queued before a
+        // pause after it: passed on, the player would show a paused song as
+        // playing, and a second press would be needed to pause it.
+        pass_on: (event) => {
+          if (event === 'playing' && this._status !== 'PLAYING') return;
+          this._emit(event);
+        },
         ended: () => {
           this._status = 'STOPPED';
           if (!this._early_ended) this._emit('ended');

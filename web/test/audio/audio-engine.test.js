@@ -289,6 +289,20 @@ describe('a play that has not started yet', () => {
     });
   }
 
+  it('paused before its late "playing" arrives: the player is not told it plays', async () => {
+    const r = held_rig();
+    const played = [];
+    r.engine.on('playing', () => played.push(r.engine._status));
+    const loading = r.engine.loadFromUrl('a', true);
+    r.engine.pause();
+    deck_of(r.engine, 'a').audio.fire('playing');
+    await loading;
+    assert.deepEqual(played, []);
+    r.engine.play();
+    deck_of(r.engine, 'a').audio.start();
+    assert.deepEqual(played, ['PLAYING']);
+  });
+
   it('refused for any other reason: the failure reaches the caller', async () => {
     const { engine } = held_rig();
     const loading = engine.loadFromUrl('a', true);
