@@ -38,12 +38,14 @@ const patch_webamp_plugin = {
   },
 };
 
-// The visualizer's set-up (shader programs, noise textures) runs one piece per task (src/visuals/setup-steps.js).
+// The visualizer's set-up (shader programs, noise textures) runs one piece per task (src/visuals/setup-steps.js),
+// on a drawing context that may be made ahead (src/visuals/drawing-context.js).
 const patch_butterchurn_plugin = {
   name: 'patch-butterchurn',
   setup(build) {
     build.onLoad({ filter: BUNDLE_PATH }, (args) => ({
-      contents: patch_butterchurn(readFileSync(args.path, 'utf8'), join(here, 'src', 'visuals', 'setup-steps.js')),
+      contents: patch_butterchurn(readFileSync(args.path, 'utf8'), join(here, 'src', 'visuals', 'setup-steps.js'),
+        join(here, 'src', 'visuals', 'drawing-context.js')),
       loader: 'js',
       resolveDir: dirname(args.path),
     }));

@@ -5,16 +5,22 @@
 // the visuals window is open then, or later when the user first opens it. A
 // start with the visuals window closed never loads them.
 
+import { make_drawing_context } from './drawing-context.js';
+
 // `load_code()` answers the visuals module ({ butterchurn, base_presets });
 // `load_presets()` answers the page's own preset list, or null for the
-// base presets of that module.
-export function make_visuals_gate({ load_code, load_presets }) {
+// base presets of that module. `prepare()` makes the visualizer's drawing
+// context in a task of its own (`later`), ahead of the code.
+export function make_visuals_gate({
+  load_code, load_presets, prepare = make_drawing_context, later = (f) => setTimeout(f, 0),
+}) {
   let open_gate;
   const gate = new Promise((resolve) => {
     open_gate = resolve;
   });
   let code = null;
-  const code_once = () => (code ??= load_code());
+  const in_a_task = (f) => new Promise((resolve) => later(() => resolve(f())));
+  const code_once = () => (code ??= in_a_task(prepare).then(() => in_a_task(load_code)));
 
   return {
     // What the player asks for when it is created.
