@@ -5,14 +5,14 @@
 // the visuals window is open then, or later when the user first opens it. A
 // start with the visuals window closed never loads them.
 
-import { make_drawing_context } from './drawing-context.js';
+import { DRAWING_CONTEXT_STEPS } from './drawing-context.js';
 
 // `load_code()` answers the visuals module ({ butterchurn, base_presets });
 // `load_presets()` answers the page's own preset list, or null for the
-// base presets of that module. `prepare()` makes the visualizer's drawing
-// context in a task of its own (`later`), ahead of the code.
+// base presets of that module. The `prepare` steps make the visualizer's
+// drawing context ahead of the code, each in a task of its own (`later`).
 export function make_visuals_gate({
-  load_code, load_presets, prepare = make_drawing_context, later = (f) => setTimeout(f, 0),
+  load_code, load_presets, prepare = DRAWING_CONTEXT_STEPS, later = (f) => setTimeout(f, 0),
 }) {
   let open_gate;
   const gate = new Promise((resolve) => {
@@ -20,7 +20,8 @@ export function make_visuals_gate({
   });
   let code = null;
   const in_a_task = (f) => new Promise((resolve) => later(() => resolve(f())));
-  const code_once = () => (code ??= in_a_task(prepare).then(() => in_a_task(load_code)));
+  const prepared = () => prepare.reduce((before, step) => before.then(() => in_a_task(step)), Promise.resolve());
+  const code_once = () => (code ??= prepared().then(() => in_a_task(load_code)));
 
   return {
     // What the player asks for when it is created.

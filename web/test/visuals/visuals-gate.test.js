@@ -32,7 +32,7 @@ function gate_with(own_presets = null) {
       loads.push('presets');
       return own_presets;
     },
-    prepare: () => loads.push('context'),
+    prepare: [() => loads.push('context'), () => loads.push('mipmap')],
     later: (f) => setImmediate(() => {
       loads.push('task');
       f();
@@ -60,8 +60,8 @@ describe('visuals gate', () => {
     gate.release(fake_store(true));
     assert.equal(await code, 'visualizer');
     assert.deepEqual(await presets, [{ name: 'base' }]);
-    // The drawing context in a task of its own, before the code.
-    assert.deepEqual(loads.filter((l) => l !== 'presets'), ['task', 'context', 'task', 'code']);
+    // Each piece of the drawing context in a task of its own, before the code.
+    assert.deepEqual(loads.filter((l) => l !== 'presets'), ['task', 'context', 'task', 'mipmap', 'task', 'code']);
     assert.ok(loads.includes('presets'));
   });
 
