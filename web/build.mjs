@@ -38,12 +38,14 @@ const patch_webamp_plugin = {
   },
 };
 
-// The visualizer's set-up (shader programs, noise textures) runs one piece per task (src/visuals/setup-steps.js).
+// The visualizer's set-up (shader programs, noise textures) runs one piece per task (src/visuals/setup-steps.js),
+// on a drawing context that may be made ahead (src/visuals/drawing-context.js).
 const patch_butterchurn_plugin = {
   name: 'patch-butterchurn',
   setup(build) {
     build.onLoad({ filter: BUNDLE_PATH }, (args) => ({
-      contents: patch_butterchurn(readFileSync(args.path, 'utf8'), join(here, 'src', 'visuals', 'setup-steps.js')),
+      contents: patch_butterchurn(readFileSync(args.path, 'utf8'), join(here, 'src', 'visuals', 'setup-steps.js'),
+        join(here, 'src', 'visuals', 'drawing-context.js')),
       loader: 'js',
       resolveDir: dirname(args.path),
     }));
@@ -58,9 +60,8 @@ const sprite_table = await hd_sprite_table(esbuild, join(here, 'node_modules', '
 rmSync(out, { recursive: true, force: true });
 mkdirSync(join(out, 'assets'), { recursive: true });
 
-const result = await esbuild.build({
+const bundling = {
   absWorkingDir: here,
-  entryPoints: entries,
   bundle: true,
   splitting: true,
   format: 'esm',
@@ -72,9 +73,21 @@ const result = await esbuild.build({
   chunkNames: '[name]-[hash]',
   assetNames: '[name]-[hash]',
   publicPath: '/assets',
-  loader: { '.png': 'file', '.wsz': 'file', '.woff2': 'file', '.svg': 'file' },
   metafile: true,
   logLevel: 'warning',
+};
+
+// The worker that reads the preset packs away from the page is built first,
+// so the page's bundle can carry its address.
+const worker = await esbuild.build({ ...bundling, entryPoints: { 'presets-worker': 'src/visuals/presets-worker.js' } });
+const worker_file = Object.keys(worker.metafile.outputs).find((file) => worker.metafile.outputs[file].entryPoint);
+const worker_url = '/' + relative(out, resolve(here, worker_file)).split('\\').join('/');
+
+const result = await esbuild.build({
+  ...bundling,
+  entryPoints: entries,
+  loader: { '.png': 'file', '.wsz': 'file', '.woff2': 'file', '.svg': 'file' },
+  define: { 'globalThis.__VEL_PRESETS_WORKER__': JSON.stringify(worker_url) },
   plugins: [patch_webamp_plugin, patch_butterchurn_plugin, hd_sprite_table_plugin(sprite_table)],
 });
 
@@ -127,5 +140,9 @@ function copy_pages(from, to) {
 copy_pages(join(here, 'pages'), out);
 if (existsSync(join(here, 'assets'))) cpSync(join(here, 'assets'), join(out, 'assets'), { recursive: true });
 // What went into the bundles, for the licence notices (a dot file: not embedded).
-writeFileSync(join(out, '.metafile.json'), JSON.stringify(result.metafile));
+const metafile = {
+  inputs: { ...worker.metafile.inputs, ...result.metafile.inputs },
+  outputs: { ...worker.metafile.outputs, ...result.metafile.outputs },
+};
+writeFileSync(join(out, '.metafile.json'), JSON.stringify(metafile));
 writeFileSync(join(out, '.built'), new Date().toISOString() + '\n');

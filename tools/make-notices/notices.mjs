@@ -6,7 +6,7 @@ import { createRequire } from 'node:module';
 import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 
-import { preset_map } from '../../web/src/visuals/preset-packs.js';
+import { preset_map } from '../../web/src/visuals/preset-map.js';
 import { read_debian_copyright } from './debian-copyright.mjs';
 import { standard_text } from './licence-texts.mjs';
 

@@ -5,7 +5,8 @@
 // can do them one per task; a preset change compiles the new preset's two
 // programs aside, one per task, draws each once out of sight, and switches
 // the preset in only once both are ready (`preset_change`), the old preset
-// drawing meanwhile, and deletes the programs nothing draws with any more; a resize
+// drawing meanwhile, and deletes the programs nothing draws with any more;
+// the drawing canvas and its WebGL context may be made ahead; a resize
 // no longer compiles the output program again; and a resize right after a
 // preset change no longer fails.
 // A text found a number of times other than expected stops the build instead
@@ -14,6 +15,15 @@
 export const BUNDLE_PATH = /[\\/]butterchurn[\\/]dist[\\/]butterchurn\.js$/;
 export const STEP = '__velSetupStep';
 const PRESET_CHANGE_CALL = '__velPresetChange';
+const DRAWING_CANVAS_CALL = '__velDrawingCanvas';
+
+// The drawing canvas, with the WebGL context made ahead in a task of its
+// own (src/visuals/drawing-context.js).
+const DRAWING_CANVAS = [`      this.internalCanvas = document.createElement("canvas");
+      this.internalCanvas.width = vizWidth;
+      this.internalCanvas.height = vizHeight;
+`, `      this.internalCanvas = ${DRAWING_CANVAS_CALL}(vizWidth, vizHeight);
+`];
 
 // The programs' compile methods called without a preset's shader text (the
 // preset's own shaders compile when it loads) and how often each is called.
@@ -153,7 +163,7 @@ function expect(what, found, expected) {
   if (found !== expected) throw new Error(`butterchurn patch: ${what} is found ${found} times, not ${expected}`);
 }
 
-export function patch_butterchurn(text, step_module, compiles = COMPILES) {
+export function patch_butterchurn(text, step_module, context_module, compiles = COMPILES) {
   let out = text;
   for (const [call, expected] of compiles) {
     const parts = out.split(call);
@@ -179,9 +189,10 @@ export function patch_butterchurn(text, step_module, compiles = COMPILES) {
   const [redraw, guarded] = REDRAW;
   expect('the redraw at a new size', out.split(redraw).length - 1, 1);
   out = out.replace(redraw, guarded);
-  for (const [from, to] of [OUTPUT_RESIZE, ...PRESET_CHANGE]) {
+  for (const [from, to] of [OUTPUT_RESIZE, DRAWING_CANVAS, ...PRESET_CHANGE]) {
     expect(`"${from.split('\n', 2).join('\n')}"`, out.split(from).length - 1, 1);
     out = out.replace(from, () => to);
   }
-  return `import { setup_step as ${STEP}, preset_change as ${PRESET_CHANGE_CALL} } from ${JSON.stringify(step_module)};\n${out}`;
+  return `import { setup_step as ${STEP}, preset_change as ${PRESET_CHANGE_CALL} } from ${JSON.stringify(step_module)};\n`
+    + `import { drawing_canvas as ${DRAWING_CANVAS_CALL} } from ${JSON.stringify(context_module)};\n${out}`;
 }

@@ -7,6 +7,7 @@ import { fileURLToPath } from 'node:url';
 
 import { patch_butterchurn } from '../patches/butterchurn.mjs';
 import { collect_setup_steps, run_preset_changes_with } from '../src/visuals/setup-steps.js';
+import { make_drawing_context } from '../src/visuals/drawing-context.js';
 
 const web = fileURLToPath(new URL('..', import.meta.url));
 const bundle = readFileSync(join(web, 'node_modules/butterchurn/dist/butterchurn.js'), 'utf8');
@@ -70,7 +71,8 @@ async function load(text, name) {
   return (await import(file)).default;
 }
 
-const patched = await load(patch_butterchurn(bundle, join(web, 'src/visuals/setup-steps.js')), 'patched.mjs');
+const patched = await load(patch_butterchurn(bundle, join(web, 'src/visuals/setup-steps.js'), join(web, 'src/visuals/drawing-context.js')),
+  'patched.mjs');
 const plain = await load(bundle, 'plain.mjs');
 const presets = Object.values(await import(join(web, 'node_modules/butterchurn-presets/dist/base.js')).then((m) => m.default.default ?? m.default));
 
@@ -90,6 +92,21 @@ describe('the patched visualizer', () => {
     plain.createVisualizer(audio, canvas, options);
     assert.equal(count.links, 42, 'as many as the plain visualizer links');
     assert.equal(typeof made.render, 'function');
+  });
+
+  it('draws on the WebGL context made ahead, once, and makes its own when there is none', () => {
+    const made = [];
+    make_drawing_context({ createElement: () => {
+      const ahead = { getContext: (kind) => (kind === 'webgl2' ? gl : null) };
+      made.push(ahead);
+      return ahead;
+    } });
+    const first = patched.createVisualizer(audio, canvas, options);
+    assert.equal(first.internalCanvas, made[0]);
+    assert.deepEqual([first.internalCanvas.width, first.internalCanvas.height], [options.width, options.height]);
+    const second = patched.createVisualizer(audio, canvas, options);
+    assert.notEqual(second.internalCanvas, made[0]);
+    assert.equal(made.length, 1);
   });
 
   it('resizes right after a preset change, where the plain one throws', async () => {

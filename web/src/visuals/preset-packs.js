@@ -1,10 +1,13 @@
 // The visual presets the player cycles through: the three packs in use,
-// loaded one after the other when the visuals first show (visuals-gate.js).
+// loaded one after the other when the visuals first show (visuals-gate.js),
+// by the worker that reads them away from the page (presets-worker.js).
 // A pack's minified copy holds the same presets under the same names, so it
 // is loaded only in place of a plain copy that failed: a script of a megabyte
-// or more is read on the page's thread, and every one of its names would be
-// skipped. The pack list names every script of the presets package; only
-// the packs in use are part of the build.
+// or more is read, and every one of its names would be skipped. The pack
+// list names every script of the presets package; only the packs in use are
+// part of the build.
+
+import { preset_map } from './preset-map.js';
 
 const PACKS_IN_USE = {
   base: () => import('butterchurn-presets/dist/base.js'),
@@ -25,17 +28,6 @@ const IN_USE = new Set(['base', 'extra', 'md1']);
 const MIN_PRESETS = 21;
 
 const pack_path = (name) => `butterchurn-presets/dist/${name}.js`;
-const is_object = (v) => v !== null && typeof v === 'object';
-
-// A pack script's preset map, wherever its module wrapping put it.
-export function preset_map(module) {
-  const candidates = [module?.default?.default, module?.default, module];
-  return candidates.find((c) => {
-    if (!is_object(c)) return false;
-    const keys = Object.keys(c);
-    return keys.length > 5 && is_object(c[keys[0]]);
-  }) ?? null;
-}
 
 // The presets of the packs in use as the player's entries, or null when
 // there are too few to replace its own. `importer(name)` loads a pack script.

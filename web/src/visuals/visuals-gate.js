@@ -5,16 +5,23 @@
 // the visuals window is open then, or later when the user first opens it. A
 // start with the visuals window closed never loads them.
 
+import { DRAWING_CONTEXT_STEPS } from './drawing-context.js';
+
 // `load_code()` answers the visuals module ({ butterchurn, base_presets });
 // `load_presets()` answers the page's own preset list, or null for the
-// base presets of that module.
-export function make_visuals_gate({ load_code, load_presets }) {
+// base presets of that module. The `prepare` steps make the visualizer's
+// drawing context ahead of the code, each in a task of its own (`later`).
+export function make_visuals_gate({
+  load_code, load_presets, prepare = DRAWING_CONTEXT_STEPS, later = (f) => setTimeout(f, 0),
+}) {
   let open_gate;
   const gate = new Promise((resolve) => {
     open_gate = resolve;
   });
   let code = null;
-  const code_once = () => (code ??= load_code());
+  const in_a_task = (f) => new Promise((resolve) => later(() => resolve(f())));
+  const prepared = () => prepare.reduce((before, step) => before.then(() => in_a_task(step)), Promise.resolve());
+  const code_once = () => (code ??= prepared().then(() => in_a_task(load_code)));
 
   return {
     // What the player asks for when it is created.

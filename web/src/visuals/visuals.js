@@ -9,8 +9,10 @@ import { current_analyser } from '../audio/audio-engine.js';
 import { place_cover_well } from '../cover/cover-well.js';
 import { CodeRain } from './code-rain.js';
 import { ui_settings } from '../settings/settings.js';
+import { load_presets_aside } from './presets-aside.js';
 
-export { load_preset_packs } from './preset-packs.js';
+// The preset packs, read by the worker the build names (build.mjs).
+export const load_preset_packs = () => load_presets_aside(globalThis.__VEL_PRESETS_WORKER__);
 
 // Input in the first moments is the click or key that started the visuals.
 const INPUT_GRACE_MS = 1200;

@@ -113,12 +113,21 @@ const LINK_MS = 120;
 // do. Each link is counted in window.__links, and the most links any one
 // task made in window.__most_links_in_a_task: a timer set at a task's first
 // link runs before any task queued after that one, and ends its count. The
-// contexts made are counted in window.__contexts.
+// contexts made are counted in window.__contexts. Making one takes a while,
+// as there, and so does a context's first mipmap;
+// window.__context_with_visualizer tells whether the visualizer took its
+// output canvas in the task that made its context, and
+// window.__mipmap_with_visualizer whether a context's first mipmap was made
+// in the task that took it.
 const SLOW_LINKS = `
 window.__links = 0;
 window.__most_links_in_a_task = 0;
 window.__contexts = 0;
+window.__context_with_visualizer = null;
+window.__mipmap_with_visualizer = null;
 (() => {
+  let in_context_task = false;
+  let in_visualizer_task = false;
   const hold = (ms) => { const end = performance.now() + ms; while (performance.now() < end); };
   const made = () => ({});
   let in_task = 0;
@@ -138,19 +147,38 @@ window.__contexts = 0;
     isContextLost: () => false,
   };
   const plain = HTMLCanvasElement.prototype.getContext;
+  const contexts = new WeakMap();
   HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+    if (kind === '2d' && this.closest('#webamp .gen-window') && window.__context_with_visualizer === null) {
+      window.__context_with_visualizer = in_context_task;
+      in_visualizer_task = true;
+      setTimeout(() => { in_visualizer_task = false; }, 0);
+    }
     if (kind !== 'webgl2') return plain.call(this, kind, ...rest);
+    // A canvas keeps the context first made on it.
+    if (contexts.has(this)) return contexts.get(this);
     window.__contexts++;
+    hold(${LINK_MS});
+    in_context_task = true;
+    setTimeout(() => { in_context_task = false; }, 0);
     const canvas = this;
-    return new Proxy({}, {
+    let mipmaps = 0;
+    const generateMipmap = () => {
+      if (mipmaps++ > 0) return;
+      window.__mipmap_with_visualizer ??= in_visualizer_task;
+      hold(${LINK_MS});
+    };
+    contexts.set(canvas, new Proxy({}, {
       get(_, key) {
         if (key === 'canvas') return canvas;
+        if (key === 'generateMipmap') return generateMipmap;
         if (key === 'drawingBufferWidth') return canvas.width;
         if (key === 'drawingBufferHeight') return canvas.height;
         if (typeof key === 'string' && /^[A-Z0-9_]+$/.test(key)) return 0x1000;
         return answers[key] ?? made;
       },
-    });
+    }));
+    return contexts.get(canvas);
   };
 })();
 `;
@@ -173,8 +201,9 @@ describe('the visualizer\'s set-up', () => {
       const { args } = await backend.wait_for('diag_log', (a) => /visuals: set up in/.test(a.text), 60000);
       const steps = Number(/then (\d+) steps/.exec(args.text)[1]);
       const playing_at = await page.evaluate(() => window.__playing_at);
-      // Over forty programs are linked as it sets up.
+      // Over forty programs are linked as it sets up, on a context made ahead.
       assert.ok(steps >= 40, args.text);
+      assert.deepEqual(await page.evaluate(() => [window.__context_with_visualizer, window.__mipmap_with_visualizer]), [false, false]);
       assert.ok(clicked_at < 30, `clicked after ${clicked_at} programs were linked`);
       assert.ok(playing_at - clicked_at <= 3, `playing came ${playing_at - clicked_at} programs after the click`);
       assert.deepEqual(view.errors, []);

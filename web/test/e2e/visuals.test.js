@@ -128,19 +128,26 @@ describe('the visuals on the page', () => {
     }
   });
 
-  it('loads the three preset packs once the visuals show, not their minified copies, and no other pack', async () => {
+  it('reads the three preset packs in a worker once the visuals show, not their minified copies, and no other pack', async () => {
     const { view, page } = await visuals_page({ layout: LAYOUT(true) });
-    const pack_chunks = () => page.evaluate(() => performance.getEntriesByType('resource')
-      .map((e) => /\/((?:all|base|extra|image|imageData|md1|minimal|nonMinimal|presetPackMeta)(?:\.min)?)-[A-Z0-9]+\.js$/.exec(e.name)?.[1])
-      .filter(Boolean)
-      .sort());
+    const pack = (url) => /\/((?:all|base|extra|image|imageData|md1|minimal|nonMinimal|presetPackMeta)(?:\.min)?)-[A-Z0-9]+\.js$/.exec(url)?.[1];
+    const requested = [];
+    page.context().on('request', (r) => requested.push(r.url()));
+    const read_by_page = () => page.evaluate(() => performance.getEntriesByType('resource').map((e) => e.name));
     try {
-      assert.deepEqual(await pack_chunks(), [], 'nothing while the visuals window is closed');
+      assert.deepEqual((await read_by_page()).filter(pack), [], 'nothing while the visuals window is closed');
       await page.evaluate(async () => (await window.__vel_test_page).webamp.store.dispatch({ type: 'TOGGLE_WINDOW', windowId: 'milkdrop' }));
       await page.evaluate(async () => { window.__player = (await window.__vel_test_page).webamp; });
       await page.waitForFunction(() => window.__player.store.getState().milkdrop.presets.length > 25,
         null, { polling: 200, timeout: 60000 });
-      assert.deepEqual(await pack_chunks(), ['base', 'extra', 'md1']);
+      const presets = await page.evaluate(() => window.__player.store.getState().milkdrop.presets
+        .map((p) => ({ name: p.name, warp: typeof p.preset?.warp })));
+      // The three packs' presets, each a whole preset: the stand-in code's own are not among them.
+      assert.ok(presets.length > 300, `${presets.length} presets`);
+      assert.ok(presets.every((p) => p.warp === 'string' && !p.name.startsWith('quiet ')));
+      assert.ok((await read_by_page()).some((url) => /\/presets-worker-[A-Z0-9]+\.js$/.test(url)));
+      assert.deepEqual((await read_by_page()).filter(pack), [], 'no pack is read on the page');
+      assert.deepEqual(requested.map(pack).filter(Boolean).sort(), ['base', 'extra', 'md1']);
       assert.deepEqual(view.errors, []);
     } finally {
       await view.close();

@@ -32,6 +32,11 @@ function gate_with(own_presets = null) {
       loads.push('presets');
       return own_presets;
     },
+    prepare: [() => loads.push('context'), () => loads.push('mipmap')],
+    later: (f) => setImmediate(() => {
+      loads.push('task');
+      f();
+    }),
   });
   return { gate, loads };
 }
@@ -55,7 +60,9 @@ describe('visuals gate', () => {
     gate.release(fake_store(true));
     assert.equal(await code, 'visualizer');
     assert.deepEqual(await presets, [{ name: 'base' }]);
-    assert.deepEqual(loads.sort(), ['code', 'presets']);
+    // Each piece of the drawing context in a task of its own, before the code.
+    assert.deepEqual(loads.filter((l) => l !== 'presets'), ['task', 'context', 'task', 'mipmap', 'task', 'code']);
+    assert.ok(loads.includes('presets'));
   });
 
   it("hands over the page's own presets", async () => {
@@ -75,6 +82,7 @@ describe('visuals gate', () => {
 
     store.set_open(true);
     assert.equal(await code, 'visualizer');
+    assert.equal(loads.filter((l) => l === 'context').length, 1);
     assert.equal(store.listeners.size, 0);
   });
 });
