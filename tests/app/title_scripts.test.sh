@@ -40,6 +40,7 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
   const vel = window.__vel;
   const painted = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
   const SAMPLES = 8;
+  const lengths = () => [...document.querySelectorAll('#webamp #playlist-window .playlist-track-durations > div')];
   // Every row's box but the first's, in page pixels: "left,top,width,height ...".
   const boxes = () => probeRows().slice(1).map((r) => {
     const b = r.getBoundingClientRect();
@@ -48,6 +49,10 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
   addEventListener('load', async () => {
     try {
       await probeWaitFor(() => probeRows().length === SAMPLES + 2, 30000, 'the songs');
+      // The lengths column widens once the songs' lengths are read, which
+      // narrows the titles: the rows are measured after that.
+      await probeWaitFor(() => lengths().length === SAMPLES + 2 && lengths().every((d) => d.textContent.trim()),
+        30000, 'the songs\' lengths');
       await document.fonts.ready;
       // The start-up lays the windows out more than once: the rows are
       // measured once they have kept their places for a second.
@@ -73,8 +78,12 @@ JS
 start_velmo "$velmo"
 wait_for_log '\[probe\] rows ' 60
 rows="$(sed -n 's/.*\[probe\] rows \(.*\)$/\1/p' "$(log_file)" | tail -1)"
-main="$(xdotool search --onlyvisible --name '^VELMO Media Player$' | head -1)"
-eval "$(xdotool getwindowgeometry --shell "$main")"
+# The page can settle its rows while the window still waits off the screen
+# for the hand-over: the window's place is read once it is shown and still.
+wait_for_log 'main window shown' 30
+main="$(main_window_id)" || fail "no main window"
+wait_stable 'xdotool getwindowgeometry --shell "$main"' 10
+eval "$STABLE"
 import -silent -window root "$DATA_HOME/glyphs.png"
 echo '[]' >"$playlists/first shot.json"
 wait_for_log '\[probe\] boxes drawn at ' 20
