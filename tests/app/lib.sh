@@ -285,6 +285,20 @@ drag_by() {
   xdotool mousemove $(($1 + $3)) $(($2 + $4)) mouseup 1
 }
 
+# Closes the player's main window through the window manager, as a user
+# does. The manager learns of the splash's end on its own time, and a close
+# sent to the splash it still lists would be lost: the close goes to "main"
+# by its id once the manager lists that window and no other of its title.
+close_main_window() {
+  local id listed
+  wait_until '[[ "$(xdotool search --name "^VELMO Media Player$" | wc -l)" == 1 ]]' 20 "the splash did not hand over"
+  id="$(xdotool search --name '^VELMO Media Player$')"
+  listed="$(printf '0x%08x' "$id")"
+  wait_until '[[ "$(wmctrl -l | grep " VELMO Media Player$" | cut -d" " -f1)" == "$listed" ]]' 10 \
+    "the window manager does not list the main window alone"
+  wmctrl -i -c "$id"
+}
+
 # Activates window $1 and waits up to 10 s (times WAIT_SCALE) until it is the
 # active one; false when it is not (xdotool's own --sync would wait on).
 activate_window() {

@@ -22,8 +22,7 @@ wait_for_log '\[probe\] kept=null' 20
 # Closed once the item is on the disk and the splash has handed over (the
 # close goes to the one window left), the way a user closes the player.
 wait_until 'grep -rqaF probe.kept "$storage" 2>/dev/null' 10 "the stored item never reached $storage"
-wait_until '[[ "$(xdotool search --name "^VELMO Media Player$" | wc -l)" == 1 ]]' 20 "the splash did not hand over"
-wmctrl -c "VELMO Media Player"
+close_main_window
 wait_for_exit 10
 [[ "$VELMO_EXIT" == 0 ]] || fail "the first run did not quit cleanly: exit code $VELMO_EXIT"
 

@@ -107,7 +107,7 @@ start_and_expect_saved_places() {
   [[ "$(positions)" == "main:0,0 eq:300,266 pl:-" ]] || fail "the windows came back at $(positions)"
 }
 close_program() {
-  wmctrl -c "VELMO Media Player"
+  close_main_window
   wait_for_exit 20
   ((VELMO_EXIT == 0)) || fail "exit code $VELMO_EXIT"
 }

@@ -64,7 +64,7 @@ wait_for_window "VELMO Media Player" 20
 wait_for_hand_over 10
 ! grep -q 'did not report ready in time' "$(log_file)" || { echo "FAIL: hand-over waited for the fallback"; exit 1; }
 expect_main_shown
-wmctrl -c "VELMO Media Player"
+close_main_window
 wait_for_log '\[probe\] vel-close null' 5
 wait_for_exit 5
 [[ "$VELMO_EXIT" == 0 ]] || { echo "FAIL: exit code $VELMO_EXIT"; exit 1; }
@@ -82,7 +82,7 @@ wait_for_hand_over 20
 ((SECONDS - started >= 11)) || { echo "FAIL: hand-over came before the 12 s fallback"; exit 1; }
 grep -q 'did not report ready in time' "$(log_file)" || { echo "FAIL: the fallback's hand-over is not logged"; exit 1; }
 expect_main_shown
-wmctrl -c "VELMO Media Player"
+close_main_window
 wait_for_log '\[probe\] vel-close null' 5
 wait_for_exit 6
 [[ "$VELMO_EXIT" == 0 ]] || { echo "FAIL: exit code $VELMO_EXIT"; exit 1; }
@@ -97,7 +97,7 @@ wait_for_hand_over 10
 wait_for_log '\[probe\] frozen' 10
 pages="$(pgrep -P "$VELMO_PID" | paste -sd ' ')"
 [[ -n "$pages" ]] || fail "the program has no page processes"
-wmctrl -c "VELMO Media Player"
+close_main_window
 wait_for_exit 12
 [[ "$VELMO_EXIT" == 0 ]] || fail "exit code $VELMO_EXIT"
 log_has 'did not take the close request in time' || fail "the frozen page was not ended by the close's cap"
