@@ -80,14 +80,16 @@ std::string server_listing_text(size_t songs) {
 size_t heap_bytes(const std::string& text) { return text.capacity() > 15 ? text.capacity() + 1 : 0; }
 
 // The memory the parsed listing holds: the record, its rows' room and every
-// text that does not fit inside its string.
+// text that does not fit inside its record, in the listing's arena or each
+// in heap room of its own.
 size_t listing_bytes(const records::Dump& dump) {
   size_t bytes = sizeof dump + dump.tracks.capacity() * sizeof(records::Row);
   for (const auto* text : {&dump.db, &dump.root, &dump.otf, &dump.error, &dump.server, &dump.offline})
     bytes += heap_bytes(*text);
+  if (dump.texts) return bytes + dump.texts->bytes();
   for (const auto& row : dump.tracks)
     for (const auto* text : {&row.path, &row.title, &row.artist, &row.album, &row.genre, &row.key, &row.folder})
-      bytes += heap_bytes(*text);
+      bytes += text->size() > 15 ? text->size() + 1 : 0;
   return bytes;
 }
 

@@ -61,8 +61,7 @@ void reserve_rows(sqlite::Database& db, const std::filesystem::path& file, std::
   const auto file_bytes = std::filesystem::file_size(file, ec);
   if (!last_id || *last_id <= 0 || ec) return;
   const auto songs = std::min(static_cast<uint64_t>(*last_id), file_bytes / 16);
-  rows.reserve(static_cast<size_t>(songs) + kMostUnlistedSongs + room_after);
-  prefer_huge_pages(rows.data(), rows.capacity() * sizeof(records::Row));
+  reserve_on_huge_pages(rows, static_cast<size_t>(songs) + kMostUnlistedSongs + room_after);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ bool names_regular_file(int folder, const char* name) {
   return ::fstatat(folder, name, &info, 0) == 0 && S_ISREG(info.st_mode);
 }
 
-const char* name_of(const std::string& path) { return path.c_str() + path.rfind('/') + 1; }
+const char* name_of(const records::Text& path) { return path.c_str() + path.view().rfind('/') + 1; }
 
 // The folder's entries name the songs found there and their kinds: a
 // regular file exists, any other kind but a link does not. A link, a kind

@@ -203,8 +203,7 @@ class ListFrame final : public JsonFrame {
     // per required field, so text full of other containers claims no more.
     size_t required = 0;
     for (const auto& field : record_.fields) required += field.required ? 1 : 0;
-    out_.reserve(out_.size() + std::min(containers, bytes / (2 * required + 2)));
-    prefer_huge_pages(out_.data() + out_.size(), (out_.capacity() - out_.size()) * sizeof(E));
+    reserve_on_huge_pages(out_, std::min(containers, bytes / (2 * required + 2)));
   }
 
  private:
@@ -261,9 +260,10 @@ Result<std::unique_ptr<JsonFrame>> open_record(T& out, const JsonRecord<T>& reco
   return std::make_unique<json_detail::RecordFrame<T>>(out, record, object);
 }
 
-// A JSON string.
-template <class T>
-JsonField<T> text_field(std::string_view name, std::string T::*member, bool required = true) {
+// A JSON string, into a std::string or a records::Text.
+template <class T, class S>
+  requires std::is_assignable_v<S&, const std::string&>
+JsonField<T> text_field(std::string_view name, S T::*member, bool required = true) {
   return {name, required, [member](T& out, const JsonScalar& v) -> Status {
             if (v.kind != JsonScalar::Kind::String) return fail(invalid_type(v, "a string"));
             out.*member = std::move(*v.text);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,9 @@ class ListingReader : JsonCursor {
 
   bool tracks() {
     if (!take('[')) return false;
+    // The songs' texts are no longer than the text they are read from.
+    texts_ = std::make_shared<records::TextArena>(static_cast<size_t>(end_ - at_));
+    out_.texts = texts_;
     if (!keep_) reserve_rows();
     skip_space();
     if (take(']')) return true;
@@ -134,8 +138,7 @@ class ListingReader : JsonCursor {
   bool read_kept_songs() {
     const char* past = at_;
     auto& rows = out_.tracks;
-    rows.reserve(rows.size() + kept_.size());
-    prefer_huge_pages(rows.data() + rows.size(), (rows.capacity() - rows.size()) * sizeof(Row));
+    reserve_on_huge_pages(rows, kept_.size());
     for (const char* start : kept_) {
       at_ = start;
       if (!song(rows.emplace_back())) return false;
@@ -156,9 +159,7 @@ class ListingReader : JsonCursor {
       ++brace;
     }
     const auto bytes = static_cast<size_t>(end_ - at_);
-    auto& rows = out_.tracks;
-    rows.reserve(rows.size() + std::min(songs, bytes / (2 * 11 + 2)));
-    prefer_huge_pages(rows.data() + rows.size(), (rows.capacity() - rows.size()) * sizeof(Row));
+    reserve_on_huge_pages(out_.tracks, std::min(songs, bytes / (2 * 11 + 2)));
   }
 
   bool song(Row& row) {
@@ -173,17 +174,17 @@ class ListingReader : JsonCursor {
 
   bool row_value(Row& row, int field) {
     switch (field) {
-      case 0: return text(row.path);
-      case 1: return text(row.title);
-      case 2: return text(row.artist);
-      case 3: return text(row.album);
-      case 4: return text(row.genre);
+      case 0: return song_text(row.path);
+      case 1: return song_text(row.title);
+      case 2: return song_text(row.artist);
+      case 3: return song_text(row.album);
+      case 4: return song_text(row.genre);
       case 5: return floating(row.bpm);
-      case 6: return text(row.key);
+      case 6: return song_text(row.key);
       case 7: return floating(row.duration);
       case 8: return signed_integer(row.added);
       case 9: return boolean(row.hidden);
-      case 10: return text(row.folder);
+      case 10: return song_text(row.folder);
       default: return signed_integer(row.year);
     }
   }
@@ -219,6 +220,13 @@ class ListingReader : JsonCursor {
   }
 
   bool text(std::string& out) { return at_ != end_ && *at_ == '"' && string(out); }
+
+  bool song_text(records::Text& out) {
+    std::string_view view;
+    if (at_ == end_ || *at_ != '"' || !text_view(view, scratch_)) return false;
+    texts_->keep(view, out);
+    return true;
+  }
 
   bool boolean(bool& out) {
     if (literal("true")) out = true;
@@ -259,6 +267,8 @@ class ListingReader : JsonCursor {
   Dump& out_;
   const PathKeepTest& keep_;
   std::vector<const char*> kept_;  // where each kept song starts
+  std::shared_ptr<records::TextArena> texts_;
+  std::string scratch_;  // a song text with escapes, unescaped
   std::string key_;
   std::string path_;
 };

@@ -84,7 +84,7 @@ records::Dump NetClient::server_listing() {
   listing.server = server_name();
 
   std::set<std::string, std::less<>> paths;
-  for (const auto& row : listing.tracks) paths.insert(row.path);
+  for (const auto& row : listing.tracks) paths.insert(row.path.str());
   state_.replace_server_paths(std::move(paths));
   return listing;
 }

@@ -4,10 +4,12 @@
 // "db", "root", "otf", "error", "tracks", "server", "offline", "schema",
 // "dead". The default value is the empty listing.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "records/row.hpp"
+#include "records/text_arena.hpp"
 
 namespace velmo::records {
 
@@ -22,6 +24,10 @@ struct Dump {
   std::string offline;      // set when a server listing comes from the stored copy
   int64_t schema = 0;       // the DJ library's schema version
   uint64_t dead = 0;        // DJ songs left out because their file is gone
+  // Where the rows' long texts are kept when a reader put them in one arena;
+  // null when each owns its own. Rows copied or moved out of "tracks" take
+  // their texts along, but "tracks" itself moves only with its Dump.
+  std::shared_ptr<TextArena> texts;
 };
 
 }  // namespace velmo::records

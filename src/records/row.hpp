@@ -5,22 +5,23 @@
 // "ad", "h", "f", "y". No field is ever absent; only "b" and "d" are written
 // as null, when they are not finite.
 #include <cstdint>
-#include <string>
+
+#include "records/text.hpp"
 
 namespace velmo::records {
 
 struct Row {
-  std::string path;    // "p": as stored; the key for play counts and ratings
-  std::string title;   // "t"
-  std::string artist;  // "a"
-  std::string album;   // "al"
-  std::string genre;   // "g"
+  Text path;           // "p": as stored; the key for play counts and ratings
+  Text title;          // "t"
+  Text artist;         // "a"
+  Text album;          // "al"
+  Text genre;          // "g"
   double bpm = 0;      // "b": 0 when absent
-  std::string key;     // "k": musical key as the tags or the DJ program give it
+  Text key;            // "k": musical key as the tags or the DJ program give it
   double duration = 0; // "d": seconds
   int64_t added = 0;   // "ad": Unix seconds
   bool hidden = false; // "h": hidden by the DJ program's folder switches
-  std::string folder;  // "f"
+  Text folder;         // "f"
   int64_t year = 0;    // "y": 0 when absent
 };
 

@@ -23,7 +23,7 @@ namespace {
 
 std::vector<std::string> paths_of(const Dump& dump) {
   std::vector<std::string> paths;
-  for (const auto& row : dump.tracks) paths.push_back(row.path);
+  for (const auto& row : dump.tracks) paths.push_back(row.path.str());
   return paths;
 }
 

@@ -30,7 +30,7 @@ void make_song(const fs::path& file, int64_t mtime = kPast) {
 
 std::vector<std::string> paths_of(const std::vector<Row>& rows) {
   std::vector<std::string> paths;
-  for (const auto& row : rows) paths.push_back(row.path);
+  for (const auto& row : rows) paths.push_back(row.path.str());
   return paths;
 }
 

@@ -13,8 +13,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "djlib/dump_json.hpp"
+#include "netlib/listing_reader.hpp"
 #include "netlib/song_cache.hpp"
 
 namespace velmo::netlib {
@@ -198,6 +200,29 @@ TEST(ListingQuickReader, JudgesDroppedSongsAsParseDumpDoes) {
     std::erase_if(expected.tracks, [&keep](const records::Row& row) { return row.path != "S:\\a.mp3" && !keep(row.path); });
     EXPECT_EQ(djlib::dump_to_json(*kept), djlib::dump_to_json(expected)) << song;
   }
+}
+
+// The songs' long texts are kept in the listing's arena; rows copied or
+// moved out of it keep their texts after the listing is gone, escaped texts
+// included (the sanitized build checks).
+TEST(ListingQuickReader, RowsTakenFromAListingOutliveIt) {
+  const std::string text =
+      R"({"found":true,"db":"","root":"","otf":"","error":"","tracks":[)"
+      R"({"p":"M:\\Album\\a song with a long name.mp3","t":"a title \"quoted\" at length","a":"","al":"","g":"","b":1,"k":"","d":1,"ad":1,"h":false,"f":""},)"
+      R"({"p":"M:/Album/another song with a long name.mp3","t":"B","a":"","al":"","g":"","b":2,"k":"","d":2,"ad":2,"h":false,"f":""}]})";
+  std::vector<records::Row> taken;
+  {
+    auto listing = parse_dump(text);
+    ASSERT_TRUE(listing) << listing.error();
+    ASSERT_TRUE(listing->texts);
+    EXPECT_GT(listing->texts->bytes(), 0u);
+    taken.push_back(listing->tracks[0]);
+    taken.push_back(std::move(listing->tracks[1]));
+  }
+  EXPECT_EQ(taken[0].path, "M:\\Album\\a song with a long name.mp3");
+  EXPECT_EQ(taken[0].title, "a title \"quoted\" at length");
+  EXPECT_EQ(taken[1].path, "M:/Album/another song with a long name.mp3");
+  EXPECT_EQ(taken[1].title, "B");
 }
 
 }  // namespace

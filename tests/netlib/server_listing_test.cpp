@@ -109,14 +109,14 @@ TEST_F(ServerListing, KeepsExactlyTheCachedSongsOfALargeCopy) {
   for (int i = 0; i < 3000; ++i) {
     copy.tracks.push_back({.path = fmt::format("M:\\{}\\{}.mp3", i % 7, i), .title = fmt::format("{}", i)});
     if (i % 3 == 1) {
-      cached.push_back(copy.tracks.back().path);
+      cached.push_back(copy.tracks.back().path.str());
       cache(cached.back());
     }
   }
   write_file(data() / "server-library.json", djlib::dump_to_json(copy));
   const auto listing = client.server_listing();
   std::vector<std::string> kept;
-  for (const auto& song : listing.tracks) kept.push_back(song.path);
+  for (const auto& song : listing.tracks) kept.push_back(song.path.str());
   EXPECT_EQ(kept, cached);
   EXPECT_EQ(listing.tracks.at(0).title, "1");
 }
