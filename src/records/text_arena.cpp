@@ -11,7 +11,6 @@ namespace velmo::records {
 
 namespace {
 
-constexpr size_t kHugePage = size_t{2} << 20;
 constexpr size_t kSmallestBlock = size_t{64} << 10;
 
 }  // namespace

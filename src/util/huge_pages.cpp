@@ -8,7 +8,6 @@ namespace velmo {
 
 namespace {
 
-constexpr size_t kHugePage = size_t{2} << 20;
 constexpr size_t kSmallPage = size_t{4} << 10;
 // What the C library keeps of a mapping before the room it hands out (16
 // bytes here), with a margin; under a small page.

@@ -7,6 +7,8 @@
 
 namespace velmo {
 
+inline constexpr size_t kHugePage = size_t{2} << 20;
+
 // Asks the kernel to back the whole 2 MiB pages inside [data, data + bytes)
 // with huge pages, one fault each; a hint, without effect where refused.
 // The huge pages at either end are included where only the buffer's first

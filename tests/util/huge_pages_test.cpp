@@ -10,8 +10,6 @@
 namespace velmo {
 namespace {
 
-constexpr size_t kHugePage = size_t{2} << 20;
-
 TEST(HugePageCapacity, FillsTheHugePagesTheItemsNeed) {
   struct Case {
     size_t items, item_bytes;
