@@ -119,8 +119,8 @@ Status start_lib_watcher(const std::filesystem::path& dj_db, LibWatcher watcher,
   record.set(dj_db);
   return start([watcher = std::move(watcher)]() mutable {
     for (;;) {
-      std::this_thread::sleep_for(watcher.limits().interval);
       watcher.watch_cycle();
+      std::this_thread::sleep_for(watcher.limits().interval);
     }
   });
 }

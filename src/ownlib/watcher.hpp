@@ -96,7 +96,9 @@ class LibWatcher {
 };
 
 // Records `dj_db` in `record`, then starts the watcher on a thread of its own
-// that sleeps the interval before each cycle and never ends. Says why when
+// that never ends: its first cycle at once, so that the folders are on
+// record before the page reads the listing (a song added right after that
+// is then a change), and each next one an interval later. Says why when
 // the thread cannot start; `record` keeps the path either way.
 Status start_lib_watcher(const std::filesystem::path& dj_db, LibWatcher watcher,
                          WatchedDbPath& record = watched_db_path(), const ThreadStarter& start = start_detached);
