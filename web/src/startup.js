@@ -282,7 +282,7 @@ function build_top_bar_and_library(page) {
   link_library(() => page.library);
   init_library_panel({
     refit_mini,
-    load_listing: () => page.library?.load(),
+    shown: () => page.library?.shown(),
   });
 }
 

@@ -8,8 +8,9 @@ import { set_setting, ui_settings } from '../settings/settings.js';
 const DEFAULT_WIDTH = 560;
 
 // What the panel asks of the rest of the page: refit the mini window after
-// the docked library changed size, and load the library's listing once.
-let hooks = { refit_mini() {}, load_listing() {} };
+// the docked library changed size, and tell the browser it shows again (it
+// loads its listing the first time, and otherwise keeps what it shows).
+let hooks = { refit_mini() {}, shown() {} };
 
 const panel = () => document.getElementById('lib');
 const in_mini = () => ui_settings.mini === true;
@@ -52,12 +53,12 @@ export function toggle_library() {
   if (in_mini()) {
     set_setting('miniLib', !library_docked());
     apply_library_display();
-    hooks.load_listing();
+    if (library_docked()) hooks.shown();
     hooks.refit_mini();
   } else {
     set_setting('libOpen', ui_settings.libOpen === false);
     apply_library_display();
-    hooks.load_listing();
+    if (ui_settings.libOpen !== false) hooks.shown();
   }
 }
 

@@ -77,6 +77,9 @@ export class LibraryBrowser {
     this.dead_reported = -1;
     this.last_input = 0;
     this.loading = false;
+    // The list's and the tree's scroll places: a hidden panel's elements
+    // forget theirs, so the panel keeps them for when it shows again.
+    this.places = { list: 0, tree: 0 };
     this.texts = new WeakMap();
     this.rnd_n = read_rnd_n();
     this.keep_going = read_keep_going();
@@ -197,7 +200,7 @@ export class LibraryBrowser {
   // the panel's keys never reach the player's hot keys (Alt+ keys pass to
   // the page's own).
   wire_input() {
-    const { root, scroll } = this.parts;
+    const { root, scroll, tree } = this.parts;
     const note = () => { this.last_input = Date.now(); };
     root.addEventListener('mousedown', note, true);
     root.addEventListener('wheel', note, { capture: true, passive: true });
@@ -207,8 +210,12 @@ export class LibraryBrowser {
     });
     root.addEventListener('keyup', (e) => { if (!e.altKey) e.stopPropagation(); });
     scroll.addEventListener('scroll', () => {
+      if (scroll.clientHeight) this.places.list = scroll.scrollTop;
       close_popup();
       this.draw_rows();
+    });
+    tree.addEventListener('scroll', () => {
+      if (tree.clientHeight) this.places.tree = tree.scrollTop;
     });
     new ResizeObserver(() => this.draw_rows()).observe(scroll);
     addEventListener('blur', () => close_popup());
@@ -220,6 +227,24 @@ export class LibraryBrowser {
 
   write_count() {
     this.set_status(status_text(this.view, this.selected_rows()));
+  }
+
+  // The panel shows again (LIBRARY, Alt+L, LIB): the first time it loads the
+  // listing; afterwards the list, its selection and both scroll places stay
+  // as they were.
+  shown() {
+    if (!this.listing) {
+      this.load();
+      return;
+    }
+    this.parts.scroll.scrollTop = this.places.list;
+    this.parts.tree.scrollTop = this.places.tree;
+    this.draw_rows();
+  }
+
+  scroll_list(top) {
+    this.parts.scroll.scrollTop = top;
+    this.places.list = Math.max(0, top);
   }
 
   // ---- loading
@@ -332,7 +357,7 @@ export class LibraryBrowser {
     this.selection.clear();
     this.anchor = -1;
     this.cursor = -1;
-    this.parts.scroll.scrollTop = 0;
+    this.scroll_list(0);
     for (const cell of this.parts.head.children) {
       const on = cell.dataset.key === result.key;
       cell.classList.toggle('sorted', on);
@@ -573,8 +598,8 @@ export class LibraryBrowser {
     const { scroll } = this.parts;
     const top = i * ROW_H;
     const height = scroll.clientHeight || 400;
-    if (top < scroll.scrollTop) scroll.scrollTop = top;
-    else if (top + ROW_H > scroll.scrollTop + height) scroll.scrollTop = top + ROW_H - height;
+    if (top < scroll.scrollTop) this.scroll_list(top);
+    else if (top + ROW_H > scroll.scrollTop + height) this.scroll_list(top + ROW_H - height);
   }
 
   row_at(y) {
@@ -790,7 +815,7 @@ export class LibraryBrowser {
       this.selection = new Set([i]);
       this.anchor = i;
       this.cursor = i;
-      this.parts.scroll.scrollTop = i * ROW_H;
+      this.scroll_list(i * ROW_H);
       this.draw_rows();
       this.write_count();
     }
@@ -820,7 +845,7 @@ export class LibraryBrowser {
     this.anchor = i;
     this.cursor = i;
     const { scroll } = this.parts;
-    scroll.scrollTop = Math.max(0, i * ROW_H - (scroll.clientHeight || 400) / 2);
+    this.scroll_list(Math.max(0, i * ROW_H - (scroll.clientHeight || 400) / 2));
     this.draw_rows();
     this.write_count();
   }
@@ -862,7 +887,7 @@ export class LibraryBrowser {
     const top = this.parts.scroll.scrollTop;
     const paths = new Set(this.selected_rows().map((r) => r.p));
     return () => {
-      this.parts.scroll.scrollTop = top;
+      this.scroll_list(top);
       if (paths.size) {
         this.selection = new Set(this.view.flatMap((r, i) => (paths.has(r.p) ? [i] : [])));
         this.draw_rows();

@@ -97,6 +97,38 @@ describe('library browser', () => {
     }
   });
 
+  it('LIBRARY and Alt+L hide and show the panel keeping its list, selection and scroll places', async () => {
+    const { backend, view, page } = await open_library();
+    try {
+      for (const group of ['Genres', 'Artists', 'Thumbs', 'BPM', 'Playlists']) await page.locator('#lib .lb-group', { hasText: group }).click();
+      const places = () => page.evaluate(() => ({
+        list: document.querySelector('#lib .lb-scroll').scrollTop,
+        tree: document.querySelector('#lib .lb-tree').scrollTop,
+      }));
+      await page.locator('#lib .lb-tree').evaluate((el) => { el.scrollTop = 120; });
+      await page.locator('#lib .lb-scroll').evaluate((el) => { el.scrollTop = 2000; });
+      await row(page, 105).click();
+      await row(page, 107).click({ modifiers: ['Shift'] });
+      const before = await places();
+      assert.ok(before.list > 1500 && before.tree > 100, JSON.stringify(before));
+      const loads = backend.names().filter((c) => c === 'library').length;
+
+      for (const toggle of [() => page.keyboard.press('Alt+l'), () => page.locator('#bar button.lib').click()]) {
+        await toggle();
+        await page.waitForFunction(() => document.getElementById('lib').getClientRects().length === 0);
+        await toggle();
+        await page.waitForFunction(() => document.getElementById('lib').getClientRects().length > 0);
+        assert.deepEqual(await places(), before);
+        assert.deepEqual(await selected(page), [105, 106, 107]);
+        assert.equal(await status(page), '3 selected of 300  [3:00]');
+      }
+      assert.equal(backend.names().filter((c) => c === 'library').length, loads, 'no second reading of the library');
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+
   it('a drag onto a saved playlist appends to it and leaves the playing playlist alone', async () => {
     const { view, page, saved } = await open_library();
     try {
