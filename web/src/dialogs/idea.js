@@ -84,7 +84,7 @@ function forget_draft() {
 }
 
 const STYLE = `
-.idea-wrap { position: fixed; inset: 0; z-index: 100002; display: flex; align-items: center; justify-content: center;
+.idea-wrap { position: fixed; inset: 0; z-index: 100001; display: flex; align-items: center; justify-content: center;
   background: rgba(0, 0, 0, 0.6); }
 .idea-box { width: 460px; max-width: calc(100vw - 32px); box-sizing: border-box; padding: 14px 16px; display: flex;
   flex-direction: column; gap: 8px; background: #15171d; color: #e6e9f0; border: 1px solid #3a3f4b; border-radius: 4px;

@@ -187,6 +187,28 @@ describe('library browser', () => {
     }
   });
 
+  it('a row menu stands over the lyrics panel and the top bar', async () => {
+    const { view, page } = await open_library();
+    try {
+      await page.evaluate(() => window.__vel_test_page.then((p) => p.lyrics.open()));
+      await page.locator('vel-lyr').waitFor();
+      // A window lower than the menu: the menu is pushed up over the top bar
+      // and runs down across the lyrics panel.
+      await page.setViewportSize({ width: 1280, height: 300 });
+      const lyrics = await page.locator('vel-lyr').boundingBox();
+      const at = await row(page, 1).boundingBox();
+      await page.mouse.click(lyrics.x - 20, at.y + 10, { button: 'right' });
+      const menu = await page.locator('.lb-menu').boundingBox();
+      const bar = await page.locator('#bar').boundingBox();
+      assert.ok(menu.x + menu.width > lyrics.x + 20 && menu.y < bar.y + bar.height, JSON.stringify({ menu, lyrics, bar }));
+      const on_top = (x, y) => page.evaluate(([px, py]) => !!document.elementFromPoint(px, py)?.closest('.lb-menu'), [x, y]);
+      assert.equal(await on_top(menu.x + menu.width - 10, 200), true, 'over the lyrics panel');
+      assert.equal(await on_top(menu.x + 10, bar.y + bar.height / 2), true, 'over the top bar');
+    } finally {
+      await view.close();
+    }
+  });
+
   it('"Edit tags & art..." opens the tag editor on the selected songs', async () => {
     const { backend, view, page } = await open_library({
       tag_read: ({ path }) => ({ path, title: '', artist: '', album: '', album_artist: '', genre: '', year: '', track: '', art: '', art_info: '' }),
