@@ -1,6 +1,9 @@
-// The small menus the playlist opens (the thumb pop-up and the playlist's
-// right-click menu): one open at a time, closed by a click on an entry (which
-// then runs) or by a mouse-down anywhere outside.
+// The page's small menus (the library's row menu, the playlist's thumb
+// pop-up and right-click menu, the eject and clutter-bar menus): one open at
+// a time, closed by a click on an entry (which then runs) or by a mouse-down
+// anywhere outside.
+
+import './popup-menu.css';
 
 let open_menu = null;
 

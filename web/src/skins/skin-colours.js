@@ -59,6 +59,7 @@ export function apply_palette_colours(palette, root = document.documentElement) 
 // is a top-to-bottom gradient, and the text stands at its middle.
 const BUTTON_FACE = [['--c-btn1', '#3a3a4c'], ['--c-btn2', '#1d1d27']];
 const BAR_FACE = [['--c-bar1', '#2e2e3d'], ['--c-bar2', '#14141c']];
+const PANEL_FACE = [['--panel', '#1d1d27']];
 const READABLE_TEXT = [
   ['--c-btn-text', ['--text', '#d6d6de'], BUTTON_FACE],
   ['--c-on', ['--led', '#00ff3c'], BUTTON_FACE],
@@ -67,6 +68,15 @@ const READABLE_TEXT = [
   ['--c-sub', ['--dim', '#8a8a9a'], [['--panel', '#1d1d27']]],
   ['--c-title', ['--ac-8b8ba2', '#8b8ba2'], [['--ac-34344a', '#34344a'], ['--ac-1c1c28', '#1c1c28']]],
   ['--c-title-on', ['--ac-e8e8f6', '#e8e8f6'], [['--ac-47477c', '#47477c'], ['--ac-232347', '#232347']]],
+  // The library and the menus. The list's text is measured on the odd rows,
+  // which lie between the list's background and its text; the group heads
+  // of the tree stand on the list, a chosen row on the selection colour.
+  ['--c-list', ['--list', '#00e000'], [['--oddrow', '#0b0b0f']]],
+  ['--c-list-hi', ['--list-hi', '#ffffff'], [['--sel', '#0000c6']]],
+  ['--c-group', ['--list-hi', '#ffffff'], [['--listbg', '#000000']]],
+  ['--c-text', ['--text', '#d6d6de'], PANEL_FACE],
+  ['--c-sorted', ['--led', '#00ff3c'], PANEL_FACE],
+  ['--c-danger', ['--danger', '#ff6060'], PANEL_FACE],
 ];
 
 // The derived text colours, property -> value, for the colours `read(property)`

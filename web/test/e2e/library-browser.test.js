@@ -1,6 +1,8 @@
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { after, describe, it } from 'node:test';
 
+import { unzip, zip } from '../../../tools/skin-gen/zip.mjs';
 import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
 import { StandInBackEnd, close_browser, open_page } from './harness.js';
 
@@ -18,10 +20,11 @@ function listing(extra = {}) {
 }
 
 // The main page with a library: `answers` adds to or replaces the stand-in's.
-async function open_library(answers = {}, { rows = true } = {}) {
+async function open_library(answers = {}, { rows = true, settings = {}, files = {} } = {}) {
   const saved = [];
   const backend = new StandInBackEnd({
-    settings: JSON.stringify({ v: 4 }),
+    settings: JSON.stringify({ v: 4, ...settings }),
+    files,
     answers: {
       library: () => listing(),
       plays: () => [],
@@ -204,6 +207,47 @@ describe('library browser', () => {
       const on_top = (x, y) => page.evaluate(([px, py]) => !!document.elementFromPoint(px, py)?.closest('.lb-menu'), [x, y]);
       assert.equal(await on_top(menu.x + menu.width - 10, 200), true, 'over the lyrics panel');
       assert.equal(await on_top(menu.x + 10, bar.y + bar.height / 2), true, 'over the top bar');
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('a light skin\'s list colours reach the rows and every text stays readable', async () => {
+    // The base skin's pictures with a light playlist whose grey text falls
+    // short of 4.5 : 1 on its own background.
+    const base = readFileSync(new URL('../../skins/VELMO.wsz', import.meta.url));
+    const pledit = '[Text]\r\nNormal=#8C8C8C\r\nCurrent=#FFFFFF\r\nNormalBG=#F4F4F4\r\nSelectedBG=#C8D8F8\r\nFont=Arial\r\n';
+    const light = zip([...unzip(base).filter(([name]) => name.toUpperCase() !== 'PLEDIT.TXT'), ['PLEDIT.TXT', Buffer.from(pledit)]]);
+    const skin = '/home/me/Skins/Paper.wsz';
+    const { view, page } = await open_library({ list_skins: () => [skin] }, { settings: { skin }, files: { [skin]: light } });
+    try {
+      await page.waitForFunction(() => getComputedStyle(document.querySelector('#lib .lb-row.odd')).backgroundColor !== 'rgb(11, 11, 15)');
+      await row(page, 3).click();
+      await row(page, 3).click({ button: 'right' });
+      const pairs = await page.evaluate(() => {
+        const colour = (el, what) => getComputedStyle(el)[what];
+        const text = (sel) => document.querySelector(sel);
+        const item = document.querySelector('.lb-menu .item');
+        return {
+          odd: [colour(text('#lib .lb-row.odd .c-a'), 'color'), colour(text('#lib .lb-row.odd'), 'backgroundColor')],
+          even: [colour(text('#lib .lb-row:not(.odd):not(.sel) .c-a'), 'color'), colour(text('#lib .lb-list'), 'backgroundColor')],
+          chosen: [colour(text('#lib .lb-row.sel .c-a'), 'color'), colour(text('#lib .lb-row.sel'), 'backgroundColor')],
+          group: [colour(text('#lib .lb-group'), 'color'), colour(text('#lib .lb-tree'), 'backgroundColor')],
+          head: [colour(text('#lib .lb-head .c-t'), 'color'), colour(text('#lib .lb-head'), 'backgroundColor')],
+          menu: [colour(item, 'color'), colour(item.parentElement, 'backgroundColor')],
+        };
+      });
+      const rgb = (css) => css.match(/\d+/g).slice(0, 3).map(Number);
+      const lum = (c) => {
+        const [r, g, b] = c.map((v) => ((v /= 255) <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4));
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+      };
+      const ratio = ([fg, bg]) => {
+        const [hi, lo] = [lum(rgb(fg)), lum(rgb(bg))].sort((x, y) => y - x);
+        return (hi + 0.05) / (lo + 0.05);
+      };
+      assert.ok(lum(rgb(pairs.odd[1])) > 0.8, `odd rows on the skin's light stripe: ${pairs.odd[1]}`);
+      for (const [what, pair] of Object.entries(pairs)) assert.ok(ratio(pair) >= 4.5, `${what}: ${pair} ${ratio(pair).toFixed(2)}`);
     } finally {
       await view.close();
     }
