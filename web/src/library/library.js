@@ -23,6 +23,7 @@ import { sim_track } from './similarity.js';
 import { on_thumbs_changed, thumb_mark, thumb_rating } from './thumbs.js';
 import { close_popup } from '../dialogs/popup-menu.js';
 import './library.css';
+import './thumb-icon.css';
 
 const ROW_H = 20;
 const SPARE_ROWS = 5;

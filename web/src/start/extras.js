@@ -4,6 +4,7 @@
 // it runs.
 
 import './extras.css';
+import '../library/thumb-icon.css';
 import { install_cover_well } from '../cover/cover-well.js';
 import { show_notice } from '../top-bar/messages.js';
 import { edit_playing_song, install_player_menus } from '../player/player-menus.js';

@@ -253,6 +253,57 @@ describe('library browser', () => {
     }
   });
 
+  it('draws the thumb icon before a title in each rating\'s colour and direction', async () => {
+    const { view, page } = await open_library();
+    try {
+      // Where the icon's coloured pixels lie: their centre (0..1 across and
+      // down the icon) and how many there are of each colour.
+      const drawn_icon = async () => {
+        const icon = page.locator('#lib .lb-row[data-i="0"] .vel-th');
+        const png = (await icon.screenshot()).toString('base64');
+        return page.evaluate(async (b64) => {
+          const img = new Image();
+          img.src = `data:image/png;base64,${b64}`;
+          await img.decode();
+          const canvas = Object.assign(document.createElement('canvas'), { width: img.width, height: img.height });
+          const g = canvas.getContext('2d');
+          g.drawImage(img, 0, 0);
+          const px = g.getImageData(0, 0, img.width, img.height).data;
+          const out = { green: 0, amber: 0, red: 0, x: 0, y: 0 };
+          for (let i = 0; i < px.length; i += 4) {
+            const [r, gr, b] = [px[i], px[i + 1], px[i + 2]];
+            const kind = gr > 150 && r < 120 ? 'green' : r > 200 && gr > 150 && b < 120 ? 'amber' : r > 200 && gr < 120 ? 'red' : null;
+            if (!kind) continue;
+            out[kind]++;
+            out.x += ((i / 4) % img.width) / img.width;
+            out.y += Math.floor(i / 4 / img.width) / img.height;
+          }
+          const n = out.green + out.amber + out.red;
+          return { ...out, x: out.x / n, y: out.y / n };
+        }, png);
+      };
+      // The thumb's hand and cuff are the picture's weight, below its tip:
+      // upright it sits low, upside down high, turned a quarter to the left.
+      const cases = [
+        ['Thumbs up: A band - Song 0', 'green', (c) => c.y > 0.5],
+        ['Mid thumb: A band - Song 0', 'amber', (c) => c.x < 0.5],
+        ['Thumbs down: A band - Song 0', 'red', (c) => c.y < 0.5],
+      ];
+      assert.equal(await page.locator('#lib .vel-th').count(), 0);
+      for (const [item, colour, direction] of cases) {
+        await row(page, 0).click({ button: 'right' });
+        await page.locator('.lb-menu .item', { hasText: item }).first().click();
+        await row(page, 0).locator('.vel-th').waitFor();
+        const icon = await drawn_icon();
+        assert.ok(icon[colour] >= 10, `${item}: ${JSON.stringify(icon)}`);
+        assert.ok(direction(icon), `${item}: ${JSON.stringify(icon)}`);
+        assert.equal(await row(page, 0).locator('.c-t').textContent(), 'Song 0', 'a picture, no character');
+      }
+    } finally {
+      await view.close();
+    }
+  });
+
   it('"Edit tags & art..." opens the tag editor on the selected songs', async () => {
     const { backend, view, page } = await open_library({
       tag_read: ({ path }) => ({ path, title: '', artist: '', album: '', album_artist: '', genre: '', year: '', track: '', art: '', art_info: '' }),
