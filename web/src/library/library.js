@@ -76,6 +76,7 @@ export class LibraryBrowser {
     this.artist_filter = '';
     this.open_groups = new Set(['lib', 'smart']);
     this.dead_reported = -1;
+    this.error_reported = '';
     this.last_input = 0;
     this.loading = false;
     // The list's and the tree's scroll places: a hidden panel's elements
@@ -263,6 +264,7 @@ export class LibraryBrowser {
       this.rebuild();
       this.load_lists(true);
       this.report_dead();
+      this.report_error();
       this.set_status(this.listing_status(source) ?? this.parts.status.textContent);
     } catch (e) {
       this.set_status(`Library error: ${e}`);
@@ -278,11 +280,21 @@ export class LibraryBrowser {
     this.dead_reported = dead;
   }
 
+  // An error the listing carries beside the rows it got (a DJ library read
+  // that failed or ran out of time, an own library.db that could not be
+  // read): a warning when it first shows, again only when it changes.
+  report_error() {
+    const error = this.listing.found === false ? '' : String(this.listing.error ?? '');
+    if (error && error !== this.error_reported) this.host.notice(`Part of the library could not be read: ${error}`, 'warn');
+    this.error_reported = error;
+  }
+
   // The listing's own word on itself, or null when the count stands.
   listing_status(source = this.host.lib_source()) {
     const l = this.listing;
     let text = null;
     if (l.found === false) text = `Dravik library not found - ${l.error || l.db || ''}`;
+    else if (l.error) text = `${this.parts.status.textContent}  ·  ${l.error}`;
     else if (!l.tracks?.length && source === 'own') text = 'No songs yet - click Folders... and add your music folder';
     if (l.offline) return `REVUV OZOZUZ OFF - ${l.offline}`;
     if (l.server) return `${text ?? this.parts.status.textContent}  ·  from ${l.server}`;

@@ -322,14 +322,19 @@ describe('library browser', () => {
     }
   });
 
-  it('shows where the listing comes from, and Dravik\'s listing not found', async () => {
+  it('shows where the listing comes from, Dravik\'s listing not found and an error beside the rows', async () => {
+    const broken = 'file is not a database';
     const answers = [
       [{ libSource: 'dv' }, listing({ server: 'Den PC' }), /^300 tracks {2}\[5:00:00\] {2}· {2}from Den PC$/, true],
       [{ libSource: 'both' }, listing({ server: 'Den PC', offline: 'cached songs only' }), /^REVUV OZOZUZ OFF - cached songs only$/, true],
       [{ libSource: 'dv' }, listing({ found: false, db: '/x/library.db', tracks: [] }), /^Dravik library not found - \/x\/library\.db$/, true],
       [{}, listing({ tracks: [] }), /^No songs yet - click Folders\.\.\. and add your music folder$/, false],
+      // Dravik's songs with the own library.db unreadable, and a DJ read that
+      // ran out of time after some rows: the rows and the reason both show.
+      [{ libSource: 'both' }, listing({ error: broken }), /^300 tracks {2}\[5:00:00\] {2}· {2}file is not a database$/, true, broken],
+      [{ libSource: 'dv' }, listing({ tracks: ROWS.slice(0, 2), error: 'interrupted' }), /^2 tracks {2}\[2:00\] {2}· {2}interrupted$/, true, 'interrupted'],
     ];
-    for (const [settings, answer, text, dv_shown] of answers) {
+    for (const [settings, answer, text, dv_shown, notice] of answers) {
       const backend = new StandInBackEnd({ settings: JSON.stringify({ v: 4, ...settings }), answers: { library: () => answer, plays: () => [], own_roots: () => ['/music'] } });
       const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT] });
       try {
@@ -337,6 +342,10 @@ describe('library browser', () => {
         assert.equal(call.args.source, settings.libSource ?? 'own');
         await wait_status(view.page, text);
         assert.equal(await view.page.locator('#lib .lb-dv').isVisible(), dv_shown);
+        if (notice) {
+          await view.page.waitForFunction((t) => document.querySelector('#vel-notice.on.warn')?.textContent
+            === `Part of the library could not be read: ${t}`, notice);
+        }
       } finally {
         await view.close();
       }
