@@ -4,9 +4,12 @@
 
 import { app_identifier, app_version, open_url } from '../back-end/bridge.js';
 import { dialog_button, element, open_dialog } from './dialogs.js';
+import { show_notice } from '../top-bar/messages.js';
 import { CREDITS_URL, PLAYER_LIBRARY_ABOUT_URL, PLAYER_LIBRARY_HOST } from '../top-bar/web-addresses.js';
 
 const PLAYER_ID = 'com.velmo.player';
+export const NO_CREDITS_ADDRESS =
+  "This build of VELMO has no web address for the credits page (it was made without the maker's address).";
 export const NO_NOTICES =
   'The licence list is made when the app is built (Tools\\make-notices) - it is not in this build.';
 
@@ -63,7 +66,10 @@ export function show_about() {
     return b;
   };
   act('LICENCES', show_licences);
-  act('CREDITS', () => { if (CREDITS_URL) open_url(CREDITS_URL).catch(() => {}); });
+  act('CREDITS', () => {
+    if (CREDITS_URL) open_url(CREDITS_URL).catch(() => {});
+    else show_notice(NO_CREDITS_ADDRESS, 'warn');
+  });
   act(PLAYER_LIBRARY_HOST, () => open_url(PLAYER_LIBRARY_ABOUT_URL).catch(() => {}));
   act('OK', () => {}).focus();
 }

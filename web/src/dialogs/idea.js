@@ -14,6 +14,7 @@ const CLOSE_AFTER_MS = 1600;
 const FOCUS_AFTER_MS = 30;
 const KEPT = ' Your text is kept - try again later.';
 const UNREACHABLE = "Couldn't reach the website - no internet?";
+export const NO_IDEA_ADDRESS = "This build of VELMO has no web address to send ideas to (it was made without the maker's address).";
 
 export function idea_os(user_agent) {
   const ua = String(user_agent ?? '').toLowerCase();
@@ -31,12 +32,12 @@ export function idea_message({ app, ver, os, text, from }) {
 }
 
 // Sends a message: answers null on success, else the sentence to show.
-// An empty endpoint fails like an unreachable site.
+// Without an endpoint nothing is tried: no network could help.
 export async function send_idea(message, { endpoint = IDEA_ENDPOINT, fetch_fn = fetch, timers = globalThis } = {}) {
+  if (!endpoint) return NO_IDEA_ADDRESS;
   const abort = new AbortController();
   const timer = timers.setTimeout(() => abort.abort(), ABORT_MS);
   try {
-    if (!endpoint) throw new TypeError('no endpoint');
     const answer = await fetch_fn(endpoint, {
       method: 'POST',
       headers: { 'Content-Type': 'text/plain' },
@@ -192,6 +193,10 @@ export function open_idea_form(app_name, version) {
       if (open_form === wrap) open_form = null;
     }, CLOSE_AFTER_MS);
   });
+  if (!IDEA_ENDPOINT) {
+    send.disabled = true;
+    say(NO_IDEA_ADDRESS, 'bad');
+  }
   document.body.append(wrap);
   open_form = wrap;
   setTimeout(() => text.focus(), FOCUS_AFTER_MS);

@@ -13,14 +13,44 @@ import { PICARD_DOWNLOAD_URL, image_search_url } from '../top-bar/web-addresses.
 
 const MAX_READS = 200;
 
+export const PICARD_MISSING = "MusicBrainz Picard isn't installed, or VELMO can't find it.";
+const PICARD_CHOICES = 'If it is installed, show where the picard program is. If not, get it free, install it, then try again.';
+
+// Says that Picard is missing and offers to locate it: true when the user
+// chose to show where it is. GET PICARD opens its download page.
+export function ask_to_locate_picard() {
+  return new Promise((resolve) => {
+    const dialog = open_dialog('PICARD NOT FOUND', { on_close: () => resolve(false), class_name: 'te-confirm' });
+    const text = element('div', 'te-msg');
+    text.append(PICARD_MISSING, element('br'), PICARD_CHOICES);
+    dialog.body.append(text);
+    const locate = dialog_button('LOCATE PICARD...');
+    const get = dialog_button('GET PICARD');
+    const cancel = dialog_button('Cancel');
+    locate.addEventListener('click', () => {
+      resolve(true);
+      dialog.close();
+    });
+    get.addEventListener('click', () => {
+      open_url(PICARD_DOWNLOAD_URL).catch(() => {});
+      dialog.close();
+    });
+    cancel.addEventListener('click', () => dialog.close());
+    dialog.buttons.append(locate, get, cancel);
+    locate.focus();
+  });
+}
+
 // Hands the songs to Picard: the number handed over, 0 when the user did not
-// show where Picard is; other failures are the back end's text.
-export async function send_to_picard(paths) {
+// show where Picard is; other failures are the back end's text. When Picard
+// is not found the user hears so first (`ask`) and is then asked where it is.
+export async function send_to_picard(paths, { ask = ask_to_locate_picard } = {}) {
   try {
     return await picard_open(paths);
   } catch (e) {
     if (String(e) !== 'PICARD_NOT_FOUND') throw e;
   }
+  if (!(await ask())) return 0;
   if (!(await picard_locate())) return 0;
   return picard_open(paths);
 }
@@ -78,7 +108,7 @@ function cover_column() {
 // songs written) or a hand-off to Picard (no paths), with the status message.
 export function open_tag_editor(paths, done) {
   const several = paths.length > 1;
-  const state = { read: null, art: 'keep', title_as_read: '', saving: false };
+  const state = { read: null, art: 'keep', title_as_read: '', saving: false, picard_missing: false };
   const on_paste = async (event) => {
     const blob = await picture_from_paste(event);
     if (!blob || !dialog.is_open()) return;
@@ -142,7 +172,9 @@ export function open_tag_editor(paths, done) {
   async function hand_to_picard() {
     let sent;
     try {
-      sent = await send_to_picard(paths);
+      // Once the dialog itself says Picard was not found, its button goes
+      // straight to locating it.
+      sent = await send_to_picard(paths, { ask: state.picard_missing ? async () => true : undefined });
     } catch (e) {
       error.textContent = String(e);
       return;
@@ -205,6 +237,7 @@ export function open_tag_editor(paths, done) {
     dialog.box.classList.add('tg-read');
     try {
       if ((await picard_found()) === false) {
+        state.picard_missing = true;
         picard.textContent = 'LOCATE PICARD...';
         picard.title = "Picard wasn't found automatically - show where picard is";
         get_picard.hidden = false;

@@ -56,7 +56,7 @@ describe('the idea form', () => {
     assert.equal(timers.pending.size, 0, 'the abort timer is cleared');
   });
 
-  it('fails with the reply, the status, or as unreachable', async () => {
+  it('fails with the reply, the status, or as unreachable, and tries nothing without an address', async () => {
     const endpoint = 'http://127.0.0.1:9/api/idea.php';
     const cases = [
       [answer(500, ''), `the website said no (500)${KEPT}`],
@@ -72,7 +72,7 @@ describe('the idea form', () => {
     }
     let asked = false;
     const nowhere = await send_idea({}, { endpoint: '', fetch_fn: async () => { asked = true; }, timers: manual_timers() });
-    assert.equal(nowhere, `Couldn't reach the website - no internet?${KEPT}`);
+    assert.equal(nowhere, "This build of VELMO has no web address to send ideas to (it was made without the maker's address).");
     assert.equal(asked, false);
   });
 

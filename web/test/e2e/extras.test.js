@@ -13,7 +13,7 @@ const WITHOUT = '/m/b/Other Band - two.mp3';
 const ROWS = '#playlist-window .playlist-track-titles .track-cell';
 
 // The main page in Fill with two songs, the first with a folder cover.
-async function extras_page({ answers = {} } = {}) {
+async function extras_page({ answers = {}, init = [] } = {}) {
   const settings = {
     v: 4, size: 0, libOpen: false, layout: QUIET_LAYOUT,
     playlist: [{ p: WITH_COVER, t: 'ONE', a: 'Band' }, { p: WITHOUT, t: '' }],
@@ -27,7 +27,7 @@ async function extras_page({ answers = {} } = {}) {
       ...answers,
     },
   });
-  const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT] });
+  const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT, ...init] });
   await backend.wait_for('app_ready', () => true, 60000);
   await view.page.evaluate(() => window.__vel_test_page.then(() => true));
   return { backend, view, page: view.page };
@@ -185,6 +185,26 @@ describe('the idea form', () => {
       assert.equal(await page.locator('.idea-from').inputValue(), 'Ann');
       await page.locator('.idea-box button', { hasText: 'SEND' }).click();
       await page.locator('.idea-msg.bad', { hasText: "Couldn't reach the website - no internet? Your text is kept - try again later." }).waitFor();
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('says that a build without the maker\'s address cannot send ideas or show the credits', async () => {
+    // The program gives such a build's pages empty addresses.
+    const no_address = "window.__velMakerUrl = ''; window.__velIdeaEndpoint = '';";
+    const { backend, view, page } = await extras_page({ init: [no_address] });
+    try {
+      await help_item(page, 'SEND AN IDEA');
+      await page.locator('.idea-msg.bad', { hasText: 'This build of VELMO has no web address to send ideas to' }).waitFor();
+      assert.equal(await page.locator('.idea-box button', { hasText: 'SEND' }).isDisabled(), true);
+      await page.keyboard.press('Escape');
+      await page.locator('.idea-wrap').waitFor({ state: 'detached' });
+
+      await help_item(page, 'ABOUT');
+      await page.locator('.vel-about button', { hasText: 'CREDITS' }).click();
+      await page.locator('#vel-notice.on', { hasText: 'This build of VELMO has no web address for the credits page' }).waitFor();
+      assert.equal(backend.calls.filter((c) => c.cmd === 'open_url').length, 0);
     } finally {
       await view.close();
     }

@@ -181,4 +181,32 @@ describe('songs sent to Picard from the library', () => {
       await view.close();
     }
   });
+
+  it('without Picard, first say that it is missing, then offer to locate it', async () => {
+    const { backend, view, page } = await editor_page({
+      answers: {
+        picard_open: () => {
+          throw 'PICARD_NOT_FOUND';
+        },
+        picard_locate: () => '',
+      },
+    });
+    try {
+      const picard = () => page.evaluate(async () => (await window.__vel_test_page).host.picard([{ p: '/m/a.mp3' }]));
+      const question = page.locator('.te-dlg', { hasText: 'PICARD NOT FOUND' });
+      let sent = picard();
+      await question.locator('.te-msg', { hasText: "MusicBrainz Picard isn't installed, or VELMO can't find it." }).waitFor();
+      await question.locator('button', { hasText: 'Cancel' }).click();
+      await sent;
+      assert.equal(calls(backend, 'picard_locate').length, 0, 'no file chooser before the user asks for one');
+
+      sent = picard();
+      await question.locator('button', { hasText: 'LOCATE PICARD...' }).click();
+      await sent;
+      assert.equal(calls(backend, 'picard_locate').length, 1);
+      await question.waitFor({ state: 'detached' });
+    } finally {
+      await view.close();
+    }
+  });
 });

@@ -93,26 +93,42 @@ describe('sending to Picard', () => {
     return page;
   }
 
-  it('not found: asks where Picard is once, then sends again', async () => {
+  // The user's answers to "Picard is missing - locate it?", in turn.
+  const answering = (...answers) => {
+    const asked = [];
+    const ask = async () => {
+      asked.push(true);
+      return answers.shift();
+    };
+    return { ask, asked };
+  };
+
+  it('not found: says so, asks where Picard is once, then sends again', async () => {
     const p = picard(['PICARD_NOT_FOUND', 2], '/opt/picard');
-    assert.equal(await editor.send_to_picard(['/a.mp3', '/b.mp3']), 2);
+    const user = answering(true);
+    assert.equal(await editor.send_to_picard(['/a.mp3', '/b.mp3'], { ask: user.ask }), 2);
+    assert.equal(user.asked.length, 1);
     assert.deepEqual(p.calls.map((c) => c.cmd), ['picard_open', 'picard_locate', 'picard_open']);
     assert.deepEqual(p.sent('picard_open')[1], { paths: ['/a.mp3', '/b.mp3'] });
   });
 
-  it('a cancelled question sends nothing and answers 0', async () => {
-    const p = picard(['PICARD_NOT_FOUND'], '');
-    assert.equal(await editor.send_to_picard(['/a.mp3']), 0);
+  it('declining to locate it, or cancelling the file chooser, sends nothing and answers 0', async () => {
+    let p = picard(['PICARD_NOT_FOUND'], '/opt/picard');
+    assert.equal(await editor.send_to_picard(['/a.mp3'], answering(false)), 0);
+    assert.deepEqual(p.calls.map((c) => c.cmd), ['picard_open'], 'no file chooser without a yes');
+    p = picard(['PICARD_NOT_FOUND'], '');
+    assert.equal(await editor.send_to_picard(['/a.mp3'], answering(true)), 0);
     assert.equal(p.sent('picard_open').length, 1);
   });
 
   it('other failures are passed on, the question and the second try included', async () => {
+    const yes = { ask: async () => true };
     picard(['no files to send'], '/opt/picard');
-    await assert.rejects(editor.send_to_picard(['/a.mp3']), /^no files to send$/);
+    await assert.rejects(editor.send_to_picard(['/a.mp3'], yes), /^no files to send$/);
     picard(['PICARD_NOT_FOUND'], new Error('that file does not exist'));
-    await assert.rejects(editor.send_to_picard(['/a.mp3']), /^that file does not exist$/);
+    await assert.rejects(editor.send_to_picard(['/a.mp3'], yes), /^that file does not exist$/);
     picard(['PICARD_NOT_FOUND', 'PICARD_NOT_FOUND'], '/opt/picard');
-    await assert.rejects(editor.send_to_picard(['/a.mp3']), /^PICARD_NOT_FOUND$/);
+    await assert.rejects(editor.send_to_picard(['/a.mp3'], yes), /^PICARD_NOT_FOUND$/);
   });
 });
 
