@@ -169,6 +169,42 @@ describe('lyrics panel and pop-out', () => {
     }
   });
 
+  it('a 300,000-line answer is cut with a note and draws only the rows around the view', async () => {
+    // Half a second a line; past 999 minutes a tag no longer reads as a time.
+    const stamp = (i) => `[${String(Math.floor(i / 120)).padStart(2, '0')}:${String((i % 120) / 2).padStart(2, '0')}]`;
+    const text = Array.from({ length: 300000 }, (_, i) => `${stamp(i)}line ${i}`).join('\n');
+    const { main, page } = await main_page({
+      lyr: { on: true },
+      answers: { lyrics_get: () => ({ text, synced: true, src: 'lrc', file: '/music/one.lrc' }) },
+    });
+    const rows = () => page.locator('vel-lyr .lyr-line').count();
+    try {
+      await play_song(page);
+      await page.waitForFunction(() => [...document.querySelectorAll('vel-lyr .lyr-note')]
+        .some((n) => n.textContent === 'These lyrics are cut after 5,000 lines.'));
+      assert.ok(await rows() <= 200, `${await rows()} rows drawn`);
+
+      // The line being sung, far past the rows drawn first, is drawn and
+      // scrolled into the panel's view.
+      await page.evaluate(() => window.__fake_media.engine.advance(170));
+      await page.waitForFunction(() => {
+        const body = document.querySelector('vel-lyr .lyr-body');
+        const cur = body.querySelector('.lyr-line.cur');
+        const [b, r] = [body.getBoundingClientRect(), cur?.getBoundingClientRect()];
+        return cur?.textContent === 'line 340' && r.top >= b.top && r.bottom <= b.bottom;
+      });
+      assert.ok(await rows() <= 200, `${await rows()} rows drawn`);
+
+      // Scrolled to the end by hand, the last line kept shows above the note.
+      await page.locator('vel-lyr .lyr-body').evaluate((body) => body.scrollTo({ top: body.scrollHeight }));
+      await page.waitForFunction(() => document.querySelector('vel-lyr .lyr-lines').lastChild.textContent === 'line 4999');
+      assert.ok(await rows() <= 200, `${await rows()} rows drawn`);
+      assert.deepEqual(main.errors, []);
+    } finally {
+      await main.close();
+    }
+  });
+
   it('with ON VISUALS the line being sung lies over the largest canvas', async () => {
     const { main, page } = await main_page({
       lyr: { on: true, viz: true },
