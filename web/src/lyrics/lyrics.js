@@ -141,6 +141,7 @@ export function LyricsPanel(host) {
   for (const [key, label, tip] of HEAD_BUTTONS) {
     if (host.fill && MAIN_ONLY.has(key)) continue;
     buttons[key] = button(label, actions[key], tip);
+    buttons[key].classList.add(`lyr-${key}`);
     head.append(buttons[key]);
   }
   box.append(head, body);
