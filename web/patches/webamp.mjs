@@ -98,6 +98,22 @@ export const CHANGES = [
     put: `function tb(A){return async e=>{e({type:"LOADING"});try{const t=await ${HOOK}.fetch_skin(A);`,
   },
   {
+    why: 'a skin that fails to load is reported to the page (src/skins/skin-failures.js), which shows a notice; '
+      + 'the library\'s script dialog stopped every script of the page until it was closed',
+    find: 'catch(Yp){e({type:"LOADED"}),alert("Failed to parse skin")}',
+    put: `catch(Yp){e({type:"LOADED"}),${HOOK}.skin_failed(Yp)}`,
+  },
+  {
+    why: 'a skin that cannot be downloaded is reported to the page in the same way',
+    find: 'catch(Yp){e({type:"LOADED"}),alert(`Failed to download skin from ${A}`)}',
+    put: `catch(Yp){e({type:"LOADED"}),${HOOK}.skin_failed(Yp)}`,
+  },
+  {
+    why: 'and so is a skin parser that does not load',
+    find: 'catch(Yp){return e({type:"LOADED"}),void alert("Failed to load the skin parser.")}',
+    put: `catch(Yp){return e({type:"LOADED"}),void ${HOOK}.skin_failed(Yp)}`,
+  },
+  {
     why: 'closes the wrapped skin parse',
     find: 'genExColors:s}}(A,a);e({type:"SET_SKIN_DATA"',
     put: 'genExColors:s}}(A,a));e({type:"SET_SKIN_DATA"',

@@ -38,6 +38,7 @@ import { HdSkinEngine } from './skins/hd-engine.js';
 import { apply_palette_colours, apply_playlist_colours, playlist_style_changed } from './skins/skin-colours.js';
 import {
   apply_skin_look,
+  fall_back_to_base_skin,
   fill_skin_menu,
   hd_sheet_set,
   initial_skin,
@@ -45,7 +46,9 @@ import {
   list_user_skins,
   probe_gen_bmp,
   skin_gen_missing,
+  skin_label,
 } from './skins/skins.js';
+import { load_skin } from './skins/skin-failures.js';
 import { add_to_saved_dialog, append_to_saved, row_entry, take_over_list_menu } from './playlist/saved-playlists.js';
 import { refit_after_resize } from './layout/fill-layout.js';
 import { start_layout } from './layout/layout-start.js';
@@ -332,11 +335,15 @@ function player_options(page, { skins, restored }) {
 
 // The player draws itself into the stage, still out of sight.
 async function start_player(page, options) {
-  const { webamp, release_visuals } = create_player(options, { load_presets: () => load_preset_packs() });
-  page.webamp = webamp;
-  page.release_visuals = release_visuals;
+  const created = () => {
+    const { webamp, release_visuals } = create_player(options, { load_presets: () => load_preset_packs() });
+    page.webamp = webamp;
+    page.release_visuals = release_visuals;
+  };
+  const shown = await load_skin(skin_label(ui_settings.skin), created, () => page.webamp.skinIsLoaded());
+  const { webamp } = page;
   link_skin_player(() => page.webamp);
-  await webamp.skinIsLoaded();
+  if (!shown) await fall_back_to_base_skin(webamp);
   note_phase('skin_ready');
   await webamp.renderInto(document.getElementById('stage'));
   note_phase('webamp_rendered');

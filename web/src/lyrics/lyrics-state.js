@@ -72,6 +72,7 @@ export function create_lyrics_state({ host, cmd, view, timers }) {
     song: null,
     lines: [],
     synced: false,
+    cut: false,
     cur: -1,
     fetching: false,
     view: 'show',
@@ -81,7 +82,7 @@ export function create_lyrics_state({ host, cmd, view, timers }) {
   };
 
   function take_text(text) {
-    ({ lines: s.lines, synced: s.synced } = parse_lrc(text));
+    ({ lines: s.lines, synced: s.synced, cut: s.cut } = parse_lrc(text));
     s.cur = -1;
   }
 
@@ -91,6 +92,7 @@ export function create_lyrics_state({ host, cmd, view, timers }) {
     s.song = now;
     s.lines = [];
     s.synced = false;
+    s.cut = false;
     s.cur = -1;
     if (s.view !== 'set') s.view = 'show';
     view.redraw();

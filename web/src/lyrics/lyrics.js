@@ -15,6 +15,8 @@ import {
   lyrics_scan_stop,
 } from '../back-end/bridge.js';
 import { DEFAULT_SITE, create_lyrics_state, panel_title, scan_status } from './lyrics-state.js';
+import { MAX_LYRIC_LINES } from './lyrics-lrc.js';
+import { lyric_rows } from './lyric-rows.js';
 
 const TICK_MS = 200;
 const SCAN_READ_MS = 1000;
@@ -139,6 +141,7 @@ export function LyricsPanel(host) {
   for (const [key, label, tip] of HEAD_BUTTONS) {
     if (host.fill && MAIN_ONLY.has(key)) continue;
     buttons[key] = button(label, actions[key], tip);
+    buttons[key].classList.add(`lyr-${key}`);
     head.append(buttons[key]);
   }
   box.append(head, body);
@@ -152,6 +155,7 @@ export function LyricsPanel(host) {
     follow_drag(grip, () => true, start_resize);
   }
   document.body.append(box);
+  const rows = lyric_rows(body, (i) => s.lines[i].s, () => s.cur);
 
   function show_rows() {
     if (!s.path) {
@@ -163,12 +167,8 @@ export function LyricsPanel(host) {
       body.append(element('p', 'lyr-note',
         'GET looks them up once and saves them beside the song. MUSIC opens your own lyrics site - copy them there, then PASTE.'));
     } else {
-      for (const [i, line] of s.lines.entries()) {
-        // A blank line keeps its height, so verses stay apart.
-        const row = element('div', 'lyr-line', line.s || '\u00a0');
-        if (i === s.cur) row.classList.add('cur');
-        body.append(row);
-      }
+      rows.start(s.lines.length, s.cur);
+      if (s.cut) body.append(element('p', 'lyr-note', `These lyrics are cut after ${MAX_LYRIC_LINES.toLocaleString()} lines.`));
     }
   }
 
@@ -243,16 +243,17 @@ export function LyricsPanel(host) {
   }
 
   function scroll_to(index, behavior) {
-    const row = s.view === 'show' ? body.children[index] : null;
-    if (!row || box.hidden) return;
+    if (s.view !== 'show' || box.hidden) return;
+    const row = rows.bring(index);
+    if (!row) return;
     body.scrollTo({ top: row.offsetTop - (body.clientHeight - row.offsetHeight) / 2, behavior });
   }
 
   // The centring waits for the next frame, where the page lays itself out
   // anyway, so the tick never forces a layout of its own.
   function mark(before, at) {
-    body.children[before]?.classList.remove('cur');
-    body.children[at]?.classList.add('cur');
+    rows.at(before)?.classList.remove('cur');
+    rows.at(at)?.classList.add('cur');
     requestAnimationFrame(() => {
       if (s.cur === at) scroll_to(at, 'smooth');
     });

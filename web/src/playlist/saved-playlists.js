@@ -4,7 +4,7 @@
 // load and add-to dialogs, and adding songs to a saved playlist.
 
 import { exists, file_name, pl_list, pl_load, pl_save, strip_extension } from '../back-end/bridge.js';
-import { dialog_button, open_dialog } from '../dialogs/dialogs.js';
+import { confirm_dialog, dialog_button, open_dialog } from '../dialogs/dialogs.js';
 import { show_notice } from '../top-bar/messages.js';
 import { linked_library, plural } from './playlist.js';
 import { song_from_path } from './playlist-adding.js';
@@ -227,9 +227,14 @@ export async function save_playlist_dialog(webamp) {
       return;
     }
     if (saving) return;
-    const over = saved_name_for(name, names);
-    if (over !== undefined && !window.confirm(`A playlist called ${quoted(name)} is already saved. Save over it?`)) return;
     saving = true;
+    const over = saved_name_for(name, names);
+    if (over !== undefined && !(await confirm_dialog('SAVE PLAYLIST',
+      `A playlist called ${quoted(name)} is already saved. Save over it?`, 'Save over it'))) {
+      saving = false;
+      field.input.focus();
+      return;
+    }
     try {
       const stored = await pl_save(name, JSON.stringify(playlist_entries(webamp)));
       last_name = stored;
@@ -244,7 +249,11 @@ export async function save_playlist_dialog(webamp) {
   }
   save.addEventListener('click', do_save);
   field.input.addEventListener('keydown', (e) => {
-    if (e.key === 'Enter') do_save();
+    if (e.key !== 'Enter') return;
+    // The question takes the focus at once: the rest of this key press
+    // must not answer it.
+    e.preventDefault();
+    do_save();
   });
   field.input.focus();
   field.input.select();

@@ -8,6 +8,7 @@
 // changed skin file or a new player library parses afresh.
 
 import { decoded_pictures } from './picture-ready.js';
+import { SKIN_LIMITS, SkinRefusal, vet_skin } from './skin-vetting.js';
 
 const KEY = 'vel.skin';
 // The parse is written once start-up has settled, not in its way.
@@ -44,6 +45,8 @@ function write(storage, key, parsed) {
   }
 }
 
+const too_large = (limit) => new SkinRefusal(`the file is larger than ${limit / (1024 * 1024)} MB`);
+
 // The page's own skin files are named by a hash of their contents
 // (/assets/NAME-HASH.wsz), so their address alone names the bytes.
 function own_asset_key(url, build, page) {
@@ -61,10 +64,12 @@ function own_asset_key(url, build, page) {
 // the file; when none is kept, `prepare_parse()` starts loading the parser
 // while the file downloads. `parse_skin(file, parse)`: `file` is the skin
 // file (or a promise of it) as the library hands it, `parse(file)` the
-// library's own parse. Either way the parse is answered only once
-// `ready(parsed)` has made its pictures ready to draw: the library puts a
-// new skin on screen as soon as it has the parse, and the old sprites stay
-// until then.
+// library's own parse. A skin file that is not the page's own is vetted
+// (`vet(bytes)`, skin-vetting.js) before the library unzips it, unless its
+// parse is kept already, which it is only once it passed. Either way the
+// parse is answered only once `ready(parsed)` has made its pictures ready to
+// draw: the library puts a new skin on screen as soon as it has the parse,
+// and the old sprites stay until then.
 export function make_skin_cache({
   storage = () => globalThis.localStorage,
   build = import.meta.url,
@@ -73,6 +78,8 @@ export function make_skin_cache({
   page = () => globalThis.location.href,
   prepare_parse = () => {},
   ready = async () => {},
+  vet = vet_skin,
+  file_limit = SKIN_LIMITS.file_bytes,
 } = {}) {
   // The kept parse a download found, and the key of each page's own file
   // downloaded because nothing was kept for it.
@@ -92,10 +99,18 @@ export function make_skin_cache({
     return {
       ok: response.ok,
       statusText: response.statusText,
-      async blob() {
-        const blob = await response.blob();
-        if (key) keys.set(blob, key);
-        return blob;
+      blob() {
+        const reading = (async () => {
+          // A file far larger than any skin is not read into the page at all.
+          if (Number(response.headers?.get('content-length')) > file_limit) throw too_large(file_limit);
+          const blob = await response.blob();
+          if (key) keys.set(blob, key);
+          return blob;
+        })();
+        // The library awaits it only once its parser has loaded; a refusal
+        // is its failure to report then, not an unhandled one now.
+        reading.catch(() => {});
+        return reading;
       },
     };
   }
@@ -107,22 +122,20 @@ export function make_skin_cache({
   }
 
   async function kept_or_parsed(file, parse) {
-    let key = null;
-    try {
-      const blob = await file;
-      if (found.has(blob)) return found.get(blob);
-      // A download by address was looked up already, and missed.
-      key = keys.get(blob);
-      if (!key) {
-        key = skin_key(new Uint8Array(await blob.arrayBuffer()), build);
-        const kept = read(storage(), key);
-        if (kept) return kept;
-      }
-    } catch {
-      key = null;
+    const blob = await file;
+    if (found.has(blob)) return found.get(blob);
+    // A download of the page's own file was looked up already, and missed.
+    let key = keys.get(blob);
+    if (!key) {
+      if (blob.size > file_limit) throw too_large(file_limit);
+      const bytes = new Uint8Array(await blob.arrayBuffer());
+      key = skin_key(bytes, build);
+      const kept = read(storage(), key);
+      if (kept) return kept;
+      await vet(bytes);
     }
     const parsed = await parse(file);
-    if (key && is_keepable(parsed)) later(() => write(storage(), key, parsed));
+    if (is_keepable(parsed)) later(() => write(storage(), key, parsed));
     return parsed;
   }
 

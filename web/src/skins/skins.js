@@ -8,6 +8,8 @@ import { file_name, list_skins as list_skin_files, song_url, strip_extension } f
 import { set_setting, ui_settings } from '../settings/settings.js';
 import { schedule_fill_layout, snap_stack } from '../layout/fill-layout.js';
 import { apply_readable_text } from './skin-colours.js';
+import { load_skin } from './skin-failures.js';
+import { SKIN_LIMITS } from './skin-vetting.js';
 import { theme_icon_rules } from './skin-icons.js';
 import { THEME_KEYS, THEMES } from './skin-themes.js';
 
@@ -106,6 +108,8 @@ export function skin_gen_missing() {
 async function fetch_bytes(url) {
   const response = await fetch(url);
   if (!response.ok) throw new Error(`HTTP ${response.status}`);
+  // No skin is this large: the load refuses it, and the probe reads none of it.
+  if (Number(response.headers.get('content-length')) > SKIN_LIMITS.file_bytes) throw new Error('too large for a skin');
   return new Uint8Array(await response.arrayBuffer());
 }
 
@@ -136,6 +140,11 @@ export function skin_menu_entries(user_skins, registry = BUILTIN_SKINS) {
   ];
 }
 
+// Shows a skin value in the select when it offers it, else the base skin.
+function show_choice(select, value) {
+  select.value = value !== REFRESH && [...select.options].some((o) => o.value === value) ? value : '';
+}
+
 // Rebuilds the SKIN select from a fresh listing of the skins folders and
 // makes choose_skin its change handler. Values and labels are set as
 // properties: a file name is text, never markup. The select shows the stored
@@ -144,8 +153,7 @@ export async function fill_skin_menu(select, { list = list_user_skins, stored = 
   if (!select) return;
   const entries = skin_menu_entries(await list());
   select.replaceChildren(...entries.map(([value, label]) => new Option(label, value)));
-  const value = stored() ?? '';
-  select.value = value !== REFRESH && entries.some(([v]) => v === value) ? value : '';
+  show_choice(select, stored() ?? '');
   select.onchange = () => choose_skin(select);
 }
 
@@ -163,23 +171,47 @@ export function skin_url(value, { registry = BUILTIN_SKINS, base = BASE_SKIN, ur
   return value ? url_of(value) : base.url;
 }
 
-// The SKIN select's change handler. The own-skin look changes with the
-// sprites, once the player has the new skin. The HD engine follows by
-// itself: it sees the library rewrite its skin.
+// The name a skin value is shown under: a skin file's name, else its entry
+// in the SKIN select.
+export function skin_label(value, registry = BUILTIN_SKINS) {
+  const theme = registry.get(theme_id(value));
+  if (theme) return `VELMO ${theme.name}`;
+  return value ? skin_name(value) : 'VELMO';
+}
+
+// The SKIN select's change handler. A skin is stored as the choice only once
+// it shows: one the library refuses leaves the current skin, the stored
+// choice and the select as they were, so a bad file never comes back at the
+// next start. The own-skin look changes with the sprites, once the player has
+// the new skin. The HD engine follows by itself: it sees the library rewrite
+// its skin.
 export async function choose_skin(select) {
   const value = select.value;
   if (value === REFRESH) {
     await fill_skin_menu(select);
     return;
   }
-  set_setting('skin', value);
+  const previous = ui_settings.skin ?? '';
   await probe_gen_bmp(value);
   const player = skin_player();
   if (player) {
-    player.setSkinFromUrl(skin_url(value));
-    await player.skinIsLoaded();
+    const shown = await load_skin(skin_label(value), () => player.setSkinFromUrl(skin_url(value)), () => player.skinIsLoaded());
+    if (!shown) {
+      show_choice(select, previous);
+      await probe_gen_bmp(previous);
+      return;
+    }
   }
+  set_setting('skin', value);
   apply_skin_look(value);
+}
+
+// The player was created with the stored skin; when the library refused it
+// (a file changed or damaged since it was chosen), the base skin takes its
+// place and the stored choice is forgotten.
+export async function fall_back_to_base_skin(player, { base = BASE_SKIN } = {}) {
+  await load_skin('VELMO', () => player.setSkinFromUrl(base.url), () => player.skinIsLoaded());
+  set_setting('skin', '');
 }
 
 // The own-skin look of a stored value: the compact chrome (body class

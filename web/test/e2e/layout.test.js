@@ -98,3 +98,40 @@ describe('mini mode', () => {
     }
   });
 });
+
+// The visuals code, replaced by a visualizer that draws nothing: the test is
+// about how its canvas is scaled.
+const QUIET_VISUALS = `
+export const butterchurn = {
+  createVisualizer() {
+    return { connectAudio() {}, launchSongTitleAnim() {}, loadPreset() {}, setRendererSize() {}, render() {} };
+  },
+};
+export function base_presets() {
+  return Array.from({ length: 25 }, (_, i) => ({ name: 'quiet ' + i, butterchurnPresetObject: { i } }));
+}
+`;
+
+describe('zoom', () => {
+  it('draws the zoomed visuals smoothly with HD off, while the skin keeps its sharp pixels', async () => {
+    const backend = new StandInBackEnd({
+      settings: JSON.stringify({ v: 4, size: 2, hd: false, layout: { ...STACKED, milkdrop: { position: { left: 275, top: 0 } } } }),
+    });
+    const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT], scripts: { '**/visuals-code-*.js': QUIET_VISUALS } });
+    try {
+      const { page } = view;
+      await started(page);
+      await page.waitForSelector('#webamp .gen-window canvas', { state: 'attached' });
+      const looks = await page.evaluate(() => ({
+        zoomed: document.body.classList.contains('zoomed'),
+        hd: document.body.classList.contains('hd'),
+        visuals: getComputedStyle(document.querySelector('#webamp .gen-window canvas')).imageRendering,
+        skin: getComputedStyle(document.querySelector('#webamp #main-window')).imageRendering,
+      }));
+      assert.deepEqual(looks, { zoomed: true, hd: false, visuals: 'auto', skin: 'pixelated' });
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+});

@@ -19,7 +19,7 @@ const NO_LYRICS = { text: '', synced: false, src: '', file: '' };
 
 // The main page with one song in its playlist, on a stand-in back end whose
 // `answers` add to the lyrics commands; `lyr` is the stored panel settings.
-async function main_page({ lyr = {}, answers = {} } = {}) {
+async function main_page({ lyr = {}, answers = {}, scripts = {} } = {}) {
   const settings = { v: 4, size: -1, libOpen: false, layout: CLOSED_VISUALS, lyr, playlist: [{ p: SONG, t: 'ONE', a: 'Band' }] };
   const backend = new StandInBackEnd({
     settings: JSON.stringify(settings),
@@ -32,7 +32,7 @@ async function main_page({ lyr = {}, answers = {} } = {}) {
       ...answers,
     },
   });
-  const main = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT] });
+  const main = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT], scripts });
   // A loaded machine may take longer than the usual wait to start the page.
   await backend.wait_for('app_ready', () => true, 60000);
   await main.page.evaluate(() => window.__vel_test_page.then(() => true));
@@ -163,6 +163,67 @@ describe('lyrics panel and pop-out', () => {
       await page.waitForFunction(() => document.querySelector('#vel-notice.on')?.textContent.startsWith("Couldn't save"));
       assert.deepEqual(await notice(page), ['on warn', "Couldn't save next to the song (Permission denied)"]);
       assert.deepEqual(await page.locator('vel-lyr .lyr-line').allTextContents(), ['<b>bold</b>', '\u00a0', 'second & last']);
+      assert.deepEqual(main.errors, []);
+    } finally {
+      await main.close();
+    }
+  });
+
+  it('a 300,000-line answer is cut with a note and draws only the rows around the view', async () => {
+    // Half a second a line; past 999 minutes a tag no longer reads as a time.
+    const stamp = (i) => `[${String(Math.floor(i / 120)).padStart(2, '0')}:${String((i % 120) / 2).padStart(2, '0')}]`;
+    const text = Array.from({ length: 300000 }, (_, i) => `${stamp(i)}line ${i}`).join('\n');
+    const { main, page } = await main_page({
+      lyr: { on: true },
+      answers: { lyrics_get: () => ({ text, synced: true, src: 'lrc', file: '/music/one.lrc' }) },
+    });
+    const rows = () => page.locator('vel-lyr .lyr-line').count();
+    try {
+      await play_song(page);
+      await page.waitForFunction(() => [...document.querySelectorAll('vel-lyr .lyr-note')]
+        .some((n) => n.textContent === 'These lyrics are cut after 5,000 lines.'));
+      assert.ok(await rows() <= 200, `${await rows()} rows drawn`);
+
+      // The line being sung, far past the rows drawn first, is drawn and
+      // scrolled into the panel's view.
+      await page.evaluate(() => window.__fake_media.engine.advance(170));
+      await page.waitForFunction(() => {
+        const body = document.querySelector('vel-lyr .lyr-body');
+        const cur = body.querySelector('.lyr-line.cur');
+        const [b, r] = [body.getBoundingClientRect(), cur?.getBoundingClientRect()];
+        return cur?.textContent === 'line 340' && r.top >= b.top && r.bottom <= b.bottom;
+      });
+      assert.ok(await rows() <= 200, `${await rows()} rows drawn`);
+
+      // Scrolled to the end by hand, the last line kept shows above the note.
+      await page.locator('vel-lyr .lyr-body').evaluate((body) => body.scrollTo({ top: body.scrollHeight }));
+      await page.waitForFunction(() => document.querySelector('vel-lyr .lyr-lines').lastChild.textContent === 'line 4999');
+      assert.ok(await rows() <= 200, `${await rows()} rows drawn`);
+      assert.deepEqual(main.errors, []);
+    } finally {
+      await main.close();
+    }
+  });
+
+  it('keeps its X beside the title, and goes while full-screen visuals run', async () => {
+    // The visuals code, replaced by a visualizer that draws nothing.
+    const quiet_visuals = `export const butterchurn = { createVisualizer() {
+      return { connectAudio() {}, launchSongTitleAnim() {}, loadPreset() {}, setRendererSize() {}, render() {} }; } };
+      export function base_presets() { return Array.from({ length: 25 }, (_, i) => ({ name: 'q' + i, butterchurnPresetObject: {} })); }`;
+    const { backend, main, page } = await main_page({ lyr: { on: true }, scripts: { '**/visuals-code-*.js': quiet_visuals } });
+    try {
+      const tops = () => page.evaluate(() => Object.fromEntries(['.lyr-title', '.lyr-close', '.lyr-get']
+        .map((sel) => [sel, Math.round(document.querySelector(`vel-lyr ${sel}`).getBoundingClientRect().top)])));
+      for (const width of [340, 220]) {
+        await page.locator('vel-lyr').evaluate((box, w) => { box.style.width = `${w}px`; }, width);
+        const at = await tops();
+        assert.ok(Math.abs(at['.lyr-close'] - at['.lyr-title']) <= 3 && at['.lyr-get'] > at['.lyr-close'] + 5,
+          `${width} px wide: ${JSON.stringify(at)}`);
+      }
+      await page.locator('#bar button.vis').click();
+      await backend.wait_for('set_fullscreen', (a) => a.on === true);
+      await page.waitForFunction(() => document.body.classList.contains('saver'));
+      assert.equal(await page.locator('vel-lyr').isVisible(), false);
       assert.deepEqual(main.errors, []);
     } finally {
       await main.close();

@@ -319,10 +319,10 @@ describe('the playlist page', () => {
         },
       },
     });
-    const asked = [];
+    const raw_dialogs = [];
     page.on('dialog', (d) => {
-      asked.push(d.message());
-      d.accept();
+      raw_dialogs.push(d.message());
+      d.dismiss();
     });
     try {
       // The first press into the playlist window gives it the focus.
@@ -336,10 +336,17 @@ describe('the playlist page', () => {
       assert.deepEqual(await dialog.locator('.te-item').allTextContents(), ['a_b', 'Other']);
       assert.equal(await dialog.locator('.te-note').first().textContent(), '3 songs · Dravik sees it too');
 
+      // The question is the page's own: no answers no, and nothing is written.
       await dialog.locator('input').fill('a:b');
-      await dialog.locator('input').press('Enter');
+      const question = page.locator('.te-dlg.te-confirm');
+      for (const answer of ['Cancel', 'Save over it']) {
+        await dialog.locator('input').press('Enter');
+        assert.equal(await question.locator('.te-msg').textContent(), 'A playlist called "a:b" is already saved. Save over it?');
+        await question.locator('button', { hasText: answer }).click();
+      }
       await backend.wait_for('pl_save');
-      assert.deepEqual(asked, ['A playlist called "a:b" is already saved. Save over it?']);
+      assert.equal(backend.calls.filter((c) => c.cmd === 'pl_save').length, 1);
+      assert.deepEqual(raw_dialogs, []);
       assert.deepEqual(stored.map((e) => e.path), NAMES.slice(0, 3).map(path_of));
       // The first song was selected at start, so its length is known.
       assert.deepEqual(stored.slice(0, 2), [

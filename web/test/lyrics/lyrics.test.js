@@ -34,6 +34,20 @@ describe('parse_lrc', () => {
     });
   }
 
+  test('a text of more lines than any song is cut, and says so', () => {
+    const lines = (n) => Array.from({ length: n }, (_, i) => `line ${i}`).join('\n');
+    const cases = [
+      ['300,000 lines', lines(300000), 5000, true],
+      ['exactly the limit and a closing line break', `${lines(5000)}\n\n`, 5000, false],
+      ['one line timed 6000 times', `${'[00:01.00]'.repeat(6000)}x`, 5000, true],
+      ['info tags are read but give no line', `[ar:A]\n[ti:T]\n${lines(4998)}`, 4998, false],
+    ];
+    for (const [name, text, count, cut] of cases) {
+      const parsed = parse_lrc(text);
+      assert.deepEqual([parsed.lines.length, parsed.cut], [count, cut], name);
+    }
+  });
+
   test('a line turns current a quarter second before its time', () => {
     const { lines } = parse_lrc('[00:10.00]a\n[01:05.00]b');
     assert.equal(line_at(lines, 64.74), 0);

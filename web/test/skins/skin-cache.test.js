@@ -1,6 +1,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
+import { zip } from '../../../tools/skin-gen/zip.mjs';
 import { is_keepable, make_skin_cache, parse_skin, pictures_before_showing, skin_key } from '../../src/skins/skin-cache.js';
 
 function memory_storage({ full = false } = {}) {
@@ -16,7 +17,8 @@ function memory_storage({ full = false } = {}) {
   };
 }
 
-const skin_file = (text) => new Blob([text]);
+// A small zip, which passes the vetting every skin file from outside goes through.
+const skin_file = (text) => new Blob([zip([['readme.txt', Buffer.from(text)]])]);
 const PARSED = { images: { MAIN_WINDOW_BACKGROUND: 'data:image/png;base64,AAAA' }, cursors: { CLOSE: null }, region: {} };
 
 // A cache over the storage whose writes run when `flush` is called, and a
@@ -85,9 +87,11 @@ describe('kept skin parse', () => {
     assert.equal(storage.items.size, 0);
   });
 
-  it('a file that cannot be read goes straight to the parse, whose failure stays its own', async () => {
+  it('a file that cannot be read or is no skin never reaches the parse, whose own failure stays its own', async () => {
     const c = cache_over(memory_storage());
-    assert.deepEqual(await c.parse_skin(Promise.resolve(null), c.parse), PARSED);
+    await assert.rejects(c.parse_skin(Promise.reject(new Error('gone')), c.parse), /gone/);
+    await assert.rejects(c.parse_skin(new Blob(['not a zip']), c.parse), /not a complete zip/);
+    assert.equal(c.calls.n, 0);
     const failing = async () => { throw new Error('Failed to parse skin'); };
     await assert.rejects(c.parse_skin(skin_file('x'), failing), /Failed to parse skin/);
   });
@@ -137,7 +141,7 @@ describe('kept skin parse', () => {
     });
     let answered = false;
     const fresh = parse_skin(skin_file('wsz bytes'), async () => structuredClone(PARSED)).then((p) => { answered = true; return p; });
-    await new Promise((ok) => setTimeout(ok, 0));
+    while (!readied.length) await new Promise((ok) => setTimeout(ok, 0));
     assert.deepEqual([answered, readied], [false, [PARSED.images]]);
     release();
     assert.deepEqual(await fresh, PARSED);

@@ -1,0 +1,43 @@
+// The player library loads skins by itself (the one it starts with, each one
+// chosen, a skin file dropped on the player) and keeps the skin it had when
+// one fails. It reported a failure with a script dialog, which stops every
+// script of the page until it is closed; it reports here instead, and the
+// user gets a notice while the player goes on with its current skin.
+import { diag_line } from '../back-end/bridge.js';
+import { show_notice } from '../top-bar/messages.js';
+import { SkinRefusal } from './skin-vetting.js';
+
+let failures = 0;
+let last_reason = '';
+// The name of the skin a caller loads and reports itself, while it loads.
+let loading_name = null;
+
+export function refusal_notice(name, reason) {
+  return `Couldn't load ${name === null ? 'that skin' : `the skin ${name}`} - ${reason}. The skin stays as it was.`;
+}
+
+// Called by the library, in place of its dialog, with what went wrong. A
+// skin loaded from the player's own menu or dropped on it is reported here.
+export function skin_failed(error) {
+  failures++;
+  last_reason = error instanceof SkinRefusal ? error.message : 'it could not be read as a skin';
+  diag_line(`skin refused: ${loading_name ?? 'a file given to the player'}: ${error?.message ?? error}`);
+  if (loading_name === null) show_notice(refusal_notice(null, last_reason), 'warn');
+}
+
+// Has the library load a skin (`load()`) and waits until it is done
+// (`loaded()`); true once it shows, false, with a notice naming it, when the
+// library refused it and kept the skin it had.
+export async function load_skin(name, load, loaded) {
+  const before = failures;
+  loading_name = name;
+  try {
+    load();
+    await loaded();
+  } finally {
+    loading_name = null;
+  }
+  if (failures === before) return true;
+  show_notice(refusal_notice(name, last_reason), 'warn');
+  return false;
+}

@@ -1,0 +1,100 @@
+// Skin files made to hurt the player, written by the tests that refuse them:
+// a zip bomb (a 3 GB PLEDIT.TXT packed into 3 MB beside a real skin's
+// bitmaps), the same bomb with its sizes declared small, a bitmap whose
+// header claims 18000 x 18000 pixels, and a download cut off half-way.
+// `node hostile-skins.js KIND FILE` writes one for the program tests.
+import { readFileSync, writeFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import { constants, deflateRawSync } from 'node:zlib';
+
+import { unzip } from '../../../tools/skin-gen/zip.mjs';
+
+const MB = 1024 * 1024;
+const base_skin = () => readFileSync(fileURLToPath(new URL('../../skins/VELMO.wsz', import.meta.url)));
+
+// A raw deflate stream of `mb` MB of zeros, made without packing them: one
+// packed megabyte of zeros, flushed so that it ends on a block boundary, is
+// repeated, and an empty last block ends the stream. Each copy unpacks to
+// zeros whatever came before it.
+export function zeros_stream(mb) {
+  const block = deflateRawSync(Buffer.alloc(MB), { finishFlush: constants.Z_SYNC_FLUSH });
+  return Buffer.concat([...Array(mb).fill(block), Buffer.from([0x03, 0x00])]);
+}
+
+// entries: [{ name, packed, size, method }], the packed data as it is stored.
+export function zip_of(entries) {
+  const parts = [];
+  const directory = [];
+  let offset = 0;
+  for (const { name, packed, size, method = 8 } of entries) {
+    const file_name = Buffer.from(name, 'latin1');
+    const fields = Buffer.alloc(26);
+    fields.writeUInt16LE(20, 0);
+    fields.writeUInt16LE(method, 4);
+    fields.writeUInt32LE(packed.length, 14);
+    fields.writeUInt32LE(size, 18);
+    fields.writeUInt16LE(file_name.length, 22);
+    const local = Buffer.concat([Buffer.from([0x50, 0x4b, 0x03, 0x04]), fields, file_name]);
+    const central = Buffer.alloc(46);
+    central.writeUInt32LE(0x02014b50, 0);
+    central.writeUInt16LE(20, 4);
+    fields.copy(central, 6);
+    central.writeUInt32LE(offset, 42);
+    directory.push(central, file_name);
+    parts.push(local, packed);
+    offset += local.length + packed.length;
+  }
+  const dir = Buffer.concat(directory);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(entries.length, 8);
+  end.writeUInt16LE(entries.length, 10);
+  end.writeUInt32LE(dir.length, 12);
+  end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...parts, dir, end]);
+}
+
+// The base skin's entries with one of them replaced.
+function skin_with(name, entry) {
+  const kept = unzip(base_skin())
+    .filter(([n]) => n.toUpperCase() !== name)
+    .map(([n, bytes]) => ({ name: n, packed: deflateRawSync(bytes), size: bytes.length }));
+  return zip_of([...kept, { name, ...entry }]);
+}
+
+// A bitmap header (RLE8, so its pixels could be packed small) claiming a size.
+function giant_bitmap(side) {
+  const b = Buffer.alloc(54 + 1024 + 16);
+  b.write('BM', 0, 'latin1');
+  b.writeUInt32LE(b.length, 2);
+  b.writeUInt32LE(54 + 1024, 10);
+  b.writeUInt32LE(40, 14);
+  b.writeInt32LE(side, 18);
+  b.writeInt32LE(side, 22);
+  b.writeUInt16LE(1, 26);
+  b.writeUInt16LE(8, 28);
+  b.writeUInt32LE(1, 30);
+  return b;
+}
+
+export const HOSTILE_SKINS = {
+  bomb: () => skin_with('PLEDIT.TXT', { packed: zeros_stream(3072), size: 3072 * MB }),
+  liar: () => skin_with('PLEDIT.TXT', { packed: zeros_stream(3072), size: 4000 }),
+  giant: () => {
+    const bitmap = giant_bitmap(18000);
+    return skin_with('MAIN.BMP', { packed: deflateRawSync(bitmap), size: bitmap.length });
+  },
+  cut: () => {
+    const whole = base_skin();
+    return whole.subarray(0, Math.floor(whole.length * 0.6));
+  },
+};
+
+if (process.argv[1] === fileURLToPath(import.meta.url)) {
+  const [kind, file] = process.argv.slice(2);
+  if (!HOSTILE_SKINS[kind] || !file) {
+    console.error(`usage: hostile-skins.js ${Object.keys(HOSTILE_SKINS).join('|')} FILE`);
+    process.exit(2);
+  }
+  writeFileSync(file, HOSTILE_SKINS[kind]());
+}
