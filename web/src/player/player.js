@@ -7,7 +7,7 @@ import { read_formats_of_current_songs } from './song-format.js';
 import { make_visuals_gate } from '../visuals/visuals-gate.js';
 import { budgeted_butterchurn } from '../visuals/visuals-budget.js';
 import { make_play_hold } from '../visuals/play-hold.js';
-import { is_quick_on_software } from '../visuals/preset-cost.js';
+import { held_presets, is_quick_on_software } from '../visuals/preset-cost.js';
 
 // The player's preset change without a blend.
 const IMMEDIATE_TRANSITION = 0;
@@ -59,11 +59,12 @@ function with_guarded_frames(visualizer) {
   return visualizer;
 }
 
-const preset_name = (store, preset) =>
-  store.getState().milkdrop.presets.find((entry) => entry.preset === preset)?.name ?? '?';
+const name_of = (store, preset) => store.getState().milkdrop.presets.find((entry) => entry.preset === preset)?.name;
+const preset_name = (store, preset) => name_of(store, preset) ?? '?';
 
 const LEAVE_REASONS = {
   slow: 'draws too slowly here',
+  held: 'held the page on this computer',
   costly: 'takes long to set up on software drawing',
 };
 
@@ -96,6 +97,8 @@ function guarded_butterchurn(butterchurn, store) {
   };
   const budgeted = budgeted_butterchurn(guarded, {
     is_costly: (preset) => !is_quick_on_software(preset_name(store, preset)),
+    held_here: (preset) => held_presets.has(name_of(store, preset)),
+    remember_held: (preset) => held_presets.add(name_of(store, preset)),
     on_heavy: (preset, is_heavy, why) => leave_preset(store, preset, is_heavy, why),
     on_note: (text, preset) => diag_line(`visuals: ${text}${preset ? ` ("${preset_name(store, preset)}")` : ''}`),
   });
