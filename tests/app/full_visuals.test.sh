@@ -39,11 +39,12 @@ use_probe <<'JS'
     for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] > 60) n++;
     return n;
   };
-  const watch_backdrop = () => {
-    const canvas = document.getElementById('vel-backdrop');
+  // Logs "<name> lit" once the canvas `find()` answers holds bright pixels.
+  const watch_lit = (name, find) => {
+    const canvas = find();
     const n = canvas && canvas.width > 0 ? lit(canvas) : 0;
-    if (n > 0) log(`backdrop lit ${n} of ${canvas.width}x${canvas.height}`);
-    else setTimeout(watch_backdrop, 250);
+    if (n > 0) log(`${name} lit ${n} of ${canvas.width}x${canvas.height}`);
+    else setTimeout(() => watch_lit(name, find), 250);
   };
   const press_play = () => {
     const play = document.querySelector('#webamp .actions #play');
@@ -51,18 +52,12 @@ use_probe <<'JS'
     play.click();
     log('pressed play');
   };
-  const watch_presets = () => {
-    const canvas = document.querySelector('body > .webamp-desktop canvas');
-    const n = canvas && canvas.width > 0 ? lit(canvas) : 0;
-    if (n > 0) log(`presets lit ${n} of ${canvas.width}x${canvas.height}`);
-    else setTimeout(watch_presets, 250);
-  };
   const choose_presets = () => {
     const vis = document.querySelector('#bar select.vm');
     vis.value = 'milkdrop';
     vis.dispatchEvent(new Event('change', { bubbles: true }));
     log('presets chosen');
-    watch_presets();
+    watch_lit('presets', () => document.querySelector('body > .webamp-desktop canvas'));
   };
   let ended = 0;
   const watch_saver = () => {
@@ -83,7 +78,7 @@ use_probe <<'JS'
     }).observe(document.body, { attributes: true, attributeFilter: ['class'] });
   };
   addEventListener('DOMContentLoaded', () => {
-    watch_backdrop();
+    watch_lit('backdrop', () => document.getElementById('vel-backdrop'));
     watch_saver();
     press_play();
   });

@@ -1,6 +1,7 @@
-// The small menus the playlist opens (the thumb pop-up and the playlist's
-// right-click menu): one open at a time, closed by a click on an entry (which
-// then runs) or by a mouse-down anywhere outside.
+// The small menus the page opens (the thumb pop-up, the playlist's and the
+// visuals window's right-click menus, the eject menu): one open at a time,
+// closed by a click on an entry (which then runs), by a mouse-down anywhere
+// outside or by Escape.
 
 let open_menu = null;
 
@@ -8,6 +9,7 @@ export function close_popup() {
   if (!open_menu) return;
   open_menu.el.remove();
   removeEventListener('mousedown', open_menu.outside, true);
+  removeEventListener('keydown', open_menu.escape, true);
   open_menu = null;
 }
 
@@ -43,7 +45,15 @@ export function open_popup(class_name, entries, place) {
     if (!el.contains(e.target)) close_popup();
   };
   addEventListener('mousedown', outside, true);
-  open_menu = { el, outside };
+  // Escape closes the menu and nothing else.
+  const escape = (e) => {
+    if (e.key !== 'Escape') return;
+    e.preventDefault();
+    e.stopPropagation();
+    close_popup();
+  };
+  addEventListener('keydown', escape, true);
+  open_menu = { el, outside, escape };
   return el;
 }
 

@@ -8,9 +8,7 @@ import { make_visuals_gate } from '../visuals/visuals-gate.js';
 import { budgeted_butterchurn } from '../visuals/visuals-budget.js';
 import { make_play_hold } from '../visuals/play-hold.js';
 import { held_presets, is_quick_on_software } from '../visuals/preset-cost.js';
-
-// The player's preset change without a blend.
-const IMMEDIATE_TRANSITION = 0;
+import { select_preset } from '../visuals/preset-choice.js';
 
 // The player's own arrangement when no layout was saved: the visuals window
 // beside the main window, the equalizer and playlist below it.
@@ -81,10 +79,7 @@ function leave_preset(store, preset, is_heavy, why) {
     if (entry.type !== 'RESOLVED' || entry.preset === preset || is_heavy(entry.preset)) continue;
     // The player is loading a preset when this is asked; its store changes
     // once that is done.
-    queueMicrotask(() => {
-      store.dispatch({ type: 'PRESET_REQUESTED', index, addToHistory: true });
-      store.dispatch({ type: 'SELECT_PRESET_AT_INDEX', index, transitionType: IMMEDIATE_TRANSITION });
-    });
+    queueMicrotask(() => select_preset(store, index));
     return true;
   }
   return false;

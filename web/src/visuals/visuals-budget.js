@@ -51,16 +51,6 @@ const LEAVE_NOW_MS = 250;
 // whose frame took that long is left at once: every frame of it would.
 const LONG_CALL_MS = 1000;
 
-// The visuals change preset by themselves every 15 s, and each change
-// compiles the new preset's shaders on the page's thread. A software renderer
-// takes long enough for the page to notice even for a quick preset on a busy
-// machine, so there the visuals keep their preset until the user picks another.
-let slow_setup_seen = false;
-
-export function may_cycle_presets() {
-  return !slow_setup_seen;
-}
-
 // Presets left in a row for slow frames before the visualizer stops leaving
 // them: when the next one draws as slowly the machine is the limit, and each
 // change only adds a compile.
@@ -251,7 +241,6 @@ export function budgeted_butterchurn(butterchurn, {
         const setup_ms = made_ms + steps_ms;
         const name = renderer(inner);
         software = setup_ms > SLOW_SETUP_MS || is_software_renderer(name);
-        slow_setup_seen ||= software;
         const start = budget_start(software);
         budget = make_frame_budget(start);
         on_note(`set up in ${setup_ms.toFixed(0)} ms (created in ${made_ms.toFixed(0)} ms, then ${steps.length} steps, `

@@ -313,7 +313,7 @@ describe('a preset whose frame holds the page', () => {
       await page.locator('#webamp #main-window #play').click();
       await page.waitForFunction(() => Object.keys(window.__holding_vis.frames).length > 0, null, { polling: 100, timeout: 30000 });
     };
-    // Picks the preset as the preset list does; answers the name shown then.
+    // Picks the preset as the preset list does.
     const pick_holding = () => page.evaluate(async () => {
       const { webamp } = await window.__vel_test_page;
       const index = webamp.store.getState().milkdrop.presets.findIndex((p) => p.name === 'holds the page');
@@ -324,6 +324,10 @@ describe('a preset whose frame holds the page', () => {
       const { milkdrop } = (await window.__vel_test_page).webamp.store.getState();
       return milkdrop.presets[milkdrop.currentPresetIndex].name;
     });
+    const moved_off = () => page.waitForFunction(async () => {
+      const { milkdrop } = (await window.__vel_test_page).webamp.store.getState();
+      return milkdrop.presets[milkdrop.currentPresetIndex].name !== 'holds the page';
+    }, null, { polling: 100, timeout: 30000 });
     const loads_of_holding = () => page.evaluate(() => window.__holding_vis.loaded.filter((n) => n === 'holds the page').length);
     try {
       await backend.wait_for('app_ready');
@@ -335,19 +339,13 @@ describe('a preset whose frame holds the page', () => {
       assert.notEqual(await shown(), 'holds the page');
 
       await pick_holding();
-      await page.waitForFunction(async () => {
-        const { milkdrop } = (await window.__vel_test_page).webamp.store.getState();
-        return milkdrop.presets[milkdrop.currentPresetIndex].name !== 'holds the page';
-      }, null, { polling: 100, timeout: 30000 });
+      await moved_off();
       assert.equal(await loads_of_holding(), 1, 'picked again, it is not loaded');
 
       await page.reload();
       await started();
       await pick_holding();
-      await page.waitForFunction(async () => {
-        const { milkdrop } = (await window.__vel_test_page).webamp.store.getState();
-        return milkdrop.presets[milkdrop.currentPresetIndex].name !== 'holds the page';
-      }, null, { polling: 100, timeout: 30000 });
+      await moved_off();
       assert.equal(await loads_of_holding(), 0, 'after a restart it is not loaded');
       assert.equal(await page.evaluate(() => window.__holding_vis.frames['holds the page'] ?? 0), 0);
       assert.deepEqual(view.errors, []);

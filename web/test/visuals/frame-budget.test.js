@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
 import { budget_start, is_software_renderer, make_frame_budget } from '../../src/visuals/frame-budget.js';
-import { budgeted_butterchurn, may_cycle_presets } from '../../src/visuals/visuals-budget.js';
+import { budgeted_butterchurn } from '../../src/visuals/visuals-budget.js';
 
 const TICK = 1000 / 60;
 
@@ -175,14 +175,6 @@ describe('budgeted visualizer', () => {
     };
     return { clock, fake, vis, canvas, told, notes, frames, held, inner: fake.made[0] };
   }
-
-  // Runs first: the pace holds for the page once a slow setup was seen.
-  it('changes presets by itself, until a visualizer drew in software', () => {
-    setup({ renderer: 'Mesa Intel(R) UHD Graphics 620' });
-    assert.equal(may_cycle_presets(), true);
-    setup();
-    assert.equal(may_cycle_presets(), false);
-  });
 
   it('starts at half size on software GL, stretches the picture over the canvas and lowers the size for slow frames', () => {
     const { vis, canvas, inner, frames } = setup();
