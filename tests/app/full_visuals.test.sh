@@ -3,8 +3,11 @@
 # player; playing and pausing reach the desktop's media controls through the
 # keep-awake request; the VISUALS button turns the main window full screen
 # with Code Rain drawn (its katakana from an installed font); a key pressed
-# 1.5 s later ends it, full screen and all. The Code Rain screenshot is kept
-# beside the program under screenshots/full_visuals_rain.png.
+# 1.5 s later ends it, full screen and all; then, with the VIS choice on
+# Presets and the music playing again, VISUALS shows the presets full screen,
+# drawn on the screen and not only in the page. The screenshots are kept
+# beside the program under screenshots/full_visuals_rain.png and
+# full_visuals_presets.png.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
@@ -23,7 +26,9 @@ printf '{"v":4,"visMode":"rain","backdrop":"aurora","libSource":"dv","layout":%s
 # Logs "backdrop lit" once the backdrop canvas holds bright pixels, presses
 # play once the player shows, logs the VISUALS button's box, and logs the
 # full-screen visuals' "saver on", "saver 1.5 s" (that long after) and
-# "saver off".
+# "saver off". After the first "saver off" it sets the VIS choice to Presets
+# ("presets chosen"), and logs "presets lit" once the presets' full-page
+# canvas holds bright pixels.
 use_probe <<'JS'
 (() => {
   if (!['/', '/index.html'].includes(location.pathname)) return;
@@ -34,11 +39,12 @@ use_probe <<'JS'
     for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] > 60) n++;
     return n;
   };
-  const watch_backdrop = () => {
-    const canvas = document.getElementById('vel-backdrop');
+  // Logs "<name> lit" once the canvas `find()` answers holds bright pixels.
+  const watch_lit = (name, find) => {
+    const canvas = find();
     const n = canvas && canvas.width > 0 ? lit(canvas) : 0;
-    if (n > 0) log(`backdrop lit ${n} of ${canvas.width}x${canvas.height}`);
-    else setTimeout(watch_backdrop, 250);
+    if (n > 0) log(`${name} lit ${n} of ${canvas.width}x${canvas.height}`);
+    else setTimeout(() => watch_lit(name, find), 250);
   };
   const press_play = () => {
     const play = document.querySelector('#webamp .actions #play');
@@ -46,6 +52,14 @@ use_probe <<'JS'
     play.click();
     log('pressed play');
   };
+  const choose_presets = () => {
+    const vis = document.querySelector('#bar select.vm');
+    vis.value = 'milkdrop';
+    vis.dispatchEvent(new Event('change', { bubbles: true }));
+    log('presets chosen');
+    watch_lit('presets', () => document.querySelector('body > .webamp-desktop canvas'));
+  };
+  let ended = 0;
   const watch_saver = () => {
     const vis = document.querySelector('#bar button.vis');
     if (!vis) return setTimeout(watch_saver, 100);
@@ -60,10 +74,11 @@ use_probe <<'JS'
       log(`saver ${on ? 'on' : 'off'}`);
       clearTimeout(timer);
       if (on) timer = setTimeout(() => log('saver 1.5 s'), 1500);
+      else if (++ended === 1) choose_presets();
     }).observe(document.body, { attributes: true, attributeFilter: ['class'] });
   };
   addEventListener('DOMContentLoaded', () => {
-    watch_backdrop();
+    watch_lit('backdrop', () => document.getElementById('vel-backdrop'));
     watch_saver();
     press_play();
   });
@@ -114,4 +129,24 @@ activate_window "$main" || true
 xdotool key Escape
 wait_for_log '\[probe\] saver off' 10
 wait_until '! is_fullscreen' 10
+
+echo "-- VISUALS: full screen with the presets"
+wait_for_log '\[probe\] presets chosen' 10
+gdbus call --session --dest org.mpris.MediaPlayer2.velmo --object-path /org/mpris/MediaPlayer2 \
+  --method org.mpris.MediaPlayer2.Player.Play >/dev/null
+wait_until '[[ "$(status)" == "(<'"'Playing'"'>,)" ]]' 10
+xdotool mousemove --sync $((X + bx + bw / 2)) $((Y + by + bh / 2)) click 1
+wait_until '(( $(grep -c "\[probe\] saver on" "$(log_file)") >= 2 ))' 10
+wait_until is_fullscreen 10
+# The software renderer sets the visualizer up first: the page's canvas is lit
+# within a minute, and the screen shows it (the brightest pixel is far from
+# black).
+wait_for_log '\[probe\] presets lit [1-9]' 60
+shot="$shots/full_visuals_presets.png"
+brightest() {
+  import -silent -window root "$shot"
+  convert "$shot" -alpha off -colorspace gray -format '%[fx:round(maxima*255)]' info:
+}
+wait_until '(( $(brightest) >= 60 ))' 20
+echo "presets: brightest pixel $(brightest) of 255"
 echo "PASS"

@@ -3,7 +3,9 @@
 # program starts WebKit with: the visuals window, open by default, draws
 # through a WebGL canvas of its own (not the inert stand-in it gets without
 # WebGL; the window's size or less, as its frame budget allows), and a WebGL
-# clear on the page reads back as the colour it cleared to.
+# clear on the page reads back as the colour it cleared to. A right-click in
+# the visuals window opens the page's own menu of presets, not the player
+# library's nor the web view's, and Escape closes it.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
@@ -38,6 +40,16 @@ use_probe <<'JS'
       && shown.some((s) => s.width >= c.width && s.height >= c.height && s.width <= 4 * c.width));
     if (!canvas) return setTimeout(check, 250);
     log(`visuals canvas ${canvas.width}x${canvas.height} in the player, WebGL clear reads ${cleared_colour()}`);
+    const r = document.querySelector('#webamp .gen-window canvas').getBoundingClientRect();
+    log(`points visuals ${[r.x + r.width / 2, r.y + r.height / 2].map(Math.round).join(',')}`);
+    let open = false;
+    new MutationObserver(() => {
+      const menu = document.querySelector('.vel-eject');
+      if (!!menu === open) return;
+      open = !!menu;
+      const theirs = document.getElementById('webamp-context-menu') ? ' and the player library\'s' : '';
+      log(open ? `visuals menu: ${[...menu.querySelectorAll('.item')].map((i) => i.textContent).join('|')}${theirs}` : 'visuals menu closed');
+    }).observe(document.body, { childList: true });
   };
   addEventListener('load', check);
 })();
@@ -46,4 +58,14 @@ JS
 start_velmo "$velmo"
 wait_for_log 'main window shown' 30
 wait_for_log '\[probe\] visuals canvas [1-9][0-9]*x[1-9][0-9]* in the player, WebGL clear reads 255,12[78],0,255' 60
+
+main="$(main_window_id)"
+wait_for_log '\[probe\] points visuals ' 10
+read -r px py <<<"$(grep -E '\[probe\] points visuals ' "$(log_file)" | tail -1 | sed -E 's/.* ([0-9]+),([0-9]+)$/\1 \2/')"
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove --sync $((X + px)) $((Y + py)) click 3
+wait_for_log '\[probe\] visuals menu: Next preset\|Random preset\|Presets\.\.\.\|Full screen\|Close$' 10
+activate_window "$main" || true
+xdotool key Escape
+wait_for_log '\[probe\] visuals menu closed' 10
 echo "PASS: $(grep -ho '\[probe\] visuals canvas.*' "$(log_file)" | head -1)"

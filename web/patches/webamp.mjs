@@ -136,12 +136,6 @@ export const CHANGES = [
     put: `}({step:n,dragging:r||!AS(A)||${HOOK}.marquee_covered()}),l.jsx("div",{id:"marquee"`,
   },
   {
-    why: 'the visuals window changes its preset by itself every 15 s only where a change (its shaders compiled on the '
-      + 'page\'s thread) does not hold the page for long (may_cycle_presets)',
-    find: 'const A=setInterval(s,15e3);return()=>clearInterval(A)},[a,i,r,s]);',
-    put: `const A=setInterval(()=>${HOOK}.may_cycle_presets()&&s(),15e3);return()=>clearInterval(A)},[a,i,r,s]);`,
-  },
-  {
     why: 'the windows stay in one order in the page and are stacked by z-index: the player brought the pressed '
       + 'window to the front by moving it in the page between the pointer-down and the mouse-down, so the '
       + 'browser sent that mouse-down elsewhere and the first click on an unfocused window (ADD, LIST...) was lost',

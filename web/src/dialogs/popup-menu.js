@@ -1,7 +1,7 @@
 // The page's small menus (the library's row menu, the playlist's thumb
-// pop-up and right-click menu, the eject and clutter-bar menus): one open at
-// a time, closed by a click on an entry (which then runs) or by a mouse-down
-// anywhere outside.
+// pop-up and right-click menu, the visuals window's right-click menu, the
+// eject and clutter-bar menus): one open at a time, closed by a click on an
+// entry (which then runs), by a mouse-down anywhere outside or by Escape.
 
 import './popup-menu.css';
 
@@ -11,6 +11,7 @@ export function close_popup() {
   if (!open_menu) return;
   open_menu.el.remove();
   removeEventListener('mousedown', open_menu.outside, true);
+  removeEventListener('keydown', open_menu.escape, true);
   open_menu = null;
 }
 
@@ -46,7 +47,15 @@ export function open_popup(class_name, entries, place) {
     if (!el.contains(e.target)) close_popup();
   };
   addEventListener('mousedown', outside, true);
-  open_menu = { el, outside };
+  // Escape closes the menu and nothing else.
+  const escape = (e) => {
+    if (e.key !== 'Escape') return;
+    e.preventDefault();
+    e.stopPropagation();
+    close_popup();
+  };
+  addEventListener('keydown', escape, true);
+  open_menu = { el, outside, escape };
   return el;
 }
 

@@ -2,7 +2,8 @@
 // keys: the playlist keys (Delete, Alt+Up/Down, and while the playlist has
 // the focus Ctrl+S, the arrows, Home, End and Enter), the player keys of the
 // main page and S for shuffling the songs to come. A key handled here does
-// not reach the player; the player keeps the keys this leaves alone.
+// not reach the player; the player keeps the keys this leaves alone. Keys
+// pressed in the visuals window are the visuals' own (visuals-window.js).
 
 import { current_index, gone_slot, has_left } from '../playlist/playlist.js';
 import { add_files, select_index } from '../playlist/playlist-adding.js';
@@ -11,6 +12,7 @@ import { dialog_open, element_of, is_text_target, playlist_focus } from '../play
 import { keep_visible } from '../playlist/playlist-view.js';
 import { visuals_on_screen } from '../layout/page-layout.js';
 import { save_playlist_dialog } from '../playlist/saved-playlists.js';
+import { visuals_window_key } from '../visuals/visuals-window.js';
 
 const SEEK_STEP = 5;
 const VOLUME_STEP = 2;
@@ -154,6 +156,7 @@ export function make_key_handler(ctx) {
       ctx.toggle_probe();
       return;
     }
+    if (visuals_window_key(e)) return;
 
     // Anywhere but text fields, lists, the library panel and dialogs.
     if (!typing && !dialog_open() && !element_of(target)?.closest('#lib') && !e.ctrlKey && !e.metaKey) {

@@ -7,10 +7,8 @@ import { read_formats_of_current_songs } from './song-format.js';
 import { make_visuals_gate } from '../visuals/visuals-gate.js';
 import { budgeted_butterchurn } from '../visuals/visuals-budget.js';
 import { make_play_hold } from '../visuals/play-hold.js';
-import { is_quick_on_software } from '../visuals/preset-cost.js';
-
-// The player's preset change without a blend.
-const IMMEDIATE_TRANSITION = 0;
+import { held_presets, is_quick_on_software } from '../visuals/preset-cost.js';
+import { select_preset } from '../visuals/preset-choice.js';
 
 // The player's own arrangement when no layout was saved: the visuals window
 // beside the main window, the equalizer and playlist below it.
@@ -59,11 +57,12 @@ function with_guarded_frames(visualizer) {
   return visualizer;
 }
 
-const preset_name = (store, preset) =>
-  store.getState().milkdrop.presets.find((entry) => entry.preset === preset)?.name ?? '?';
+const name_of = (store, preset) => store.getState().milkdrop.presets.find((entry) => entry.preset === preset)?.name;
+const preset_name = (store, preset) => name_of(store, preset) ?? '?';
 
 const LEAVE_REASONS = {
   slow: 'draws too slowly here',
+  held: 'held the page on this computer',
   costly: 'takes long to set up on software drawing',
 };
 
@@ -80,10 +79,7 @@ function leave_preset(store, preset, is_heavy, why) {
     if (entry.type !== 'RESOLVED' || entry.preset === preset || is_heavy(entry.preset)) continue;
     // The player is loading a preset when this is asked; its store changes
     // once that is done.
-    queueMicrotask(() => {
-      store.dispatch({ type: 'PRESET_REQUESTED', index, addToHistory: true });
-      store.dispatch({ type: 'SELECT_PRESET_AT_INDEX', index, transitionType: IMMEDIATE_TRANSITION });
-    });
+    queueMicrotask(() => select_preset(store, index));
     return true;
   }
   return false;
@@ -96,6 +92,8 @@ function guarded_butterchurn(butterchurn, store) {
   };
   const budgeted = budgeted_butterchurn(guarded, {
     is_costly: (preset) => !is_quick_on_software(preset_name(store, preset)),
+    held_here: (preset) => held_presets.has(name_of(store, preset)),
+    remember_held: (preset) => held_presets.add(name_of(store, preset)),
     on_heavy: (preset, is_heavy, why) => leave_preset(store, preset, is_heavy, why),
     on_note: (text, preset) => diag_line(`visuals: ${text}${preset ? ` ("${preset_name(store, preset)}")` : ''}`),
   });

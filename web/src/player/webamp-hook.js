@@ -1,11 +1,10 @@
 // What our changes to the player library call (patches/webamp.mjs): the
 // playlist rules, the kept skin parse with its download, the report of a
-// skin that failed to load, whether clear text covers the player's marquee,
-// and whether the visuals change preset by themselves.
+// skin that failed to load, and whether clear text covers the player's
+// marquee.
 import { clear_text_on as marquee_covered } from './clear-text.js';
 import { webamp_hook as playlist_rules } from '../playlist/playlist.js';
 import { fetch_skin, parse_skin } from '../skins/skin-cache.js';
 import { skin_failed } from '../skins/skin-failures.js';
-import { may_cycle_presets } from '../visuals/visuals-budget.js';
 
-export const webamp_hook = { ...playlist_rules, fetch_skin, parse_skin, skin_failed, marquee_covered, may_cycle_presets };
+export const webamp_hook = { ...playlist_rules, fetch_skin, parse_skin, skin_failed, marquee_covered };

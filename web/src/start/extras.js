@@ -1,6 +1,7 @@
 // The smaller pieces around the skinned player, installed once when the main
 // page starts: the cover well, the eject and clutter-bar menus, the About
-// hook, the sleep timer and the thumb marks. Each looks the player up when
+// hook, the visuals window's menu and keys, the sleep timer and the thumb
+// marks. Each looks the player up when
 // it runs.
 
 import './extras.css';
@@ -13,6 +14,7 @@ import { ui_settings } from '../settings/settings.js';
 import { SLEEP_STEP_MS, make_sleep_timer } from '../player/sleep-timer.js';
 import { make_thumb_marks } from '../playlist/thumb-marks.js';
 import { on_thumbs_changed } from '../library/thumbs.js';
+import { install_visuals_window } from '../visuals/visuals-window.js';
 
 export { air_horn } from '../audio/air-horn.js';
 export { show_about } from '../dialogs/about.js';
@@ -55,6 +57,7 @@ export function install_extras(page) {
   page_of = () => page;
   install_cover_well(() => edit_playing_song(page));
   install_player_menus(page);
+  install_visuals_window(() => page.webamp?.store ?? null);
   setInterval(sleep.tick, SLEEP_STEP_MS);
   on_thumbs_changed(refresh_thumb_marks);
 }

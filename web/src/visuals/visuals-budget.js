@@ -4,7 +4,9 @@
 // that are due, at the size the budget allows, and the visualizer's picture is
 // stretched over the full canvas. A preset whose frames stay long at the
 // smallest size is left for another (`on_heavy`) and skipped when it comes
-// round again. On a software renderer a preset not known to set up quickly
+// round again; one whose frame held the page for over a second is left at
+// once, its frames no longer drawn, and is not taken again on this machine
+// (`held_here`). On a software renderer a preset not known to set up quickly
 // (`is_costly`) is replaced the same way before it loads: the driver compiles
 // its shaders within one draw call on the page's thread, which no frame
 // budget can split. The visualizer's own set-up (its programs, its noise
@@ -45,18 +47,9 @@ const LEAVE_AFTER_MS = 20000;
 // Frames this long at the smallest size leave the preset at once.
 const LEAVE_NOW_MS = 250;
 // A single call into the visualizer this long held the page where a user
-// notices; the log names the preset so the cost can be traced.
+// notices; the log names the preset so the cost can be traced. A preset
+// whose frame took that long is left at once: every frame of it would.
 const LONG_CALL_MS = 1000;
-
-// The visuals change preset by themselves every 15 s, and each change
-// compiles the new preset's shaders on the page's thread. A software renderer
-// takes long enough for the page to notice even for a quick preset on a busy
-// machine, so there the visuals keep their preset until the user picks another.
-let slow_setup_seen = false;
-
-export function may_cycle_presets() {
-  return !slow_setup_seen;
-}
 
 // Presets left in a row for slow frames before the visualizer stops leaving
 // them: when the next one draws as slowly the machine is the limit, and each
@@ -68,15 +61,20 @@ const scaled = (n, scale) => Math.max(1, Math.round(n * scale));
 // Wraps butterchurn's `createVisualizer`. `renderer(visualizer)` answers
 // the name of its GL renderer (butterchurn keeps its context as `gl`);
 // `is_costly(preset)` tells a preset that may hold the page while a software
-// renderer sets it up; `on_heavy(preset, is_heavy, why)` is told of a preset
-// to leave ("slow" frames or a "costly" set-up) and answers whether another
-// one takes its place (`is_heavy` tells the presets not to take);
+// renderer sets it up; `held_here(preset)` one whose frame held the page on
+// this machine before, and `remember_held(preset)` is told of a new one;
+// `on_heavy(preset, is_heavy, why)` is told of a preset to leave ("slow"
+// frames, a frame that "held" the page or a "costly" set-up) and answers
+// whether another one takes its place (`is_heavy` tells the presets not to
+// take);
 // `on_note(text)` is told how the visualizer starts and of calls that held
 // the page; `now` is the clock; `later(f, rest_ms)` runs f in a later task,
 // at least `rest_ms` later.
 export function budgeted_butterchurn(butterchurn, {
   renderer = (visualizer) => gl_renderer_name(visualizer.gl),
   is_costly = () => false,
+  held_here = () => false,
+  remember_held = () => {},
   on_heavy = () => {},
   on_note = () => {},
   now = () => performance.now(),
@@ -101,12 +99,15 @@ export function budgeted_butterchurn(butterchurn, {
       // The latest preset asked for before then: [preset, blend_time, resolve].
       let waiting_load = null;
       const costly = (p) => software && is_costly(p);
-      const is_heavy = (p) => heavy_presets.has(p) || costly(p);
+      const is_heavy = (p) => heavy_presets.has(p) || costly(p) || held_here(p);
+      const why_heavy = (p) => (costly(p) ? 'costly' : held_here(p) ? 'held' : 'slow');
       let drawn_scale = 1;
       let slow_leaves = 0;
       let preset = null;
       // The latest preset asked for; it becomes `preset` once switched in.
       let loading = null;
+      // A preset being left for holding the page: its frames are not drawn.
+      let leaving = null;
       let shown_anew = false;
       let load_cost = null;
       let loaded_at = 0;
@@ -151,7 +152,7 @@ export function budgeted_butterchurn(butterchurn, {
           const again = shown_anew && next === loading;
           shown_anew = false;
           if (again) return undefined;
-          if (next && is_heavy(next) && on_heavy(next, is_heavy, costly(next) ? 'costly' : 'slow')) return undefined;
+          if (next && is_heavy(next) && on_heavy(next, is_heavy, why_heavy(next))) return undefined;
           loading = next;
           const t = now();
           const out = inner_load(next, blend_time);
@@ -160,13 +161,20 @@ export function budgeted_butterchurn(butterchurn, {
         },
         render(...args) {
           const t = now();
-          if (!budget?.due(t)) return undefined;
+          if (!budget?.due(t) || (preset && preset === leaving)) return undefined;
           if (budget.scale !== drawn_scale) apply_size();
           stretch();
           const out = inner_render(...args);
           const end = now();
           budget.drew(t, end);
-          if (end - t > LONG_CALL_MS) on_note(`a frame held the page for ${(end - t).toFixed(0)} ms`, preset);
+          if (end - t > LONG_CALL_MS) {
+            on_note(`a frame held the page for ${(end - t).toFixed(0)} ms`, preset);
+            if (preset) {
+              heavy_presets.add(preset);
+              remember_held(preset);
+              if (on_heavy(preset, is_heavy, 'held')) leaving = preset;
+            }
+          }
           // A preset's shaders are compiled as it loads and as its first
           // frame draws; one that held the page that long is not loaded again.
           if (load_cost != null) {
@@ -177,7 +185,7 @@ export function budgeted_butterchurn(butterchurn, {
           // left at once only when its frames hold the page for long, else
           // once it has shown a while; sooner it is only marked, and the
           // player's next change of preset moves on.
-          if (budget.take_heavy() && preset) {
+          if (budget.take_heavy() && preset && preset !== leaving) {
             heavy_presets.add(preset);
             const due = budget.cost > LEAVE_NOW_MS || end - loaded_at >= LEAVE_AFTER_MS;
             if (due && slow_leaves < MAX_SLOW_LEAVES) {
@@ -233,7 +241,6 @@ export function budgeted_butterchurn(butterchurn, {
         const setup_ms = made_ms + steps_ms;
         const name = renderer(inner);
         software = setup_ms > SLOW_SETUP_MS || is_software_renderer(name);
-        slow_setup_seen ||= software;
         const start = budget_start(software);
         budget = make_frame_budget(start);
         on_note(`set up in ${setup_ms.toFixed(0)} ms (created in ${made_ms.toFixed(0)} ms, then ${steps.length} steps, `

@@ -268,3 +268,89 @@ describe('the visualizer\'s preset changes', () => {
     }
   });
 });
+
+// A visualizer whose frames of one preset ("holds the page") each hold the
+// page's thread for 3 s; it keeps the presets it loads and the frames it
+// draws of each in window.__holding_vis. The preset packs are not read, so
+// the player takes this code's own presets.
+const HOLDING_VISUALS = `
+const record = (window.__holding_vis = { loaded: [], frames: {} });
+const hold = (ms) => { const end = performance.now() + ms; while (performance.now() < end); };
+export const butterchurn = {
+  createVisualizer() {
+    let current = null;
+    return {
+      connectAudio() {},
+      launchSongTitleAnim() {},
+      setRendererSize() {},
+      loadPreset(p) { current = p; record.loaded.push(p.name); },
+      render() {
+        if (!current) return;
+        record.frames[current.name] = (record.frames[current.name] ?? 0) + 1;
+        if (current.holds) hold(3000);
+      },
+    };
+  },
+};
+export function base_presets() {
+  return Array.from({ length: 25 }, (_, i) => {
+    const name = i === 3 ? 'holds the page' : 'quick ' + i;
+    return { name, butterchurnPresetObject: { name, holds: i === 3 } };
+  });
+}
+`;
+
+describe('a preset whose frame holds the page', () => {
+  it('is replaced after one frame, and not taken again, not even after a restart', async () => {
+    const { backend, view } = await one_song_page({
+      init: [FAKE_MEDIA_SCRIPT],
+      scripts: { '**/visuals-code-*.js': HOLDING_VISUALS, '**/presets-worker-*.js': 'throw new Error("no packs here")' },
+    });
+    const { page } = view;
+    const started = async () => {
+      await page.evaluate(() => window.__vel_test_page.then(() => true));
+      await page.waitForFunction(() => window.__holding_vis?.loaded.length > 0, null, { polling: 100, timeout: 30000 });
+      await page.locator('#webamp #main-window #play').click();
+      await page.waitForFunction(() => Object.keys(window.__holding_vis.frames).length > 0, null, { polling: 100, timeout: 30000 });
+    };
+    // Picks the preset as the preset list does.
+    const pick_holding = () => page.evaluate(async () => {
+      const { webamp } = await window.__vel_test_page;
+      const index = webamp.store.getState().milkdrop.presets.findIndex((p) => p.name === 'holds the page');
+      webamp.store.dispatch({ type: 'PRESET_REQUESTED', index, addToHistory: true });
+      webamp.store.dispatch({ type: 'SELECT_PRESET_AT_INDEX', index, transitionType: 0 });
+    });
+    const shown = () => page.evaluate(async () => {
+      const { milkdrop } = (await window.__vel_test_page).webamp.store.getState();
+      return milkdrop.presets[milkdrop.currentPresetIndex].name;
+    });
+    const moved_off = () => page.waitForFunction(async () => {
+      const { milkdrop } = (await window.__vel_test_page).webamp.store.getState();
+      return milkdrop.presets[milkdrop.currentPresetIndex].name !== 'holds the page';
+    }, null, { polling: 100, timeout: 30000 });
+    const loads_of_holding = () => page.evaluate(() => window.__holding_vis.loaded.filter((n) => n === 'holds the page').length);
+    try {
+      await backend.wait_for('app_ready');
+      await started();
+      await pick_holding();
+      await backend.wait_for('diag_log', (a) => /"holds the page" held the page on this computer; another takes its place/.test(a.text), 30000);
+      await page.waitForFunction(() => window.__holding_vis.loaded.at(-1) !== 'holds the page', null, { polling: 100, timeout: 30000 });
+      assert.equal(await page.evaluate(() => window.__holding_vis.frames['holds the page']), 1);
+      assert.notEqual(await shown(), 'holds the page');
+
+      await pick_holding();
+      await moved_off();
+      assert.equal(await loads_of_holding(), 1, 'picked again, it is not loaded');
+
+      await page.reload();
+      await started();
+      await pick_holding();
+      await moved_off();
+      assert.equal(await loads_of_holding(), 0, 'after a restart it is not loaded');
+      assert.equal(await page.evaluate(() => window.__holding_vis.frames['holds the page'] ?? 0), 0);
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+});

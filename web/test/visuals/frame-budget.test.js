@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
 import { budget_start, is_software_renderer, make_frame_budget } from '../../src/visuals/frame-budget.js';
-import { budgeted_butterchurn, may_cycle_presets } from '../../src/visuals/visuals-budget.js';
+import { budgeted_butterchurn } from '../../src/visuals/visuals-budget.js';
 
 const TICK = 1000 / 60;
 
@@ -144,6 +144,7 @@ describe('budgeted visualizer', () => {
 
   function setup({
     renderer = 'llvmpipe (LLVM 15.0.6, 256 bits)', setup_ms = 100, on_heavy = () => true, is_costly = () => false,
+    held = new Set(),
   } = {}) {
     const clock = { t: 0 };
     const cost = (preset) => preset?.cost ?? (preset === heavy_preset ? 1200 : 300);
@@ -154,6 +155,8 @@ describe('budgeted visualizer', () => {
       renderer: () => renderer,
       now: () => clock.t,
       is_costly,
+      held_here: (p) => held.has(p.name),
+      remember_held: (p) => held.add(p.name),
       on_heavy: (p, is_heavy, why) => {
         told.push([p, is_heavy(p), why]);
         return on_heavy(p);
@@ -170,16 +173,8 @@ describe('budgeted visualizer', () => {
         clock.t += TICK;
       }
     };
-    return { clock, fake, vis, canvas, told, notes, frames, inner: fake.made[0] };
+    return { clock, fake, vis, canvas, told, notes, frames, held, inner: fake.made[0] };
   }
-
-  // Runs first: the pace holds for the page once a slow setup was seen.
-  it('changes presets by itself, until a visualizer drew in software', () => {
-    setup({ renderer: 'Mesa Intel(R) UHD Graphics 620' });
-    assert.equal(may_cycle_presets(), true);
-    setup();
-    assert.equal(may_cycle_presets(), false);
-  });
 
   it('starts at half size on software GL, stretches the picture over the canvas and lowers the size for slow frames', () => {
     const { vis, canvas, inner, frames } = setup();
@@ -235,12 +230,45 @@ describe('budgeted visualizer', () => {
     assert.deepEqual(inner.loaded, [heavy_preset, light_preset], 'the heavy preset is not loaded again');
   });
 
-  it('leaves at once a preset whose frames hold the page for long even at the smallest size', () => {
-    const { vis, told, frames } = setup();
-    const very_heavy = { name: 'very heavy', cost: 8000 };
-    vis.loadPreset(very_heavy, 0);
-    frames(19000);
-    assert.deepEqual(told, [[very_heavy, true, 'slow']]);
+  it('leaves after one frame a preset whose frame held the page for seconds, and never takes it again on this machine', () => {
+    // 3 s a frame at the half size software GL starts at.
+    const holding = { name: 'holds the page', cost: 12000 };
+    const { vis, inner, told, frames, held } = setup();
+    vis.loadPreset(holding, 0);
+    const drawn = () => inner.loaded.length;
+    const before = drawn();
+    frames(20000);
+    assert.deepEqual(told, [[holding, true, 'held']]);
+    assert.deepEqual([...held], ['holds the page']);
+    assert.equal(drawn(), before, 'no load in between');
+    // Picked again by the player, the user or a restart: replaced before it loads.
+    vis.loadPreset(light_preset, 0);
+    vis.loadPreset(holding, 2.7);
+    assert.deepEqual(inner.loaded, [holding, light_preset]);
+    const restarted = setup({ held, renderer: 'Mesa Intel(R) UHD Graphics 620' });
+    restarted.vis.loadPreset({ name: 'holds the page' }, 0);
+    assert.deepEqual(restarted.inner.loaded, []);
+    assert.deepEqual(restarted.told.map(([p, , why]) => [p.name, why]), [['holds the page', 'held']]);
+  });
+
+  it('draws no further frame of a preset it leaves for holding the page, until another switches in', () => {
+    let drawn = 0;
+    const holding = {
+      name: 'holds the page',
+      get cost() {
+        drawn++;
+        return 12000;
+      },
+    };
+    const { clock, vis, frames } = setup();
+    vis.loadPreset(holding, 0);
+    frames(20000);
+    assert.equal(drawn, 1);
+    vis.loadPreset(light_preset, 0);
+    const at = clock.t;
+    frames(1000);
+    assert.equal(drawn, 1);
+    assert.ok(clock.t - at < 2000, 'the next preset draws');
   });
 
   it('skips a preset whose load held the page when it comes round again', () => {
@@ -292,16 +320,18 @@ describe('budgeted visualizer', () => {
 
   it('stops leaving slow presets once two in a row drew as slowly, and leaves again after one that kept up', () => {
     const { vis, told, frames } = setup();
-    const slow = Array.from({ length: 4 }, (_, i) => ({ name: `slow ${i}`, cost: 8000 }));
+    // Frames well over the budget at every size, none holding the page for a second.
+    const slow = Array.from({ length: 4 }, (_, i) => ({ name: `slow ${i}`, cost: 3000 }));
     for (const p of slow.slice(0, 3)) {
       vis.loadPreset(p, 0);
-      frames(19000);
+      frames(24000);
     }
     assert.deepEqual(told.map(([p]) => p.name), ['slow 0', 'slow 1'], 'the third is kept');
     vis.loadPreset(light_preset, 0);
     frames(45000);
     vis.loadPreset(slow[3], 0);
-    frames(19000);
-    assert.deepEqual(told.map(([p]) => p.name), ['slow 0', 'slow 1', 'slow 3']);
+    frames(24000);
+    // Its first frame, at the size the quick preset grew back to, may hold the page as well.
+    assert.deepEqual(told.slice(0, 3).map(([p]) => p.name), ['slow 0', 'slow 1', 'slow 3']);
   });
 });

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
-import { is_quick_on_software } from '../../src/visuals/preset-cost.js';
+import { is_quick_on_software, make_held_presets } from '../../src/visuals/preset-cost.js';
 import { QUICK_ON_SOFTWARE } from '../../src/visuals/quick-presets.js';
 
 // The packs the visuals load, read as the page's bundle reads them.
@@ -36,5 +36,38 @@ describe('presets taken on software drawing', () => {
     }
     const unknown = [...QUICK_ON_SOFTWARE].filter((name) => !all.has(name));
     assert.deepEqual(unknown, []);
+  });
+});
+
+describe('presets that held the page on this machine', () => {
+  const fake_storage = (items = {}) => ({
+    items,
+    getItem: (k) => items[k] ?? null,
+    setItem: (k, v) => {
+      items[k] = String(v);
+    },
+  });
+
+  it('are remembered by name for the next run', () => {
+    const storage = fake_storage();
+    const first = make_held_presets(() => storage);
+    assert.equal(first.has('Flexi - alien fader'), false);
+    first.add('Flexi - alien fader');
+    first.add(undefined);
+    const next_run = make_held_presets(() => storage);
+    assert.equal(next_run.has('Flexi - alien fader'), true);
+    assert.equal(next_run.has('Flexi - area 51'), false);
+  });
+
+  it('start empty from a stored text they cannot read, and keep a name for the run without storage', () => {
+    for (const stored of ['not json', '{"a":1}', '[1,null]']) {
+      assert.equal(make_held_presets(() => fake_storage({ 'vel.heldPresets': stored })).has('1'), false, stored);
+    }
+    const full = { getItem: () => null, setItem: () => { throw new Error('quota'); } };
+    for (const storage of [null, full]) {
+      const held = make_held_presets(() => storage);
+      held.add('Flexi - area 51');
+      assert.equal(held.has('Flexi - area 51'), true);
+    }
   });
 });
