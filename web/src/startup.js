@@ -34,6 +34,7 @@ import { LibraryBrowser, after_first_load } from './library/library.js';
 import { endless_tick } from './library/endless.js';
 import { install_playlist_controls } from './playlist/playlist-controls.js';
 import { install_late_keys } from './player/late-keys.js';
+import { install_tooltips } from './dialogs/tooltips.js';
 import { drop_songs, drop_target } from './playlist/playlist-rows.js';
 import { HdSkinEngine } from './skins/hd-engine.js';
 import { apply_palette_colours, apply_playlist_colours, playlist_style_changed } from './skins/skin-colours.js';
@@ -576,6 +577,7 @@ export async function start_page({ listen, media_factory = make_audio_engine }) 
     webamp: null, release_visuals: null, library: null, host: null, media_factory, backdrop: null, lyrics: null, hd_engine: null,
   };
   install_late_keys();
+  install_tooltips();
   install_visuals({ store: () => page.webamp?.store ?? null });
   try {
     await run_start(page, listen);
