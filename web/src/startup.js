@@ -135,7 +135,7 @@ function library_host(page) {
   return {
     play(rows) {
       page.webamp.setTracksToPlay(songs(rows));
-      show_status(`Playing ${rows.length} tracks`);
+      show_status(`Playing ${plural(rows.length, 'track')}`);
     },
     enqueue(rows, play_first) {
       const first = page.webamp.store.getState().playlist.trackOrder.length;
