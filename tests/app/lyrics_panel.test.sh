@@ -72,7 +72,7 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
       log(`cur moved from ${first} to ${next}`);
 
       play(1);
-      await probeWaitFor(() => panel().textContent.includes('No lyrics for this song on the PC yet.'), 20000, 'no lyrics');
+      await probeWaitFor(() => panel().textContent.includes('No lyrics for this song on this computer yet.'), 20000, 'no lyrics');
       press('GET');
       await probeWaitFor(() => lines().length, 20000, 'fetched lines');
       log(`fetched for ${title()}: ${lines().join('|')}`);

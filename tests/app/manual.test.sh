@@ -89,7 +89,7 @@ read -r ux uy <<<"$(grep -E '\[probe\] help item ' "$(log_file)" | tail -1 | sed
 pointer_to "$main" "$ux" "$uy"; xdotool click 1
 wait_for_window "VELMO - User Manual" 15
 wait_for_log '\[probe\] manual pictures ' 20
-expected='start,glance,menus,player,strip,endless,library,folders,smart,tags,skins,visuals,mini,server,updates,mac,keys,windows,data'
+expected='start,glance,menus,player,strip,endless,library,folders,smart,tags,skins,visuals,mini,server,updates,linux,keys,windows,data'
 grep -Eq "\[probe\] manual pictures 15 sections $expected\$" "$(log_file)" ||
   fail "manual: $(grep -E '\[probe\] manual pictures' "$(log_file)")"
 

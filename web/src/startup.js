@@ -33,6 +33,8 @@ import { recycle_songs } from './playlist/playlist-recycling.js';
 import { LibraryBrowser, after_first_load } from './library/library.js';
 import { endless_tick } from './library/endless.js';
 import { install_playlist_controls } from './playlist/playlist-controls.js';
+import { install_late_keys } from './player/late-keys.js';
+import { install_tooltips } from './dialogs/tooltips.js';
 import { drop_songs, drop_target } from './playlist/playlist-rows.js';
 import { HdSkinEngine } from './skins/hd-engine.js';
 import { apply_palette_colours, apply_playlist_colours, playlist_style_changed } from './skins/skin-colours.js';
@@ -136,7 +138,7 @@ function library_host(page) {
   return {
     play(rows) {
       page.webamp.setTracksToPlay(songs(rows));
-      show_status(`Playing ${rows.length} tracks`);
+      show_status(`Playing ${plural(rows.length, 'track')}`);
     },
     enqueue(rows, play_first) {
       const first = page.webamp.store.getState().playlist.trackOrder.length;
@@ -581,6 +583,8 @@ export async function start_page({ listen, media_factory = make_audio_engine }) 
   const page = {
     webamp: null, release_visuals: null, library: null, host: null, media_factory, backdrop: null, lyrics: null, hd_engine: null,
   };
+  install_late_keys();
+  install_tooltips();
   install_visuals({ store: () => page.webamp?.store ?? null });
   try {
     await run_start(page, listen);

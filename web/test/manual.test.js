@@ -25,7 +25,7 @@ const SECTIONS = [
   ['mini', 'MINI mode'],
   ['server', 'REVUV OZOZUZ'],
   ['updates', 'Updates'],
-  ['mac', 'On a Mac'],
+  ['linux', 'On Linux'],
   ['keys', 'Keyboard'],
   ['windows', 'Desktop integration'],
   ['data', 'Files & troubleshooting'],

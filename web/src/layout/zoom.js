@@ -2,6 +2,7 @@
 // stylesheet reads, the screen resolution watch and the page's text size.
 
 import { player_zoom, unfilled_plan } from './layout.js';
+import { place_cover_well } from '../cover/cover-well.js';
 import { schedule_mini_fit } from '../mini/mini-fit.js';
 import {
   in_mini_mode, keep_in_stage, layout, move_windows, own_skin_on, resize_windows, size_setting, stage_size, text_size,
@@ -33,6 +34,10 @@ export function apply_zoom() {
   const changed = Math.abs(zoom - layout.zoom) > 0.001;
   layout.zoom = zoom;
   write_layout_properties();
+  // The well follows the size the player is now drawn at: beside it in Fill
+  // and mini mode, gone in the sizes of whole skin pixels, never left at the
+  // place and size of the layout before.
+  place_cover_well();
   if (changed) {
     requestAnimationFrame(() => {
       keep_in_stage();

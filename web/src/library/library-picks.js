@@ -88,12 +88,15 @@ export function like_this(lib, seed_rows, count = lib.rnd_n, endless = false, ra
     lib.host.status(LOADING);
     return 0;
   }
-  return like_this_within(lib, addable(lib), seed_rows, count, endless, random);
+  return like_this_within(lib, addable(lib), seed_rows, count, endless, random).added;
 }
 
-// Like this under the rules of `addable`, which several tries share.
-function like_this_within(lib, { in_playlist, pool_excluded }, seed_rows, count, endless, random) {
+// Like this under the rules of `addable`, which several tries share. A try
+// that adds nothing says why unless `quiet`; answers the number picked and,
+// when none, the reason.
+function like_this_within(lib, rules, seed_rows, count, endless, random, quiet = false) {
   const { host } = lib;
+  const { in_playlist, pool_excluded } = rules;
   const seeds = seed_rows.map(sim_track);
   const { picks, about } = pick_similar(seeds, lib.sim_pool(), count, pool_excluded(), random);
   const label = seed_label(seed_rows);
@@ -101,13 +104,37 @@ function like_this_within(lib, { in_playlist, pool_excluded }, seed_rows, count,
   const was_empty = in_playlist.size === 0;
   if (!picks.length) {
     if (to_add.length) host.enqueue(to_add, was_empty);
-    host.status(`${endless ? 'Endless: nothing more' : 'Nothing'} in the library fits ${label} closely enough - it needs a genre or BPM tag to compare`);
-    return 0;
+    const reason = nothing_added(lib, rules, seed_rows, endless);
+    if (!quiet) host.status(reason.text);
+    return { added: 0, reason };
   }
   host.enqueue([...to_add, ...picks.map((p) => p.r)], was_empty);
   host.status(`${endless ? 'Endless: added ' : 'Added '}${to_add.length ? `${label} + ` : ''}${picks.length} like ${label}`
     + `${about ? ` (${about})` : ''}${!endless && picks.length < count ? " - that's all that fit" : ''}`);
-  return picks.length;
+  return { added: picks.length, reason: null };
+}
+
+// Why a try added nothing, in the user's words, and whether any other seeds
+// could do better: when no song of the library is left to add, none can.
+function nothing_added(lib, { in_playlist, pool_excluded }, seed_rows, endless) {
+  const lead = endless ? 'Endless: nothing more' : 'Nothing';
+  const seeds = new Set(seed_rows.map((r) => lower(r.p)));
+  const others = lib.sim_pool().filter((c) => !seeds.has(lower(c.path)));
+  if (others.every((c) => in_playlist.has(lower(c.path)))) {
+    return { text: `${lead} to add - every song in the library is already in the playlist`, final: true };
+  }
+  const excluded = pool_excluded();
+  if (others.every((c) => excluded.has(c.path))) {
+    const hours = Number(lib.host.rnd_hours()) || 0;
+    const played = hours > 0 ? `played in the last ${hours}h or ` : '';
+    return { text: `${lead} to add - the songs not in the playlist were ${played}kept out by their thumbs`, final: true };
+  }
+  const tagged = seed_rows.some((r) => String(r.g ?? '').trim() || Number(r.b) > 30);
+  const label = seed_label(seed_rows);
+  return {
+    text: `${lead} in the library fits ${label} closely enough${tagged ? '' : ' - it needs a genre or BPM tag to compare'}`,
+    final: false,
+  };
 }
 
 export function like_path(lib, path) {
@@ -123,9 +150,25 @@ export function like_path(lib, path) {
   return like_this(lib, [row]);
 }
 
-// Endless mode's add for the playlist's paths: the last eight songs
-// together, then the last two, then one at a time from the second-to-last
-// backwards and the last at the end, until something fits.
+// The seed sets Endless mode tries, in order: the last eight songs
+// together, the last two, then one at a time from the second-to-last
+// backwards and the last at the end, each song alone once.
+export function endless_seed_sets(rows) {
+  const last = rows.slice(-ENDLESS_SEEDS);
+  const pair = rows.slice(-2);
+  const sets = rows.length > 2 ? [last, pair] : [pair];
+  const tried = new Set(pair.length === 1 ? [lower(pair[0].p)] : []);
+  for (const row of [...last.slice(0, -1).reverse(), last.at(-1)]) {
+    const key = lower(row.p);
+    if (tried.has(key)) continue;
+    tried.add(key);
+    sets.push([row]);
+  }
+  return sets;
+}
+
+// Endless mode's add for the playlist's paths: the seed sets in turn until
+// one adds songs. When none does, one status says why, not one per try.
 export function keep_going_add(lib, paths, random = Math.random) {
   if (!lib.listing) return 0;
   const tracks = track_index(lib.listing.tracks ?? []);
@@ -136,23 +179,14 @@ export function keep_going_add(lib, paths, random = Math.random) {
   }
   // The playlist and the plays stand still between the tries: one test serves all.
   const rules = addable(lib);
-  const attempt = (seeds) => like_this_within(lib, rules, seeds, ENDLESS_COUNT, true, random);
-  const last = rows.slice(-ENDLESS_SEEDS);
-  if (rows.length > 2) {
-    const added = attempt(last);
-    if (added) return added;
+  let reason = null;
+  for (const seeds of endless_seed_sets(rows)) {
+    const tried = like_this_within(lib, rules, seeds, ENDLESS_COUNT, true, random, true);
+    if (tried.added) return tried.added;
+    reason = tried.reason;
+    if (reason.final) break;
   }
-  const pair = rows.slice(-2);
-  const added = attempt(pair);
-  if (added) return added;
-  const tried = new Set(pair.length === 1 ? [lower(pair[0].p)] : []);
-  for (const row of [...last.slice(0, -1).reverse(), last.at(-1)]) {
-    const key = lower(row.p);
-    if (tried.has(key)) continue;
-    tried.add(key);
-    const one = attempt([row]);
-    if (one) return one;
-  }
+  lib.host.status(reason.text);
   return 0;
 }
 

@@ -163,7 +163,7 @@ export function LyricsPanel(host) {
     } else if (!s.lines.length && s.fetching) {
       body.append(element('p', 'lyr-note', 'Looking up the lyrics...'));
     } else if (!s.lines.length) {
-      body.append(element('p', 'lyr-note', 'No lyrics for this song on the PC yet.'));
+      body.append(element('p', 'lyr-note', 'No lyrics for this song on this computer yet.'));
       body.append(element('p', 'lyr-note',
         'GET looks them up once and saves them beside the song. MUSIC opens your own lyrics site - copy them there, then PASTE.'));
     } else {

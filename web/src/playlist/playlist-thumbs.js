@@ -1,6 +1,6 @@
-// Thumbs given from the playlist: the strip's thumb buttons and pop-up and
-// the playlist menu rate the highlighted songs while the playlist has the
-// focus, else the song that is playing.
+// Thumbs given from the playlist: the strip's thumb buttons and pop-up rate
+// the song that is playing, as their tooltips say; the playlist menu rates
+// the highlighted songs.
 
 import { file_name } from '../back-end/bridge.js';
 import { show_notice } from '../top-bar/messages.js';
@@ -14,10 +14,12 @@ function song_name(track, path) {
   return track.artist ? `${track.artist} - ${title}` : title;
 }
 
-// The songs a thumb goes to ({ paths, name }); no paths when there is none.
-function thumb_target(webamp, focused) {
+// The songs a thumb goes to ({ paths, name }): the highlighted ones when
+// `highlighted` is set and there are some, else the song that is playing;
+// no paths when there is none.
+function thumb_target(webamp, highlighted) {
   const { playlist, tracks } = webamp.store.getState();
-  if (focused && playlist.selectedTracks.length) {
+  if (highlighted && playlist.selectedTracks.length) {
     const selected = new Set(playlist.selectedTracks);
     const songs = playlist.trackOrder.filter((id) => selected.has(id))
       .map((id) => ({ track: tracks[id], path: track_path(tracks[id]) }))
@@ -48,8 +50,8 @@ function no_song() {
 
 // Gives `value` (1, 0.5, -1, or 0 to clear) to the target. A thumb button
 // (`toggle`) clears a value that every target song already has.
-export function give_thumb(webamp, value, focused, toggle = false) {
-  const target = thumb_target(webamp, focused);
+export function give_thumb(webamp, value, highlighted, toggle = false) {
+  const target = thumb_target(webamp, highlighted);
   if (!target.paths.length) {
     no_song();
     return;
@@ -65,17 +67,17 @@ function shared_rating(paths) {
   return paths.every((p) => song_thumb(p) === first) ? first : null;
 }
 
-// The pop-up of the single thumb button, just above it.
-export function open_thumb_menu(webamp, button, focused) {
-  const target = thumb_target(webamp, focused);
+// The pop-up of the single thumb button, just above it, for the song that is playing.
+export function open_thumb_menu(webamp, button) {
+  const target = thumb_target(webamp, false);
   if (!target.paths.length) {
     no_song();
     return;
   }
   const shared = shared_rating(target.paths);
-  const entry = (label, value) => ({ label, marked: shared === value, act: () => give_thumb(webamp, value, focused) });
+  const entry = (label, value) => ({ label, marked: shared === value, act: () => give_thumb(webamp, value, false) });
   const entries = [entry('Thumbs up', 1), entry('Mid thumb', 0.5), entry('Thumbs down', -1)];
-  if (shared) entries.push({ label: 'Clear', act: () => give_thumb(webamp, 0, focused) });
+  if (shared) entries.push({ label: 'Clear', act: () => give_thumb(webamp, 0, false) });
   open_popup('vel-thmenu', entries, (el) => {
     const b = page_box(button);
     const { left, top } = inside_window(b.left, b.top - el.offsetHeight - 2, el.offsetWidth, el.offsetHeight, 4);

@@ -7,7 +7,6 @@
 import { path_of_url } from '../back-end/bridge.js';
 import { show_status } from '../top-bar/messages.js';
 import { add_files } from './playlist-adding.js';
-import { playlist_focus } from './playlist-focus.js';
 import { give_thumb, open_thumb_menu } from './playlist-thumbs.js';
 import { fit_strip } from './strip-fit.js';
 import { on_thumbs_changed, thumb_rating } from '../library/thumbs.js';
@@ -112,10 +111,10 @@ function act(key, button) {
     case 'eject': return add_files(webamp);
     case 'nono': return nono_button();
     case 'endless': return toggle_endless();
-    case 'tone': return open_thumb_menu(webamp, button, playlist_focus.focused);
-    case 'tup': return give_thumb(webamp, 1, playlist_focus.focused, true);
-    case 'tmid': return give_thumb(webamp, 0.5, playlist_focus.focused, true);
-    case 'tdn': return give_thumb(webamp, -1, playlist_focus.focused, true);
+    case 'tone': return open_thumb_menu(webamp, button);
+    case 'tup': return give_thumb(webamp, 1, false, true);
+    case 'tmid': return give_thumb(webamp, 0.5, false, true);
+    case 'tdn': return give_thumb(webamp, -1, false, true);
     default: return undefined;
   }
 }

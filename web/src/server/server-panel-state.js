@@ -6,7 +6,7 @@ const CACHE_SIZES_MB = [512, 1024, 2048, 5120, 10240, 20480, 51200];
 const JOIN_ASKS_AGAIN_MS = 3000;
 
 export const NOTHING_SHARING =
-  "Nothing is sharing. On the computer with the library: VELMO ORBA > PLAY > REVUV OZOZUZ > Share this PC's library.";
+  'Nothing is sharing. On the computer with the library, open VELMO ORBA > PLAY > REVUV OZOZUZ and share its library.';
 
 // The panel's own state while it is open.
 export function new_panel_state() {
@@ -24,7 +24,7 @@ function in_server_mode(status) {
 export function panel_content(status, panel) {
   const server_mode = in_server_mode(status);
   const { parent } = status;
-  let label = ['an VELMO ORBA library on another computer (find one below)'];
+  let label = ['a VELMO ORBA library on another computer (find one below)'];
   if (parent) {
     label = ['the library on ', { bold: parent.name }];
     if (server_mode) {

@@ -122,7 +122,7 @@ export const MENUS = [
       { hr: true },
       {
         text: 'REVUV OZOZUZ...',
-        tip: 'Play the music library of an VELMO ORBA on another computer (same network)',
+        tip: 'Play the music library of a VELMO ORBA on another computer (same network)',
         action: 'server_panel',
         closes: true,
       },
@@ -138,7 +138,7 @@ export const MENUS = [
         { text: 'PL', tip: 'Playlist window (Alt+E)', action: 'toggle_window', arg: 'playlist', w: 'playlist', closes: false },
         {
           text: 'LYRICS',
-          tip: 'Lyrics: from the PC (.lrc beside the song or in its tags), GET once online, or your own lyrics site',
+          tip: 'Lyrics: from this computer (.lrc beside the song or in its tags), GET once online, or your own lyrics site',
           action: 'lyrics',
           closes: false,
         },

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { after, describe, it } from 'node:test';
 
 import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
-import { StandInBackEnd, close_browser, open_page } from './harness.js';
+import { StandInBackEnd, WAIT_SCALE, close_browser, open_page } from './harness.js';
 
 after(close_browser);
 
@@ -92,6 +92,65 @@ describe('mini mode', () => {
       await page.waitForFunction(() => document.body.classList.contains('mini'));
       await page.keyboard.press('Alt+m');
       assert.deepEqual(await windows(page), full);
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+});
+
+describe('the cover well', () => {
+  // The boxes on screen of the open windows and of the well when it shows.
+  const boxes = (page) => page.evaluate(() => {
+    const box = (sel) => {
+      const el = document.querySelector(sel);
+      if (!el || el.offsetParent === null) return null;
+      const r = el.getBoundingClientRect();
+      return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+    };
+    const well = document.getElementById('vel-art');
+    return {
+      main: box('#webamp #main-window'),
+      equalizer: box('#webamp #equalizer-window'),
+      playlist: box('#webamp #playlist-window'),
+      well: well?.classList.contains('on') ? box('#vel-art') : null,
+    };
+  });
+  const overlap = (a, b) => Math.min(a.right, b.right) - Math.max(a.left, b.left) > 1 && Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > 1;
+  const near = (a, b) => Math.abs(a - b) <= 1.5;
+
+  // In Fill the well squares up beside the main window and the equalizer at
+  // their drawn size; the sizes of whole skin pixels have no well, so the
+  // well never stays on at the place and size of another layout.
+  it('takes its place and size from the size the player is drawn at', async () => {
+    const { view, page } = await layout_page({ size: 0, layout: STACKED });
+    try {
+      const beside_player = async () => {
+        const b = await boxes(page);
+        return !!b.well && near(b.well.left, b.main.right) && near(b.well.top, b.main.top) &&
+          near(b.well.bottom, b.equalizer.bottom) && !overlap(b.well, b.playlist);
+      };
+      await page.waitForFunction(() => document.getElementById('vel-art')?.classList.contains('on'));
+      assert.ok(await beside_player(), `in Fill beside the main window: ${JSON.stringify(await boxes(page))}`);
+
+      // The top bar's SIZE select, as its drawn list sets it.
+      const choose_size = (value) => page.evaluate((v) => {
+        const select = document.querySelector('#bar select.size');
+        select.value = v;
+        select.dispatchEvent(new Event('change', { bubbles: true }));
+      }, value);
+      for (const [name, value] of [['Normal', '-1'], ['Double', '2'], ['Triple', '3']]) {
+        await choose_size(value);
+        await page.waitForFunction((z) => document.getElementById('webamp').style.zoom === z, value === '-1' ? '' : value);
+        const b = await boxes(page);
+        assert.equal(b.well, null, `no well in ${name}: ${JSON.stringify(b)}`);
+      }
+
+      // Fill again lays the windows out in a moment.
+      await choose_size('0');
+      const deadline = Date.now() + 10000 * WAIT_SCALE;
+      while (!(await beside_player()) && Date.now() < deadline) await page.waitForTimeout(50);
+      assert.ok(await beside_player(), `back in Fill beside the main window: ${JSON.stringify(await boxes(page))}`);
       assert.deepEqual(view.errors, []);
     } finally {
       await view.close();

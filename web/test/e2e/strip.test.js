@@ -55,12 +55,13 @@ async function play_row(page, index) {
 }
 
 describe('the playlist strip', () => {
-  it('thumbs up twice on the playing song: the notice names it, then clears it; the store keeps the folded path', async () => {
+  it('thumbs up twice on the playing song, whatever is highlighted: the notice names it, then clears it; the store keeps the folded path', async () => {
     const { view, page } = await player_of(3);
     try {
       await play_row(page, 1);
-      // A press elsewhere takes the focus from the playlist: the playing song is the target.
-      await page.mouse.click(1200, 700);
+      // Another song highlighted in the focused playlist is not the target.
+      await page.locator(ROWS).nth(0).click();
+      assert.deepEqual(await highlighted(page), [1]);
       const up = page.locator('#vel-plctl .pb-tup');
       await up.click();
       assert.equal(await notice(page), 'Thumbs up: Band - Song 2 - comes up more often');

@@ -5,7 +5,7 @@ import { describe, it } from 'node:test';
 const items = new Map();
 globalThis.localStorage = { getItem: (k) => items.get(k) ?? null, setItem: (k, v) => items.set(k, String(v)) };
 
-const { keep_going_add, like_this, random_label, random_n } = await import('../../src/library/library-picks.js');
+const { endless_seed_sets, keep_going_add, like_this, random_label, random_n } = await import('../../src/library/library-picks.js');
 const { make_endless_tick } = await import('../../src/library/endless.js');
 const { song_url } = await import('../../src/back-end/bridge.js');
 const { build_views, refilter } = await import('../../src/library/library-views.js');
@@ -78,12 +78,25 @@ describe('Like this', () => {
     set_artist_thumb('Band 4', 0);
   });
 
-  it('reports nothing that fits, and a missing listing', () => {
+  it('says why nothing was added: no fit, a seed without tags, nothing left to add, or no listing', () => {
     const jazz = row('/m/jazz.flac', 'J', '', 'Jazz', 60, '1B', 1950);
-    const { lib, told } = fake_lib([jazz, ...ROCK]);
+    const bare = row('/m/bare.flac', 'B', 'Bare', '', 0, '', 0);
+    const { lib, told } = fake_lib([jazz, bare, ...ROCK]);
     assert.equal(like_this(lib, [jazz], 10), 0);
     assert.deepEqual(told.enqueued, [[['/m/jazz.flac'], true]], 'the seed still goes in');
-    assert.equal(told.status[0], 'Nothing in the library fits "jazz.flac" closely enough - it needs a genre or BPM tag to compare');
+    assert.equal(told.status[0], 'Nothing in the library fits "jazz.flac" closely enough');
+    like_this(lib, [bare], 10);
+    assert.equal(told.status.at(-1), 'Nothing in the library fits "Bare" closely enough - it needs a genre or BPM tag to compare');
+
+    const all = [jazz, ...ROCK];
+    const full = fake_lib(all, { playlist: all.map((r) => r.p.toUpperCase()) });
+    assert.equal(like_this(full.lib, [ROCK[0]], 10), 0);
+    assert.equal(full.told.status[0], 'Nothing to add - every song in the library is already in the playlist');
+    const plays = new Map(ROCK.map((r) => [r.p, { n: 1, last: NOW - 60 }]));
+    const played = fake_lib(all, { playlist: [jazz.p], plays });
+    like_this(played.lib, [ROCK[0]], 10);
+    assert.equal(played.told.status[0], 'Nothing to add - the songs not in the playlist were played in the last 12h or kept out by their thumbs');
+
     lib.listing = null;
     assert.equal(like_this(lib, [jazz], 10), 0);
     assert.equal(told.status.at(-1), 'Library is still loading');
@@ -92,19 +105,26 @@ describe('Like this', () => {
 
 describe('Endless add', () => {
   it('tries the last eight, the last two, then single songs from the second-to-last back and the last at the end', () => {
-    // Every playlist song is in the playlist, so nothing is left to add.
+    const songs = Array.from({ length: 9 }, (_, i) => row(`/m/e${i}.flac`, `E${i}`, `T${i}`, 'Rock'));
+    const names = (sets) => sets.map((set) => set.map((r) => r.t).join(' '));
+    // The last song stands twice at the end: it is tried alone only once.
+    assert.deepEqual(names(endless_seed_sets([...songs, songs[8]])),
+      ['T2 T3 T4 T5 T6 T7 T8 T8', 'T8 T8', 'T8', 'T7', 'T6', 'T5', 'T4', 'T3', 'T2']);
+    assert.deepEqual(names(endless_seed_sets(songs.slice(0, 8))),
+      ['T0 T1 T2 T3 T4 T5 T6 T7', 'T6 T7', 'T6', 'T5', 'T4', 'T3', 'T2', 'T1', 'T0', 'T7']);
+    assert.deepEqual(names(endless_seed_sets(songs.slice(0, 1))), ['T0']);
+  });
+
+  it('says once why nothing was added, with the real reason', () => {
     const songs = Array.from({ length: 9 }, (_, i) => row(`/m/e${i}.flac`, `E${i}`, `T${i}`, 'Rock'));
     const paths = songs.map((s) => s.p);
-    const { lib, told } = fake_lib(songs, { playlist: paths });
-    assert.equal(keep_going_add(lib, [...paths, '/m/e8.flac']), 0);
-    const tried = told.status.map((t) => /fits (.*) closely/.exec(t)[1]);
-    // The last song stands twice at the end: it is tried alone only once.
-    assert.deepEqual(tried, ['8 songs', '2 songs', '"T8"', '"T7"', '"T6"', '"T5"', '"T4"', '"T3"', '"T2"']);
-    told.status.length = 0;
-    keep_going_add(lib, paths.slice(0, 8));
-    assert.deepEqual(told.status.map((t) => /fits (.*) closely/.exec(t)[1]),
-      ['8 songs', '2 songs', '"T6"', '"T5"', '"T4"', '"T3"', '"T2"', '"T1"', '"T0"', '"T7"']);
-    assert.ok(told.status.every((t) => t.startsWith('Endless: nothing more')));
+    const full = fake_lib(songs, { playlist: paths });
+    assert.equal(keep_going_add(full.lib, paths), 0);
+    assert.deepEqual(full.told.status, ['Endless: nothing more to add - every song in the library is already in the playlist']);
+    const jazz = row('/m/jazz.flac', 'J', 'Jazz', 'Jazz', 60, '1B', 1950);
+    const apart = fake_lib([jazz, ...ROCK], { playlist: [jazz.p] });
+    assert.equal(keep_going_add(apart.lib, [jazz.p]), 0);
+    assert.deepEqual(apart.told.status, ['Endless: nothing more in the library fits "Jazz" closely enough']);
   });
 
   it('stops at the first try that adds, adds no seeds and starts nothing', () => {

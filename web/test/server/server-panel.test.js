@@ -14,7 +14,7 @@ describe('the panel drawn from the client\'s state', () => {
     const view = panel_content(status(), new_panel_state());
     assert.deepEqual(view.local, { checked: true });
     assert.deepEqual(view.server, {
-      checked: false, disabled: true, label: ['an VELMO ORBA library on another computer (find one below)'],
+      checked: false, disabled: true, label: ['a VELMO ORBA library on another computer (find one below)'],
     });
     assert.equal(view.cache, null);
     assert.equal(view.computer, 'This computer: desk · 192.168.1.5. Sharing a library is done by VELMO ORBA.');
