@@ -53,10 +53,13 @@ export function analyser_loop(draw, { clock = page_clock(), analyser = current_a
   };
 }
 
-// The visuals window's visualizer draws while a song plays; paused, its last
-// picture stays. Its frame budget (visuals-budget.js) sets its size and
-// holds its rate to the software renderer's.
+// Code Rain over the visuals window, or full screen, hides the visualizer.
+const under_rain = () => document.querySelector('#webamp .gen-window canvas.code-rain, #rain-host:not([hidden])') != null;
+
+// The visuals window's visualizer draws while a song plays and it can be
+// seen; paused, its last picture stays. Its frame budget (visuals-budget.js)
+// sets its size and holds its rate to the software renderer's.
 export function visuals_loop(render, { clock = page_clock() } = {}) {
-  const loop = clock.add({ fps: rate(30), wants: playing, draw: render });
+  const loop = clock.add({ fps: rate(30), wants: () => playing() && !under_rain(), draw: render });
   return () => loop.remove();
 }
