@@ -145,6 +145,19 @@ export const CHANGES = [
       + '{onBlur:r,onMouseDown:A=>{a(e.key,A)},onTouchStart:A=>{a(e.key,A)},'
       + 'style:{position:"absolute",top:0,left:0,zIndex:z,transform:',
   },
+  {
+    why: 'the main window\'s analyser draws on the page\'s frame clock (analyser_loop): with the other loops\' '
+      + 'frames, at the rate the page draws at, and none while the sound is silent',
+    find: 'const a=()=>{A.drawImage(m,0,0),w.paintFrame(),e=window.requestAnimationFrame(a)};return n===Dh&&'
+      + '(t===Mh?A.clearRect(0,0,g,h):a()),()=>{null!==e&&window.cancelAnimationFrame(e)}',
+    put: `const a=()=>{A.drawImage(m,0,0),w.paintFrame()};return n===Dh&&(t===Mh?A.clearRect(0,0,g,h):`
+      + `e=${HOOK}.analyser_loop(a)),()=>{null!==e&&e()}`,
+  },
+  {
+    why: 'the visuals window\'s visualizer draws on the page\'s frame clock (visuals_loop), and only while a song plays',
+    find: 'const e=()=>{g.render(),A=window.requestAnimationFrame(e)};return e(),()=>{null!=A&&window.cancelAnimationFrame(A)}}',
+    put: `A=${HOOK}.visuals_loop(()=>g.render());return()=>A()}`,
+  },
 ];
 
 function count(text, part) {

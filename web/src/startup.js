@@ -57,6 +57,7 @@ import { start_layout } from './layout/layout-start.js';
 import { pictures_before_showing } from './skins/skin-cache.js';
 import { build_top_bar } from './top-bar/menus.js';
 import { start_clear_marquee } from './player/clear-text.js';
+import { follow_player } from './frames/page-frames.js';
 import { init_library_panel, toggle_library } from './library/library-panel.js';
 import { LyricsPanel } from './lyrics/lyrics.js';
 import { scan_items } from './lyrics/lyrics-state.js';
@@ -355,6 +356,7 @@ async function start_player(page, options) {
 // The backdrop, the skin's classes and colours, and the player in the layout
 // the settings ask for: the window shows the player once, as it stays.
 async function apply_look(page) {
+  follow_player(page.webamp);
   page.backdrop = new BackdropScene(document.getElementById('stage'), current_analyser, backdrop_visible);
   page.backdrop.setMode(ui_settings.backdrop);
   apply_skin_look();

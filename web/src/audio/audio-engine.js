@@ -11,6 +11,7 @@
 
 import { apply_level, levels_of_page, reapply_levels } from './deck-level.js';
 import { Decks, hand_over_due } from './decks.js';
+import { once_per_frame } from './frame-analysis.js';
 import { late_analyser } from './late-analyser.js';
 import { make_stall_watch } from './media-stall.js';
 import { NoNo } from './nono.js';
@@ -49,7 +50,7 @@ function browser_env() {
 let published = { engine: null, analyser: null };
 
 export function current_analyser() {
-  return published.analyser;
+  return published.analyser && published.engine?.getAnalyser();
 }
 
 // Builds the audio graph of the engine the player created, when it has none
@@ -79,7 +80,8 @@ export function make_audio_engine(settings, env = browser_env()) {
       this._eq_on = true;
       this._restart_if_stalled = make_stall_watch(env.now);
       this._early = { volume: null, balance: null, preamp: null, bands: new Map(), load: null };
-      this._analyser_view = late_analyser();
+      // Read once per frame for all who draw from it.
+      this._analyser_view = once_per_frame(late_analyser());
       published = { engine: this, analyser: null };
     }
 
@@ -347,7 +349,7 @@ export function make_audio_engine(settings, env = browser_env()) {
     // Before the graph exists, a stand-in that reads silence and becomes the
     // analyser once it is built (the player keeps what it was handed first).
     getAnalyser() {
-      return this._ctx ? this._analyser : this._analyser_view;
+      return this._analyser_view;
     }
 
     dispose() {

@@ -2,6 +2,8 @@
 // it started runs (busy, then a ring for its answer), and a command's message
 // shortly after a press shows as a toast at the bottom of the page.
 
+import { page_clock } from '../frames/page-frames.js';
+
 const PRESS_COUNTS_MS = 1500;
 const BUSY_AFTER_MS = 350;
 const PRESS_LOOK_MS = 140;
@@ -184,5 +186,5 @@ export function install_feedback() {
   };
   window.addEventListener('pointerdown', on_press, true);
   window.addEventListener('click', on_press, true);
-  show_toast = create_toaster({ doc: document, timers: page_timers, next_frame: requestAnimationFrame });
+  show_toast = create_toaster({ doc: document, timers: page_timers, next_frame: page_clock().next_frame });
 }

@@ -6,6 +6,7 @@ import { cover_url, exists, is_server_mode, song_url, tag_read } from '../back-e
 import { cover_place, dragged_scale, make_cover_finder, settled_top_scale, well_geometry } from './cover-rules.js';
 import { in_mini_mode, layout, layout_player, own_skin_on, stage_element, visuals_on_screen } from '../layout/page-layout.js';
 import { artist_title_from_path, placeholder_art } from './placeholder-art.js';
+import { page_clock } from '../frames/page-frames.js';
 import { track_path } from '../playlist/playlist-editing.js';
 import { set_setting, ui_settings } from '../settings/settings.js';
 
@@ -126,13 +127,15 @@ function install_grip() {
     const drag = {
       x: e.clientX, y: e.clientY, start_scale: layout.top_scale, right: box.right - stage.left, bottom: box.bottom - stage.top,
     };
-    let frame = 0;
+    let step_due = false;
     let last = null;
     const move = (m) => {
       last = m;
-      if (frame) return;
-      frame = requestAnimationFrame(() => {
-        frame = 0;
+      if (step_due) return;
+      step_due = true;
+      page_clock().next_frame(() => {
+        if (!step_due) return;
+        step_due = false;
         set_setting('topScale', dragged_scale({
           ...drag, dx: last.clientX - drag.x, dy: last.clientY - drag.y, basis: layout.top_basis || 1,
         }));
@@ -141,7 +144,7 @@ function install_grip() {
     const up = () => {
       removeEventListener('mousemove', move, true);
       removeEventListener('mouseup', up, true);
-      cancelAnimationFrame(frame);
+      step_due = false;
       set_setting('topScale', settled_top_scale(ui_settings.topScale));
       ignore_clicks_until = performance.now() + CLICKS_IGNORED_MS;
     };

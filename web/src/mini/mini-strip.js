@@ -6,6 +6,7 @@
 import { minimize, quit, set_on_top, start_drag } from '../back-end/bridge.js';
 import { drag_after_move } from '../player/drag-start.js';
 import { grip_zoom } from '../layout/layout.js';
+import { page_clock } from '../frames/page-frames.js';
 import { toggle_library } from '../library/library-panel.js';
 import { fit_mini_now } from './mini-fit.js';
 import { mini_layout, set_mini_mode } from './mini-mode.js';
@@ -84,10 +85,10 @@ function grip_element() {
     const box = player_box();
     const size = box ? { w: box.right - box.left, h: box.bottom - box.top } : { w: 300, h: 200 };
     const z0 = layout.zoom;
-    let frame = 0;
+    let step_due = false;
     let last = e;
     const step = () => {
-      frame = 0;
+      step_due = false;
       const zoom = grip_zoom(z0, size, last.clientX - e.clientX, last.clientY - e.clientY);
       if (zoom === ui_settings.miniZoom) return;
       set_setting('miniZoom', zoom);
@@ -97,7 +98,9 @@ function grip_element() {
     };
     const move = (m) => {
       last = m;
-      frame ||= requestAnimationFrame(step);
+      if (step_due) return;
+      step_due = true;
+      page_clock().next_frame(step);
     };
     const up = () => {
       removeEventListener('mousemove', move, true);

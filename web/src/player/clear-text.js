@@ -2,6 +2,7 @@
 // instead of the skin's bitmap letters. The marquee keeps the player's own
 // element (it still takes the seek drag) and lays `vel-marquee` over it.
 
+import { drawing_in_software, page_clock } from '../frames/page-frames.js';
 import { ui_settings } from '../settings/settings.js';
 
 const PRODUCT = 'VELMO';
@@ -48,7 +49,10 @@ function span(cls, text) {
 }
 
 // A text wider than the marquee scrolls left without a jump: the copy after
-// the gap takes the first text's place when the animation starts over.
+// the gap takes the first text's place when the animation starts over. It
+// scrolls only while a song plays (main.css). Drawn in software, it moves in
+// whole pixels, so the page repaints it 24 times a second, not at every
+// frame of the display.
 function draw(el, text) {
   const first = span('mq-t', text);
   el.replaceChildren(first);
@@ -61,6 +65,7 @@ function draw(el, text) {
   const width = first.offsetWidth + gap.offsetWidth;
   el.style.setProperty('--shift', `-${width}px`);
   run.style.animationDuration = `${marquee_seconds(width)}s`;
+  if (drawing_in_software()) run.style.animationTimingFunction = `steps(${Math.max(1, Math.round(width))})`;
 }
 
 function update_clear_marquee(webamp) {
@@ -95,16 +100,18 @@ function marquee_parts(state) {
 export function start_clear_marquee(webamp) {
   player = webamp;
   let parts = null;
-  let frame = 0;
+  let redraw_due = false;
   const redraw = () => {
-    frame = 0;
+    redraw_due = false;
     update_clear_marquee(webamp);
   };
   webamp.store.subscribe(() => {
     const next = marquee_parts(webamp.store.getState());
     if (parts && next.every((part, i) => part === parts[i])) return;
     parts = next;
-    frame ||= requestAnimationFrame(redraw);
+    if (redraw_due) return;
+    redraw_due = true;
+    page_clock().next_frame(redraw);
   });
   apply_clear_text();
   update_clear_marquee(webamp);

@@ -2,11 +2,18 @@
 // clouds or water in the skin's colours, moving with the music. Each scene
 // draws into a small canvas that the stylesheet stretches over the stage, at
 // most one frame every 32 ms, smaller still when the frame budget
-// (frame-budget.js) finds its frames long. Nothing advances or draws while
-// the visibility function says no (mini mode, full-screen visuals), and the
-// loop stops while the page is hidden or the mode is "off".
+// (frame-budget.js) finds its frames long. The windows and the library cover
+// most of it, and a frame of the canvas costs the page a repaint of all it
+// covers, so it draws only the parts no window covers, and takes no frame of
+// the page's clock when none can be seen. It moves while a song plays and
+// stands still otherwise, drawn once after every change of its look. Nothing
+// advances or draws while the visibility function says no (mini mode,
+// full-screen visuals), and the loop ends while the mode is "off".
 
+import { page_clock, playing } from '../frames/page-frames.js';
+import { page_box } from '../layout/page-box.js';
 import { make_frame_budget } from './frame-budget.js';
+import { bounds_of, uncovered_parts } from './uncovered.js';
 
 const BACKDROP_MODES = ['aurora', 'stars', 'clouds', 'water'];
 const DEFAULT_PALETTE = { dark: [0, 0, 0], mid: [28, 28, 38], light: [66, 67, 116], text: [1, 240, 58] };
@@ -15,6 +22,8 @@ const FRAME_GAP_MS = 32;
 const BINS = 512;
 const BLACK = [0, 0, 0];
 const WHITE = [255, 255, 255];
+// What hides the backdrop: the player's windows, the cover well, the library.
+const COVERS = '#webamp .window, #vel-art, #lib';
 
 const mix = (a, b, k) => a.map((v, i) => v + (b[i] - v) * k);
 const rgba = (c, alpha = 1) => `rgba(${c.map((v) => Math.round(v)).join(',')},${alpha})`;
@@ -48,51 +57,102 @@ export class BackdropScene {
     this.blobs = null;
     this.rings = [];
     this.img = null;
-    this.request = null;
+    this.loop = null;
     this.last = null;
+    // The parts of the stage no cover hides, in the page's pixels, and
+    // whether the canvas shows something older than its look or its parts.
+    this.parts = [];
+    this.parts_key = '';
+    this.stale = true;
     this.budget = make_frame_budget({ budget_ms: 8, scale: 1, min_scale: 0.25, max_fps: 1000 / FRAME_GAP_MS });
-    doc.addEventListener('visibilitychange', () => this.follow_loop());
+    doc.defaultView?.addEventListener('resize', () => this.loop?.wake());
   }
 
   setPalette(palette) {
     this.pal = palette ?? DEFAULT_PALETTE;
+    this.stale = true;
+    this.loop?.wake();
   }
 
   setMode(mode) {
     this.mode = BACKDROP_MODES.includes(mode) ? mode : 'off';
     this.canvas.hidden = this.mode === 'off';
     this.budget.restart();
+    this.stale = true;
     this.follow_loop();
   }
 
   follow_loop() {
-    const wanted = this.mode !== 'off' && this.doc.visibilityState !== 'hidden';
-    if (wanted && this.request == null) {
+    const wanted = this.mode !== 'off';
+    if (wanted && this.loop == null) {
       this.last = null;
-      this.request = requestAnimationFrame((t) => this.tick(t));
-    } else if (!wanted && this.request != null) {
-      cancelAnimationFrame(this.request);
-      this.request = null;
+      this.loop = page_clock().add({ fps: () => 1000 / FRAME_GAP_MS, wants: () => this.wants(), draw: (t) => this.tick(t) });
+    } else if (!wanted && this.loop != null) {
+      this.loop.remove();
+      this.loop = null;
+    }
+  }
+
+  // A frame is wanted while some of the backdrop can be seen and it moves
+  // (a song plays) or shows something old.
+  wants() {
+    if (!this.visible()) return false;
+    this.find_parts();
+    return this.parts.length > 0 && (this.stale || playing());
+  }
+
+  find_parts() {
+    const stage = this.canvas.parentNode?.getBoundingClientRect?.();
+    if (!stage) {
+      this.parts = [];
+      return;
+    }
+    const covers = [...this.doc.querySelectorAll(COVERS)].map((el) => page_box(el));
+    this.parts = uncovered_parts(stage, covers);
+    const key = this.parts.map((r) => [r.left, r.top, r.right, r.bottom].map(Math.round).join(',')).join(';');
+    if (key !== this.parts_key) {
+      this.parts_key = key;
+      this.stale = true;
     }
   }
 
   tick(now) {
-    this.request = requestAnimationFrame((t) => this.tick(t));
     if (this.last != null && (now - this.last < FRAME_GAP_MS || !this.budget.due(now))) return;
     const dt = this.last == null ? 0 : Math.min(0.1, (now - this.last) / 1000);
     this.last = now;
-    if (!this.visible()) return;
     const start = performance.now();
     this.step(dt);
+    this.stale = false;
     this.budget.drew(start, performance.now());
   }
 
-  // One frame of `dt` seconds of the current scene.
+  // One frame of `dt` seconds of the current scene, drawn where it shows.
   step(dt) {
     this.t += dt;
     this.listen(dt);
     this.fit();
-    this[`draw_${this.mode}`](dt);
+    const { ctx } = this;
+    const shown = this.shown_parts();
+    ctx.save();
+    ctx.beginPath();
+    for (const r of shown) ctx.rect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    ctx.clip();
+    this[`draw_${this.mode}`](dt, bounds_of(shown));
+    ctx.restore();
+  }
+
+  // The uncovered parts in the canvas's pixels, widened to whole pixels.
+  shown_parts() {
+    const stage = this.canvas.parentNode?.getBoundingClientRect?.();
+    if (!stage?.width || !stage.height) return [];
+    const kx = this.canvas.width / stage.width;
+    const ky = this.canvas.height / stage.height;
+    return this.parts.map((r) => ({
+      left: Math.max(0, Math.floor((r.left - stage.left) * kx)),
+      top: Math.max(0, Math.floor((r.top - stage.top) * ky)),
+      right: Math.min(this.canvas.width, Math.ceil((r.right - stage.left) * kx)),
+      bottom: Math.min(this.canvas.height, Math.ceil((r.bottom - stage.top) * ky)),
+    }));
   }
 
   listen(dt) {
@@ -219,9 +279,11 @@ export class BackdropScene {
     ctx.globalCompositeOperation = 'source-over';
   }
 
-  draw_water(dt) {
+  // Water is worked out pixel by pixel, so only within `area` (canvas pixels).
+  draw_water(dt, area) {
     const { ctx, pal, t } = this;
     const { width: W, height: H } = this.canvas;
+    if (!area) return;
     if (this.kick > 0.95 && this.rings.length < 6) {
       this.rings.push({ x: this.random() * W, y: this.random() * H, age: 0 });
     }
@@ -234,8 +296,8 @@ export class BackdropScene {
     const gain = 0.55 + this.level * 0.8;
     const cx = 0.5 * W;
     const cy = 0.6 * H;
-    for (let y = 0; y < H; y++) {
-      for (let x = 0; x < W; x++) {
+    for (let y = area.top; y < area.bottom; y++) {
+      for (let x = area.left; x < area.right; x++) {
         let d = Math.sin(0.19 * x + 1.1 * t) + Math.sin(0.23 * y - 0.9 * t)
           + Math.sin(0.13 * (x + y) + 0.7 * t) + Math.sin(0.2 * Math.hypot(x - cx, y - cy) - 1.6 * t);
         for (const ring of this.rings) {
@@ -248,6 +310,6 @@ export class BackdropScene {
         px[at + 3] = 255;
       }
     }
-    ctx.putImageData(this.img, 0, 0);
+    ctx.putImageData(this.img, 0, 0, area.left, area.top, area.right - area.left, area.bottom - area.top);
   }
 }

@@ -1,9 +1,12 @@
 // Code Rain: columns of glyphs falling at the music's pace, faster and
 // brighter with the bass, with a green flash and fresh columns on each beat.
 // Only the rows a column's head passed in a frame are drawn; the rest fades
-// under a translucent black cover. The frame budget (frame-budget.js) lowers
-// the drawing size when frames run long.
+// under a translucent black cover. It draws on the page's frame clock while
+// a song plays, at most 30 frames a second when the page draws in software;
+// the frame budget (frame-budget.js) lowers the drawing size when frames run
+// long.
 
+import { page_clock, playing, rate } from '../frames/page-frames.js';
 import { make_frame_budget } from './frame-budget.js';
 
 const RAIN_GLYPHS = Array.from({ length: 0xff9d - 0xff66 + 1 }, (_, i) => String.fromCharCode(0xff66 + i))
@@ -20,14 +23,12 @@ const band_mean = (freq, [from, to]) => {
   return sum / (to - from + 1) / 255;
 };
 
-// `analyser()` answers the audio engine's analyser or null; `random` and
-// the frame scheduling are the browser's unless given.
+// `analyser()` answers the audio engine's analyser or null; `random` is the
+// browser's unless given.
 export class CodeRain {
-  constructor(analyser, { random = Math.random, frame = (f) => requestAnimationFrame(f), cancel = (id) => cancelAnimationFrame(id) } = {}) {
+  constructor(analyser, { random = Math.random } = {}) {
     this.analyser = analyser;
     this.random = random;
-    this.frame = frame;
-    this.cancel = cancel;
     this.canvas = document.createElement('canvas');
     this.canvas.className = 'code-rain';
     this.ctx = this.canvas.getContext('2d');
@@ -38,25 +39,35 @@ export class CodeRain {
     this.bassAvg = 0.2;
     this.lastHit = 0;
     this.flash = 0;
-    this.request = null;
+    this.loop = null;
     this.last = null;
     this.budget = make_frame_budget({ budget_ms: 12, scale: 1, min_scale: 0.5, max_fps: 60 });
   }
 
   get running() {
-    return this.request != null;
+    return this.loop != null;
   }
 
+  // Paused, the rain stands still; it draws once on a start, so a new
+  // canvas is not left empty.
   start(parent) {
     if (this.canvas.parentNode !== parent) parent.appendChild(this.canvas);
     if (this.running) return;
     this.last = null;
-    this.request = this.frame((t) => this.tick(t));
+    let first = true;
+    this.loop = page_clock().add({
+      fps: rate(30),
+      wants: () => first || playing(),
+      draw: (t) => {
+        first = false;
+        this.tick(t);
+      },
+    });
   }
 
   stop() {
-    if (this.request != null) this.cancel(this.request);
-    this.request = null;
+    this.loop?.remove();
+    this.loop = null;
     this.canvas.remove();
   }
 
@@ -103,7 +114,6 @@ export class CodeRain {
   }
 
   tick(t) {
-    this.request = this.frame((next) => this.tick(next));
     if (!this.budget.due(t)) return;
     const start = performance.now();
     this.draw(t);

@@ -19,6 +19,7 @@
 // screensaver), and that one takes the kept visualizer, its GL context and
 // its compiled programs, onto the new canvas.
 
+import { set_drawing_in_software } from '../frames/page-frames.js';
 import { budget_start, is_software_renderer, make_frame_budget } from './frame-budget.js';
 import { collect_setup_steps, run_preset_changes_with, run_steps } from './setup-steps.js';
 
@@ -241,6 +242,7 @@ export function budgeted_butterchurn(butterchurn, {
         const setup_ms = made_ms + steps_ms;
         const name = renderer(inner);
         software = setup_ms > SLOW_SETUP_MS || is_software_renderer(name);
+        set_drawing_in_software(software);
         const start = budget_start(software);
         budget = make_frame_budget(start);
         on_note(`set up in ${setup_ms.toFixed(0)} ms (created in ${made_ms.toFixed(0)} ms, then ${steps.length} steps, `

@@ -1,0 +1,114 @@
+import assert from 'node:assert/strict';
+import { after, describe, it } from 'node:test';
+
+import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
+import { StandInBackEnd, close_browser, open_page } from './harness.js';
+
+after(close_browser);
+
+// The visuals code the page loads on demand, replaced by a visualizer that
+// only counts its frames (window.__vis_frames).
+const COUNTING_VISUALS = `
+window.__vis_frames = 0;
+export const butterchurn = {
+  createVisualizer() {
+    return {
+      connectAudio() {},
+      launchSongTitleAnim() {},
+      loadPreset() {},
+      setRendererSize() {},
+      render() { window.__vis_frames++; },
+    };
+  },
+};
+export function base_presets() {
+  return Array.from({ length: 3 }, (_, i) => ({ name: 'preset ' + i, butterchurnPresetObject: { i } }));
+}
+`;
+
+// Counts the animation frames the page runs and the ones it has asked for
+// and not had yet; the page looks the function up at each call, so wrapping
+// it now catches every later request.
+const COUNT_FRAMES = () => {
+  const request = window.requestAnimationFrame.bind(window);
+  const cancel = window.cancelAnimationFrame.bind(window);
+  const asked = new Set();
+  window.__frames = { ran: 0, pending: () => asked.size };
+  window.requestAnimationFrame = (f) => {
+    const id = request((t) => {
+      asked.delete(id);
+      window.__frames.ran++;
+      f(t);
+    });
+    asked.add(id);
+    return id;
+  };
+  window.cancelAnimationFrame = (id) => {
+    asked.delete(id);
+    cancel(id);
+  };
+};
+
+// The page with one song in its playlist in the layout a first start gets
+// (the visuals window open, the default backdrop), on a clock the test moves.
+async function first_start_page() {
+  const song = '/music/one.wav';
+  const backend = new StandInBackEnd({
+    settings: JSON.stringify({ v: 4, libOpen: false, playlist: [{ p: song, t: 'ONE' }] }),
+    files: { [song]: Buffer.alloc(0) },
+  });
+  const view = await open_page(backend, {
+    init: [FAKE_MEDIA_SCRIPT], clock: true, scripts: { '**/visuals-code-*.js': COUNTING_VISUALS },
+  });
+  await backend.wait_for('app_ready', () => true, 30000);
+  await view.page.evaluate(() => window.__vel_test_page.then(() => true));
+  return view;
+}
+
+const player = (page, action) => page.evaluate(async (a) => (await window.__vel_test_page).webamp[a](), action);
+const counts = (page) => page.evaluate(() => ({ frames: window.__frames.ran, pending: window.__frames.pending(), vis: window.__vis_frames }));
+const set_hidden = (page, hidden) => page.evaluate((h) => {
+  Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+  Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+  document.dispatchEvent(new Event('visibilitychange'));
+}, hidden);
+
+// The frames the page runs while its clock moves on `ms`, after a first
+// second in which what was under way ends.
+async function frames_over(page, ms) {
+  await page.clock.runFor(1000);
+  const before = await counts(page);
+  await page.clock.runFor(ms);
+  const now = await counts(page);
+  return { frames: now.frames - before.frames, vis: now.vis - before.vis, pending: now.pending };
+}
+
+describe('the page\'s frames', () => {
+  it('are taken while a song plays in sight, and none while the main window is hidden or the player paused', async () => {
+    const view = await first_start_page();
+    const { page } = view;
+    try {
+      await player(page, 'play');
+      await page.waitForFunction(() => window.__fake_media.engine?.status === 'PLAYING' && window.__vis_frames > 0);
+      await page.evaluate(COUNT_FRAMES);
+      await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
+
+      const playing = await frames_over(page, 2000);
+      assert.ok(playing.frames > 10 && playing.vis > 10, `playing in sight draws (${JSON.stringify(playing)})`);
+
+      await set_hidden(page, true);
+      assert.deepEqual(await frames_over(page, 10000), { frames: 0, vis: 0, pending: 0 }, 'hidden while playing');
+
+      await set_hidden(page, false);
+      const shown = await frames_over(page, 2000);
+      assert.ok(shown.frames > 10 && shown.vis > 10, `shown again, it draws again (${JSON.stringify(shown)})`);
+
+      await player(page, 'pause');
+      await page.waitForFunction(() => window.__fake_media.engine.status === 'PAUSED');
+      assert.deepEqual(await frames_over(page, 10000), { frames: 0, vis: 0, pending: 0 }, 'paused in sight');
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+});
