@@ -16,6 +16,9 @@ REFUSED_LOOPBACK=127.0.0.1:9
 
 fresh_data_home() {
   export NO_AT_BRIDGE=1
+  # The web views draw in software, as on the test display, even on a
+  # machine with a graphics card.
+  export VELMO_WEBVIEW_DRAWING=software
   # Music-server discovery, re-discovery included, goes there alone.
   export VELMO_TEST_NET="$REFUSED_LOOPBACK"
   # Every lyrics lookup, the lyrics panel's own included.

@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # The program starts: the splash shows, the hidden main page loads, lays out
 # and runs its timers and animation frames, and its first command reaches the
-# back end's log.
+# back end's log. The web views' drawing is chosen from the machine's GL
+# renderer here (the other tests force software): a software renderer, as
+# behind the test display, never gets hardware drawing.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
+unset VELMO_WEBVIEW_DRAWING
 
 start_velmo "$velmo"
 wait_for_window "VELMO Media Player" 20
 wait_for_log "=== velmo $(regex_quote "$(build_version)") started" 10
+wait_for_log "web views: (software|hardware) drawing" 10
+! log_has "web views: hardware drawing on .*(llvmpipe|softpipe|swrast|Software Rasterizer)" ||
+  fail "a software renderer got hardware drawing"
 # The main page starts while hidden, with a real viewport (not 0x0).
 wait_for_log "\[main\] page started [1-9][0-9]+x[1-9][0-9]+" 20
 cat "$(log_file)"; echo "PASS"

@@ -21,6 +21,7 @@
 #include "main/dispatcher.hpp"
 #include "update/self_install.hpp"
 #include "main/setup.hpp"
+#include "main/web_drawing.hpp"
 #include "main/window_commands.hpp"
 #include "media/asset_route.hpp"
 #include "platform/gtk/app_icons.hpp"
@@ -28,6 +29,7 @@
 #include "platform/gtk/desktop_opener.hpp"
 #include "platform/gtk/desktop_services.hpp"
 #include "platform/gtk/file_dialogs.hpp"
+#include "platform/gtk/gl_renderer.hpp"
 #include "platform/gtk/keep_awake.hpp"
 #include "platform/gtk/key_file_entries.hpp"
 #include "platform/gtk/main_thread.hpp"
@@ -50,6 +52,7 @@ namespace {
 
 // Everything the running program holds, for the life of the process.
 struct Program {
+  main::WebDrawingChoice drawing;
   std::unique_ptr<pages::PageAssets> assets;
   WebKitWebContext* web = nullptr;
   std::unique_ptr<gtk::Windows> windows;
@@ -197,7 +200,7 @@ void on_startup(GApplication* gapp, gpointer data) {
   // end's first poll, before any window exists.
   shell::collect_cmdline_files(p.args);
   p.web = make_web_context(*p.assets);
-  p.windows = std::make_unique<gtk::Windows>(GTK_APPLICATION(gapp), p.web);
+  p.windows = std::make_unique<gtk::Windows>(GTK_APPLICATION(gapp), p.web, p.drawing.drawing);
   p.dialogs = std::make_unique<gtk::FileDialogs>(*p.windows);
   p.services.events = p.windows.get();
   p.keep_awake = std::make_unique<gtk::GtkKeepAwake>(GTK_APPLICATION(gapp));
@@ -229,6 +232,7 @@ void on_startup(GApplication* gapp, gpointer data) {
     std::exit(1);
   }
   if (!maker_note.empty()) diag::write_diag_line(maker_note);
+  diag::write_diag_line(p.drawing.note);
   // Said once the log exists, so the user who finds the player mute can
   // read why.
   if (!media) {
@@ -298,12 +302,22 @@ bool take_replace_flag(int& argc, char** argv) {
   return found;
 }
 
+// Made once, before GTK starts: the renderer probe forks, which is safe only
+// while the process has a single thread.
+main::WebDrawingChoice choose_drawing() {
+  const char* value = g_getenv(std::string(main::kWebDrawingVariable).c_str());
+  const auto override_value = value ? std::optional<std::string_view>(value) : std::nullopt;
+  if (main::forced_web_drawing(override_value)) return main::choose_web_drawing(override_value, std::string());
+  return main::choose_web_drawing(override_value, gtk::read_gl_renderer());
+}
+
 }  // namespace
 
 int run_app(int argc, char** argv) {
   // Window positions, keep-above and the work area only work on X11.
   gdk_set_allowed_backends("x11,wayland");
-  gtk::turn_off_unused_page_renderer();
+  auto drawing = choose_drawing();
+  if (drawing.drawing == main::WebDrawing::software) gtk::turn_off_unused_page_renderer();
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "VELMO needs a graphical desktop session: no display could be opened.\n");
     return 1;
@@ -313,6 +327,7 @@ int run_app(int argc, char** argv) {
   // Never destroyed: the process ends through exit() while command tasks and
   // servers may still run, and they must not see the program torn down.
   auto* program = new Program;
+  program->drawing = std::move(drawing);
   program->args.assign(argv, argv + argc);
   prepare_self_install(*program);
   program->assets = build_assets_on_context_thread();

@@ -4,11 +4,11 @@
 
 namespace velmo::platform::gtk {
 
-// The pages are drawn without hardware acceleration, so WebKit's DMA-BUF
-// renderer is never used; left on, the web context and every web process
-// still probe the graphics driver before a page can start (the player's page
+// Pages drawn in software never use WebKit's DMA-BUF renderer; left on, the
+// web context and every web process still probe the graphics driver before a page can start (the player's page
 // began ~150 ms later). Turned off through WebKit's environment variable,
-// unless the user set it; call before GTK and WebKit start.
+// unless the user set it; call before GTK and WebKit start, and only when
+// the web views draw in software.
 void turn_off_unused_page_renderer();
 
 // Programs the desktop starts for us (a browser that may itself be built on

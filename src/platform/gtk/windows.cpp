@@ -110,7 +110,10 @@ WebKitWebView* Windows::make_view(const main::WindowConfig& config) {
                                             "website-policies", policies, nullptr));
 
   WebKitSettings* settings = webkit_web_view_get_settings(view);
-  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // On a graphics card WebKit's own policy stands; in software, compositing
+  // GL costs far more than plain drawing.
+  if (drawing_ == main::WebDrawing::software)
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_enable_webgl(settings, TRUE);
   webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);

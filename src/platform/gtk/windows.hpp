@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "main/app_config.hpp"
+#include "main/web_drawing.hpp"
 #include "main/window_events.hpp"
 #include "desktop/event_sink.hpp"
 #include "desktop/opener.hpp"
@@ -34,7 +35,8 @@ inline constexpr const char* kUnannouncedKey = "vel-unannounced";
 
 class Windows : public desktop::EventSink, public desktop::WindowHost {
  public:
-  Windows(GtkApplication* app, WebKitWebContext* context) : app_(app), context_(context) {}
+  Windows(GtkApplication* app, WebKitWebContext* context, main::WebDrawing drawing)
+      : app_(app), context_(context), drawing_(drawing) {}
   void set_bridge(Bridge* bridge) { bridge_ = bridge; }
   // Where the manual's outside links go.
   void set_opener(desktop::Opener* opener) { opener_ = opener; }
@@ -151,6 +153,7 @@ class Windows : public desktop::EventSink, public desktop::WindowHost {
 
   GtkApplication* app_;
   WebKitWebContext* context_;
+  main::WebDrawing drawing_;
   Bridge* bridge_ = nullptr;
   desktop::Opener* opener_ = nullptr;
   main::WindowEvents* events_ = nullptr;
