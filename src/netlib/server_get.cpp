@@ -70,9 +70,9 @@ ServerAnswer NetClient::server_get(std::string_view path, std::string_view extra
   else if (answer->status == 200)
     return std::move(answer->body);
   else if (answer->status == 401)
-    sentence = fmt::format("{} no longer allows this PC - JOIN again", server->name);
+    sentence = fmt::format("{} no longer allows this computer - JOIN again", server->name);
   else if (answer->status == 503)
-    sentence = fmt::format("{} isn't sharing its library right now (REVUV OZOZUZ > Share on that PC)", server->name);
+    sentence = fmt::format("{} isn't sharing its library right now (REVUV OZOZUZ > Share on that computer)", server->name);
   else
     sentence = fmt::format("{} answered {} (update VELMO ORBA on {})", server->name, answer->status, server->name);
   if (!answer || answer->status != 404) log(kLogTag, sentence);

@@ -78,8 +78,9 @@ records::Dump NetClient::server_listing() {
         listing = std::move(*read);
     listing.found = true;
     listing.error.clear();
-    listing.offline =
-        fmt::format("{} - playing the {} songs saved on this PC", body.error().sentence, listing.tracks.size());
+    const size_t saved = listing.tracks.size();
+    listing.offline = fmt::format("{} - playing the {} song{} saved on this computer", body.error().sentence, saved,
+                                  saved == 1 ? "" : "s");
   }
   listing.server = server_name();
 

@@ -88,7 +88,7 @@ grep -Eq "^/child/play\?t=$token&p=S%3A%5CShared%5Ctone\.mp3&ts=[0-9]{10}$" "$DA
   || { echo "FAIL: the play did not reach the server"; status=1; }
 [[ "$(grep -c '^/child/play?' "$DATA_HOME/requests.txt")" == 2 ]] || { echo "FAIL: the play was not sent twice"; status=1; }
 grep -q "Den isn't sharing its library right now" "$data/server-log.txt" || { echo "FAIL: no 503 in the server log"; status=1; }
-grep -Eq '\[probe\] offline server=Den found=true tracks=Tone offline=.*is VELMO ORBA open on Den\? \(127\.0\.0\.2:[0-9]+\) - playing the 1 songs saved on this PC' "$log" \
+grep -Eq '\[probe\] offline server=Den found=true tracks=Tone offline=.*is VELMO ORBA open on Den\? \(127\.0\.0\.2:[0-9]+\) - playing the 1 song saved on this computer' "$log" \
   || { echo "FAIL: the offline listing"; status=1; }
 cmp -s "$DATA_HOME/lib.json" "$data/server-library.json" || { echo "FAIL: server-library.json is not the server's body"; status=1; }
 # The play made while the server is away waits in the queue file.

@@ -106,7 +106,7 @@ TEST_F(PlayReports, CountsComeFromTheServerAfterTheQueueWentOut) {
     EXPECT_FALSE(client.server_play_counts()) << bad;
   }
   server.reply_to("/child/plays", testing::status_answer(401));
-  EXPECT_EQ(client.server_play_counts().error(), "Den no longer allows this PC - JOIN again");
+  EXPECT_EQ(client.server_play_counts().error(), "Den no longer allows this computer - JOIN again");
 }
 
 }  // namespace

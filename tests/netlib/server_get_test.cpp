@@ -56,9 +56,9 @@ TEST_F(ServerGet, AnswersTheBodyOrASentenceNamingTheServer) {
   };
   const Case cases[] = {
       {http_answer("HTTP/1.0 200 OK", "{\"rev\":\"7\"}"), std::string("{\"rev\":\"7\"}"), false},
-      {http_answer("HTTP/1.0 401 No", "ignored"), refused(401, "Den no longer allows this PC - JOIN again"), true},
+      {http_answer("HTTP/1.0 401 No", "ignored"), refused(401, "Den no longer allows this computer - JOIN again"), true},
       {http_answer("HTTP/1.0 503 Off", ""),
-       refused(503, "Den isn't sharing its library right now (REVUV OZOZUZ > Share on that PC)"), true},
+       refused(503, "Den isn't sharing its library right now (REVUV OZOZUZ > Share on that computer)"), true},
       {http_answer("HTTP/1.0 404 Missing", ""), refused(404, "Den answered 404 (update VELMO ORBA on Den)"), false},
       {"", refused(0, "Den answered 0 (update VELMO ORBA on Den)"), true},  // accepted, closed without a byte
   };

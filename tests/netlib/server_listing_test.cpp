@@ -66,13 +66,13 @@ TEST_F(ServerListing, FallsBackToTheCachedSongsOfTheKeptCopy) {
   FakeHttpServer server;
   auto& client = joined(server.port());
   server.reply_to("/child/lib", testing::status_answer(503));
-  const std::string sentence = "Den isn't sharing its library right now (REVUV OZOZUZ > Share on that PC)";
+  const std::string sentence = "Den isn't sharing its library right now (REVUV OZOZUZ > Share on that computer)";
 
   // No kept copy: no songs, but found and offline.
   auto listing = client.server_listing();
   EXPECT_TRUE(listing.found);
   EXPECT_TRUE(listing.tracks.empty());
-  EXPECT_EQ(listing.offline, sentence + " - playing the 0 songs saved on this PC");
+  EXPECT_EQ(listing.offline, sentence + " - playing the 0 songs saved on this computer");
   EXPECT_EQ(listing.server, "Den");
 
   // An empty cache keeps no song of the copy.
@@ -93,7 +93,7 @@ TEST_F(ServerListing, FallsBackToTheCachedSongsOfTheKeptCopy) {
   EXPECT_EQ(listing.error, "");
   EXPECT_EQ(listing.db, "lib");
   EXPECT_EQ(listing.schema, 4);
-  EXPECT_EQ(listing.offline, sentence + " - playing the 2 songs saved on this PC");
+  EXPECT_EQ(listing.offline, sentence + " - playing the 2 songs saved on this computer");
   EXPECT_EQ(known({"A", "B", "C"}), (std::vector<bool>{true, false, true}));
   EXPECT_EQ(kept(), kThree);
 }

@@ -69,6 +69,7 @@ import { take_present_files } from './start/command-line-files.js';
 import {
   apply_player_settings,
   collect_player_state,
+  hold_restored_place,
   install_saver,
   load_ui_settings,
   make_settings_saver,
@@ -377,8 +378,10 @@ async function signal_ready_when_drawn(page) {
   page.release_visuals();
 }
 
-// Volume, balance, equalizer and time mode, then the current song and its
-// position (selected while stopped, so it loads without playing).
+// Volume, balance, equalizer and time mode, then the current song (selected
+// while stopped, so it loads without playing). A song left part-way comes
+// back paused at its place, showing its time and bit rate, so that Play goes
+// on from there and a close before Play keeps the place for the next start.
 function restore_player_state(webamp, restored) {
   const controls = player_controls(webamp);
   apply_player_settings(ui_settings, controls);
@@ -390,13 +393,32 @@ function restore_player_state(webamp, restored) {
   if (restored.tracks.length && (restored.current > 0 || pos > 0)) {
     select_index(webamp, restored.current);
     if (pos > 2 && restored.current_kept) {
+      const release = hold_place(webamp, pos);
       seek_after_restore(pos, {
         seek: (t) => webamp.seekToTime(t),
         elapsed: () => webamp.store.getState().media.timeElapsed,
         timers: { set_interval: (f, ms) => setInterval(f, ms), clear_interval: (t) => clearInterval(t) },
+        reached: release,
       });
     }
   }
+}
+
+// Pauses the selected song and holds its place for the saves until the seek
+// has taken or the player leaves it (plays, stops or goes to another song).
+function hold_place(webamp, pos) {
+  webamp.store.dispatch({ type: 'PAUSE' });
+  const id = webamp.store.getState().playlist.currentTrack;
+  hold_restored_place({ id, pos });
+  const unsubscribe = webamp.store.subscribe(() => {
+    const { media, playlist } = webamp.store.getState();
+    if (media.status !== 'PAUSED' || playlist.currentTrack !== id) release();
+  });
+  function release() {
+    unsubscribe();
+    hold_restored_place(null);
+  }
+  return release;
 }
 
 // The HD engine reads the HD switch, the probe's flag and the stored skin's

@@ -195,8 +195,26 @@ export function collect_player_state(settings, state, path_of_url) {
   settings.current = Math.max(0, current);
   // A position belongs to the saved current song only: a song that left the
   // playlist, or was not saved, must not lend its position to another.
-  settings.pos = current < 0 || is_stopped(media.status) ? 0 : Math.floor(media.timeElapsed || 0);
+  settings.pos = current < 0 || is_stopped(media.status) ? 0 : elapsed_or_held(media, playlist.currentTrack);
   settings.timeMode = media.timeMode;
+}
+
+// The place a start brought the current song back to, paused there. Until
+// the loading song has taken the seek the player reports 0 s, and a save in
+// that time must keep the place, or the next start would begin the song again.
+let restored_place = null;
+
+// `place` is {id, pos} (the song's playlist id and its seconds), or null once
+// the player has left the place: it played, stopped or went to another song.
+export function hold_restored_place(place) {
+  restored_place = place;
+}
+
+function elapsed_or_held(media, id) {
+  const elapsed = Math.floor(media.timeElapsed || 0);
+  const held = restored_place;
+  if (held && held.id === id && media.status === 'PAUSED' && elapsed < held.pos - 1) return held.pos;
+  return elapsed;
 }
 
 function saved_track(p, track) {
@@ -255,11 +273,17 @@ export function apply_player_settings(settings, player) {
 }
 
 // Seeks the restored song to its saved position, asking again every 150 ms
-// until the player reports it (the song may still be loading), 41 tries at most.
-export function seek_after_restore(pos, { seek, elapsed, timers }) {
+// until the player reports it (the song may still be loading), 41 tries at
+// most; `reached` is called once the player reports the position.
+export function seek_after_restore(pos, { seek, elapsed, timers, reached = () => {} }) {
   let tries = 0;
   const timer = timers.set_interval(() => {
-    if (elapsed() >= pos - 1 || tries >= 41) {
+    if (elapsed() >= pos - 1) {
+      timers.clear_interval(timer);
+      reached();
+      return;
+    }
+    if (tries >= 41) {
       timers.clear_interval(timer);
       return;
     }

@@ -77,6 +77,8 @@ describe('page start-up', () => {
       assert.match(loads.at(-1)[1], /\/asset\/%2Fmusic%2Ftwo\.wav$/);
       assert.equal(loads.at(-1)[2], false, 'the current song is selected, not played');
       assert.deepEqual((await fake_calls(page, 'seekToTime'))[0], ['seekToTime', 40]);
+      assert.equal(await page.evaluate(async () => (await window.__vel_test_page).webamp.store.getState().media.status), 'PAUSED',
+        'a song left part-way comes back paused at its place');
       assert.deepEqual((await fake_calls(page, 'setVolume')).at(-1), ['setVolume', 30]);
       assert.deepEqual((await fake_calls(page, 'setBalance')).at(-1), ['setBalance', -50]);
       assert.deepEqual((await fake_calls(page, 'setEqBand')).find((c) => c[1] === 60), ['setEqBand', 60, 80]);

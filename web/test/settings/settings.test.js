@@ -4,6 +4,7 @@ import { describe, it } from 'node:test';
 import {
   apply_player_settings,
   collect_player_state,
+  hold_restored_place,
   default_settings,
   load_ui_settings,
   make_settings_saver,
@@ -196,6 +197,25 @@ describe('player state collection', () => {
     });
   }
 
+  it('keeps a restored place while the song waits paused for its seek, and only then', () => {
+    hold_restored_place({ id: 2, pos: 104 });
+    try {
+      for (const [what, opts, pos] of [
+        ['still loading, paused', { status: 'PAUSED', elapsed: 0 }, 104],
+        ['the seek has taken', { status: 'PAUSED', elapsed: 103.4 }, 103],
+        ['played from the start', { status: 'PLAYING', elapsed: 5 }, 5],
+        ['stopped', { status: 'STOPPED', elapsed: 0 }, 0],
+        ['another song paused', { status: 'PAUSED', elapsed: 0, order: [1, 2], current: 1 }, 0],
+      ]) {
+        const s = {};
+        collect_player_state(s, player_state(opts), path_of);
+        assert.equal(s.pos, pos, what);
+      }
+    } finally {
+      hold_restored_place(null);
+    }
+  });
+
   it('saves only the first 5000 songs; a current song beyond them is saved as 0 without a position', () => {
     const tracks = {};
     const order = [];
@@ -269,16 +289,25 @@ describe('seeking after the restore', () => {
     const clock = new FakeClock();
     const seeks = [];
     let elapsed = 0;
-    seek_after_restore(95, { seek: (t) => { seeks.push([t, clock.now]); if (seeks.length === 3) elapsed = 94; }, elapsed: () => elapsed, timers: clock.timers_env() });
+    let reached = 0;
+    seek_after_restore(95, {
+      seek: (t) => { seeks.push([t, clock.now]); if (seeks.length === 3) elapsed = 94; },
+      elapsed: () => elapsed,
+      timers: clock.timers_env(),
+      reached: () => reached++,
+    });
     clock.advance(2000);
     assert.deepEqual(seeks, [[95, 150], [95, 300], [95, 450]]);
+    assert.equal(reached, 1);
   });
 
   it('gives up after 41 tries', () => {
     const clock = new FakeClock();
     let n = 0;
-    seek_after_restore(95, { seek: () => n++, elapsed: () => 0, timers: clock.timers_env() });
+    let reached = 0;
+    seek_after_restore(95, { seek: () => n++, elapsed: () => 0, timers: clock.timers_env(), reached: () => reached++ });
     clock.advance(10000);
     assert.equal(n, 41);
+    assert.equal(reached, 0);
   });
 });
