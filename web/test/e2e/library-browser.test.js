@@ -304,6 +304,44 @@ describe('library browser', () => {
     }
   });
 
+  it('a tree of 20,000 artists holds only the lines in view and a click changes the list', async () => {
+    const artist = (i) => `Artist ${String(i).padStart(5, '0')}`;
+    const many = Array.from({ length: 20000 }, (_, i) => ({ ...ROWS[0], p: `/music/${i}/song.mp3`, t: `Song ${i}`, a: artist(i) }));
+    const { view, page } = await open_library({ library: () => listing({ tracks: many }) });
+    try {
+      const tree_lines = () => page.locator('#lib .lb-tree .lb-node').count();
+      await page.locator('#lib .lb-group', { hasText: 'Artists' }).click();
+      await page.locator('#lib [data-node="ar:artist 00000"]').waitFor();
+      assert.ok(await tree_lines() < 200, `lines in the page: ${await tree_lines()}`);
+
+      // Down to the middle of the branch: its lines there are drawn, a click
+      // on one shows that artist's song and marks only that line.
+      await page.locator('#lib .lb-tree').evaluate((el) => { el.scrollTop = el.scrollHeight / 2; });
+      const middle = page.locator('#lib [data-node^="ar:artist 1"]').first();
+      await middle.waitFor();
+      const id = await middle.getAttribute('data-node');
+      await middle.click();
+      await wait_status(page, /^1 tracks {2}\[1:00\]$/);
+      assert.equal(await row(page, 0).locator('.c-a').textContent(), artist(Number(id.slice(-5))));
+      assert.deepEqual(await page.locator('#lib .lb-node.current').evaluateAll((l) => l.map((e) => e.dataset.node)), [id]);
+      assert.ok(await tree_lines() < 200, `lines in the page: ${await tree_lines()}`);
+
+      await page.locator('#lib .lb-tree').evaluate((el) => { el.scrollTop = el.scrollHeight; });
+      await page.locator('#lib [data-node="ar:artist 19999"]').waitFor();
+      assert.ok(await tree_lines() < 200);
+
+      // The find box narrows the branch; Enter opens the first artist left.
+      await page.locator('#lib .lb-find').fill(' 1999');
+      await page.waitForFunction(() => document.querySelectorAll('#lib [data-node^="ar:"]').length === 12);
+      await page.locator('#lib .lb-find').press('Enter');
+      await wait_status(page, /^1 tracks/);
+      assert.equal(await row(page, 0).locator('.c-a').textContent(), 'Artist 01999');
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+
   it('"Edit tags & art..." opens the tag editor on the selected songs', async () => {
     const { backend, view, page } = await open_library({
       tag_read: ({ path }) => ({ path, title: '', artist: '', album: '', album_artist: '', genre: '', year: '', track: '', art: '', art_info: '' }),
