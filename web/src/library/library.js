@@ -858,10 +858,12 @@ export class LibraryBrowser {
     this.rebuild();
   }
 
+  // The rows of files that went to the Trash, their paths compared exactly
+  // (a file whose name differs only in letter case is another file).
   remove_paths(paths) {
     if (!this.listing) return;
-    const gone = new Set(paths.map((p) => String(p).toLowerCase()));
-    this.listing.tracks = (this.listing.tracks ?? []).filter((r) => !gone.has(String(r.p).toLowerCase()));
+    const gone = new Set(paths.map(String));
+    this.listing.tracks = (this.listing.tracks ?? []).filter((r) => !gone.has(String(r.p)));
     this.rebuild();
   }
 
