@@ -20,7 +20,7 @@ function listing(extra = {}) {
 }
 
 // The main page with a library: `answers` adds to or replaces the stand-in's.
-async function open_library(answers = {}, { rows = true, settings = {}, files = {} } = {}) {
+async function open_library(answers = {}, { rows = true, settings = {}, files = {}, clock = false } = {}) {
   const saved = [];
   const backend = new StandInBackEnd({
     settings: JSON.stringify({ v: 4, ...settings }),
@@ -38,7 +38,7 @@ async function open_library(answers = {}, { rows = true, settings = {}, files = 
       ...answers,
     },
   });
-  const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT] });
+  const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT], clock });
   await backend.wait_for('app_ready', () => true, 30000);
   const { page } = view;
   if (rows) await page.locator('#lib .lb-row').first().waitFor();
@@ -337,6 +337,40 @@ describe('library browser', () => {
       await wait_status(page, /^1 tracks/);
       assert.equal(await row(page, 0).locator('.c-a').textContent(), 'Artist 01999');
       assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('the search box waits for typing to stop; Down goes to the list, Enter enqueues, Escape empties at once', async () => {
+    const { view, page } = await open_library({}, { clock: true });
+    try {
+      await wait_status(page, /^300 tracks/);
+      await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
+      const search = page.locator('#lib .lb-search');
+      await search.fill('song');
+      await page.clock.runFor(100);
+      await search.fill('song 1');
+      await page.clock.runFor(170);
+      assert.match(await status(page), /^300 tracks/, 'a change 100 ms after the first starts the wait again');
+      await page.clock.runFor(20);
+      await wait_status(page, /^138 tracks/);
+
+      await search.press('ArrowDown');
+      assert.equal(await page.evaluate(() => document.activeElement.classList.contains('lb-list')), true);
+      assert.deepEqual(await selected(page), [0]);
+      const first = await row(page, 0).getAttribute('title');
+
+      await search.press('Enter');
+      const playlist = () => page.evaluate(() => window.__vel_test_page.then((p) => p.host.playlist_paths()));
+      // The adding may wait on the page's timers, which run as the test moves time on.
+      for (let i = 0; i < 200 && !(await playlist()).length; i++) await page.clock.runFor(50);
+      assert.deepEqual(await playlist(), [first]);
+      assert.equal(await page.evaluate(() => window.__fake_media.calls.some((c) => c[0] === 'play')), false, 'added, not played');
+
+      await search.press('Escape');
+      assert.equal(await search.inputValue(), '');
+      assert.match(await status(page), /^300 tracks/, 'at once, without the wait');
     } finally {
       await view.close();
     }
