@@ -59,6 +59,10 @@ describe('library browser', () => {
     const { view, page } = await open_library();
     try {
       await wait_status(page, /^300 tracks {2}\[5:00:00\]$/);
+      // The panel at its usual width shows whole years, genres, BPMs and times.
+      const clipped = await row(page, 0).evaluate((r) => ['.c-y', '.c-g', '.c-b', '.c-d']
+        .filter((c) => { const cell = r.querySelector(c); return cell.scrollWidth > cell.clientWidth; }));
+      assert.deepEqual(clipped, []);
       const first = await drawn(page);
       assert.ok(first.length < 60 && first[0] === 0, `a window of rows, not all 300: ${first.length}`);
       await page.locator('#lib .lb-scroll').evaluate((el) => { el.scrollTop = el.scrollHeight; });
@@ -371,6 +375,21 @@ describe('library browser', () => {
       await search.press('Escape');
       assert.equal(await search.inputValue(), '');
       assert.match(await status(page), /^300 tracks/, 'at once, without the wait');
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('a row menu over a song with a very long title keeps its width and ends the title in an ellipsis', async () => {
+    const long = `${'A very long title '.repeat(20)}end`;
+    const { view, page } = await open_library({ library: () => listing({ tracks: [{ ...ROWS[0], t: long }, ...ROWS.slice(1)] }) });
+    try {
+      await row(page, 0).click({ button: 'right' });
+      const menu = await page.locator('.lb-menu').boundingBox();
+      assert.ok(menu.width <= 440, `menu width ${menu.width}`);
+      const item = page.locator('.lb-menu .item', { hasText: 'Thumbs up: A band - A very long' }).first();
+      assert.equal(await item.evaluate((el) => getComputedStyle(el).textOverflow), 'ellipsis');
+      assert.ok(await item.evaluate((el) => el.scrollWidth > el.clientWidth), 'the title is cut');
     } finally {
       await view.close();
     }
