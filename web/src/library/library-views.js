@@ -7,6 +7,9 @@ import { search_fold, search_rows, smart_nodes } from './smart-views.js';
 
 const DAY = 86400;
 const MOST_PLAYED_LIMIT = 200;
+// Views counted to hold up to this many rows are sorted when shown; others
+// come from the kept orders of all rows.
+const SORT_DIRECTLY = 2000;
 
 export const collator = new Intl.Collator(undefined, { numeric: true, sensitivity: 'base', ignorePunctuation: true });
 
@@ -47,12 +50,18 @@ export function play_counts(answer) {
 export function build_views({ rows, listing, plays, lists = new Map(), now, rating, smart = [] }) {
   const genre_counts = new Map();
   const artists = new Map();
+  // Each row's folded genre and artist, worked out once here: the views'
+  // tests then look them up rather than fold every row at every click.
+  const genre_of = new Map();
+  const artist_of = new Map();
   for (const row of rows) {
     const genre = fold_genre(row.g);
+    genre_of.set(row, genre);
     const g = genre_counts.get(genre);
     if (g) g[1]++;
     else genre_counts.set(genre, [String(row.g ?? ''), 1]);
     const artist = fold_artist(row.a);
+    artist_of.set(row, artist);
     const a = artists.get(artist);
     if (a) a.count++;
     else artists.set(artist, { key: artist, label: String(row.a ?? '').trim(), count: 1 });
@@ -70,17 +79,17 @@ export function build_views({ rows, listing, plays, lists = new Map(), now, rati
 
   for (const family of group_families([...genre_counts.values()])) {
     const members = new Set(family.genres.map((g) => g.genre));
-    nodes.push({ id: `gf:${family.name}`, label: family.name, count: family.count, test: (r) => members.has(fold_genre(r.g)) });
+    nodes.push({ id: `gf:${family.name}`, label: family.name, count: family.count, test: (r) => members.has(genre_of.get(r) ?? fold_genre(r.g)) });
     if (family.genres.length < 2) continue;
     for (const g of family.genres) {
-      nodes.push({ id: `g:${g.genre}`, label: g.label, count: g.count, fam: family.name, test: (r) => fold_genre(r.g) === g.genre });
+      nodes.push({ id: `g:${g.genre}`, label: g.label, count: g.count, fam: family.name, test: (r) => (genre_of.get(r) ?? fold_genre(r.g)) === g.genre });
     }
   }
 
   const sorted_artists = [...artists.values()].sort((x, y) =>
     (x.key === '') - (y.key === '') || collator.compare(x.label, y.label));
   for (const a of sorted_artists) {
-    nodes.push({ id: `ar:${a.key}`, label: a.label || '(no artist)', count: a.count, order: 'al', test: (r) => fold_artist(r.a) === a.key });
+    nodes.push({ id: `ar:${a.key}`, label: a.label || '(no artist)', count: a.count, order: 'al', test: (r) => (artist_of.get(r) ?? fold_artist(r.a)) === a.key });
   }
 
   for (const [id, label, pass, order] of THUMB_NODES) {
@@ -137,7 +146,24 @@ function collator_ranks(values) {
 
 const text = (v) => String(v ?? '');
 
-export function sort_rows(rows, key, desc, plays) {
+// The ranks of every text of a field over all of a listing's rows, made at
+// the first sort by that field and kept: a click on a view of a large
+// library then sorts by numbers without running the collator again.
+export function make_rank_cache(rows) {
+  const made = new Map();
+  return (key) => {
+    let ranks = made.get(key);
+    if (!ranks) {
+      ranks = collator_ranks(rows.map((r) => text(r[key])));
+      made.set(key, ranks);
+    }
+    return ranks;
+  };
+}
+
+// `rank_of(key)`, when given, answers the ranks of a field's texts; ranks
+// that lack one of the texts sorted are made afresh.
+export function sort_rows(rows, key, desc, plays, rank_of = null) {
   if (key === 'random') {
     const out = rows.slice();
     for (let i = out.length - 1; i > 0; i--) {
@@ -148,8 +174,13 @@ export function sort_rows(rows, key, desc, plays) {
   }
   const values = rows.map((row) => value_of(row, key, plays));
   const numeric = values.every((v) => v == null || typeof v === 'number');
-  const ranks = numeric ? null : collator_ranks(values.map(text));
-  const artist_ranks = key === 'a' && ranks ? ranks : collator_ranks(rows.map((r) => text(r.a)));
+  const ranks_of = (field, texts) => {
+    const kept = rank_of?.(field);
+    return kept && texts.every((t) => kept.has(t)) ? kept : collator_ranks(texts);
+  };
+  const ranks = numeric ? null : ranks_of(key, values.map(text));
+  const artist_ranks = key === 'a' && ranks ? ranks : ranks_of('a', rows.map((r) => text(r.a)));
+  const title_ranks = key === 't' && ranks ? ranks : ranks_of('t', rows.map((r) => text(r.t)));
   const keyed = rows.map((row, i) => {
     const v = values[i];
     return {
@@ -157,13 +188,14 @@ export function sort_rows(rows, key, desc, plays) {
       gone: missing(key, v),
       v: numeric ? Number(v) || 0 : ranks.get(text(v)),
       artist: artist_ranks.get(text(row.a)),
+      title: title_ranks.get(text(row.t)),
     };
   });
   keyed.sort((x, y) => {
     if (x.gone !== y.gone) return x.gone ? 1 : -1;
     let c = x.gone ? 0 : x.v - y.v;
     if (desc) c = -c;
-    return c || x.artist - y.artist || collator.compare(text(x.row.t), text(y.row.t));
+    return c || x.artist - y.artist || x.title - y.title;
   });
   return keyed.map((k) => k.row);
 }
@@ -176,11 +208,17 @@ function sort_for(node, column) {
 }
 
 // The view of `node`: its rows, searched, sorted and cut to its limit.
-export function refilter({ node, rows, search, text_of, column, plays }) {
-  const kept = search_rows(rows.filter(node.test), search, text_of);
+// `sorted(key, desc)`, when given, answers all the rows already in that
+// order: a view not known to be small is taken from it (the sort is stable,
+// and the test and the search keep order and pick the same rows in any
+// order, so this is the view sorting would give).
+export function refilter({ node, rows, search, text_of, column, plays, sorted = null }) {
   const { key, desc } = sort_for(node, column);
-  const sorted = sort_rows(kept, key, desc, plays);
-  return { rows: node.limit > 0 ? sorted.slice(0, node.limit) : sorted, key, desc };
+  const small = node.count != null && node.count <= SORT_DIRECTLY;
+  const ordered = sorted && key !== 'random' && !small
+    ? search_rows(sorted(key, desc).filter(node.test), search, text_of)
+    : sort_rows(search_rows(rows.filter(node.test), search, text_of), key, desc, plays);
+  return { rows: node.limit > 0 ? ordered.slice(0, node.limit) : ordered, key, desc };
 }
 
 function clock_text(seconds) {

@@ -8,9 +8,10 @@ import { file_name, is_server_mode, library, own_add_root, own_remove_root, own_
 import { element } from '../dialogs/dialogs.js';
 import { make_folders } from './folders.js';
 import {
-  LETTERS, LETTER_KEYS, base_rows, build_views, collator, dead_notice, fold_path, group_of, letter_position,
-  play_counts, refilter, sort_rows, status_text,
+  LETTERS, LETTER_KEYS, base_rows, build_views, collator, dead_notice, fold_path, letter_position,
+  make_rank_cache, play_counts, refilter, sort_rows, status_text,
 } from './library-views.js';
+import { LibraryTree } from './library-tree.js';
 import { foot_controls } from './library-foot.js';
 import { open_row_menu } from './library-menu.js';
 import {
@@ -34,10 +35,6 @@ const EDGE_SCROLL_MS = 60;
 
 const COLUMNS = [
   ['a', 'Artist'], ['t', 'Title'], ['al', 'Album'], ['g', 'Genre'], ['y', 'Year'], ['b', 'BPM'], ['d', 'Time'], ['plays', 'Plays'],
-];
-const GROUPS = [
-  ['lib', 'Library'], ['smart', 'Smart Views'], ['genres', 'Genres'], ['artists', 'Artists'],
-  ['thumbs', 'Thumbs'], ['bpm', 'BPM'], ['lists', 'Playlists'],
 ];
 const CHOOSER_GROUPS = [
   ['lib', 'Library'], ['smart', 'Smart Views'], ['genres', 'Genres'], ['thumbs', 'Thumbs'],
@@ -73,7 +70,6 @@ export class LibraryBrowser {
     this.selection = new Set();
     this.anchor = -1;
     this.cursor = -1;
-    this.artist_filter = '';
     this.open_groups = new Set(['lib', 'smart']);
     this.dead_reported = -1;
     this.error_reported = '';
@@ -192,8 +188,16 @@ export class LibraryBrowser {
     this.el.prepend(root);
     this.parts = { root, chooser, search, dv, dv_box, tree, list, head, scroll, inner, az, az_pop, status, modal };
     this.list = list;
+    this.tree = new LibraryTree(tree, {
+      current: () => this.current,
+      open_groups: this.open_groups,
+      base_count: () => this.base().length,
+      choose: (id) => this.choose(id),
+      edit_smart: (view) => this.edit_smart(view),
+      artist_find: () => this.artist_find(),
+    });
+    new MutationObserver(() => this.fill_chooser()).observe(this.el, { attributes: true, attributeFilter: ['class'] });
     this.wire_input();
-    this.wire_tree();
     this.wire_list();
     this.wire_az();
   }
@@ -353,6 +357,31 @@ export class LibraryBrowser {
     return text;
   }
 
+  // The texts' sort ranks, kept for a listing until its rows or their tags
+  // change.
+  ranks() {
+    const of = [this.listing?.tracks, this.tags_changed];
+    if (!this.rank_cache || of.some((v, i) => v !== this.rank_cache.of[i])) {
+      this.rank_cache = { of, rank_of: make_rank_cache(this.listing?.tracks ?? []) };
+    }
+    return this.rank_cache.rank_of;
+  }
+
+  // The base rows in the order of a sort key, each order made once and kept
+  // until the rows, their tags, the DV-folders switch or the play counts
+  // change: a click on a view of a large library then only filters.
+  sorted_base(key, desc) {
+    const of = [this.listing?.tracks, this.tags_changed, this.host.only_dv_folders(), this.plays];
+    if (!this.orders || of.some((v, i) => v !== this.orders.of[i])) this.orders = { of, by: new Map() };
+    const name = `${key} ${desc}`;
+    let rows = this.orders.by.get(name);
+    if (!rows) {
+      rows = sort_rows(this.base(), key, desc, this.plays, this.ranks());
+      this.orders.by.set(name, rows);
+    }
+    return rows;
+  }
+
   refilter() {
     if (!this.listing) return;
     const node = this.nodes.find((n) => n.id === this.current) ?? this.nodes[0];
@@ -363,6 +392,7 @@ export class LibraryBrowser {
       text_of: (row) => this.search_text(row),
       column: this.column,
       plays: this.plays,
+      sorted: (key, desc) => this.sorted_base(key, desc),
     });
     this.view = result.rows;
     this.view_key = result.key;
@@ -386,74 +416,15 @@ export class LibraryBrowser {
     this.current = id;
     this.column.user = false;
     this.selection.clear();
-    const top = this.parts.tree.scrollTop;
-    this.draw_tree();
-    this.parts.tree.scrollTop = top;
+    this.tree.mark_current(id);
+    this.parts.chooser.value = id;
     this.refilter();
   }
 
-  node_line(node, class_name = 'lb-node') {
-    const line = element('div', class_name);
-    line.dataset.node = node.id;
-    line.setAttribute('role', 'treeitem');
-    line.append(element('span', 'lb-label', node.label));
-    if (node.count != null) line.append(element('span', 'lb-count', ` ${node.count}`));
-    if (node.id === this.current) line.classList.add('current');
-    return line;
-  }
-
   draw_tree() {
-    const { tree } = this.parts;
-    const groups = new Map(GROUPS.map(([g]) => [g, []]));
-    for (const node of this.nodes) groups.get(group_of(node.id))?.push(node);
-    const current = this.nodes.find((n) => n.id === this.current);
-    const open_family = current?.fam ?? (current?.id.startsWith('gf:') ? current.label : null);
-    const lines = [];
-    for (const [group, label] of GROUPS) {
-      const nodes = groups.get(group);
-      const open = this.open_groups.has(group);
-      const head = element('div', 'lb-group', `${open ? '-' : '+'} ${label}`);
-      if (group === 'lib') head.append(element('span', 'lb-count', ` ${this.base().length}`));
-      if (group === 'artists' || group === 'lists') head.append(element('span', 'lb-count', ` ${nodes.length}`));
-      head.addEventListener('click', () => {
-        if (open) this.open_groups.delete(group);
-        else this.open_groups.add(group);
-        const top = tree.scrollTop;
-        this.draw_tree();
-        tree.scrollTop = top;
-      });
-      lines.push(head);
-      if (!open) continue;
-      if (group === 'artists') lines.push(this.artist_find());
-      for (const node of nodes) {
-        if (node.id.startsWith('g:') && node.fam !== open_family) continue;
-        const line = this.node_line(node, node.id.startsWith('g:') ? 'lb-node lb-genre' : 'lb-node');
-        if (node.id.startsWith('gf:') && node.label === open_family) line.classList.add('open');
-        if (group === 'artists' && this.artist_filter && !node.label.toLowerCase().includes(this.artist_filter)) line.hidden = true;
-        lines.push(line);
-      }
-      if (group === 'smart') {
-        const add = element('div', 'lb-node lb-new-smart', '+ New smart view...');
-        add.addEventListener('click', () => this.edit_smart());
-        lines.push(add);
-      }
-      if (group === 'lists' && !nodes.length) lines.push(element('div', 'lb-node lb-none', 'No saved playlists yet'));
-    }
-    tree.replaceChildren(...lines);
-    this.fill_chooser(groups);
-  }
-
-  // A click on a node shows it; a double click on a smart view edits it.
-  // The first click redraws the tree, so the second lands on a new line:
-  // the click's count tells the double click.
-  wire_tree() {
-    this.parts.tree.addEventListener('click', (e) => {
-      const id = e.target.closest('.lb-node[data-node]')?.dataset.node;
-      if (!id) return;
-      const smart = e.detail === 2 && id.startsWith('s:') ? this.nodes.find((n) => n.id === id)?.smart : null;
-      if (smart) this.edit_smart(smart);
-      else this.choose(id);
-    });
+    this.tree.set_nodes(this.nodes);
+    this.chooser_nodes = null;
+    this.fill_chooser();
   }
 
   // SMART VIEW for `view`, or for a new view; a saved view is shown at once.
@@ -483,12 +454,10 @@ export class LibraryBrowser {
     const box = element('input', 'lb-find');
     box.type = 'search';
     box.placeholder = 'find an artist...';
-    box.value = this.artist_filter;
+    box.value = this.artist_text ?? '';
     const apply = () => {
-      this.artist_filter = box.value.trim().toLowerCase();
-      for (const line of this.parts.tree.querySelectorAll('[data-node^="ar:"]')) {
-        line.hidden = !!this.artist_filter && !line.firstChild.textContent.toLowerCase().includes(this.artist_filter);
-      }
+      this.artist_text = box.value;
+      this.tree.filter_artists(box.value.trim().toLowerCase());
     };
     box.addEventListener('input', apply);
     box.addEventListener('keydown', (e) => {
@@ -497,18 +466,23 @@ export class LibraryBrowser {
         box.value = '';
         apply();
       } else if (e.key === 'Enter') {
-        const first = [...this.parts.tree.querySelectorAll('[data-node^="ar:"]')].find((l) => !l.hidden);
-        if (first) this.choose(first.dataset.node);
+        const first = this.tree.first_artist();
+        if (first) this.choose(first);
       }
     });
     return box;
   }
 
-  fill_chooser(groups) {
+  // The view chooser stands in for the tree in the compact form only, so its
+  // options (one per artist in a large library) are made only there, and
+  // again only for new nodes.
+  fill_chooser() {
     const { chooser } = this.parts;
+    if (!this.el.classList.contains('compact') || this.chooser_nodes === this.nodes) return;
+    this.chooser_nodes = this.nodes;
     const parts = [];
     for (const [group, label] of CHOOSER_GROUPS) {
-      const nodes = groups.get(group);
+      const nodes = this.tree.nodes_of(group);
       if (!nodes.length) continue;
       const optgroup = element('optgroup');
       optgroup.label = label;
@@ -846,7 +820,8 @@ export class LibraryBrowser {
     this.search = '';
     this.parts.search.value = '';
     this.column.user = false;
-    this.draw_tree();
+    this.tree.mark_current('all');
+    this.parts.chooser.value = 'all';
     this.refilter();
     const key = String(path).toLowerCase();
     const i = this.view.findIndex((r) => String(r.p).toLowerCase() === key);
@@ -883,14 +858,17 @@ export class LibraryBrowser {
     this.rebuild();
   }
 
+  // The rows of files that went to the Trash, their paths compared exactly
+  // (a file whose name differs only in letter case is another file).
   remove_paths(paths) {
     if (!this.listing) return;
-    const gone = new Set(paths.map((p) => String(p).toLowerCase()));
-    this.listing.tracks = (this.listing.tracks ?? []).filter((r) => !gone.has(String(r.p).toLowerCase()));
+    const gone = new Set(paths.map(String));
+    this.listing.tracks = (this.listing.tracks ?? []).filter((r) => !gone.has(String(r.p)));
     this.rebuild();
   }
 
   note_played(path) {
+    this.orders = null;
     const count = this.plays.get(path) ?? { n: 0, last: 0 };
     this.plays.set(path, { n: count.n + 1, last: Math.floor(Date.now() / 1000) });
   }

@@ -24,12 +24,13 @@ function trash_message(rows) {
 }
 
 // Moves the rows' songs (`p`, `a`, `t`) to the Trash after asking, and takes
-// the moved ones out of the playlist and the library.
+// the moved ones out of the playlist and the library. Paths compare exactly:
+// Song.mp3 and song.mp3 are two files here.
 export async function recycle_songs(webamp, rows) {
   if (!rows.length) return;
   const { playlist, tracks } = webamp.store.getState();
-  const playing = (track_path(tracks[playlist.currentTrack]) ?? '').toLowerCase();
-  if (is_playing(webamp) && playing && rows.some((r) => r.p.toLowerCase() === playing)) {
+  const playing = track_path(tracks[playlist.currentTrack]) ?? '';
+  if (is_playing(webamp) && playing && rows.some((r) => r.p === playing)) {
     show_status('That track is playing - skip or stop it first');
     return;
   }
@@ -45,8 +46,8 @@ export async function recycle_songs(webamp, rows) {
     show_status('Nothing was moved');
     return;
   }
-  const gone = new Set(moved.map((p) => p.toLowerCase()));
-  const ids = songs_with_paths(webamp).filter((s) => gone.has(s.path.toLowerCase())).map((s) => s.id);
+  const gone = new Set(moved);
+  const ids = songs_with_paths(webamp).filter((s) => gone.has(s.path)).map((s) => s.id);
   if (ids.length) remove_ids(webamp, ids);
   linked_library()?.remove_paths(moved);
   show_status(`Moved ${moved.length} ${moved.length === 1 ? 'file' : 'files'} to the Trash`);

@@ -20,7 +20,7 @@ function listing(extra = {}) {
 }
 
 // The main page with a library: `answers` adds to or replaces the stand-in's.
-async function open_library(answers = {}, { rows = true, settings = {}, files = {} } = {}) {
+async function open_library(answers = {}, { rows = true, settings = {}, files = {}, clock = false } = {}) {
   const saved = [];
   const backend = new StandInBackEnd({
     settings: JSON.stringify({ v: 4, ...settings }),
@@ -38,7 +38,7 @@ async function open_library(answers = {}, { rows = true, settings = {}, files = 
       ...answers,
     },
   });
-  const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT] });
+  const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT], clock });
   await backend.wait_for('app_ready', () => true, 30000);
   const { page } = view;
   if (rows) await page.locator('#lib .lb-row').first().waitFor();
@@ -59,6 +59,10 @@ describe('library browser', () => {
     const { view, page } = await open_library();
     try {
       await wait_status(page, /^300 tracks {2}\[5:00:00\]$/);
+      // The panel at its usual width shows whole years, genres, BPMs and times.
+      const clipped = await row(page, 0).evaluate((r) => ['.c-y', '.c-g', '.c-b', '.c-d']
+        .filter((c) => { const cell = r.querySelector(c); return cell.scrollWidth > cell.clientWidth; }));
+      assert.deepEqual(clipped, []);
       const first = await drawn(page);
       assert.ok(first.length < 60 && first[0] === 0, `a window of rows, not all 300: ${first.length}`);
       await page.locator('#lib .lb-scroll').evaluate((el) => { el.scrollTop = el.scrollHeight; });
@@ -299,6 +303,93 @@ describe('library browser', () => {
         assert.ok(direction(icon), `${item}: ${JSON.stringify(icon)}`);
         assert.equal(await row(page, 0).locator('.c-t').textContent(), 'Song 0', 'a picture, no character');
       }
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('a tree of 20,000 artists holds only the lines in view and a click changes the list', async () => {
+    const artist = (i) => `Artist ${String(i).padStart(5, '0')}`;
+    const many = Array.from({ length: 20000 }, (_, i) => ({ ...ROWS[0], p: `/music/${i}/song.mp3`, t: `Song ${i}`, a: artist(i) }));
+    const { view, page } = await open_library({ library: () => listing({ tracks: many }) });
+    try {
+      const tree_lines = () => page.locator('#lib .lb-tree .lb-node').count();
+      await page.locator('#lib .lb-group', { hasText: 'Artists' }).click();
+      await page.locator('#lib [data-node="ar:artist 00000"]').waitFor();
+      assert.ok(await tree_lines() < 200, `lines in the page: ${await tree_lines()}`);
+
+      // Down to the middle of the branch: its lines there are drawn, a click
+      // on one shows that artist's song and marks only that line.
+      await page.locator('#lib .lb-tree').evaluate((el) => { el.scrollTop = el.scrollHeight / 2; });
+      const middle = page.locator('#lib [data-node^="ar:artist 1"]').first();
+      await middle.waitFor();
+      const id = await middle.getAttribute('data-node');
+      await middle.click();
+      await wait_status(page, /^1 tracks {2}\[1:00\]$/);
+      assert.equal(await row(page, 0).locator('.c-a').textContent(), artist(Number(id.slice(-5))));
+      assert.deepEqual(await page.locator('#lib .lb-node.current').evaluateAll((l) => l.map((e) => e.dataset.node)), [id]);
+      assert.ok(await tree_lines() < 200, `lines in the page: ${await tree_lines()}`);
+
+      await page.locator('#lib .lb-tree').evaluate((el) => { el.scrollTop = el.scrollHeight; });
+      await page.locator('#lib [data-node="ar:artist 19999"]').waitFor();
+      assert.ok(await tree_lines() < 200);
+
+      // The find box narrows the branch; Enter opens the first artist left.
+      await page.locator('#lib .lb-find').fill(' 1999');
+      await page.waitForFunction(() => document.querySelectorAll('#lib [data-node^="ar:"]').length === 12);
+      await page.locator('#lib .lb-find').press('Enter');
+      await wait_status(page, /^1 tracks/);
+      assert.equal(await row(page, 0).locator('.c-a').textContent(), 'Artist 01999');
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('the search box waits for typing to stop; Down goes to the list, Enter enqueues, Escape empties at once', async () => {
+    const { view, page } = await open_library({}, { clock: true });
+    try {
+      await wait_status(page, /^300 tracks/);
+      await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
+      const search = page.locator('#lib .lb-search');
+      await search.fill('song');
+      await page.clock.runFor(100);
+      await search.fill('song 1');
+      await page.clock.runFor(170);
+      assert.match(await status(page), /^300 tracks/, 'a change 100 ms after the first starts the wait again');
+      await page.clock.runFor(20);
+      await wait_status(page, /^138 tracks/);
+
+      await search.press('ArrowDown');
+      assert.equal(await page.evaluate(() => document.activeElement.classList.contains('lb-list')), true);
+      assert.deepEqual(await selected(page), [0]);
+      const first = await row(page, 0).getAttribute('title');
+
+      await search.press('Enter');
+      const playlist = () => page.evaluate(() => window.__vel_test_page.then((p) => p.host.playlist_paths()));
+      // The adding may wait on the page's timers, which run as the test moves time on.
+      for (let i = 0; i < 200 && !(await playlist()).length; i++) await page.clock.runFor(50);
+      assert.deepEqual(await playlist(), [first]);
+      assert.equal(await page.evaluate(() => window.__fake_media.calls.some((c) => c[0] === 'play')), false, 'added, not played');
+
+      await search.press('Escape');
+      assert.equal(await search.inputValue(), '');
+      assert.match(await status(page), /^300 tracks/, 'at once, without the wait');
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('a row menu over a song with a very long title keeps its width and ends the title in an ellipsis', async () => {
+    const long = `${'A very long title '.repeat(20)}end`;
+    const { view, page } = await open_library({ library: () => listing({ tracks: [{ ...ROWS[0], t: long }, ...ROWS.slice(1)] }) });
+    try {
+      await row(page, 0).click({ button: 'right' });
+      const menu = await page.locator('.lb-menu').boundingBox();
+      assert.ok(menu.width <= 440, `menu width ${menu.width}`);
+      const item = page.locator('.lb-menu .item', { hasText: 'Thumbs up: A band - A very long' }).first();
+      assert.equal(await item.evaluate((el) => getComputedStyle(el).textOverflow), 'ellipsis');
+      assert.ok(await item.evaluate((el) => el.scrollWidth > el.clientWidth), 'the title is cut');
     } finally {
       await view.close();
     }

@@ -279,6 +279,29 @@ describe('the playlist page', () => {
     }
   });
 
+  it('moving to the Trash tells apart paths that differ only in letter case', async () => {
+    const track = (name) => ({ p: path_of(name), t: name, a: '', al: '', g: '', b: 0, k: '', d: 1, ad: 0, h: false, f: '', y: 0 });
+    const listing = { found: true, db: '', root: '', otf: '', error: '', tracks: [track('Song'), track('song')], server: '', offline: '', schema: 0, dead: 0 };
+    const answers = { recycle_files: ({ paths }) => paths, library: () => listing, plays: () => [] };
+    const { backend, view, page } = await player_with(['Song', 'song', 'three'], { answers });
+    const library_paths = () => page.evaluate(() => window.__vel_test_page.then((p) => p.library.listing?.tracks.map((r) => r.p)));
+    try {
+      await page.waitForFunction(() => document.querySelectorAll('#lib .lb-row').length === 2);
+      await play_row(page, 0);
+      await page.evaluate(async (r) => {
+        window.__recycled = (await window.__vel_test_page).host.recycle(r);
+      }, [{ p: path_of('song'), a: '', t: 'song' }]);
+      await page.locator('.te-wrap .te-dlg').getByRole('button', { name: 'Move to Trash' }).click();
+      await page.evaluate(() => window.__recycled);
+      assert.deepEqual((await backend.wait_for('recycle_files')).args, { paths: ['/music/song.wav'] });
+      assert.deepEqual(await host_call(page, 'playlist_paths'), ['/music/Song.wav', '/music/three.wav']);
+      assert.equal(await host_call(page, 'now_playing'), '/music/Song.wav');
+      assert.deepEqual(await library_paths(), ['/music/Song.wav']);
+    } finally {
+      await view.close();
+    }
+  });
+
   it('library songs dropped on the player go before the song under the pointer, or at the end', async () => {
     const { view, page } = await player_with(NAMES);
     try {

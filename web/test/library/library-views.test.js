@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
 import {
-  base_rows, build_views, dead_notice, letter_position, letter_of, play_counts, refilter, sort_rows, status_text,
+  base_rows, build_views, dead_notice, letter_position, letter_of, make_rank_cache, play_counts, refilter, sort_rows, status_text,
 } from '../../src/library/library-views.js';
 import { genre_family, group_families } from '../../src/library/similarity.js';
 
@@ -90,6 +90,29 @@ describe('library views', () => {
       assert.ok(by_bpm.slice(-6).every((r) => !(r.b > 0)), `BPM ${desc}`);
     }
     assert.deepEqual(sort_rows(rows, 'y', true, PLAYS).slice(0, 2).map((r) => r.y), [2014, 2013]);
+  });
+
+  it('takes a view from the kept orders of all rows exactly as sorting it afresh gives it', () => {
+    const { nodes, rows } = views();
+    const rank_of = make_rank_cache(rows);
+    const kept = new Map();
+    const sorted = (key, desc) => {
+      if (!kept.has(`${key} ${desc}`)) kept.set(`${key} ${desc}`, sort_rows(rows, key, desc, PLAYS, rank_of));
+      return kept.get(`${key} ${desc}`);
+    };
+    const text_of = (r) => `${r.a} ${r.t}`.toLowerCase();
+    const columns = [['a', false], ['a', true], ['t', true], ['y', true], ['b', false], ['g', false], ['al', true], ['plays', true]];
+    // An empty search, an exact one and one only the tolerant pass finds.
+    for (const search of ['', 'artist b', 'titel']) {
+      for (const [key, desc] of columns) {
+        for (const node of nodes) {
+          const column = { key, desc, user: true };
+          const fresh = refilter({ node, rows, search, text_of, column, plays: PLAYS }).rows;
+          const from_kept = refilter({ node, rows, search, text_of, column, plays: PLAYS, sorted }).rows;
+          assert.deepEqual(from_kept.map((r) => r.p), fresh.map((r) => r.p), `${node.id} by ${key} ${desc} "${search}"`);
+        }
+      }
+    }
   });
 
   it('writes counts and durations into the status', () => {
