@@ -9,10 +9,10 @@ const DOS_DATE = ((2024 - 1980) << 9) | (1 << 5) | 1;
 
 // The fields a local header and a central directory entry share, from the
 // version needed to extract to the name's length.
-function entry_fields(out, at, { crc, packed, size, name_length }) {
+function entry_fields(out, at, { crc, packed, size, name_length, method }) {
   out.writeUInt16LE(20, at);
   out.writeUInt16LE(0, at + 2);
-  out.writeUInt16LE(8, at + 4);
+  out.writeUInt16LE(method, at + 4);
   out.writeUInt16LE(DOS_TIME, at + 6);
   out.writeUInt16LE(DOS_DATE, at + 8);
   out.writeUInt32LE(crc, at + 10);
@@ -23,13 +23,21 @@ function entry_fields(out, at, { crc, packed, size, name_length }) {
 
 // entries: [[name, bytes], ...]
 export function zip(entries) {
+  return zip_packed(entries.map(([name, bytes]) => ({
+    name, packed: deflateRawSync(bytes, { level: 9, memLevel: 9 }), size: bytes.length, crc: crc32(bytes),
+  })));
+}
+
+// entries: [{ name, packed, size, crc, method }], each stored as given:
+// `packed` is the entry's data as it lies in the archive (deflated unless
+// `method` is 0), `size` and `crc` what the archive says of it unpacked.
+export function zip_packed(entries) {
   const locals = [];
   const centrals = [];
   let offset = 0;
-  for (const [name, bytes] of entries) {
+  for (const { name, packed, size, crc = 0, method = 8 } of entries) {
     const file_name = Buffer.from(name, 'latin1');
-    const packed = deflateRawSync(bytes, { level: 9, memLevel: 9 });
-    const fields = { crc: crc32(bytes), packed: packed.length, size: bytes.length, name_length: file_name.length };
+    const fields = { crc, packed: packed.length, size, name_length: file_name.length, method };
     const local = Buffer.alloc(30 + file_name.length);
     local.writeUInt32LE(0x04034b50, 0);
     entry_fields(local, 4, fields);

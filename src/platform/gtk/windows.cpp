@@ -8,6 +8,7 @@
 #include "diag/diag_log.hpp"
 #include "main/commands.hpp"
 #include "platform/gtk/page_recovery.hpp"
+#include "platform/gtk/script_dialogs.hpp"
 
 namespace velmo::platform::gtk {
 
@@ -131,6 +132,7 @@ WebKitWebView* Windows::make_view(const main::WindowConfig& config) {
                    nullptr);
   if (bridge_) bridge_->install(view, std::string(config.label));
   recover_crashed_page(view, std::string(config.label).c_str());
+  answer_script_dialogs(view, std::string(config.label).c_str());
   return view;
 }
 

@@ -34,7 +34,8 @@ function blast(ctx, master, start, length) {
 
 export function air_horn(make_context = () => new AudioContext()) {
   context ??= make_context();
-  if (context.state === 'suspended') context.resume();
+  // A context the page may not start yet refuses; the horn sounds once it may.
+  if (context.state === 'suspended') context.resume().catch(() => {});
   const master = context.createGain();
   master.gain.value = 0.22;
   master.connect(context.createDynamicsCompressor()).connect(context.destination);

@@ -236,7 +236,9 @@ export async function save_playlist_dialog(webamp) {
       return;
     }
     try {
-      const stored = await pl_save(name, JSON.stringify(playlist_entries(webamp)));
+      // Saving over a playlist writes its own file: the names match without
+      // regard to case, and on Linux "mix" beside "Mix" would be a second one.
+      const stored = await pl_save(over ?? name, JSON.stringify(playlist_entries(webamp)));
       last_name = stored;
       dialog.close();
       show_notice(`Saved playlist ${quoted(stored)} (${songs_text(count)})`);

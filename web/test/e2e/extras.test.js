@@ -99,6 +99,80 @@ describe('the eject and clutter-bar menus', () => {
   });
 });
 
+describe('the sleep timer and the air horn', () => {
+  // The horn's audio context is made offline, so the test can read what it plays.
+  const OFFLINE_HORN = `(() => {
+    const Real = window.AudioContext;
+    window.AudioContext = function (...args) {
+      if (!window.__next_offline) return new Real(...args);
+      window.__next_offline = false;
+      window.__offline = new OfflineAudioContext(1, 44100 * 2, 44100);
+      return window.__offline;
+    };
+  })();`;
+
+  it('SLEEP "end of song" fades the song out, pauses it and shows "off" again', async () => {
+    const { view, page } = await extras_page();
+    try {
+      await page.locator(ROWS).first().dblclick();
+      await page.waitForFunction(() => window.__fake_media.engine?.status === 'PLAYING');
+      await page.locator('#bar select.slp').evaluate((select) => {
+        select.value = '-1';
+        select.dispatchEvent(new Event('change'));
+      });
+      await page.waitForFunction(() => document.getElementById('vel-notice')?.textContent ===
+        'Sleep: the music stops softly at the end of this song');
+      // 1.2 s before the end of the 180 s song, inside the last 1.4 s.
+      await page.evaluate(() => window.__fake_media.engine.advance(178.8));
+      await page.waitForFunction(() => document.getElementById('vel-notice')?.textContent === 'Sleep timer: the music stopped');
+      assert.equal(await page.evaluate(() => window.__fake_media.engine.status), 'PAUSED');
+      assert.equal(await page.locator('#bar select.slp').inputValue(), '0');
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('AIR HORN! plays three blasts, the last one long', async () => {
+    const backend = new StandInBackEnd({
+      settings: JSON.stringify({ v: 4, libOpen: false, layout: QUIET_LAYOUT, playlist: [{ p: WITH_COVER, t: 'ONE' }] }),
+      files: { [WITH_COVER]: Buffer.alloc(0) },
+    });
+    const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT, OFFLINE_HORN] });
+    try {
+      const { page } = view;
+      await backend.wait_for('app_ready', () => true, 60000);
+      await page.evaluate(() => window.__vel_test_page.then(() => true));
+      await page.locator('#webamp #main-window #eject').click();
+      await page.evaluate(() => { window.__next_offline = true; });
+      await page.locator('.vel-eject .item', { hasText: 'AIR HORN!' }).click();
+      // The loudness of each 10 ms, from the start of the context.
+      const loudness = await page.evaluate(async () => {
+        const samples = (await window.__offline.startRendering()).getChannelData(0);
+        const out = [];
+        for (let at = 0; at + 441 <= samples.length; at += 441) {
+          let sum = 0;
+          for (let i = at; i < at + 441; i++) sum += samples[i] * samples[i];
+          out.push(Math.sqrt(sum / 441));
+        }
+        return out;
+      });
+      const sounding = loudness.map((rms) => rms > 0.005);
+      // Blasts from 0.02 s to 0.24, 0.32 to 0.54 and 0.62 to 1.52 s.
+      const at = (from, to) => sounding.slice(Math.round(from * 100), Math.round(to * 100));
+      for (const [from, to] of [[0.05, 0.2], [0.35, 0.5], [0.65, 1.45]]) {
+        assert.ok(at(from, to).every(Boolean), `sound from ${from} to ${to} s`);
+      }
+      for (const [from, to] of [[0.26, 0.3], [0.56, 0.6], [1.56, 1.99]]) {
+        assert.ok(!at(from, to).some(Boolean), `quiet from ${from} to ${to} s`);
+      }
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+});
+
 describe('About and the update box', () => {
   it('shows the name and version, the fallback licence text, and opens the credits page', async () => {
     const { backend, view, page } = await extras_page();

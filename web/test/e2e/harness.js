@@ -276,6 +276,20 @@ export async function open_page(backend, { path = '/index.html', init = [], cloc
   };
 }
 
+// The visuals code the page loads on demand, replaced by a visualizer that
+// draws nothing (open_page's `scripts`, for '**/visuals-code-*.js'): for
+// tests about what surrounds the visuals.
+export const QUIET_VISUALS = `
+export const butterchurn = {
+  createVisualizer() {
+    return { connectAudio() {}, launchSongTitleAnim() {}, loadPreset() {}, setRendererSize() {}, render() {} };
+  },
+};
+export function base_presets() {
+  return Array.from({ length: 25 }, (_, i) => ({ name: 'quiet ' + i, butterchurnPresetObject: { i } }));
+}
+`;
+
 // A window layout with the visuals window closed: no preset is drawn while a
 // test works on the page's dialogs.
 export const QUIET_LAYOUT = {

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { after, describe, it } from 'node:test';
 
 import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
-import { StandInBackEnd, WAIT_SCALE, close_browser, open_page } from './harness.js';
+import { QUIET_VISUALS, StandInBackEnd, WAIT_SCALE, close_browser, open_page } from './harness.js';
 
 after(close_browser);
 
@@ -157,19 +157,6 @@ describe('the cover well', () => {
     }
   });
 });
-
-// The visuals code, replaced by a visualizer that draws nothing: the test is
-// about how its canvas is scaled.
-const QUIET_VISUALS = `
-export const butterchurn = {
-  createVisualizer() {
-    return { connectAudio() {}, launchSongTitleAnim() {}, loadPreset() {}, setRendererSize() {}, render() {} };
-  },
-};
-export function base_presets() {
-  return Array.from({ length: 25 }, (_, i) => ({ name: 'quiet ' + i, butterchurnPresetObject: { i } }));
-}
-`;
 
 describe('zoom', () => {
   it('draws the zoomed visuals smoothly with HD off, while the skin keeps its sharp pixels', async () => {

@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { after, describe, it } from 'node:test';
 
 import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
-import { StandInBackEnd, close_browser, open_page } from './harness.js';
+import { QUIET_VISUALS, StandInBackEnd, close_browser, open_page } from './harness.js';
 
 after(close_browser);
 
@@ -206,11 +206,7 @@ describe('lyrics panel and pop-out', () => {
   });
 
   it('keeps its X beside the title, and goes while full-screen visuals run', async () => {
-    // The visuals code, replaced by a visualizer that draws nothing.
-    const quiet_visuals = `export const butterchurn = { createVisualizer() {
-      return { connectAudio() {}, launchSongTitleAnim() {}, loadPreset() {}, setRendererSize() {}, render() {} }; } };
-      export function base_presets() { return Array.from({ length: 25 }, (_, i) => ({ name: 'q' + i, butterchurnPresetObject: {} })); }`;
-    const { backend, main, page } = await main_page({ lyr: { on: true }, scripts: { '**/visuals-code-*.js': quiet_visuals } });
+    const { backend, main, page } = await main_page({ lyr: { on: true }, scripts: { '**/visuals-code-*.js': QUIET_VISUALS } });
     try {
       const tops = () => page.evaluate(() => Object.fromEntries(['.lyr-title', '.lyr-close', '.lyr-get']
         .map((sel) => [sel, Math.round(document.querySelector(`vel-lyr ${sel}`).getBoundingClientRect().top)])));

@@ -7,7 +7,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { constants, deflateRawSync } from 'node:zlib';
 
-import { unzip } from '../../../tools/skin-gen/zip.mjs';
+import { unzip, zip_packed } from '../../../tools/skin-gen/zip.mjs';
 
 const MB = 1024 * 1024;
 const base_skin = () => readFileSync(fileURLToPath(new URL('../../skins/VELMO.wsz', import.meta.url)));
@@ -21,45 +21,12 @@ export function zeros_stream(mb) {
   return Buffer.concat([...Array(mb).fill(block), Buffer.from([0x03, 0x00])]);
 }
 
-// entries: [{ name, packed, size, method }], the packed data as it is stored.
-export function zip_of(entries) {
-  const parts = [];
-  const directory = [];
-  let offset = 0;
-  for (const { name, packed, size, method = 8 } of entries) {
-    const file_name = Buffer.from(name, 'latin1');
-    const fields = Buffer.alloc(26);
-    fields.writeUInt16LE(20, 0);
-    fields.writeUInt16LE(method, 4);
-    fields.writeUInt32LE(packed.length, 14);
-    fields.writeUInt32LE(size, 18);
-    fields.writeUInt16LE(file_name.length, 22);
-    const local = Buffer.concat([Buffer.from([0x50, 0x4b, 0x03, 0x04]), fields, file_name]);
-    const central = Buffer.alloc(46);
-    central.writeUInt32LE(0x02014b50, 0);
-    central.writeUInt16LE(20, 4);
-    fields.copy(central, 6);
-    central.writeUInt32LE(offset, 42);
-    directory.push(central, file_name);
-    parts.push(local, packed);
-    offset += local.length + packed.length;
-  }
-  const dir = Buffer.concat(directory);
-  const end = Buffer.alloc(22);
-  end.writeUInt32LE(0x06054b50, 0);
-  end.writeUInt16LE(entries.length, 8);
-  end.writeUInt16LE(entries.length, 10);
-  end.writeUInt32LE(dir.length, 12);
-  end.writeUInt32LE(offset, 16);
-  return Buffer.concat([...parts, dir, end]);
-}
-
 // The base skin's entries with one of them replaced.
 function skin_with(name, entry) {
   const kept = unzip(base_skin())
     .filter(([n]) => n.toUpperCase() !== name)
     .map(([n, bytes]) => ({ name: n, packed: deflateRawSync(bytes), size: bytes.length }));
-  return zip_of([...kept, { name, ...entry }]);
+  return zip_packed([...kept, { name, ...entry }]);
 }
 
 // A bitmap header (RLE8, so its pixels could be packed small) claiming a size.
