@@ -65,6 +65,18 @@ export function make_frame_clock({
     }
   }
 
+  // A loop that fails is reported as an uncaught error of its own, and the
+  // other loops and the next frames go on.
+  function run_apart(f) {
+    try {
+      f();
+    } catch (e) {
+      queueMicrotask(() => {
+        throw e;
+      });
+    }
+  }
+
   // Loops at 30 frames a second or so draw every other frame of the
   // display; two of them on alternate frames would make the page paint at
   // every one. So slow loops due now, when another is due at the next frame,
@@ -88,13 +100,13 @@ export function make_frame_clock({
       loop.waited = wait;
       if (wait) continue;
       const start = now();
-      loop.draw(t);
+      run_apart(() => loop.draw(t));
       const end = now();
       loop.drew(start, end);
     }
     const callbacks = once;
     once = [];
-    for (const f of callbacks) f(t);
+    for (const f of callbacks) run_apart(() => f(t));
     in_frame = false;
     schedule();
   }
