@@ -33,6 +33,7 @@ export function make_frame_clock({
   let timer_id = null;
   let frames = 0;
   let in_frame = false;
+  let last_frame = -Infinity;
 
   function schedule() {
     if (frame_id != null) return;
@@ -40,12 +41,21 @@ export function make_frame_clock({
       cancel_later(timer_id);
       timer_id = null;
     }
-    let due = once.length ? -Infinity : Infinity;
+    let due = Infinity;
     if (active()) for (const loop of loops) if (loop.next_at < due && loop.wants()) due = loop.next_at;
+    // A one-time callback joins a loop's frame that comes within two frames
+    // of the display, else it takes the next one.
+    if (once.length > 0 && !(due <= now() + 2 * FRAME_MS)) due = -Infinity;
     if (due === Infinity) return;
-    // A timer would end within the frame anyway: the frame is asked for now.
-    const wait = due - now() - FRAME_MS;
-    if (wait < 1) {
+    // A loop due by the display's next frame asks for it now. Else a timer
+    // ends half a frame before the first frame at which the loop is due
+    // (frames come at whole frame times from the last one), so the frame
+    // asked for then is that one, not the one before.
+    const t = now();
+    const phase = last_frame > t - 1000 ? last_frame : t - FRAME_MS;
+    const frames_on = Math.ceil((due - DUE_SLACK_MS - phase) / FRAME_MS);
+    const wait = phase + frames_on * FRAME_MS - FRAME_MS / 2 - t;
+    if (frames_on <= 1 || wait < 1) {
       frame_id = request(run_frame);
     } else {
       timer_id = later(() => {
@@ -55,21 +65,48 @@ export function make_frame_clock({
     }
   }
 
+  // A loop that fails is reported as an uncaught error of its own, and the
+  // other loops and the next frames go on.
+  function run_apart(f) {
+    try {
+      f();
+    } catch (e) {
+      queueMicrotask(() => {
+        throw e;
+      });
+    }
+  }
+
+  // Loops at 30 frames a second or so draw every other frame of the
+  // display; two of them on alternate frames would make the page paint at
+  // every one. So slow loops due now, when another is due at the next frame,
+  // wait one frame for it (once in a row), and from then on draw together.
+  function waits_for_another(due, t) {
+    if (due.some((loop) => loop.waited || !loop.slow())) return false;
+    for (const loop of loops) {
+      if (!due.includes(loop) && t + FRAME_MS >= loop.next_at - DUE_SLACK_MS && loop.wants()) return true;
+    }
+    return false;
+  }
+
   function run_frame(t) {
     frame_id = null;
     frames += 1;
+    last_frame = t;
     in_frame = true;
-    const shown = active();
-    for (const loop of loops) {
-      if (!shown || t < loop.next_at - DUE_SLACK_MS || !loop.wants()) continue;
+    const due = active() ? [...loops].filter((loop) => t >= loop.next_at - DUE_SLACK_MS && loop.wants()) : [];
+    const wait = due.length > 0 && waits_for_another(due, t);
+    for (const loop of due) {
+      loop.waited = wait;
+      if (wait) continue;
       const start = now();
-      loop.draw(t);
+      run_apart(() => loop.draw(t));
       const end = now();
       loop.drew(start, end);
     }
     const callbacks = once;
     once = [];
-    for (const f of callbacks) f(t);
+    for (const f of callbacks) run_apart(() => f(t));
     in_frame = false;
     schedule();
   }
@@ -83,6 +120,9 @@ export function make_frame_clock({
         draw,
         wants,
         next_at: -Infinity,
+        waited: false,
+        // A loop that draws at most every other frame of the display.
+        slow: () => 1000 / fps() >= 2 * FRAME_MS - DUE_SLACK_MS,
         drew(start, end) {
           // The loop rests at least as long as its frame took, so a loop
           // never holds more than half of the page's thread.

@@ -96,6 +96,19 @@ describe('frame clock', () => {
     assert.ok(slow.drawn - before.slow <= 31, 'the slow one keeps its rate');
   });
 
+  it('brings slow loops started out of step into the same frames', () => {
+    const page = fake_page();
+    const visuals = counting_loop(page, { fps: 30 });
+    page.run(TICK);
+    const backdrop = counting_loop(page, { fps: 1000 / 32 });
+    page.run(100);
+    const before = { frames: page.frames, visuals: visuals.drawn, backdrop: backdrop.drawn };
+    page.run(2000);
+    const drawn = { visuals: visuals.drawn - before.visuals, backdrop: backdrop.drawn - before.backdrop };
+    assert.ok(drawn.visuals >= 58 && drawn.backdrop >= 58, `each keeps its rate (${JSON.stringify(drawn)})`);
+    assert.ok(page.frames - before.frames <= 61, `in about 30 frames a second together (${page.frames - before.frames} in 2 s)`);
+  });
+
   it('lets a loop whose frames run long rest as long as they took', () => {
     const page = fake_page();
     const loop = counting_loop(page, { fps: 60, cost: 50 });
@@ -125,6 +138,19 @@ describe('frame clock', () => {
     page.run(200);
     assert.deepEqual(seen, [1, 1], 'both in the first frame');
     assert.deepEqual([page.frames, page.pending()], [1, 0], 'and no frame after it');
+  });
+
+  it('runs a one-time callback in a slow loop\'s next frame rather than in a frame of its own', () => {
+    const page = fake_page();
+    const loop = counting_loop(page, { fps: 30 });
+    page.run(1000);
+    const before = page.frames;
+    for (let i = 0; i < 10; i++) {
+      page.clock.next_frame(() => {});
+      page.run(100);
+    }
+    assert.ok(page.frames - before <= 31, `a second of the loop and ten callbacks take its 30 frames (${page.frames - before})`);
+    assert.ok(loop.drawn >= 58);
   });
 });
 
