@@ -4,6 +4,8 @@
 //   node report.mjs RESULTS STARTS PLAYS IDLE_S
 import { readFileSync } from 'node:fs';
 
+import { table } from './table.mjs';
+
 const [file, starts, plays, idle_s = '0'] = process.argv.slice(2);
 const rows = readFileSync(file, 'utf8').split('\n').filter(Boolean).map((line) => line.split('\t'));
 
@@ -16,15 +18,6 @@ const ms = (x) => (x >= 100 ? x.toFixed(0) : x.toFixed(1));
 const mib = (kib) => (kib / 1024).toFixed(1);
 const min_median = (v, f) => (v.length ? `${f(v[0])} / ${f(median(v))}` : '-');
 const ratio = (a, b) => (a.length && b.length && median(b) > 0 ? (median(a) / median(b)).toFixed(2) : '-');
-
-function table(head, lines) {
-  const widths = head.map((_, i) => Math.max(...[head, ...lines].map((l) => String(l[i] ?? '').length)));
-  const fmt = (l) => l.map((c, i) => (i === 0 ? String(c).padEnd(widths[i]) : String(c).padStart(widths[i])))
-    .join('   ').trimEnd();
-  console.log(fmt(head));
-  for (const l of lines) console.log(fmt(l));
-  console.log('');
-}
 
 if (Number(starts) > 0) {
   console.log(`\nStart-up: ${starts} starts each, min / median (ms; PSS in MiB)`);
