@@ -104,17 +104,25 @@ close_program() {
   VELMO_PID=
 }
 
-# Makes a short song and a 60-minute one in $songs (a minute of cheap mp3
-# repeated without re-encoding, so it is made in about a second).
+# Makes in $songs a short song and two 60-minute ones: a constant bit rate
+# one and a variable bit rate one without a seek table (no Xing header), whose
+# positions a player can only estimate from its size. Each repeats a minute
+# without re-encoding, so it is made in a few seconds; the variable one's
+# minute alternates a tone with loud noise, so its frames' sizes differ.
 songs="$DATA_HOME/songs"
 make_songs() {
   mkdir -p "$songs"
   "$here/../../tests/fixtures/make-audio" "$songs/short song.mp3" 20
   "$here/../../tests/fixtures/make-audio" "$songs/minute.mp3" 60
   ffmpeg -nostdin -hide_banner -loglevel error -y -stream_loop 59 -i "$songs/minute.mp3" -c copy "$songs/long song.mp3"
+  ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi \
+    -i "aevalsrc=0.4*sin(440*2*PI*t)+0.5*gt(mod(t\,10)\,5)*(random(0)-0.5):s=44100:d=60" \
+    -ac 2 -c:a libmp3lame -q:a 4 -write_xing 0 "$songs/vbr minute.mp3"
+  ffmpeg -nostdin -hide_banner -loglevel error -y -stream_loop 59 -i "$songs/vbr minute.mp3" -c copy -write_xing 0 \
+    "$songs/long vbr song.mp3"
 }
 
-# Saves the two songs as the playlist, with the visuals window closed ($1 =
+# Saves the three songs as the playlist, with the visuals window closed ($1 =
 # true) or open, the visuals mode $2 and the backdrop $3 (default the
 # presets and no backdrop), and no crossfade, so each song starts by itself.
 # $1 = defaults keeps everything else as a fresh data folder has it (its
@@ -125,7 +133,8 @@ save_playlist_settings() {
     const dir = process.env.SONGS;
     const playlist = {
       v: 4, xfade: 0,
-      playlist: [{ p: `${dir}/short song.mp3`, t: "Short" }, { p: `${dir}/long song.mp3`, t: "Long" }],
+      playlist: [{ p: `${dir}/short song.mp3`, t: "Short" }, { p: `${dir}/long song.mp3`, t: "Long" },
+        { p: `${dir}/long vbr song.mp3`, t: "Long VBR" }],
       current: 0,
     };
     process.stdout.write(JSON.stringify(process.env.CLOSED === "defaults" ? playlist : {

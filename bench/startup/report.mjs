@@ -78,6 +78,8 @@ const playback = [
   ['seek to 90 % -> playing again, first', 'seek_first_0.9', ms, '<= 100'],
   ['seek to 90 % -> playing again, later', 'seek_again_0.9', ms, ''],
   ['seek to 50 % -> playing again, later', 'seek_again_0.5', ms, ''],
+  ['variable bit rate, no seek table: seek to 90 %, first', 'seek_vbr_first_0.9', ms, '<= 100'],
+  ['variable bit rate, no seek table: seek to 50 %, later', 'seek_vbr_again_0.5', ms, ''],
 ];
 const cpu = (v) => v.toFixed(2);
 // The runs: the visuals window closed (backdrop off), the first-start
