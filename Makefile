@@ -54,7 +54,9 @@ fuzz: fuzz-build
 	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 # The benchmarks: builds the program and what they need (not the tests), runs
-# each and prints its figures.
+# each and prints its figures. The program's start-up and playback run with
+# fewer repetitions than bench/startup/run's own defaults, so the whole set
+# takes about ten minutes.
 bench: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	$(BUILD)/bench/bench_own_scan
@@ -62,7 +64,7 @@ bench: deps $(BUILD)/build.ninja
 	$(BUILD)/bench/bench_song_cache
 	$(BUILD)/bench/bench_server_listing
 	$(BUILD)/bench/bench_watcher
-	bench/startup/run $(BUILD)
+	bench/startup/run $(BUILD) 3 1 20
 	cd web && node build.mjs --out $(abspath $(BUILD))/web
 	for b in bench/web/*.mjs; do VELMO_WEB_OUT=$(abspath $(BUILD))/web node $$b || exit 1; done
 	bench/tags/run $(BUILD)

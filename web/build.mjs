@@ -67,7 +67,9 @@ const bundling = {
   format: 'esm',
   target: ['safari16'],
   minify: true,
-  sourcemap: false,
+  // Maps beside the bundles, never linked from them, for tools that name a
+  // position in the running page by its source.
+  sourcemap: process.env.VELMO_WEB_SOURCEMAP === '1' ? 'external' : false,
   outdir: join(out, 'assets'),
   entryNames: '[name]-[hash]',
   chunkNames: '[name]-[hash]',

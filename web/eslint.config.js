@@ -94,13 +94,19 @@ export default [
   },
   // The pages' modules and what runs inside a page.
   {
-    files: ['web/src/**', 'web/test/e2e/**', 'bench/**/probe.js', 'bench/startup/idle-probe.js', 'tools/preset-speed/entry.js'],
+    files: ['web/src/**', 'web/test/e2e/**', 'bench/**/probe.js', 'bench/startup/idle-probe.js', 'bench/startup/frames-probe.js',
+      'tools/preset-speed/entry.js'],
     languageOptions: { globals: { ...globals.browser } },
   },
   // The benchmark's probes get their options as a first line the benchmark writes.
   {
-    files: ['bench/startup/probe.js', 'bench/startup/idle-probe.js'],
-    languageOptions: { globals: { benchRoundTrip: 'readonly', benchFullVisuals: 'readonly', benchIdle: 'readonly' } },
+    files: ['bench/startup/probe.js', 'bench/startup/idle-probe.js', 'bench/startup/frames-probe.js'],
+    languageOptions: {
+      globals: {
+        benchRoundTrip: 'readonly', benchFullVisuals: 'readonly', benchIdle: 'readonly', framesState: 'readonly',
+        framesSeconds: 'readonly',
+      },
+    },
   },
   // Tests, tools and benchmarks run under node; the page tests hand
   // functions to the browser, and the unit tests give the modules stand-in

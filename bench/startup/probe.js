@@ -2,10 +2,11 @@
 // after a first line `const benchRoundTrip = true|false; const
 // benchFullVisuals = true|false;`). Once the player
 // has started it times command round trips through the bridge (when asked),
-// then plays the playlist the benchmark saved (a short song, then a 60-minute
-// one), seeks in the long song, and writes every figure as a "[bench] ..."
-// line to the diagnostic log, ending with "[bench] steady" while the long song
-// plays on, or "[bench] failed: ..." .
+// then plays the playlist the benchmark saved (a short song, then two
+// 60-minute ones, the second of variable bit rate without a seek table),
+// seeks in each long song, and writes every figure as a "[bench] ..." line to
+// the diagnostic log, ending with "[bench] steady" while the last song plays
+// on, or "[bench] failed: ..." .
 (() => {
   if (location.pathname !== '/' && location.pathname !== '/index.html') return;
   const vel = window.__vel;
@@ -34,7 +35,7 @@
     return play.apply(this, args);
   };
   // Does `act` and answers the milliseconds until the next `playing` event.
-  const time_to_playing = (act, ms = 15000) => new Promise((resolve, reject) => {
+  const time_to_playing = (act, ms = 60000) => new Promise((resolve, reject) => {
     const start = performance.now();
     const timer = setTimeout(() => { waiter = null; reject(new Error(`no playing event within ${ms} ms`)); }, ms);
     const settle = (fn) => (value) => { clearTimeout(timer); waiter = null; fn(value); };
@@ -47,11 +48,15 @@
   // A seek during playback over data the element can fetch fires no new
   // `playing`: the element plays again once its time moves on from the
   // target (before that it may still tell the time it left).
+  // `at` is a share of the song's 60 minutes: a variable bit rate song
+  // without a seek table may first tell a length estimated from its start.
+  const LONG_SONG_S = 3600;
   async function time_to_play_on(el, at) {
-    const target = el.duration * at;
+    const target = LONG_SONG_S * at;
     const start = performance.now();
     el.currentTime = target;
-    await until(() => !el.seeking && el.currentTime > target && el.currentTime < target + 2, 15000,
+    // A first seek may take seconds on a busy machine: a slow figure is still a figure.
+    await until(() => !el.seeking && el.currentTime > target && el.currentTime < target + 2, 60000,
       'playing after the seek', 2);
     return performance.now() - start;
   }
@@ -135,15 +140,20 @@
     log(`play_to_playing ${first.ms.toFixed(1)}`);
     const next = await time_to_playing(() => button('next').click());
     log(`next_to_playing ${next.ms.toFixed(1)}`);
-    const el = next.el;
-    await until(() => el.duration > 3000 && el.currentTime > 0.5, 15000, 'progress in the long song');
     // The first seek reaches data not fetched yet; the later ones are
     // reported apart from it.
-    for (const [i, at] of [0.9, 0.5, 0.9, 0.5, 0.9].entries()) {
-      log(`seek_to_playing ${i === 0 ? 'first' : 'again'} ${at} ${(await time_to_play_on(el, at)).toFixed(1)}`);
-      const resumed = el.currentTime;
-      await until(() => el.currentTime > resumed + 0.3, 15000, 'progress after the seek');
-    }
+    const seeks = async (el, label, targets) => {
+      await until(() => el.duration > 3000 && el.currentTime > 0.5, 15000, `progress in the ${label} song`);
+      for (const [i, at] of targets.entries()) {
+        const first = i === 0 ? 'first' : 'again';
+        log(`seek_to_playing ${label === 'long' ? first : `${label}_${first}`} ${at} ${(await time_to_play_on(el, at)).toFixed(1)}`);
+        const resumed = el.currentTime;
+        await until(() => el.currentTime > resumed + 0.3, 15000, 'progress after the seek');
+      }
+    };
+    await seeks(next.el, 'long', [0.9, 0.5, 0.9, 0.5, 0.9]);
+    const vbr = await time_to_playing(() => button('next').click());
+    await seeks(vbr.el, 'vbr', [0.9, 0.5, 0.9]);
     log('steady');
   }
 

@@ -4,6 +4,8 @@
 //   node report.mjs RESULTS STARTS PLAYS IDLE_S
 import { readFileSync } from 'node:fs';
 
+import { table } from './table.mjs';
+
 const [file, starts, plays, idle_s = '0'] = process.argv.slice(2);
 const rows = readFileSync(file, 'utf8').split('\n').filter(Boolean).map((line) => line.split('\t'));
 
@@ -17,27 +19,20 @@ const mib = (kib) => (kib / 1024).toFixed(1);
 const min_median = (v, f) => (v.length ? `${f(v[0])} / ${f(median(v))}` : '-');
 const ratio = (a, b) => (a.length && b.length && median(b) > 0 ? (median(a) / median(b)).toFixed(2) : '-');
 
-function table(head, lines) {
-  const widths = head.map((_, i) => Math.max(...[head, ...lines].map((l) => String(l[i] ?? '').length)));
-  const fmt = (l) => l.map((c, i) => (i === 0 ? String(c).padEnd(widths[i]) : String(c).padStart(widths[i])))
-    .join('   ').trimEnd();
-  console.log(fmt(head));
-  for (const l of lines) console.log(fmt(l));
-  console.log('');
-}
-
 if (Number(starts) > 0) {
   console.log(`\nStart-up: ${starts} starts each, min / median (ms; PSS in MiB)`);
   const startup = [
     ['start -> first window shown', 'shown', ms],
     ['start -> page started', 'page', ms],
-    ['start -> main window handed over', 'handover', ms],
-    ['PSS of the process tree 5 s later', 'pss_kib', mib],
+    ['start -> main window handed over', 'handover', ms, '<= 1.6 / <= 1.3'],
+    ['PSS of the process tree 5 s later', 'pss_kib', mib, '<= 2.0 / <= 2.0'],
   ];
-  table(['', 'VELMO fresh', 'VELMO warm', 'bare view', 'fresh/bare', 'warm/bare'], startup.map(([label, key, f]) => {
-    const [fresh, warm, bare] = ['fresh', 'warm', 'bare'].map((v) => values('startup', v, key));
-    return [label, min_median(fresh, f), min_median(warm, f), min_median(bare, f), ratio(fresh, bare), ratio(warm, bare)];
-  }));
+  table(['', 'VELMO fresh', 'VELMO warm', 'bare view', 'fresh/bare', 'warm/bare', 'target'],
+    startup.map(([label, key, f, target = '']) => {
+      const [fresh, warm, bare] = ['fresh', 'warm', 'bare'].map((v) => values('startup', v, key));
+      return [label, min_median(fresh, f), min_median(warm, f), min_median(bare, f), ratio(fresh, bare),
+        ratio(warm, bare), target];
+    }));
   console.log('The first window is the splash (the bare view: its only window); the bare view\'s page is about:blank\n' +
     'loaded, and its hand-over the later of that and its window shown.\n');
 }
@@ -51,11 +46,13 @@ if (phases.length) {
 
 function idle_table() {
   if (Number(idle_s) === 0) return;
-  console.log(`Idle: CPU-seconds per minute of the process tree, measured over ${idle_s} s`);
+  console.log(`Idle: CPU-seconds per minute of the process tree, measured over ${idle_s} s, beside the bare view on about:blank`);
   const one = (state) => values('idle', state, 'cpu_s_per_min').map((v) => v.toFixed(2)).join(' / ') || '-';
-  table(['', 'CPU-s per minute'], [
-    ['stopped, visuals window closed', one('stopped')],
-    ['paused, visuals window open', one('paused')],
+  const bare = values('idle', 'bare', 'cpu_s_per_min');
+  table(['', 'CPU-s per minute', '/bare view', 'target'], [
+    ['stopped, visuals window closed', one('stopped'), ratio(values('idle', 'stopped', 'cpu_s_per_min'), bare), '<= 0.3'],
+    ['paused, visuals window open', one('paused'), ratio(values('idle', 'paused', 'cpu_s_per_min'), bare), '<= 0.6'],
+    ['bare view, about:blank', one('bare'), '', ''],
   ]);
 }
 
@@ -74,27 +71,44 @@ table(['', 'median', '99th pct', 'target'], trips.map(([label, key, target]) => 
   return [label, m.length ? m[0].toFixed(3) : '-', p.length ? p[0].toFixed(3) : '-', target];
 }));
 
-console.log(`Playback: min / median (ms) over ${plays} runs with the visuals window closed, one run each otherwise`);
+console.log(`Playback: min / median (ms) over ${plays} runs with the visuals window closed and with the first-start defaults, one run each otherwise`);
 const playback = [
   ['play -> playing (20 s song)', 'play_to_playing', ms, '<= 100'],
   ['next -> playing (60-minute song)', 'next_to_playing', ms, ''],
   ['seek to 90 % -> playing again, first', 'seek_first_0.9', ms, '<= 100'],
   ['seek to 90 % -> playing again, later', 'seek_again_0.9', ms, ''],
   ['seek to 50 % -> playing again, later', 'seek_again_0.5', ms, ''],
+  ['variable bit rate, no seek table: seek to 90 %, first', 'seek_vbr_first_0.9', ms, '<= 100'],
+  ['variable bit rate, no seek table: seek to 50 %, later', 'seek_vbr_again_0.5', ms, ''],
 ];
 const cpu = (v) => v.toFixed(2);
-// The runs: the visuals window closed (backdrop off), open on the presets
+// The runs: the visuals window closed (backdrop off), the first-start
+// defaults (visuals window open, the default backdrop), open on the presets
 // with a fresh and a warm shader cache, open on Code Rain, full-screen Code
 // Rain, and closed with the Aurora backdrop.
 const runs = [
-  ['closed', 'closed'], ['open', 'open, fresh shaders'], ['open_warm', 'open, warm shaders'],
-  ['rain', 'open, Code Rain'], ['full_rain', 'full-screen rain'], ['aurora', 'Aurora backdrop'],
+  ['closed', 'closed'], ['defaults', 'first-start defaults'], ['open', 'open, fresh shaders'],
+  ['open_warm', 'open, warm shaders'], ['rain', 'open, Code Rain'], ['full_rain', 'full-screen rain'],
+  ['aurora', 'Aurora backdrop'],
 ].filter(([key]) => values('cpu', key, 'cpu_s_per_10s').length);
+// Each run's CPU beside the bare view's two reference pages, played the same
+// way in the same run: one <audio>, and one <audio> with a 60 fps analyser.
+const references = [['ref_audio', '/audio page'], ['ref_analyser', '/analyser page']];
+const run_cpu = (run) => values('cpu', run, 'cpu_s_per_10s');
 table(['', ...runs.map(([, label]) => label), 'target'], [
   ...playback.map(([label, key, f, target]) =>
     [label, ...runs.map(([run]) => min_median(values('playback', run, key), f)), target]),
-  ['CPU-seconds per 10 s of playback', ...runs.map(([run]) => min_median(values('cpu', run, 'cpu_s_per_10s'), cpu)), ''],
+  ['CPU-seconds per 10 s of playback', ...runs.map(([run]) => min_median(run_cpu(run), cpu)), ''],
+  ...references.map(([ref, label]) => [`  ${label} (medians)`, ...runs.map(([run]) => ratio(run_cpu(run), run_cpu(ref))),
+    ref === 'ref_analyser' ? 'closed <= 0.5, defaults <= 1.5' : '']),
   ['PSS of the process tree in playback (MiB)', ...runs.map(([run]) => min_median(values('cpu', run, 'pss_kib'), mib)), ''],
+]);
+
+console.log(`Reference pages in the bare view playing the 60-minute song, min / median over ${plays} runs`);
+table(['', 'CPU-s per 10 s', 'PSS (MiB)'], [
+  ['one <audio>', min_median(run_cpu('ref_audio'), cpu), min_median(values('cpu', 'ref_audio', 'pss_kib'), mib)],
+  ['<audio> + 60 fps analyser canvas', min_median(run_cpu('ref_analyser'), cpu),
+    min_median(values('cpu', 'ref_analyser', 'pss_kib'), mib)],
 ]);
 
 idle_table();

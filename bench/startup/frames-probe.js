@@ -1,0 +1,165 @@
+// Runs in every page of the program (injected through
+// VELMO_TEST_USER_SCRIPT, after a first line `const framesState = 'playing' |
+// 'paused' | 'stopped'; const framesSeconds = N;`). It counts, without
+// changing the page, what each of the page's loops costs: every animation
+// frame callback, timer callback and media time update is timed and booked
+// to the place in the page's code that asked for it (the first frame of the
+// asking call's stack inside the page's own scripts), with a little of the
+// callback's text for callbacks whose code has no map.
+//
+// The main page leaves the player as asked (the long song playing, paused
+// after playing, or stopped as it started), writes "[frames] begin" to the
+// diagnostic log, counts for framesSeconds, writes "[frames] stop", one
+// "[frames] loop ..." line per place, "[frames] end <page> <frames>
+// <seconds>" and "[frames] done"; other pages
+// answer the main page's begin and end through local storage events with
+// lines of their own. "[frames] failed: ..." when the player cannot be set up.
+(() => {
+  const vel = window.__vel;
+  if (!vel) return;
+  const page = location.pathname.replace(/^\/$/, '/index.html');
+  const log = (text) => vel.invoke('diag_log', { text: `[frames] ${text}` }).catch(() => {});
+  const now = () => performance.now();
+  const real = {
+    raf: window.requestAnimationFrame.bind(window),
+    set_timeout: window.setTimeout.bind(window),
+    set_interval: window.setInterval.bind(window),
+    add_listener: EventTarget.prototype.addEventListener,
+  };
+
+  // place -> { kind, runs, ms, max, text }
+  const places = new Map();
+  let frames = new Set();
+  let counting = false;
+
+  // The first stack line from the page's own scripts: "file:line:column".
+  const asker = () => {
+    for (const line of String(new Error().stack).split('\n')) {
+      const at = line.match(/(\/assets\/[^\s)]+?):(\d+):(\d+)\)?$/);
+      if (at) return `${at[1]}:${at[2]}:${at[3]}`;
+    }
+    return 'unknown';
+  };
+  const snippet = (fn) => String(fn).replace(/\s+/g, ' ').slice(0, 90);
+  // A loop that asks again with the same function is booked without reading
+  // the stack again.
+  const known = new WeakMap();
+  const entry = (kind, fn) => {
+    const seen = known.get(fn);
+    if (seen?.kind === kind) return seen;
+    const key = `${kind} ${asker()}`;
+    let e = places.get(key);
+    if (!e) places.set(key, (e = { kind, runs: 0, ms: 0, max: 0, text: snippet(fn) }));
+    known.set(fn, e);
+    return e;
+  };
+  const timed = (e, fn, self, args) => {
+    const start = now();
+    try {
+      return fn.apply(self, args);
+    } finally {
+      if (counting) {
+        const took = now() - start;
+        e.runs++;
+        e.ms += took;
+        e.max = Math.max(e.max, took);
+      }
+    }
+  };
+
+  window.requestAnimationFrame = function (fn) {
+    if (typeof fn !== 'function') return real.raf(fn);
+    const e = entry('frame', fn);
+    return real.raf((t) => {
+      if (counting) frames.add(t);
+      return timed(e, fn, this, [t]);
+    });
+  };
+  window.setTimeout = function (fn, ...rest) {
+    if (typeof fn !== 'function') return real.set_timeout(fn, ...rest);
+    const e = entry('timeout', fn);
+    return real.set_timeout((...args) => timed(e, fn, this, args), ...rest);
+  };
+  window.setInterval = function (fn, ...rest) {
+    if (typeof fn !== 'function') return real.set_interval(fn, ...rest);
+    const e = entry(`interval-${rest[0] ?? 0}`, fn);
+    return real.set_interval((...args) => timed(e, fn, this, args), ...rest);
+  };
+  // The time display and whatever else follows the song's position listen
+  // to the media elements' time updates.
+  EventTarget.prototype.addEventListener = function (type, listener, ...rest) {
+    if (type !== 'timeupdate' || typeof listener !== 'function') return real.add_listener.call(this, type, listener, ...rest);
+    const e = entry('timeupdate', listener);
+    return real.add_listener.call(this, type, function (...args) { return timed(e, listener, this, args); }, ...rest);
+  };
+
+  const begin = () => {
+    for (const e of places.values()) Object.assign(e, { runs: 0, ms: 0, max: 0 });
+    frames = new Set();
+    counting = true;
+    return now();
+  };
+  const report = async (started) => {
+    counting = false;
+    const seconds = (now() - started) / 1000;
+    if (page === '/index.html') await log('stop');
+    for (const [key, e] of places) {
+      if (!e.runs) continue;
+      const [kind, place] = key.split(' ');
+      await log(`loop ${page} ${kind} ${place} ${e.runs} ${e.ms.toFixed(2)} ${e.max.toFixed(2)} ${e.text}`);
+    }
+    await log(`end ${page} ${frames.size} ${seconds.toFixed(3)}`);
+  };
+
+  if (page !== '/index.html') {
+    // Other pages count over the same span as the main page.
+    let started = null;
+    real.add_listener.call(window, 'storage', (event) => {
+      if (event.key !== 'vel-frames') return;
+      if (event.newValue === 'begin') started = begin();
+      else if (event.newValue === 'end' && started !== null) report(started);
+    });
+    return;
+  }
+
+  const pause = (ms) => new Promise((resolve) => real.set_timeout(resolve, ms));
+  const until = async (test, ms, what) => {
+    const end = now() + ms;
+    while (!test()) {
+      if (now() > end) throw new Error(`no ${what} within ${ms} ms`);
+      await pause(50);
+    }
+  };
+  const status = () => document.querySelector('#webamp #main-window')?.className ?? '';
+  const button = (id) => document.querySelector(`#webamp #main-window #${id}`);
+
+  async function run() {
+    await until(() => document.querySelectorAll('#webamp #playlist-window .track-cell').length >= 2 && button('play'),
+      180000, 'player with the saved playlist');
+    if (framesState !== 'stopped') {
+      button('play').click();
+      await until(() => /\bplay\b/.test(status()), 60000, 'playing');
+      // The long song, which plays on through the count.
+      button('next').click();
+      await pause(1000);
+      await until(() => /\bplay\b/.test(status()), 60000, 'playing the long song');
+    }
+    if (framesState === 'paused') {
+      button('pause').click();
+      await until(() => /\bpause\b/.test(status()), 60000, 'paused');
+    }
+    // The page's own start-up work (the HD skin, the library, the shaders)
+    // ends first.
+    await pause(8000);
+    localStorage.setItem('vel-frames', 'begin');
+    await log('begin');
+    const started = begin();
+    await pause(framesSeconds * 1000);
+    localStorage.setItem('vel-frames', 'end');
+    await report(started);
+    localStorage.removeItem('vel-frames');
+    await log('done');
+  }
+
+  real.add_listener.call(window, 'load', () => run().catch((e) => log(`failed: ${e.message}`)));
+})();
