@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run display test test-sanitized fuzz fuzz-build deps build bench manual-shots clean
+.PHONY: run display test test-sanitized fuzz fuzz-build deps build bench bench-long manual-shots clean
 
 deps:
 	@scripts/install-deps
@@ -68,6 +68,12 @@ bench: deps $(BUILD)/build.ninja
 	cd web && node build.mjs --out $(abspath $(BUILD))/web
 	for b in bench/web/*.mjs; do VELMO_WEB_OUT=$(abspath $(BUILD))/web node $$b || exit 1; done
 	bench/tags/run $(BUILD)
+
+# Half an hour of playback with a new user's layout: the web process's memory
+# at 5 and at 30 minutes (not part of bench: it takes the half hour).
+bench-long: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target velmo
+	bench/long/run $(BUILD) 30
 
 # The user manual's pictures, taken again from the built page (committed,
 # not part of the tests).

@@ -3,6 +3,7 @@
 // follows its hand-over and sends settings, addresses, notices and the
 // library scan back to it.
 
+import './lyrics/lyrics.css';
 import { emit, listen } from './back-end/bridge.js';
 import { LyricsPanel } from './lyrics/lyrics.js';
 

@@ -1,4 +1,8 @@
 import './main.css';
+// The library's and the lyrics panel's styles come with the page: their
+// code loads after the player shows, and styles loaded with it would not apply.
+import './library/library.css';
+import './lyrics/lyrics.css';
 import { listen } from './back-end/ipc.js';
 import { report_page_problems } from './top-bar/messages.js';
 import { start_page } from './startup.js';

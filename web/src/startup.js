@@ -30,8 +30,6 @@ import { can_advance, current_index, follow_plays, link_library, played_ids, plu
 import { add_paths, auto_select, play_next, select_index, song_from_path } from './playlist/playlist-adding.js';
 import { sync_titles } from './playlist/playlist-tags.js';
 import { recycle_songs } from './playlist/playlist-recycling.js';
-import { LibraryBrowser, after_first_load } from './library/library.js';
-import { endless_tick } from './library/endless.js';
 import { install_playlist_controls } from './playlist/playlist-controls.js';
 import { install_late_keys } from './player/late-keys.js';
 import { install_tooltips } from './dialogs/tooltips.js';
@@ -59,8 +57,6 @@ import { build_top_bar } from './top-bar/menus.js';
 import { start_clear_marquee } from './player/clear-text.js';
 import { follow_player } from './frames/page-frames.js';
 import { init_library_panel, toggle_library } from './library/library-panel.js';
-import { LyricsPanel } from './lyrics/lyrics.js';
-import { scan_items } from './lyrics/lyrics-state.js';
 import { refit_mini } from './mini/mini-fit.js';
 import { set_mini_mode, toggle_mini_mode } from './mini/mini-mode.js';
 import { build_mini_strip } from './mini/mini-strip.js';
@@ -114,6 +110,15 @@ function frames_or_timeout(ms = 300) {
       clearTimeout(timer);
       resolve();
     }));
+  });
+}
+
+// Resolves once the page has nothing else to do (a second at most): the
+// parts the first picture does not show are made then, one at a time.
+function idle_time(longest_ms = 1000) {
+  return new Promise((resolve) => {
+    if (typeof requestIdleCallback === 'function') requestIdleCallback(() => resolve(), { timeout: longest_ms });
+    else setTimeout(resolve, 0);
   });
 }
 
@@ -175,8 +180,9 @@ function library_host(page) {
   };
 }
 
-// The callbacks the lyrics panel works through.
-function lyrics_host(page) {
+// The callbacks the lyrics panel works through; `scan_items` turns the
+// library's rows into the panel's scan list.
+function lyrics_host(page, scan_items) {
   const defaults = { on: false, viz: false, auto: false, site: '' };
   return {
     now() {
@@ -205,8 +211,14 @@ function lyrics_host(page) {
   };
 }
 
-// The lyrics panel, open at once when it was left open.
-function create_lyrics_panel(host) {
+// The lyrics panel, open at once when it was left open. Its code loads once
+// the player is on screen: the first picture does not show it.
+async function create_lyrics_panel(page) {
+  const [{ LyricsPanel }, { scan_items }] = await Promise.all([
+    import('./lyrics/lyrics.js'),
+    import('./lyrics/lyrics-state.js'),
+  ]);
+  const host = lyrics_host(page, scan_items);
   const panel = LyricsPanel(host);
   if (host.get().on) panel.open(true);
   return panel;
@@ -281,15 +293,38 @@ async function load_and_keep_settings(page) {
   }));
 }
 
-function build_top_bar_and_library(page) {
+// The top bar and the library panel's place and width, which the player's
+// layout needs; the library browser inside the panel comes later
+// (start_library).
+function build_top_bar_and_library_panel(page) {
   build_top_bar(page);
   page.host = library_host(page);
-  const panel = document.getElementById('lib');
-  page.library = panel ? new LibraryBrowser(panel, page.host) : null;
   link_library(() => page.library);
   init_library_panel({
     refit_mini,
     shown: () => page.library?.shown(),
+  });
+}
+
+// The library browser, once the player is on screen: its code and its
+// listing are the largest part of the page after the player itself. The
+// first listing loads without being waited for. Endless mode asks the
+// browser for songs, so it starts with it.
+async function start_library(page) {
+  const panel = document.getElementById('lib');
+  if (!panel) return;
+  const [{ LibraryBrowser, after_first_load }, { endless_tick }] = await Promise.all([
+    import('./library/library.js'),
+    import('./library/endless.js'),
+  ]);
+  page.library = new LibraryBrowser(panel, page.host);
+  setInterval(() => endless_tick(page), 4000);
+  after_first_load(page, {
+    title_lookup,
+    sync_titles,
+    show_library() {
+      if (getComputedStyle(panel).display === 'none') toggle_library();
+    },
   });
 }
 
@@ -354,28 +389,32 @@ async function start_player(page, options) {
   return webamp;
 }
 
-// The backdrop, the skin's classes and colours, and the player in the layout
-// the settings ask for: the window shows the player once, as it stays.
+// The skin's classes and colours, and the player in the layout the settings
+// ask for: the window shows the player once, as it stays.
 async function apply_look(page) {
   follow_player(page.webamp);
-  page.backdrop = new BackdropScene(document.getElementById('stage'), current_analyser, backdrop_visible);
-  page.backdrop.setMode(ui_settings.backdrop);
   apply_skin_look();
   await start_layout(() => page.webamp);
   note_phase('laid_out');
 }
 
+// The backdrop behind the windows, which hardly shows around them: its
+// frames start once the player is on screen, not while the page lays it out.
+function start_backdrop(page) {
+  page.backdrop = new BackdropScene(document.getElementById('stage'), current_analyser, backdrop_visible);
+  page.backdrop.setMode(ui_settings.backdrop);
+}
+
 // Once the laid-out player has been drawn with its skin's pictures decoded
 // (they decode while it draws out of sight), the back end may show the window
-// and close the splash; then the sound output is set up and the visuals may load.
-async function signal_ready_when_drawn(page) {
+// and close the splash; then the sound output is set up.
+async function signal_ready_when_drawn() {
   await pictures_before_showing();
   await frames_or_timeout();
   diag_line(`page started ${innerWidth}x${innerHeight}`);
   note_phase('app_ready');
   signal_app_ready();
   start_page_audio();
-  page.release_visuals();
 }
 
 // Volume, balance, equalizer and time mode, then the current song (selected
@@ -487,8 +526,7 @@ function follow_tray(webamp, listen) {
   });
 }
 
-function start_endless_and_update_checks(page) {
-  setInterval(() => endless_tick(page), 4000);
+function start_update_checks() {
   setTimeout(() => {
     check_for_updates();
     setInterval(() => check_for_updates(), SIX_HOURS);
@@ -559,10 +597,9 @@ function follow_window_and_keys(page) {
 async function run_start(page, listen) {
   note_phase('scripts_evaluated');
   set_splash_text('Loading settings...');
-  await follow_server_mode(page);
-  await load_and_keep_settings(page);
+  await Promise.all([follow_server_mode(page), load_and_keep_settings(page)]);
   note_phase('settings_loaded');
-  build_top_bar_and_library(page);
+  build_top_bar_and_library_panel(page);
 
   set_splash_text('Loading skins, visuals and your playlist...');
   const loaded = await load_skins_and_playlist();
@@ -575,30 +612,29 @@ async function run_start(page, listen) {
   // on: the page tells the desktop it plays from then on.
   await follow_tray(webamp, listen);
   install_playlist_controls(page);
-  install_extras(page);
   await apply_look(page);
-  await signal_ready_when_drawn(page);
+  await signal_ready_when_drawn();
 
+  start_backdrop(page);
   restore_player_state(webamp, loaded.restored);
+  install_extras(page);
   show_cover();
   await restore_skin_and_window_modes(page, loaded.skins);
 
   report_shell_status_later();
   const save_then_quit = await save_on_changes_and_close(page, listen);
-  page.lyrics = create_lyrics_panel(lyrics_host(page));
-  start_endless_and_update_checks(page);
+  start_update_checks();
   follow_player_window(webamp, save_then_quit);
   start_polls(page);
   follow_window_and_keys(page);
-  if (page.library) {
-    after_first_load(page, {
-      title_lookup,
-      sync_titles,
-      show_library() {
-        if (getComputedStyle(document.getElementById('lib')).display === 'none') toggle_library();
-      },
-    });
-  }
+  // What the first picture does not show loads in the page's idle time:
+  // the visuals (when their window is open), the lyrics panel, the library.
+  await idle_time();
+  page.release_visuals();
+  await idle_time();
+  page.lyrics = await create_lyrics_panel(page);
+  await idle_time();
+  await start_library(page);
 }
 
 // Runs once when the main page's script loads. `media_factory` builds the

@@ -23,8 +23,6 @@ import { listing_genres, row_search_text, wire_search_box } from './smart-views.
 import { sim_track } from './similarity.js';
 import { on_thumbs_changed, thumb_mark, thumb_rating } from './thumbs.js';
 import { close_popup } from '../dialogs/popup-menu.js';
-import './library.css';
-import './thumb-icon.css';
 
 const ROW_H = 20;
 const SPARE_ROWS = 5;

@@ -3,7 +3,6 @@
 // music, with the line being sung laid over the visuals if wished. Every
 // text from a file, a tag or the lyrics service goes in as text.
 
-import './lyrics.css';
 import {
   emit,
   listen,

@@ -146,25 +146,57 @@ export function make_skin_cache({
 // eslint-disable-next-line no-unused-vars -- written only to keep them alive
 let held = [];
 // Until the player first shows, its skin is handed to it at once: it draws
-// out of sight while the pictures decode, and the page shows it once they
-// are decoded (pictures_before_showing).
+// out of sight, and the page shows it once the pictures that drawing uses
+// are decoded (pictures_before_showing); the skin's other pictures decode
+// after that.
 let shown = false;
-let decoding = Promise.resolve();
+let first_pictures = [];
+let holding = 0;
 async function hold_pictures(parsed) {
-  decoding = decoded_pictures(Object.values(parsed?.images ?? {})).then((pictures) => {
-    held = pictures;
-  });
-  if (shown) await decoding;
+  const urls = Object.values(parsed?.images ?? {});
+  const mine = ++holding;
+  if (!shown) {
+    first_pictures = urls;
+    return;
+  }
+  const pictures = await decoded_pictures(urls);
+  if (mine === holding) held = pictures;
 }
 
 // A picture that never settles must not keep the player out of sight.
 const LONGEST_DECODE_MS = 5000;
 
-// Resolves once the first skin's pictures are decoded (or after
-// LONGEST_DECODE_MS); later skins are handed over only when decoded.
-export async function pictures_before_showing() {
-  await Promise.race([decoding, new Promise((resolve) => setTimeout(resolve, LONGEST_DECODE_MS))]);
+// The pictures the player's elements draw now, or null when there is no
+// player on the page.
+function pictures_in_use(doc = globalThis.document) {
+  const root = doc?.getElementById('webamp');
+  if (!root) return null;
+  const urls = [];
+  for (const el of root.querySelectorAll('*')) {
+    const url = /url\("?([^")]+)"?\)/.exec(getComputedStyle(el).backgroundImage)?.[1];
+    if (url) urls.push(url);
+  }
+  return urls;
+}
+
+// Resolves once the pictures the laid-out first skin draws are decoded (or
+// after LONGEST_DECODE_MS): a skin has hundreds, most of them for states
+// not on screen (pressed buttons, other windows' shades), and those decode
+// once the player shows. `in_use()` answers the pictures on screen, null
+// for all of them. Later skins are handed over only when decoded.
+export async function pictures_before_showing(in_use = pictures_in_use) {
+  const all = first_pictures;
+  const on_screen = new Set(in_use() ?? all);
+  const mine = holding;
+  await Promise.race([
+    decoded_pictures(all.filter((url) => on_screen.has(url))),
+    new Promise((resolve) => setTimeout(resolve, LONGEST_DECODE_MS)),
+  ]);
   shown = true;
+  first_pictures = [];
+  decoded_pictures(all).then((pictures) => {
+    if (mine === holding) held = pictures;
+  });
 }
 
 export const { fetch_skin, parse_skin } = make_skin_cache({

@@ -1,12 +1,22 @@
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, describe, it } from 'node:test';
 
 import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
-import { StandInBackEnd, close_browser, open_page } from './harness.js';
+import { StandInBackEnd, WEB_OUT, close_browser, open_page } from './harness.js';
 
 after(close_browser);
 
 const splash_texts = (backend) => backend.calls.filter((c) => c.cmd === 'splash_set').map((c) => c.args.text);
+// The built files that carry a source module, as the page asks for them.
+function files_with(source) {
+  const { outputs } = JSON.parse(readFileSync(join(WEB_OUT, '.metafile.json'), 'utf8'));
+  const files = Object.entries(outputs).filter(([, out]) => out.inputs[source]).map(([file]) => file.split('/').pop());
+  assert.ok(files.length, `no built file carries ${source}`);
+  return files;
+}
+
 const fake_calls = (page, name) => page.evaluate((n) => window.__fake_media.calls.filter((c) => c[0] === n), name);
 
 // The player is laid out before the page reports ready, which on a busy
@@ -135,6 +145,33 @@ describe('page start-up', () => {
       const box = view.page.locator('.fatal');
       await box.waitFor();
       assert.equal(await box.innerText(), 'VELMO failed to start:\nno audio output');
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('loads the library, the lyrics panel and the visuals code only once the player has been shown', async () => {
+    const late = {
+      library: files_with('src/library/library.js'),
+      lyrics: files_with('src/lyrics/lyrics.js'),
+      visuals: files_with('src/visuals/visuals-code.js'),
+    };
+    // The first-start layout: the visuals window open.
+    const backend = new StandInBackEnd();
+    const view = await started(backend);
+    try {
+      const { page } = view;
+      const ready = await backend.wait_for('diag_log', (a) => a.text.includes('phase app_ready'));
+      const ready_ms = Number(/phase app_ready ([\d.]+)/.exec(ready.args.text)[1]);
+      for (const [part, files] of Object.entries(late)) {
+        // Each asked for once, after the page said it was ready.
+        const asked = await page.waitForFunction((names) => {
+          const entry = performance.getEntriesByType('resource').find((e) => names.some((n) => e.name.endsWith(`/${n}`)));
+          return entry ? entry.startTime : false;
+        }, files, { timeout: 60000 });
+        assert.ok(await asked.jsonValue() > ready_ms, `the ${part} code was asked for before the player showed`);
+      }
+      assert.deepEqual(view.errors, []);
     } finally {
       await view.close();
     }

@@ -149,31 +149,36 @@ describe('kept skin parse', () => {
     assert.equal(readied.length, 2, 'the kept parse too');
   });
 
-  it('hands the first skin over at once and shows it once decoded, or after a while; a later one when decoded', {
+  it('shows the first skin once the pictures on screen are decoded, or after a while; decodes the rest after; a later one when decoded', {
     timeout: 20000,
   }, async (t) => {
     const decodes = [];
     globalThis.Image = class {
-      decode() { return new Promise((ok) => decodes.push(ok)); }
+      decode() { return new Promise((ok) => decodes.push({ src: this.src, ok })); }
     };
     t.after(() => delete globalThis.Image);
     t.mock.timers.enable({ apis: ['setTimeout'] });
     const settle = () => new Promise((ok) => setImmediate(ok));
+    const decoding = () => decodes.map((d) => d.src);
 
-    await parse_skin(skin_file('first'), async () => ({ images: { a: 'data:a' } }));
+    await parse_skin(skin_file('first'), async () => ({ images: { shown: 'data:a', pressed: 'data:b' } }));
+    assert.deepEqual(decoding(), [], 'decoded before the page knows what shows');
     let shown = false;
-    const showing = pictures_before_showing().then(() => { shown = true; });
+    const showing = pictures_before_showing(() => ['data:a', 'data:elsewhere']).then(() => { shown = true; });
     await settle();
-    assert.equal(shown, false, 'shown before its pictures are decoded');
+    assert.deepEqual(decoding(), ['data:a']);
+    assert.equal(shown, false, 'shown before its pictures on screen are decoded');
     // A picture that never decodes holds the player out of sight only a while.
     t.mock.timers.tick(5000);
     await showing;
+    await settle();
+    assert.deepEqual(decoding(), ['data:a', 'data:a', 'data:b'], 'the rest decode once shown');
 
     let answered = false;
-    const second = parse_skin(skin_file('second'), async () => ({ images: { b: 'data:b' } })).then(() => { answered = true; });
-    while (decodes.length < 2) await settle();
+    const second = parse_skin(skin_file('second'), async () => ({ images: { c: 'data:c' } })).then(() => { answered = true; });
+    while (decodes.length < 4) await settle();
     assert.equal(answered, false, 'a later skin handed over before its pictures are decoded');
-    decodes[1]();
+    decodes[3].ok();
     await second;
   });
 
