@@ -1,5 +1,7 @@
 #include "djlib/listing.hpp"
 
+#include <fmt/format.h>
+
 #include "djlib/dj_reader.hpp"
 #include "netlib/server_client.hpp"
 #include "ownlib/library_db.hpp"
@@ -24,12 +26,18 @@ records::Dump library_listing(std::string_view source, const std::filesystem::pa
   if (server.server_mode_active()) return server.server_listing();
   if (source == "dv") return load_dj_library_roaming();
   auto own = ownlib::read_own_tracks(own_db);
-  if (!own) return {.found = true, .db = std::string(kOwnListingName), .error = own.error()};
   if (source == "both") {
-    auto dj = load_dj_library_roaming(own->size());
-    return join_listings(std::move(dj), std::move(*own));
+    auto dj = load_dj_library_roaming(own.rows.size());
+    auto joined = join_listings(std::move(dj), std::move(own.rows));
+    // The DJ songs stay listed whatever became of the own library; the
+    // answer says why some of the user's own songs may be missing.
+    if (!own.error.empty()) {
+      if (!joined.error.empty()) joined.error += "; ";
+      joined.error += fmt::format("{} could not be read whole: {}", kOwnListingName, own.error);
+    }
+    return joined;
   }
-  return {.found = true, .db = std::string(kOwnListingName), .tracks = std::move(*own)};
+  return {.found = true, .db = std::string(kOwnListingName), .error = std::move(own.error), .tracks = std::move(own.rows)};
 }
 
 }  // namespace velmo::djlib

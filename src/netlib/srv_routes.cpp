@@ -34,6 +34,7 @@ namespace {
 constexpr std::array kPictureFiles = {"cover.jpg", "folder.jpg", "front.jpg", "cover.png",
                                       "folder.png", "front.png", "AlbumArtSmall.jpg"};
 constexpr auto kNoCoverFor = std::chrono::seconds(86400);
+constexpr std::string_view kCannotOpen = "can't open the cached copy";
 
 // A regular file opened without blocking (a named pipe cannot hold the
 // thread); none for anything else.
@@ -143,6 +144,11 @@ MediaReply serve_song(NetClient& client, const MediaRequest& request) {
   if (!media::is_route_path(path)) return MediaBody{400};
   const std::string content_type(song_content_type(path));
   if (UniqueFd local = open_regular(path)) return MediaFile{std::move(local), content_type};
+  // A song on this computer that cannot be opened is no server song either.
+  if (is_local_file(path)) {
+    client.log(path, kCannotOpen);
+    return MediaBody{404};
+  }
   if (!request.claim_slow_place()) {
     client.log(path, kTooManyDownloads);
     return MediaBody{503, "text/plain", std::string(kTooManyDownloads)};
@@ -155,7 +161,7 @@ MediaReply serve_song(NetClient& client, const MediaRequest& request) {
   }
   UniqueFd fd = open_regular(copy->native());
   if (!fd) {
-    client.log(path, "can't open the cached copy");
+    client.log(path, kCannotOpen);
     return MediaBody{404};
   }
   return MediaFile{std::move(fd), content_type};

@@ -21,6 +21,7 @@ TagTexts texts_of(const tagedit::Tag& tag) {
           .year = tag.first_text(ItemKey::Year),
           .recording_date = tag.first_text(ItemKey::RecordingDate),
           .bpm = tag.first_text(ItemKey::Bpm),
+          .whole_bpm = tag.first_text(ItemKey::WholeBpm),
           .initial_key = tag.first_text(ItemKey::InitialKey)};
 }
 

@@ -17,7 +17,8 @@ struct TagTexts {
   std::optional<std::string> genre;
   std::optional<std::string> year;
   std::optional<std::string> recording_date;
-  std::optional<std::string> bpm;  // the decimal BPM item, never the integer one
+  std::optional<std::string> bpm;        // the decimal BPM item
+  std::optional<std::string> whole_bpm;  // the whole-number one (TBPM, "tmpo")
   std::optional<std::string> initial_key;
 };
 

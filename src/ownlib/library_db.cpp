@@ -70,19 +70,29 @@ std::vector<std::string> list_roots(const std::filesystem::path& file) {
   return roots;
 }
 
-Result<std::vector<records::Row>> read_own_tracks(const std::filesystem::path& file) {
+OwnTracks read_own_tracks(const std::filesystem::path& file) {
+  OwnTracks read;
   auto db = open_library_db(file);
-  if (!db) return std::unexpected(db.error());
+  if (!db) {
+    read.error = db.error();
+    return read;
+  }
   // The own library hides nothing: `hidden` is always 0.
   auto st = db->prepare("SELECT path,title,artist,album,genre,bpm,mkey,dur,added,0,folder,year FROM tracks");
-  if (!st) return std::unexpected(st.error());
-  std::vector<records::Row> rows;
+  if (!st) {
+    read.error = st.error();
+    return read;
+  }
   for (;;) {
-    // A step that fails midway would leave a list that looks whole.
+    // A step that fails midway keeps the rows before it, with the reason the
+    // list is short.
     const auto step = st->step();
-    if (!step) return std::unexpected(step.error());
-    if (*step == sqlite::Step::Done) return rows;
-    if (auto row = records::read_library_row(*st, records::kLibraryRowColumns)) rows.push_back(std::move(*row));
+    if (!step) {
+      read.error = step.error();
+      return read;
+    }
+    if (*step == sqlite::Step::Done) return read;
+    if (auto row = records::read_library_row(*st, records::kLibraryRowColumns)) read.rows.push_back(std::move(*row));
   }
 }
 

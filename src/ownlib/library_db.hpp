@@ -28,8 +28,13 @@ Result<std::vector<std::string>> read_roots(const std::filesystem::path& file);
 // The roots as above; a database that cannot be read gives what was read.
 std::vector<std::string> list_roots(const std::filesystem::path& file);
 
-// Every stored song; a row that cannot be read with its types is left out and
-// a database that cannot be read gives what was read.
-Result<std::vector<records::Row>> read_own_tracks(const std::filesystem::path& file);
+// The stored songs as far as they could be read, and why the list may be
+// short: empty when the whole table was read. A row that cannot be read with
+// its types is left out without an error.
+struct OwnTracks {
+  std::vector<records::Row> rows;
+  std::string error;
+};
+OwnTracks read_own_tracks(const std::filesystem::path& file);
 
 }  // namespace velmo::ownlib

@@ -54,6 +54,9 @@ void fill_from_tag(TrackFields& fields, const TagTexts& tag) {
   if (tag.year) fields.year = parse_year(trimmed(tag.year));
   else if (tag.recording_date) fields.year = parse_year(trimmed(tag.recording_date));
   if (tag.bpm) fields.bpm = parse_bpm(*tag.bpm);
+  // Most taggers and DJ programs write only the whole-number BPM: it stands
+  // in wherever no decimal one gives a tempo.
+  if (fields.bpm == 0 && tag.whole_bpm) fields.bpm = parse_bpm(*tag.whole_bpm);
 }
 
 }  // namespace

@@ -20,13 +20,19 @@ command::CommandResult cmd_take_enqueued(command::CommandContext&) { return comm
 
 command::CommandResult cmd_shell_status(command::CommandContext&) { return command::answer(registration_status()); }
 
-// The file manager selects the song in its folder; without one that answers,
-// the folder opens in the default file manager. Nothing is reported either way.
+// The file manager selects the song in its folder; when none takes the
+// request, the folder opens in the default file manager. The answer never
+// waits for either, and nothing is reported.
 command::CommandResult cmd_reveal(command::CommandContext& c) {
   if (auto checked = check_page_path(c.args.text("path")); !checked) return std::unexpected(checked.error());
   const fs::path path(c.args.text("path"));
-  if (c.app.file_manager && c.app.file_manager->show_item(file_uri(path))) return command::answer_null();
-  if (c.app.opener) (void)c.app.opener->open_uri(file_uri(path.parent_path()));
+  auto open_folder = [opener = c.app.opener, folder = file_uri(path.parent_path())] {
+    if (opener) (void)opener->open_uri(folder);
+  };
+  if (c.app.file_manager)
+    c.app.file_manager->show_item(file_uri(path), std::move(open_folder));
+  else
+    open_folder();
   return command::answer_null();
 }
 

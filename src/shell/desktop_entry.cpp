@@ -23,7 +23,21 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kAudioMim
     {"webm", "audio/webm;"},
 }};
 
-constexpr std::string_view kEnqueueAction = "Add to VELMO playlist";
+// The two verbs, each an action of its own in both files: the play verb
+// repeats the entry's own Exec so that menus which list only actions offer
+// it too.
+constexpr std::string_view kVerbActions =
+    "[Desktop Action play]\n"
+    "Name=Play in VELMO\n"
+    "Icon={1}\n"
+    "Exec={0} %F\n"
+    "\n"
+    "[Desktop Action enqueue]\n"
+    "Name=Add to VELMO playlist\n"
+    "Icon={1}\n"
+    "Exec={0} --enqueue %F\n";
+
+std::string verb_actions(std::string_view exec) { return fmt::format(kVerbActions, exec, kIconName); }
 
 }  // namespace
 
@@ -58,31 +72,26 @@ std::string desktop_entry_text(std::string_view exec) {
       "Name=VELMO\n"
       "Comment=Play music\n"
       "Exec={0} %F\n"
-      "Icon={3}\n"
+      "Icon={1}\n"
       "Terminal=false\n"
       "Categories=AudioVideo;Audio;Player;\n"
-      "MimeType={1}\n"
-      "Actions=enqueue;\n"
+      "MimeType={2}\n"
+      "Actions=play;enqueue;\n"
       "\n"
-      "[Desktop Action enqueue]\n"
-      "Name={2}\n"
-      "Exec={0} --enqueue %F\n",
-      exec, audio_mime_types(), kEnqueueAction, kIconName);
+      "{3}",
+      exec, kIconName, audio_mime_types(), verb_actions(exec));
 }
 
 std::string service_menu_text(std::string_view exec) {
   return fmt::format(
       "[Desktop Entry]\n"
       "Type=Service\n"
-      "MimeType={1}inode/directory;\n"
-      "Actions=enqueue;\n"
+      "MimeType={0}inode/directory;\n"
+      "Actions=play;enqueue;\n"
       "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
       "\n"
-      "[Desktop Action enqueue]\n"
-      "Name={2}\n"
-      "Icon={3}\n"
-      "Exec={0} --enqueue %F\n",
-      exec, audio_mime_types(), kEnqueueAction, kIconName);
+      "{1}",
+      audio_mime_types(), verb_actions(exec));
 }
 
 }  // namespace velmo::shell

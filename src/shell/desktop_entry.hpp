@@ -1,7 +1,8 @@
 #pragma once
 // The files through which the desktop offers the player: the application's
-// desktop entry (opening audio files, and the action "Add to VELMO playlist")
-// and the Dolphin service menu with that action on audio files and folders.
+// desktop entry (opening audio files, with the actions "Play in VELMO" and
+// "Add to VELMO playlist") and the Dolphin service menu with both actions on
+// audio files and folders.
 #include <optional>
 #include <string>
 #include <string_view>

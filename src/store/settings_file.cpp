@@ -1,5 +1,7 @@
 #include "store/settings_file.hpp"
 
+#include <fmt/format.h>
+
 #include "util/atomic_file.hpp"
 #include "util/file_text.hpp"
 
@@ -11,6 +13,11 @@ std::string load_settings(const std::filesystem::path& data_dir) {
 }
 
 Status save_settings(const std::filesystem::path& data_dir, std::string_view data) {
+  // A text the next start could not load would come back as no settings at
+  // all: it is refused while the previous file still holds the last good one.
+  if (data.size() > kSettingsTextLimit)
+    return fail(fmt::format("The settings are larger than {} MiB and were not saved - the previous settings are kept",
+                            kSettingsTextLimit / kMiB));
   // Flushed to disk before the rename: a power cut right after a save must
   // not leave an empty settings file behind.
   return write_file_atomically(data_dir / "settings.json", data, data_dir / "settings.json.tmp");

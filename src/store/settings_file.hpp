@@ -15,7 +15,8 @@ namespace velmo::store {
 std::string load_settings(const std::filesystem::path& data_dir);
 
 // Replaces `settings.json` with `data` in one step; fails with the
-// file-system error's text and then leaves the previous file as it was.
+// file-system error's text, or when `data` is over the size `load_settings`
+// reads, and then leaves the previous file as it was.
 Status save_settings(const std::filesystem::path& data_dir, std::string_view data);
 
 }  // namespace velmo::store

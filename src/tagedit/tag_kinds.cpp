@@ -75,7 +75,7 @@ struct FrameKey {
   ItemKey key;
 };
 
-constexpr std::array<FrameKey, 9> kId3v2Frames = {{
+constexpr std::array<FrameKey, 10> kId3v2Frames = {{
     {"TIT2", ItemKey::Title},
     {"TPE1", ItemKey::Artist},
     {"TALB", ItemKey::Album},
@@ -85,6 +85,7 @@ constexpr std::array<FrameKey, 9> kId3v2Frames = {{
     {"TDRC", ItemKey::RecordingDate},
     {"TRCK", ItemKey::TrackNumber},
     {"TKEY", ItemKey::InitialKey},
+    {"TBPM", ItemKey::WholeBpm},
 }};
 
 }  // namespace
@@ -104,7 +105,7 @@ Tag from_id3v2(const TagLib::ID3v2::Tag& tag, Pictures pictures) {
         out.text(f.key, f.key == ItemKey::Genre ? genre_name(utf8(value)) : utf8(value));
     }
   }
-  // The decimal BPM is a user text frame; TBPM holds whole numbers only.
+  // The decimal BPM is a user text frame; TBPM holds whole numbers.
   for (const auto* frame : tag.frameList("TXXX")) {
     const auto* user = dynamic_cast<const TagLib::ID3v2::UserTextIdentificationFrame*>(frame);
     if (!user || !equals_ascii_nocase(utf8(user->description()), "BPM")) continue;
@@ -297,8 +298,11 @@ Tag from_mp4(const TagLib::MP4::Tag& tag, Pictures pictures) {
   // "trkn" is a number and a total; a number of 0 means only the total is known.
   if (const auto it = items.find("trkn"); it != items.end() && it->second.toIntPair().first > 0)
     out.text(ItemKey::TrackNumber, std::to_string(it->second.toIntPair().first));
-  // The tempo and key are free-form items ("----:com.apple.iTunes:BPM"),
-  // whose names writers spell in either case; the integer "tmpo" is not read.
+  // "tmpo" is the whole-number tempo; 0 is how writers leave it unset.
+  if (const auto it = items.find("tmpo"); it != items.end() && it->second.toInt() > 0)
+    out.text(ItemKey::WholeBpm, std::to_string(it->second.toInt()));
+  // The decimal tempo and the key are free-form items
+  // ("----:com.apple.iTunes:BPM"), whose names writers spell in either case.
   for (const auto& [atom, item] : items) {
     const std::string name = utf8(atom);
     if (equals_ascii_nocase(name, "----:com.apple.iTunes:BPM")) mp4_texts(out, ItemKey::Bpm, item);

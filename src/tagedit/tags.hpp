@@ -19,7 +19,8 @@ enum class ItemKey {
   Year,
   RecordingDate,
   TrackNumber,  // the number alone: a "3/12" field gives "3"
-  Bpm,          // the decimal BPM, never the integer one
+  Bpm,          // the decimal BPM
+  WholeBpm,     // the whole-number BPM (ID3v2 TBPM, MP4 "tmpo")
   InitialKey,
   Lyrics,  // USLT, LYRICS, ©lyr, APE Lyrics
 };

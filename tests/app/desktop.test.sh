@@ -4,7 +4,9 @@
 # registers (valid, reported with no failure, the status empty); the entry's
 # enqueue command, run as a desktop runs it, hands a song to the running
 # player; the media controls on the bus reach the page as "vel-tray"; a song
-# goes to the Trash with its record and "D" line; the idle time is a number.
+# goes to the Trash with its record and "D" line; the idle time is a number;
+# `reveal` answers at once beside a file manager that never answers, and
+# opens the folder of a song the file manager refuses to show.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
@@ -16,8 +18,26 @@ queued="$DATA_HOME/music/queued song.mp3"
 doomed="$DATA_HOME/music/doomed \$song.mp3"
 printf 'not really audio' >"$queued"
 printf 'not really audio' >"$doomed"
+held="$DATA_HOME/music/held/unanswered song.mp3"
+refused="$DATA_HOME/music/refused/song.mp3"
+mkdir -p "$(dirname "$held")" "$(dirname "$refused")"
 
-use_probe "const doomed = $(printf '%s' "$doomed" | python3 -c 'import json,sys; print(json.dumps(sys.stdin.read()))');" <<'JS'
+# Folders the program opens are noted in folders.txt, as lib.sh notes https
+# addresses.
+folder_recorder="$DATA_HOME/record-folder"
+printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s/folders.txt"\n' "$DATA_HOME" >"$folder_recorder"
+chmod +x "$folder_recorder"
+printf '[Desktop Entry]\nType=Application\nName=VELMO test folder recorder\nExec=%s %%u\nMimeType=inode/directory;\nNoDisplay=true\n' \
+  "$folder_recorder" >"$XDG_DATA_HOME/applications/velmo-test-folder.desktop"
+printf 'inode/directory=velmo-test-folder.desktop\n' >>"$XDG_CONFIG_HOME/mimeapps.list"
+"$VELMO_FAKE_FILE_MANAGER" "$DATA_HOME/shown.txt" >"$DATA_HOME/file-manager.txt" 2>&1 &
+file_manager_pid=$!
+trap 'kill "$file_manager_pid" 2>/dev/null || true; kill_velmo; rm -rf "$DATA_HOME"' EXIT
+wait_until '[[ "$(cat "$DATA_HOME/file-manager.txt")" == ready ]]' 10 "the file manager did not take its name"
+
+json_text() { printf '%s' "$1" | python3 -c 'import json,sys; print(json.dumps(sys.stdin.read()))'; }
+use_probe "const doomed = $(json_text "$doomed");" "const held = $(json_text "$held");" \
+  "const refused = $(json_text "$refused");" <<'JS'
 (() => {
   if (!['/', '/index.html'].includes(location.pathname)) return;
   const vel = window.__vel;
@@ -32,6 +52,8 @@ use_probe "const doomed = $(printf '%s' "$doomed" | python3 -c 'import json,sys;
     await log(`idle ${typeof idle} ${idle >= 0}`);
     await log(`keep_awake ${await outcome(vel.invoke('keep_awake', { on: true }))}`);
     await log(`reveal-args ${await outcome(vel.invoke('reveal', {}))}`);
+    await log(`reveal-held ${await outcome(vel.invoke('reveal', { path: held }))}`);
+    await log(`reveal-refused ${await outcome(vel.invoke('reveal', { path: refused }))}`);
   });
   log('listening');
 })();
@@ -97,6 +119,16 @@ wait_for_log "\[probe\] recycle ok \[\".*doomed" 20
 wait_for_log '\[probe\] idle number true' 20
 wait_for_log '\[probe\] keep_awake ok null' 20
 wait_for_log '\[probe\] reveal-args err invalid args `path` for command `reveal`' 20
+# The held request still waits on the file manager when the refused one's
+# folder opens: a `reveal` that waited would have answered the first only
+# once its wait ran out, and opened the held song's folder first.
+wait_for_log '\[probe\] reveal-held ok null' 20
+wait_for_log '\[probe\] reveal-refused ok null' 20
+wait_until '[[ -s "$DATA_HOME/folders.txt" ]]' 10 "the refused song's folder did not open"
+[[ "$(cat "$DATA_HOME/folders.txt")" == */music/refused && "$(cat "$DATA_HOME/folders.txt")" != *held* ]] ||
+  fail "opened folders: $(cat "$DATA_HOME/folders.txt")"
+[[ "$(cat "$DATA_HOME/shown.txt")" == *"/held/unanswered%20song.mp3"$'\n'*"/refused/song.mp3" ]] ||
+  fail "the file manager was asked for: $(cat "$DATA_HOME/shown.txt")"
 status="$(gdbus call --session --dest org.mpris.MediaPlayer2.velmo --object-path /org/mpris/MediaPlayer2 \
   --method org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player PlaybackStatus)"
 [[ "$status" == "(<'Playing'>,)" ]] || { echo "FAIL: PlaybackStatus $status"; exit 1; }

@@ -38,6 +38,14 @@ write_probe() {
 JS
 }
 
+# Waits for the page's own start-up to end. The probe reports ready before
+# the page has run a line of its own, so "main" shows while the page still
+# evaluates its scripts, which on a loaded machine takes seconds; a close
+# sent then reaches the page only when they are done.
+wait_for_page_start() {
+  wait_for_log '\[main\] phase app_ready' 60
+}
+
 player_windows() { xdotool search --name '^VELMO Media Player$' 2>/dev/null | wc -l; }
 
 # Waits up to $1 seconds (times WAIT_SCALE) for the splash to be gone,
@@ -64,6 +72,7 @@ wait_for_window "VELMO Media Player" 20
 wait_for_hand_over 10
 ! grep -q 'did not report ready in time' "$(log_file)" || { echo "FAIL: hand-over waited for the fallback"; exit 1; }
 expect_main_shown
+wait_for_page_start
 close_main_window
 wait_for_log '\[probe\] vel-close null' 5
 wait_for_exit 5
@@ -82,6 +91,7 @@ wait_for_hand_over 20
 ((SECONDS - started >= 11)) || { echo "FAIL: hand-over came before the 12 s fallback"; exit 1; }
 grep -q 'did not report ready in time' "$(log_file)" || { echo "FAIL: the fallback's hand-over is not logged"; exit 1; }
 expect_main_shown
+wait_for_page_start
 close_main_window
 wait_for_log '\[probe\] vel-close null' 5
 wait_for_exit 6

@@ -1,5 +1,6 @@
 #include "djlib/listing.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "djlib/dj_access.hpp"
@@ -111,6 +112,60 @@ TEST(Listing, BothWithoutTheDjLibraryShowsTheOwnFolders) {
   EXPECT_EQ(dump.error, "Dravik library not found (showing your own folders)");
   EXPECT_EQ(paths_of(dump), std::vector<std::string>{"/own/a.mp3"});
   EXPECT_EQ(dump.db, dj_library_path(libs.base()).string());
+}
+
+// An own library.db that fails: one that is no database at all, and one
+// whose table breaks partway through. The DJ songs are listed all the same,
+// with the own songs read before the break, and the answer says why.
+TEST(Listing, ABrokenOwnLibraryKeepsTheDjSongsAndTellsWhy) {
+  constexpr int kOwnSongs = 100;
+  const auto fill_then_break_late_page = [](const fs::path& file) {
+    {
+      auto db = std::move(*Database::open(file));
+      ASSERT_TRUE(db.exec("BEGIN"));
+      for (int i = 0; i < kOwnSongs; ++i) {
+        auto st = std::move(*db.prepare("INSERT INTO tracks (path, title) VALUES (?1, ?2)"));
+        ASSERT_TRUE(st.bind(1, fmt::format("/own/{:03}.mp3", i)).bind(2, fmt::format("title-{:03}-{}", i, std::string(300, 'x'))).run());
+      }
+      ASSERT_TRUE(db.exec("COMMIT"));
+    }
+    // The page that holds a late song gets a type byte no page has.
+    std::string bytes = velmo::test_support::read_file(file);
+    const size_t page_size = (size_t(uint8_t(bytes[16])) << 8) | uint8_t(bytes[17]);
+    const size_t at = bytes.find(fmt::format("title-{:03}-", kOwnSongs - 5));
+    ASSERT_NE(at, std::string::npos);
+    bytes[at / page_size * page_size] = '\x7f';
+    write_file(file, bytes);
+  };
+  struct Case {
+    const char* what;
+    bool some_own_songs_read;
+  };
+  for (const Case c : {Case{"no database", false}, Case{"broken midway", true}}) {
+    SCOPED_TRACE(c.what);
+    TempFolder m;
+    const auto dj_song = (m.path() / "dj.mp3").string();
+    Libraries libs({}, std::vector<std::string>{dj_song});
+    if (c.some_own_songs_read)
+      fill_then_break_late_page(libs.own_db());
+    else
+      write_file(libs.own_db(), std::string(600, 'x'));
+    FakeServerClient server;
+
+    const auto both = library_listing("both", libs.own_db(), server);
+    EXPECT_TRUE(both.found);
+    ASSERT_FALSE(both.tracks.empty());
+    EXPECT_EQ(both.tracks[0].path, dj_song);
+    const size_t own_read = both.tracks.size() - 1;
+    EXPECT_EQ(own_read > 0, c.some_own_songs_read);
+    EXPECT_LT(own_read, size_t(kOwnSongs));
+    EXPECT_EQ(both.error.find("VELMO's music folders could not be read whole: "), 0u) << both.error;
+    EXPECT_NE(both.error.find(c.some_own_songs_read ? "malformed" : "not a database"), std::string::npos) << both.error;
+
+    const auto own = library_listing("own", libs.own_db(), server);
+    EXPECT_EQ(own.tracks.size(), own_read);
+    EXPECT_NE(own.error, "");
+  }
 }
 
 TEST(Listing, JoinedAnswersTheServerListingWhateverTheSource) {

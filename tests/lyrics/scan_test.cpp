@@ -149,8 +149,10 @@ TEST(LyricsScan, TheKindOfFailureDecidesNotItsWording) {
 TEST(LyricsScan, MissesExpireAtNinetyDaysAndBadFilesCountAsEmpty) {
   ScanFixture f;
   auto old = f.song("old.mp3"), recent = f.song("recent.mp3"), future = f.song("future.mp3"), had = f.song("had.mp3");
-  write_file(f.miss_file(), fmt::format(R"({{"{}":{},"{}":{},"{}":{}}})", old.path, kNow - kMissLifetimeS,
-                                        recent.path, kNow - kMissLifetimeS + 1, future.path, kNow + 50));
+  // The miss file's keys are lower-cased paths, as the scan writes them.
+  write_file(f.miss_file(), fmt::format(R"({{"{}":{},"{}":{},"{}":{}}})", lower_case(old.path), kNow - kMissLifetimeS,
+                                        lower_case(recent.path), kNow - kMissLifetimeS + 1, lower_case(future.path),
+                                        kNow + 50));
   write_file(f.done_file(), fmt::format(R"(["{}"])", lower_case(had.path)));
   std::string opening;
   f.on_lookup = [&] { opening = f.scan.state().msg; };
@@ -159,10 +161,10 @@ TEST(LyricsScan, MissesExpireAtNinetyDaysAndBadFilesCountAsEmpty) {
   EXPECT_EQ(opening, "Scanning 1 songs without lyrics (1 of the 4 already have them, 2 weren't on the site lately)");
   EXPECT_EQ(f.looked_up.size(), 1u);
   EXPECT_EQ(s.msg, "Done: 0 found and saved, 1 already had lyrics, 3 not on the site");
-  EXPECT_EQ(load_lyrics_misses(f.miss_file()).at(old.path), static_cast<uint64_t>(kNow));
+  EXPECT_EQ(load_lyrics_misses(f.miss_file()).at(lower_case(old.path)), static_cast<uint64_t>(kNow));
 
   // One negative value spoils the whole miss file.
-  write_file(f.miss_file(), fmt::format(R"({{"{}":-1,"{}":{}}})", old.path, recent.path, kNow));
+  write_file(f.miss_file(), fmt::format(R"({{"{}":-1,"{}":{}}})", lower_case(old.path), lower_case(recent.path), kNow));
   f.looked_up.clear();
   s = f.run({old, recent});
   EXPECT_EQ(f.looked_up.size(), 2u);

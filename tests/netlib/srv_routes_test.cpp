@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/id3v2tag.h>
@@ -133,6 +134,37 @@ TEST_F(SrvRoutes, SongsComeFromLocalFilesElseFromTheCache) {
   reply = serve_song(*client_, MediaRequest{"", fq});
   ASSERT_TRUE(std::holds_alternative<MediaBody>(reply));
   EXPECT_EQ(std::get<MediaBody>(reply).status, 503u);
+}
+
+// A file this process cannot open: a song without read rights, or where
+// those do not bind (the super-user), a write-only kernel setting, which
+// binds everyone.
+std::optional<fs::path> unopenable_file(const fs::path& folder) {
+  const fs::path song = folder / "locked.mp3";
+  write_file(song, "local bytes");
+  fs::permissions(song, fs::perms::none);
+  for (const fs::path& file : {song, fs::path("/proc/sys/vm/drop_caches")}) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    if (fd < 0) return file;
+    ::close(fd);
+  }
+  return std::nullopt;
+}
+
+TEST_F(SrvRoutes, ALocalSongThatCannotBeOpenedIsNotFoundAndLogged) {
+  FakeHttpServer server;
+  auto& c = client(server.port());
+  const auto locked = unopenable_file(music_.path());
+  if (!locked) GTEST_SKIP() << "every file opens for this process";
+  const std::string q = query(locked->string());
+  auto reply = serve_song(c, MediaRequest{"", q});
+  ASSERT_TRUE(std::holds_alternative<MediaBody>(reply));
+  EXPECT_EQ(std::get<MediaBody>(reply).status, 404u);
+  EXPECT_TRUE(server.requests().empty()) << "a song on this computer is never asked of the server";
+  EXPECT_NE(read_file(data_.path() / "server-log.txt").find(locked->string() + " - can't open the cached copy"),
+            std::string::npos);
 }
 
 TEST_F(SrvRoutes, APathHoldingNulOrNoneIsRefusedBeforeAnyFileOrServer) {

@@ -121,8 +121,8 @@ TEST(LibraryDb, ReadsTracksAsRowsAndSkipsRowsOfTheWrongType) {
         " ('/m/bad.mp3','T','A','Al','G',1,'',1,1,1,1,'m','nineteen')"));
   }
   auto read = read_own_tracks(file);
-  ASSERT_TRUE(read) << read.error();
-  auto& rows = *read;
+  ASSERT_EQ(read.error, "");
+  auto& rows = read.rows;
   ASSERT_EQ(rows.size(), 2u);
   std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
   const auto& a = rows[0];
@@ -151,7 +151,7 @@ TEST(LibraryDb, AFileThatCannotBeOpenedIsToldFromAnEmptyOne) {
   EXPECT_FALSE(open_library_db(own->db()));
   EXPECT_TRUE(list_roots(own->db()).empty());
   // The scan and the listing must be able to tell this from an empty list.
-  EXPECT_FALSE(read_own_tracks(own->db()));
+  EXPECT_NE(read_own_tracks(own->db()).error, "");
   EXPECT_FALSE(read_roots(own->db()));
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "ownlib/library_db.hpp"
 #include "scan_helpers.hpp"
 #include "support/make_audio.hpp"
 
@@ -237,6 +238,18 @@ TEST(OwnScan, NotFiniteTempoIsStoredAsZero) {
   for (const auto& [path, t] : tracks) EXPECT_EQ(t.bpm, 0) << path;
   // Stored once, so the next scan leaves them alone.
   EXPECT_EQ(scan(lib), "2 songs - 0 new, 0 changed, 0 gone");
+}
+
+// Most taggers write an MP3's tempo only as the whole-number TBPM frame.
+TEST(OwnScan, AnMp3WithOnlyAWholeNumberTempoIsListedWithIt) {
+  Library lib;
+  ASSERT_TRUE(make_audio(lib.music().path() / "tbpm.mp3", 0.5, {"title=Beat", "TBPM=124"}));
+  lib.add_root(lib.music().str());
+  EXPECT_EQ(scan(lib), "1 songs - 1 new, 0 changed, 0 gone");
+  const auto listed = read_own_tracks(lib.own().db());
+  ASSERT_EQ(listed.rows.size(), 1u);
+  EXPECT_EQ(listed.rows[0].title, "Beat");
+  EXPECT_DOUBLE_EQ(listed.rows[0].bpm, 124);
 }
 
 TEST(OwnScan, StartsOnlyOneScanAtATime) {

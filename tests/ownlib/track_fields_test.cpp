@@ -100,10 +100,12 @@ TEST(ReadTrackFields, ReadsEachTypeThroughItsOwnTag) {
     return more;
   };
   const Case cases[] = {
-      // TBPM is the integer BPM and is not read; the decimal one is TXXX "BPM".
+      // The decimal BPM is TXXX "BPM"; the whole-number TBPM stands in
+      // where there is none.
       {"Album/tagged.mp3", with({"date=2004-05-01", "TKEY=8A", "TBPM=120"}),
-       {"Song", "Band", "Record", "Rock", "8A", 0, 2004, 2.5}},
-      {"Album/decimal.mp3", with({"BPM= 128.5 "}), {"Song", "Band", "Record", "Rock", "", 128.5, 0, 2.5}},
+       {"Song", "Band", "Record", "Rock", "8A", 120, 2004, 2.5}},
+      {"Album/decimal.mp3", with({"BPM= 128.5 ", "TBPM=128"}), {"Song", "Band", "Record", "Rock", "", 128.5, 0, 2.5}},
+      {"Album/unset.mp3", with({"BPM=none", "TBPM=96"}), {"Song", "Band", "Record", "Rock", "", 96, 0, 2.5}},
       {"Album/tagged.aac", with({"date=1999", "TKEY=11B"}), {"Song", "Band", "Record", "Rock", "11B", 0, 1999, 2.5}},
       {"Album/tagged.flac", with({"BPM= 128.5 ", "INITIALKEY=Am", "date=2010"}),
        {"Song", "Band", "Record", "Rock", "Am", 128.5, 2010, 2.5}},
@@ -133,7 +135,8 @@ TEST(ReadTrackFields, ReadsEachTypeThroughItsOwnTag) {
   }
 }
 
-// ffmpeg writes no free-form MP4 items, so the tag library adds them.
+// ffmpeg writes no free-form MP4 items, so the tag library adds them. The
+// whole-number "tmpo" counts only without a decimal BPM.
 TEST(ReadTrackFields, M4aKeyAndDecimalBpmComeFromFreeFormItems) {
   TempFolder dir;
   const auto file = dir.path() / "song.m4a";
@@ -146,10 +149,17 @@ TEST(ReadTrackFields, M4aKeyAndDecimalBpmComeFromFreeFormItems) {
     tag->setItem("tmpo", TagLib::MP4::Item(99));
     ASSERT_TRUE(m4a.save());
   }
-  const auto fields = read_track_fields(file.string());
+  auto fields = read_track_fields(file.string());
   EXPECT_EQ(fields.title, "Song");
   EXPECT_DOUBLE_EQ(fields.bpm, 126.25);
   EXPECT_EQ(fields.mkey, "5A");
+  {
+    TagLib::MP4::File m4a(file.c_str());
+    m4a.tag()->removeItem("----:com.apple.iTunes:BPM");
+    ASSERT_TRUE(m4a.save());
+  }
+  fields = read_track_fields(file.string());
+  EXPECT_DOUBLE_EQ(fields.bpm, 99);
 }
 
 TEST(ReadTrackFields, UnreadableFilesTakeTheirNameAndFolder) {

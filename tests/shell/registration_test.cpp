@@ -41,12 +41,26 @@ TEST_F(RegistrationTest, FirstAndLaterStartsWriteTheFilesRefreshTheCacheAndRepor
   EXPECT_FALSE(fs::exists(former_menu));
   EXPECT_EQ(read_file(data() / ".old-menu-removed"), "");
 
+  // Both verbs, in the entry and in the file manager's menu.
+  const std::string verbs =
+      "\n[Desktop Action play]\n"
+      "Name=Play in VELMO\n"
+      "Icon=com.velmo.player\n"
+      "Exec=\"/opt/velmo/velmo\" %F\n"
+      "\n"
+      "[Desktop Action enqueue]\n"
+      "Name=Add to VELMO playlist\n"
+      "Icon=com.velmo.player\n"
+      "Exec=\"/opt/velmo/velmo\" --enqueue %F\n";
+  const auto menu = service_menus() / "com.velmo.player-enqueue.desktop";
+  for (const auto& file : {applications() / "com.velmo.player.desktop", menu}) {
+    const std::string text = read_file(file);
+    EXPECT_NE(text.find("\nActions=play;enqueue;\n"), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with(verbs)) << text;
+  }
   const std::string entry = read_file(applications() / "com.velmo.player.desktop");
   EXPECT_NE(entry.find("\nExec=\"/opt/velmo/velmo\" %F\n"), std::string::npos);
-  EXPECT_NE(entry.find("\nExec=\"/opt/velmo/velmo\" --enqueue %F\n"), std::string::npos);
-  EXPECT_NE(entry.find("\nName=Add to VELMO playlist\n"), std::string::npos);
   EXPECT_NE(entry.find("MimeType=audio/mpeg;"), std::string::npos);
-  const auto menu = service_menus() / "com.velmo.player-enqueue.desktop";
   EXPECT_NE(read_file(menu).find("inode/directory;"), std::string::npos);
   EXPECT_EQ(fs::status(menu).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
 

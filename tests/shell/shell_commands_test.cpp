@@ -109,9 +109,9 @@ class FakeFileManager : public desktop::FileManager {
  public:
   Status answer;
   std::vector<std::string> items;
-  Status show_item(std::string_view uri) override {
+  void show_item(std::string_view uri, std::function<void()> if_unanswered) override {
     items.emplace_back(uri);
-    return answer;
+    if (!answer) if_unanswered();
   }
 };
 

@@ -1,4 +1,5 @@
 #include "store/settings_file.hpp"
+#include "util/file_text.hpp"
 #include "support.hpp"
 
 namespace velmo::store {
@@ -18,6 +19,22 @@ TEST_F(SettingsFile, TextIsStoredAndHandedBackUnchanged) {
     EXPECT_EQ(load_settings(data()), text);
     EXPECT_EQ(read_file(data() / "settings.json"), text);
   }
+}
+
+// One size limit for both ways: the largest text that saves loads back, and
+// one byte more is refused with the previous file left as it was.
+TEST_F(SettingsFile, ATextTooLargeToLoadIsNotSaved) {
+  std::filesystem::create_directories(data());
+  const std::string largest(kSettingsTextLimit, 'a');
+  ASSERT_TRUE(save_settings(data(), largest));
+  EXPECT_EQ(load_settings(data()).size(), largest.size());
+
+  ASSERT_TRUE(save_settings(data(), "{\"skin\":\"Base\"}"));
+  const auto refused = save_settings(data(), largest + "a");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "The settings are larger than 32 MiB and were not saved - the previous settings are kept");
+  EXPECT_EQ(load_settings(data()), "{\"skin\":\"Base\"}");
+  EXPECT_EQ(testing::names_in(data()), (std::set<std::string>{"settings.json"}));
 }
 
 TEST_F(SettingsFile, StaleTemporaryIsOverwrittenAndMovedIntoPlace) {

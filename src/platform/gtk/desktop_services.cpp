@@ -3,6 +3,8 @@
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 // Xlib defines `Status` as a macro, which would hide the program's own type.
@@ -19,9 +21,8 @@ namespace {
 
 constexpr int kBusTimeoutMs = 3000;
 
-// A synchronous call on the session bus; nullptr when it failed.
-// A file manager may be started by the bus to answer; the idle monitor is
-// only asked when it already runs.
+// A synchronous call on the session bus; nullptr when it failed. Only asked
+// of a service that already runs.
 GVariant* call_session(const char* name, const char* object, const char* interface, const char* method,
                        GVariant* args, const GVariantType* reply, GDBusCallFlags flags, GError** error) {
   g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error);
@@ -69,15 +70,42 @@ Status GioTrash::trash(const std::filesystem::path& file) {
   return {};
 }
 
-Status BusFileManager::show_item(std::string_view uri) {
-  const std::string item(uri);
-  const char* items[] = {item.c_str(), nullptr};
-  g_autoptr(GError) error = nullptr;
-  g_autoptr(GVariant) reply =
-      call_session("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
-                   "ShowItems", g_variant_new("(^ass)", items, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, &error);
-  if (!reply) return fail(error ? error->message : "no file manager answered");
-  return {};
+namespace {
+
+// One ShowItems request on its way: the bus is reached and the call made
+// without waiting, each step on the main loop.
+struct ShowItemsRequest {
+  std::string uri;
+  std::function<void()> if_unanswered;
+
+  static void on_reply(GObject* bus, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<ShowItemsRequest> request(static_cast<ShowItemsRequest*>(data));
+    g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr);
+    if (!reply) request->if_unanswered();
+  }
+
+  static void on_bus(GObject*, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<ShowItemsRequest> request(static_cast<ShowItemsRequest*>(data));
+    g_autoptr(GDBusConnection) bus = g_bus_get_finish(result, nullptr);
+    if (!bus) {
+      request->if_unanswered();
+      return;
+    }
+    const char* items[] = {request->uri.c_str(), nullptr};
+    // The file manager may be started by the bus to answer: the call waits
+    // GDBus's default time (-1), which is as long as the bus gives a service
+    // to start, before the folder opens instead.
+    g_dbus_connection_call(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                           "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", items, ""), nullptr,
+                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_reply, request.release());
+  }
+};
+
+}  // namespace
+
+void BusFileManager::show_item(std::string_view uri, std::function<void()> if_unanswered) {
+  auto request = std::make_unique<ShowItemsRequest>(std::string(uri), std::move(if_unanswered));
+  g_bus_get(G_BUS_TYPE_SESSION, nullptr, ShowItemsRequest::on_bus, request.release());
 }
 
 std::optional<double> DesktopIdleTime::idle_seconds() {

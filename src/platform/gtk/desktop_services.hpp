@@ -14,7 +14,7 @@ class GioTrash : public desktop::Trash {
 
 class BusFileManager : public desktop::FileManager {
  public:
-  Status show_item(std::string_view uri) override;
+  void show_item(std::string_view uri, std::function<void()> if_unanswered) override;
 };
 
 // The X11 screensaver extension, else GNOME's idle monitor.

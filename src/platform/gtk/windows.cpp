@@ -7,6 +7,7 @@
 
 #include "diag/diag_log.hpp"
 #include "main/commands.hpp"
+#include "platform/gtk/page_menu.hpp"
 #include "platform/gtk/page_recovery.hpp"
 #include "platform/gtk/script_dialogs.hpp"
 
@@ -133,6 +134,7 @@ WebKitWebView* Windows::make_view(const main::WindowConfig& config) {
   if (bridge_) bridge_->install(view, std::string(config.label));
   recover_crashed_page(view, std::string(config.label).c_str());
   answer_script_dialogs(view, std::string(config.label).c_str());
+  keep_only_editing_menus(view);
   return view;
 }
 
