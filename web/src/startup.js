@@ -614,7 +614,8 @@ async function run_start(page, listen) {
   install_playlist_controls(page);
   await apply_look(page);
   await signal_ready_when_drawn();
-
+  // The visuals set up (when their window is open) while the rest follows.
+  page.release_visuals();
   start_backdrop(page);
   restore_player_state(webamp, loaded.restored);
   install_extras(page);
@@ -628,9 +629,7 @@ async function run_start(page, listen) {
   start_polls(page);
   follow_window_and_keys(page);
   // What the first picture does not show loads in the page's idle time:
-  // the visuals (when their window is open), the lyrics panel, the library.
-  await idle_time();
-  page.release_visuals();
+  // the lyrics panel, then the library.
   await idle_time();
   page.lyrics = await create_lyrics_panel(page);
   await idle_time();

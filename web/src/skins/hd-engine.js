@@ -92,9 +92,10 @@ async function read_pixels(url) {
   return { w, h, data };
 }
 
-// Results live for the page's life, as do the object URLs they hold: the
-// same sprite under several selectors, or a skin switched back to, costs
-// nothing the second time.
+// Results are shared by the selectors that use the same sprite. Only the
+// pictures of the rules on show are kept: the 4x sheets go once their
+// sprites are cut, and the pictures of a skin no longer shown go with their
+// object URLs (see keep_only).
 const upscaled = new Map();
 const sheets = new Map();
 const cuts = new Map();
@@ -102,6 +103,21 @@ const cuts = new Map();
 function remembered(cache, key, make) {
   if (!cache.has(key)) cache.set(key, make().catch(() => null));
   return cache.get(key);
+}
+
+// Lets go of every picture made that the rules on show (`urls`) do not use.
+// Called once those rules are written; every result is settled by then.
+function keep_only(urls) {
+  sheets.clear();
+  for (const cache of [cuts, upscaled]) {
+    for (const [key, made] of cache) {
+      made.then((picture) => {
+        if ((picture && urls.has(picture.url)) || cache.get(key) !== made) return;
+        cache.delete(key);
+        if (picture) URL.revokeObjectURL(picture.url);
+      });
+    }
+  }
 }
 
 // The sprite at 1x or 4x (Scale2x twice), recoloured first when a palette
@@ -216,6 +232,7 @@ export class HdSkinEngine {
     if (!work.length) {
       this.shown = [];
       this.write('', false);
+      keep_only(new Set());
       return;
     }
 
@@ -240,6 +257,7 @@ export class HdSkinEngine {
     if (!current()) return;
     this.shown = decoded;
     this.write(lines.join('\n'), hd);
+    keep_only(new Set(urls));
   }
 
   // Each distinct picture once, 24 at a time with a turn of the event loop

@@ -19,10 +19,12 @@ async function decoded(url) {
   return img;
 }
 
-export async function decoded_pictures(urls) {
+// `wanted()` is asked before each batch: once it answers false the rest is
+// left undecoded.
+export async function decoded_pictures(urls, wanted = () => true) {
   const distinct = [...new Set(urls)].filter(Boolean);
   const pictures = [];
-  for (let i = 0; i < distinct.length; i += DECODE_AT_ONCE) {
+  for (let i = 0; i < distinct.length && wanted(); i += DECODE_AT_ONCE) {
     pictures.push(...(await Promise.all(distinct.slice(i, i + DECODE_AT_ONCE).map(decoded))));
   }
   return pictures;

@@ -194,8 +194,10 @@ export async function pictures_before_showing(in_use = pictures_in_use) {
   ]);
   shown = true;
   first_pictures = [];
-  decoded_pictures(all).then((pictures) => {
-    if (mine === holding) held = pictures;
+  // A skin chosen meanwhile stops them: its own pictures come first.
+  const still_shown = () => mine === holding;
+  decoded_pictures(all, still_shown).then((pictures) => {
+    if (still_shown()) held = pictures;
   });
 }
 

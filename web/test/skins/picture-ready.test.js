@@ -45,4 +45,13 @@ describe('decoded pictures', () => {
     assert.ok(state.most <= 16, `${state.most} decoding at once`);
     assert.ok(state.most > 1, 'pictures still decode side by side');
   });
+
+  it('stop between batches once no longer wanted', async () => {
+    const state = fake_images();
+    const urls = Array.from({ length: 40 }, (_, i) => `u${i}`);
+    let batches = 0;
+    const done = decoded_pictures(urls, () => batches++ < 1);
+    await settle_all(state, done);
+    assert.deepEqual((await done).map((p) => p.src), urls.slice(0, 16));
+  });
 });
