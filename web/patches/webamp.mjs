@@ -106,7 +106,7 @@ export const CHANGES = [
   {
     why: 'a skin that cannot be downloaded is reported to the page in the same way',
     find: 'catch(Yp){e({type:"LOADED"}),alert(`Failed to download skin from ${A}`)}',
-    put: `catch(Yp){e({type:"LOADED"}),${HOOK}.skin_failed(Yp)}`,
+    put: `catch(Yp){e({type:"LOADED"}),${HOOK}.skin_failed(Yp,true)}`,
   },
   {
     why: 'and so is a skin parser that does not load',

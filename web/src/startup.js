@@ -46,6 +46,7 @@ import {
   list_user_skins,
   probe_gen_bmp,
   skin_gen_missing,
+  skin_in_player,
   skin_label,
 } from './skins/skins.js';
 import { load_skin } from './skins/skin-failures.js';
@@ -466,7 +467,7 @@ function start_hd_engine(page) {
   return new HdSkinEngine({
     hd: () => ui_settings.hd !== false,
     genMissing: skin_gen_missing,
-    hiRes: () => hd_sheet_set(ui_settings.skin),
+    hiRes: () => hd_sheet_set(skin_in_player()),
     onPalette(palette) {
       apply_palette_colours(palette);
       page.backdrop?.setPalette(palette);

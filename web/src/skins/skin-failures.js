@@ -9,6 +9,7 @@ import { SkinRefusal } from './skin-vetting.js';
 
 let failures = 0;
 let last_reason = '';
+let last_refused = false;
 // The name of the skin a caller loads and reports itself, while it loads.
 let loading_name = null;
 
@@ -16,11 +17,14 @@ export function refusal_notice(name, reason) {
   return `Couldn't load ${name === null ? 'that skin' : `the skin ${name}`} - ${reason}. The skin stays as it was.`;
 }
 
-// Called by the library, in place of its dialog, with what went wrong. A
-// skin loaded from the player's own menu or dropped on it is reported here.
-export function skin_failed(error) {
+// Called by the library, in place of its dialog, with what went wrong
+// (`download` when the file could not be read at all). A skin loaded from
+// the player's own menu or dropped on it is reported here.
+export function skin_failed(error, download = false) {
   failures++;
-  last_reason = error instanceof SkinRefusal ? error.message : 'it could not be read as a skin';
+  last_refused = !download;
+  if (error instanceof SkinRefusal) last_reason = error.message;
+  else last_reason = download ? 'the file could not be read' : 'it could not be read as a skin';
   diag_line(`skin refused: ${loading_name ?? 'a file given to the player'}: ${error?.message ?? error}`);
   if (loading_name === null) show_notice(refusal_notice(null, last_reason), 'warn');
 }
@@ -40,4 +44,10 @@ export async function load_skin(name, load, loaded) {
   if (failures === before) return true;
   show_notice(refusal_notice(name, last_reason), 'warn');
   return false;
+}
+
+// Whether the last failure was a skin refused or unreadable as a skin, not a
+// file that could not be read.
+export function last_skin_refused() {
+  return last_refused;
 }

@@ -8,7 +8,7 @@ import { file_name, list_skins as list_skin_files, song_url, strip_extension } f
 import { set_setting, ui_settings } from '../settings/settings.js';
 import { schedule_fill_layout, snap_stack } from '../layout/fill-layout.js';
 import { apply_readable_text } from './skin-colours.js';
-import { load_skin } from './skin-failures.js';
+import { last_skin_refused, load_skin } from './skin-failures.js';
 import { SKIN_LIMITS } from './skin-vetting.js';
 import { theme_icon_rules } from './skin-icons.js';
 import { THEME_KEYS, THEMES } from './skin-themes.js';
@@ -179,23 +179,38 @@ export function skin_label(value, registry = BUILTIN_SKINS) {
   return value ? skin_name(value) : 'VELMO';
 }
 
+// The skin value the player is loading or shows, which the HD engine cuts
+// its sheets for: a chosen skin is stored only once it shows, but the
+// engine redraws as soon as the library writes its sprites.
+let in_player = null;
+
+export function skin_in_player() {
+  return in_player ?? ui_settings.skin;
+}
+
+let choices = 0;
+
 // The SKIN select's change handler. A skin is stored as the choice only once
 // it shows: one the library refuses leaves the current skin, the stored
 // choice and the select as they were, so a bad file never comes back at the
-// next start. The own-skin look changes with the sprites, once the player has
-// the new skin. The HD engine follows by itself: it sees the library rewrite
-// its skin.
+// next start. Of choices made while one loads, the last one counts. The
+// own-skin look changes with the sprites, once the player has the new skin.
+// The HD engine follows by itself: it sees the library rewrite its skin.
 export async function choose_skin(select) {
   const value = select.value;
   if (value === REFRESH) {
     await fill_skin_menu(select);
     return;
   }
+  const choice = ++choices;
   const previous = ui_settings.skin ?? '';
   await probe_gen_bmp(value);
   const player = skin_player();
   if (player) {
+    in_player = value;
     const shown = await load_skin(skin_label(value), () => player.setSkinFromUrl(skin_url(value)), () => player.skinIsLoaded());
+    if (choice !== choices) return;
+    in_player = null;
     if (!shown) {
       show_choice(select, previous);
       await probe_gen_bmp(previous);
@@ -206,12 +221,14 @@ export async function choose_skin(select) {
   apply_skin_look(value);
 }
 
-// The player was created with the stored skin; when the library refused it
-// (a file changed or damaged since it was chosen), the base skin takes its
-// place and the stored choice is forgotten.
+// The player was created with the stored skin; when the library could not
+// load it, the base skin takes its place. A file it refused (changed or
+// damaged since it was chosen) is forgotten; one that could not be read is
+// kept for the next start.
 export async function fall_back_to_base_skin(player, { base = BASE_SKIN } = {}) {
+  const refused = last_skin_refused();
   await load_skin('VELMO', () => player.setSkinFromUrl(base.url), () => player.skinIsLoaded());
-  set_setting('skin', '');
+  if (refused) set_setting('skin', '');
 }
 
 // The own-skin look of a stored value: the compact chrome (body class
