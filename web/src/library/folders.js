@@ -3,6 +3,7 @@
 // on the drive without taking the user's place in the list.
 
 import { confirm_dialog, element } from '../dialogs/dialogs.js';
+import { draw_select } from '../top-bar/drawn-select.js';
 
 const FIRST_POLL_MS = 300;
 const NEXT_POLL_MS = 700;
@@ -136,6 +137,7 @@ export function make_folders(lib) {
       lib.set_source(chooser.value);
       lib.load();
     });
+    draw_select(chooser);
     const source_line = element('label', 'lf-row');
     source_line.append(element('span', '', 'Library'), chooser);
 

@@ -3,6 +3,7 @@
 // skip-time chooser.
 
 import { element } from '../dialogs/dialogs.js';
+import { draw_select } from '../top-bar/drawn-select.js';
 import { RANDOM_COUNTS } from './library-picks.js';
 
 const HOLD_MS = 450;
@@ -101,6 +102,7 @@ export function foot_controls(lib) {
   }
   skip.value = String(lib.host.rnd_hours());
   skip.addEventListener('change', () => lib.host.set_rnd_hours(Number(skip.value)));
+  draw_select(skip);
 
   return [random, like, skip];
 }

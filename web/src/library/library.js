@@ -23,6 +23,7 @@ import { listing_genres, row_search_text, wire_search_box } from './smart-views.
 import { sim_track } from './similarity.js';
 import { on_thumbs_changed, thumb_mark, thumb_rating } from './thumbs.js';
 import { close_popup } from '../dialogs/popup-menu.js';
+import { draw_select } from '../top-bar/drawn-select.js';
 
 const ROW_H = 20;
 const SPARE_ROWS = 5;
@@ -111,6 +112,7 @@ export class LibraryBrowser {
     const chooser = element('select', 'lb-views');
     chooser.title = 'Which tracks to show';
     chooser.addEventListener('change', () => this.choose(chooser.value));
+    draw_select(chooser);
     const search = element('input', 'lb-search');
     search.type = 'search';
     search.placeholder = 'Search artist, title, album, genre...';

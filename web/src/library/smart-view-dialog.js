@@ -4,6 +4,7 @@
 // text enter the page as text.
 
 import { element } from '../dialogs/dialogs.js';
+import { draw_select } from '../top-bar/drawn-select.js';
 import { SMART_ORDERS, smart_record, ticked_at_opening, ticked_summary } from './smart-views.js';
 
 function text_box(value, { placeholder = '', number = false } = {}) {
@@ -110,6 +111,7 @@ export function open_smart_dialog(modal, view, genres, { save, remove }) {
     order.append(option);
   }
   order.value = SMART_ORDERS.includes(copy.order) ? copy.order : 'random';
+  draw_select(order);
 
   const caption = (text) => element('span', 'sv-caption', text);
   const close = () => {

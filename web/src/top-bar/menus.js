@@ -305,9 +305,10 @@ export function build_top_bar(page, bar = document.getElementById('bar')) {
   // ON TOP is also switched from the mini strip.
   on_setting('onTop', () => refresh_marks(switches));
 
-  // A press outside every menu closes them, before the page's own handlers.
+  // A press outside every menu closes them, before the page's own handlers;
+  // a press in a drawn list (the library's stand on the page) is its own.
   window.addEventListener('pointerdown', (e) => {
-    if (!(e.target instanceof Element && e.target.closest('#bar .amenu'))) close_menus();
+    if (!(e.target instanceof Element && e.target.closest('#bar .amenu, .vel-droplist'))) close_menus();
   }, true);
   follow_window_moves(bar);
 }

@@ -395,6 +395,39 @@ describe('library browser', () => {
     }
   });
 
+  it('its selects open the page\'s own drawn lists inside the window', async () => {
+    const { backend, view, page } = await open_library({ own_roots: () => ['/music'] });
+    try {
+      // Settled: a layout pass of the start-up would close an open list.
+      await page.evaluate(() => window.__vel_test_page.then(() => true));
+      const open_list = async (select) => {
+        await page.locator(select).click();
+        const list = page.locator('.vel-droplist');
+        await list.waitFor();
+        const box = await list.boundingBox();
+        const size = page.viewportSize();
+        assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= size.width && box.y + box.height <= size.height, `${select}: ${JSON.stringify(box)}`);
+        return list;
+      };
+      // The skip time at the foot of the panel: a choice is stored.
+      const skip = await open_list('#lib .lb-skip');
+      await skip.locator('.opt', { hasText: 'skip last week' }).click();
+      await backend.wait_for('save_settings', (a) => JSON.parse(a.data).rndHours === 168);
+      await skip.waitFor({ state: 'detached' });
+
+      // The Order of SMART VIEW and the Library of MUSIC FOLDERS.
+      await page.locator('#lib .lb-new-smart').click();
+      assert.ok((await (await open_list('#lib .sv-order')).locator('.opt').allTextContents()).includes('plays'));
+      await page.keyboard.press('Escape');
+      await page.locator('#lib .sv-dlg').getByText('Cancel').click();
+      await page.locator('#lib button', { hasText: 'Folders...' }).click();
+      assert.equal(await (await open_list('#lib .lf-source')).locator('.opt').count(), await page.locator('#lib .lf-source option').count());
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+
   it('"Edit tags & art..." opens the tag editor on the selected songs', async () => {
     const { backend, view, page } = await open_library({
       tag_read: ({ path }) => ({ path, title: '', artist: '', album: '', album_artist: '', genre: '', year: '', track: '', art: '', art_info: '' }),
