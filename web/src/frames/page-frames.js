@@ -41,6 +41,12 @@ export function follow_player(webamp) {
   follow();
 }
 
+// Whether full-screen visuals run: the user asked to watch them, so Code
+// Rain falls there whether or not a song plays.
+export function full_screen_visuals() {
+  return document.body.classList.contains('saver');
+}
+
 export function set_drawing_in_software(on) {
   software = on;
 }

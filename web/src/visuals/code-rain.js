@@ -2,11 +2,11 @@
 // brighter with the bass, with a green flash and fresh columns on each beat.
 // Only the rows a column's head passed in a frame are drawn; the rest fades
 // under a translucent black cover. It draws on the page's frame clock while
-// a song plays, at most 30 frames a second when the page draws in software;
+// a song plays or it fills the screen, at most 30 frames a second when the page draws in software;
 // the frame budget (frame-budget.js) lowers the drawing size when frames run
 // long.
 
-import { page_clock, playing, rate } from '../frames/page-frames.js';
+import { full_screen_visuals, page_clock, playing, rate } from '../frames/page-frames.js';
 import { make_frame_budget } from './frame-budget.js';
 
 const RAIN_GLYPHS = Array.from({ length: 0xff9d - 0xff66 + 1 }, (_, i) => String.fromCharCode(0xff66 + i))
@@ -48,8 +48,8 @@ export class CodeRain {
     return this.loop != null;
   }
 
-  // Paused, the rain stands still; it draws once on a start, so a new
-  // canvas is not left empty.
+  // Paused in the visuals window, the rain stands still; it draws once on a
+  // start, so a new canvas is not left empty.
   start(parent) {
     if (this.canvas.parentNode !== parent) parent.appendChild(this.canvas);
     if (this.running) return;
@@ -57,7 +57,7 @@ export class CodeRain {
     let first = true;
     this.loop = page_clock().add({
       fps: rate(30),
-      wants: () => first || playing(),
+      wants: () => first || playing() || full_screen_visuals(),
       draw: (t) => {
         first = false;
         this.tick(t);

@@ -8,6 +8,7 @@ import { is_fullscreen, idle_seconds, keep_awake, set_fullscreen } from '../back
 import { current_analyser } from '../audio/audio-engine.js';
 import { place_cover_well } from '../cover/cover-well.js';
 import { CodeRain } from './code-rain.js';
+import { page_clock } from '../frames/page-frames.js';
 import { ui_settings } from '../settings/settings.js';
 import { load_presets_aside } from './presets-aside.js';
 
@@ -25,9 +26,12 @@ const EXIT_EVENTS = ['mousemove', 'mousedown', 'keydown', 'wheel'];
 const milkdrop_open = (state) => state.windows?.genWindows?.milkdrop?.open === true;
 
 // `store()` answers the player's store, null before the player exists;
-// `rain` is the full-screen code rain and `rain_host` its element.
+// `rain` is the full-screen code rain and `rain_host` its element;
+// `wake_frames` tells the page's frame clock that the visuals' loops, which
+// move while full-screen visuals run, want frames again.
 export function make_full_visuals({
   store, settings, rain, rain_host, body, place_well, is_fullscreen, set_fullscreen, now = () => performance.now(),
+  wake_frames = () => {},
 }) {
   let state = null;
   const ignore = () => {};
@@ -59,6 +63,7 @@ export function make_full_visuals({
       player.dispatch({ type: 'SET_MILKDROP_DESKTOP', enabled: true });
     }
     body.classList.add('saver');
+    wake_frames();
     place_well();
     return enter_full_screen(mine);
   }
@@ -186,6 +191,7 @@ export function install_visuals({ store }) {
     place_well: place_cover_well,
     is_fullscreen: is_fullscreen,
     set_fullscreen: set_fullscreen,
+    wake_frames: () => page_clock().wake(),
   });
   for (const type of EXIT_EVENTS) addEventListener(type, full.exit_on_input, { capture: true });
   const saver = make_screensaver({

@@ -51,10 +51,10 @@ const COUNT_FRAMES = () => {
 
 // The page with one song in its playlist in the layout a first start gets
 // (the visuals window open, the default backdrop), on a clock the test moves.
-async function first_start_page() {
+async function first_start_page(settings = {}) {
   const song = '/music/one.wav';
   const backend = new StandInBackEnd({
-    settings: JSON.stringify({ v: 4, libOpen: false, playlist: [{ p: song, t: 'ONE' }] }),
+    settings: JSON.stringify({ v: 4, libOpen: false, playlist: [{ p: song, t: 'ONE' }], ...settings }),
     files: { [song]: Buffer.alloc(0) },
   });
   const view = await open_page(backend, {
@@ -106,6 +106,26 @@ describe('the page\'s frames', () => {
       await player(page, 'pause');
       await page.waitForFunction(() => window.__fake_media.engine.status === 'PAUSED');
       assert.deepEqual(await frames_over(page, 10000), { frames: 0, vis: 0, pending: 0 }, 'paused in sight');
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+
+  // Full-screen visuals are asked for to be watched: Code Rain falls there
+  // while nothing plays, as it does in the visuals window only with a song.
+  it('are taken by full-screen Code Rain while the player is stopped', async () => {
+    const view = await first_start_page({ visMode: 'rain' });
+    const { page } = view;
+    try {
+      await page.evaluate(COUNT_FRAMES);
+      await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
+      assert.deepEqual(await frames_over(page, 10000), { frames: 0, vis: 0, pending: 0 }, 'stopped, nothing draws');
+
+      await page.evaluate(() => document.querySelector('#bar button.vis').click());
+      await page.waitForFunction(() => document.body.classList.contains('saver'));
+      const full = await frames_over(page, 2000);
+      assert.ok(full.frames > 10, `full-screen Code Rain falls (${JSON.stringify(full)})`);
       assert.deepEqual(view.errors, []);
     } finally {
       await view.close();
