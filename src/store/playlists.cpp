@@ -3,6 +3,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <fmt/format.h>
+
 #include <system_error>
 
 #include "store/json_check.hpp"
@@ -83,6 +85,12 @@ std::vector<std::string> pl_list() {
 Result<std::string> pl_save(std::string_view name, std::string_view data) {
   const std::string stored(first_chars(sanitize_playlist_name(name), kMaxStoredNameChars));
   if (stored.empty()) return fail("type a name first");
+  // pl_load reads no more than this: a larger playlist would be written and
+  // then never load again, so it is refused while the earlier file is intact.
+  if (data.size() > kSettingsTextLimit)
+    return fail(fmt::format("it is larger than the {} MiB that can be loaded back - an earlier playlist of "
+                            "that name is kept as it was",
+                            kSettingsTextLimit / kMiB));
   if (auto json = check_json_text(data); !json) return fail(json.error());
   auto dir = dj_playlists_dir();
   if (!dir) return fail(dir.error());

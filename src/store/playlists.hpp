@@ -24,7 +24,8 @@ std::string sanitize_playlist_name(std::string_view name);
 std::vector<std::string> pl_list();
 
 // Stores `data` (which must be JSON text) under the sanitised name cut to 60
-// characters, and answers that name.
+// characters, and answers that name. Fails, leaving an earlier file of that
+// name as it was, when `data` is larger than `pl_load` reads.
 Result<std::string> pl_save(std::string_view name, std::string_view data);
 
 // The stored text of the playlist, byte for byte.

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "support.hpp"
+#include "util/file_text.hpp"
 
 namespace velmo::store {
 namespace {
@@ -97,6 +98,29 @@ TEST_F(Playlists, SaveRefusesWhatItCannotStore) {
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error(), "type a name first");
   EXPECT_EQ(read_file(playlists() / "Keep.json"), "[\"old\"]");
+}
+
+// One size limit for both ways: the largest playlist that saves loads back,
+// and one byte more (still valid JSON) is refused with the old file kept.
+TEST_F(Playlists, APlaylistTooLargeToLoadIsNotSaved) {
+  // Blanks are the quickest JSON to check.
+  std::string largest(kSettingsTextLimit, ' ');
+  largest.front() = '[';
+  largest.back() = ']';
+  ASSERT_TRUE(pl_save("Big", largest));
+  auto loaded = pl_load("Big");
+  ASSERT_TRUE(loaded) << loaded.error();
+  EXPECT_EQ(loaded->size(), largest.size());
+
+  write_file(playlists() / "Big.json", "[\"old\"]");
+  largest += ' ';
+  auto refused = pl_save("Big", largest);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(),
+            "it is larger than the 32 MiB that can be loaded back - an earlier playlist of that name is kept "
+            "as it was");
+  EXPECT_EQ(read_file(playlists() / "Big.json"), "[\"old\"]");
+  EXPECT_EQ(names_in(playlists()), (std::set<std::string>{"Big.json"}));
 }
 
 TEST_F(Playlists, LoadLooksUpTheSanitisedNameWithoutTheCut) {

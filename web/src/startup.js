@@ -290,6 +290,7 @@ async function load_and_keep_settings(page) {
     get_settings: () => ui_settings,
     collect: (s) => page.webamp && collect_player_state(s, page.webamp.store.getState(), path_of_url),
     save: (text) => save_settings(text),
+    notify: (why) => show_notice(why, 'warn'),
     timers: { set_timeout: (f, ms) => setTimeout(f, ms), clear_timeout: (t) => clearTimeout(t) },
   }));
 }

@@ -93,9 +93,12 @@ export function on_setting(key, listener) {
 
 // Coalesces saves: one pending timer, and no write when the text has not
 // changed since the last save. `collect` folds the player's state in first.
-export function make_settings_saver({ get_settings, collect, save, timers, warn = console.warn }) {
+// A failure's text goes to `notify` once: every later change retries the
+// save, and the same refusal each time would bury the page in notices.
+export function make_settings_saver({ get_settings, collect, save, timers, warn = console.warn, notify = () => {} }) {
   let pending = null;
   let last_text = null;
+  let last_failure = null;
 
   function now() {
     if (pending != null) timers.clear_timeout(pending);
@@ -112,9 +115,14 @@ export function make_settings_saver({ get_settings, collect, save, timers, warn 
       sent = Promise.reject(e);
     }
     return sent.then(
-      () => undefined,
+      () => {
+        last_failure = null;
+      },
       (e) => {
         warn('save failed', e);
+        const why = String(e?.message ?? e);
+        if (why !== last_failure) notify(why);
+        last_failure = why;
         // Forget the failed text so the next timer or the quit tries again.
         if (last_text === text) last_text = null;
       },

@@ -55,16 +55,19 @@ describe('debounced save', () => {
     const settings = { v: 4, n: 0 };
     const sent = [];
     const warnings = [];
-    const saver = make_settings_saver({
+    const notices = [];
+    const rig = { clock, settings, sent, warnings, notices, fail };
+    rig.saver = make_settings_saver({
       get_settings: () => settings,
       save: async (text) => {
         sent.push(text);
-        if (fail) throw 'disk full';
+        if (rig.fail) throw rig.fail === true ? 'disk full' : rig.fail;
       },
       timers: clock.timers_env(),
       warn: (...a) => warnings.push(a),
+      notify: (why) => notices.push(why),
     });
-    return { clock, settings, sent, warnings, saver };
+    return rig;
   }
 
   it('two changes 1 s apart give one save 2 s after the first, holding both', () => {
@@ -99,6 +102,30 @@ describe('debounced save', () => {
     await saver.save_settings_now();
     assert.equal(sent.length, 2);
     assert.equal(warnings[0][0], 'save failed');
+  });
+
+  it('tells the user of a failure once, not on every retry of it', async () => {
+    const too_large = 'The settings are larger than 32 MiB and were not saved - the previous settings are kept';
+    const rig = saver_rig({ fail: too_large });
+    const change_and_save = () => {
+      rig.settings.n += 1;
+      return rig.saver.save_settings_now();
+    };
+    await change_and_save();
+    await change_and_save();
+    assert.equal(rig.sent.length, 2);
+    assert.deepEqual(rig.notices, [too_large]);
+
+    rig.fail = 'disk full';
+    await change_and_save();
+    assert.deepEqual(rig.notices, [too_large, 'disk full']);
+
+    // After a save that works, the same failure is news again.
+    rig.fail = false;
+    await change_and_save();
+    rig.fail = 'disk full';
+    await change_and_save();
+    assert.deepEqual(rig.notices, [too_large, 'disk full', 'disk full']);
   });
 
   it('folds the player state in before writing', async () => {
