@@ -13,7 +13,7 @@ begin_program_test "$@"
 data="$DATA_HOME/com.velmo.player"
 skins="$data/Skins"
 mkdir -p "$skins"
-hostile="$(dirname "$0")/../../web/test/fakes/hostile-skins.js"
+hostile="$(dirname "$0")/fakes/hostile-skin.mjs"
 node "$hostile" bomb "$skins/Bomb.wsz"
 node "$hostile" cut "$skins/Cut.wsz"
 

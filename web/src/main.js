@@ -1,4 +1,7 @@
 import './main.css';
+// The small menus' styles come with the page, not with popup-menu.js, which
+// unit tests load in node, where a stylesheet cannot be imported.
+import './dialogs/popup-menu.css';
 // The library's and the lyrics panel's styles come with the page: their
 // code loads after the player shows, and styles loaded with it would not apply.
 import './library/library.css';

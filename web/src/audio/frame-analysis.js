@@ -21,6 +21,7 @@ export function once_per_frame(analyser, frame = () => page_clock().frame) {
       readings.set(method, reading);
     }
     into.set(into.length < n ? reading.data.subarray(0, into.length) : reading.data);
+    return into;
   };
   const own = {
     getByteFrequencyData: shared('getByteFrequencyData', () => analyser.frequencyBinCount),

@@ -3,8 +3,6 @@
 // eject and clutter-bar menus): one open at a time, closed by a click on an
 // entry (which then runs), by a mouse-down anywhere outside or by Escape.
 
-import './popup-menu.css';
-
 let open_menu = null;
 
 export function close_popup() {

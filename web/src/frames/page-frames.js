@@ -11,10 +11,13 @@ let player = null;
 // unless told otherwise, and its lower rates cost nothing where it is wrong.
 let software = true;
 
+// Outside a page (the audio engine's unit runs) there is no document: the
+// clock then never counts as hidden.
 export function page_clock() {
   if (clock) return clock;
-  clock = make_frame_clock({ active: () => document.visibilityState !== 'hidden' });
-  document.addEventListener('visibilitychange', clock.wake);
+  const doc = globalThis.document;
+  clock = make_frame_clock({ active: () => doc?.visibilityState !== 'hidden' });
+  doc?.addEventListener('visibilitychange', clock.wake);
   return clock;
 }
 

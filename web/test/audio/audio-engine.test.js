@@ -367,7 +367,7 @@ describe('player contract', () => {
     assert.equal(engine._bands[60].gain.value, -12);
     assert.deepEqual([...engine._dry.outputs], [engine._balance]);
     assert.equal(engine._decks.current.url, 'a', 'the selected song is loaded');
-    assert.equal(engine.getAnalyser(), engine._analyser);
+    assert.equal(engine.getAnalyser(), analyser, 'readers keep the analyser they were given');
     assert.equal(analyser.fftSize, 1024, 'the stand-in now is the analyser');
     assert.equal(analyser.kind, 'analyser', 'read from the real analyser');
   });

@@ -3,7 +3,7 @@
 // bitmaps), the same bomb with its sizes declared small, a bitmap whose
 // header claims 18000 x 18000 pixels, and a download cut off half-way.
 // `node hostile-skins.js KIND FILE` writes one for the program tests.
-import { readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { constants, deflateRawSync } from 'node:zlib';
 
@@ -56,12 +56,3 @@ export const HOSTILE_SKINS = {
     return whole.subarray(0, Math.floor(whole.length * 0.6));
   },
 };
-
-if (process.argv[1] === fileURLToPath(import.meta.url)) {
-  const [kind, file] = process.argv.slice(2);
-  if (!HOSTILE_SKINS[kind] || !file) {
-    console.error(`usage: hostile-skins.js ${Object.keys(HOSTILE_SKINS).join('|')} FILE`);
-    process.exit(2);
-  }
-  writeFileSync(file, HOSTILE_SKINS[kind]());
-}
