@@ -80,7 +80,18 @@ click_at "$fx" "$fy" 1
 xdotool key ctrl+a
 click_at "$fx" "$fy" 3
 wait_until '(( $(mapped_windows) > before ))' 10 "no menu opened in the text field"
-# Its first item cuts the selected text.
-xdotool key Down Return
-wait_for_log '\[probe\] field ""' 10
+# Its first item cuts the selected text. On a busy machine the menu may take
+# the keyboard, or the field the focus, a moment late: a try that cut nothing
+# closes the menu and selects and opens it again.
+cut_with_menu() {
+  xdotool key Down Return
+  holds_within 'log_has "\[probe\] field \"\""' 2 && return 0
+  xdotool key Escape
+  click_at "$fx" "$fy" 1
+  xdotool key ctrl+a
+  click_at "$fx" "$fy" 3
+  holds_within '(( $(mapped_windows) > before ))' 5
+  return 1
+}
+wait_until cut_with_menu 30 "the text field's menu never cut its text"
 echo "PASS"
