@@ -22,7 +22,6 @@ const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // `lib` is what the folders need of the browser and the page:
 //   own: { roots, add_root, remove_root, scan, state } (the commands),
 //   source() / set_source(s), load(), is_loading(), last_input() (ms),
-//   keep_place() (answers a function that restores the list's place),
 //   set_status(text) (the browser's status text), page_status(text),
 //   modal() (the element dialogs open in), now() (ms).
 export function make_folders(lib) {
@@ -74,9 +73,7 @@ export function make_folders(lib) {
   // runs or while the user works in the panel.
   async function soft_reload() {
     if (busy()) return false;
-    const restore = lib.keep_place();
     await lib.load();
-    restore();
     return true;
   }
 

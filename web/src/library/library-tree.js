@@ -149,8 +149,12 @@ export class LibraryTree {
     el.append(head);
     if (!open) return { el, branch: null, lines: [], drawn: null };
     if (group === 'artists') el.append(this.host.artist_find());
+    const lines = this.lines_of(group);
+    // The branch has its full height before it is drawn, so a tree built
+    // again keeps its scroll place.
     const branch = element('div', 'lb-branch');
     branch.setAttribute('role', 'group');
+    branch.style.height = `${lines.length * LINE_H}px`;
     el.append(branch);
     if (group === 'smart') {
       const add = element('div', 'lb-node lb-new-smart', '+ New smart view...');
@@ -158,7 +162,7 @@ export class LibraryTree {
       el.append(add);
     }
     if (group === 'lists' && !nodes.length) el.append(element('div', 'lb-node lb-none', 'No saved playlists yet'));
-    return { el, branch, lines: this.lines_of(group), drawn: null };
+    return { el, branch, lines, drawn: null };
   }
 
   line(node) {

@@ -89,7 +89,6 @@ export class LibraryBrowser {
       load: () => this.load(),
       is_loading: () => this.loading,
       last_input: () => this.last_input,
-      keep_place: () => this.keep_place(),
       set_status: (text) => this.set_status(text),
       page_status: (text) => host.status(text),
       modal: () => this.parts.modal,
@@ -333,7 +332,12 @@ export class LibraryBrowser {
     return base_rows(this.listing, this.host.only_dv_folders());
   }
 
+  // The tree and list built again from the rows as they are now (a new
+  // listing, the saved playlists read, changed tags): the view the user is in
+  // keeps its selection and scroll place, whatever the rebuild's cause.
   rebuild() {
+    const node = this.current;
+    const restore = this.listing && this.view?.length ? this.keep_place() : null;
     this.nodes = build_views({
       rows: this.base(),
       listing: this.listing,
@@ -346,6 +350,7 @@ export class LibraryBrowser {
     if (!this.nodes.some((n) => n.id === this.current)) this.current = 'all';
     this.draw_tree();
     this.refilter();
+    if (restore && this.current === node) restore();
   }
 
   search_text(row) {
@@ -873,17 +878,22 @@ export class LibraryBrowser {
     this.plays.set(path, { n: count.n + 1, last: Math.floor(Date.now() / 1000) });
   }
 
-  // The list's scroll position and selected paths, put back after a reload.
+  // The list's scroll place, selected paths, anchor and cursor, put back on
+  // the rows the list holds after a rebuild.
   keep_place() {
     const top = this.parts.scroll.scrollTop;
     const paths = new Set(this.selected_rows().map((r) => r.p));
+    const anchor = this.view[this.anchor]?.p;
+    const cursor = this.view[this.cursor]?.p;
     return () => {
       this.scroll_list(top);
-      if (paths.size) {
-        this.selection = new Set(this.view.flatMap((r, i) => (paths.has(r.p) ? [i] : [])));
-        this.draw_rows();
-        this.write_count();
-      }
+      if (!paths.size && anchor === undefined && cursor === undefined) return;
+      const at = (path) => (path === undefined ? -1 : this.view.findIndex((r) => r.p === path));
+      this.selection = new Set(this.view.flatMap((r, i) => (paths.has(r.p) ? [i] : [])));
+      this.anchor = at(anchor);
+      this.cursor = at(cursor);
+      this.draw_rows();
+      this.write_count();
     };
   }
 

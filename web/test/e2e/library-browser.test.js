@@ -104,7 +104,7 @@ describe('library browser', () => {
     }
   });
 
-  it('LIBRARY and Alt+L hide and show the panel keeping its list, selection and scroll places', async () => {
+  it('LIBRARY and Alt+L hide and show the panel keeping its list, selection and scroll places, as a new reading does', async () => {
     const { backend, view, page } = await open_library();
     try {
       for (const group of ['Genres', 'Artists', 'Thumbs', 'BPM', 'Playlists']) await page.locator('#lib .lb-group', { hasText: group }).click();
@@ -130,6 +130,16 @@ describe('library browser', () => {
         assert.equal(await status(page), '3 selected of 300  [3:00]');
       }
       assert.equal(backend.names().filter((c) => c === 'library').length, loads, 'no second reading of the library');
+
+      // A reading of the listing (Refresh, a scan's end) keeps them as well,
+      // and a Shift-click afterwards extends from the same anchor.
+      await page.locator('#lib .lb-refresh').click();
+      let reads = 0;
+      await backend.wait_for('library', () => ++reads > loads);
+      await wait_status(page, /^3 selected of 300 {2}\[3:00\]$/);
+      assert.deepEqual(await places(), before);
+      await row(page, 108).click({ modifiers: ['Shift'] });
+      assert.deepEqual(await selected(page), [105, 106, 107, 108]);
       assert.deepEqual(view.errors, []);
     } finally {
       await view.close();

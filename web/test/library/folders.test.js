@@ -23,7 +23,6 @@ function stub({ source = 'own', states = [{ running: false, last: '' }], last_in
     load: async () => { calls.push('load'); },
     is_loading: () => lib.loading,
     last_input: () => last_input,
-    keep_place: () => { calls.push('keep'); return () => calls.push('restore'); },
     set_status: (text) => calls.push(`status ${text}`),
     page_status: (text) => calls.push(`line ${text}`),
     now: () => Date.now(),
@@ -70,7 +69,7 @@ describe('music folders', () => {
     assert.deepEqual(s.calls, ['load'], 'a later watch starts again');
   });
 
-  it('automatic reloads wait for 8 s without input, then keep the place', async (t) => {
+  it('automatic reloads wait for 8 s without input', async (t) => {
     t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: 100000 });
     const s = stub({ last_input: 95000 });
     assert.equal(await s.folders.soft_reload(), false);
@@ -80,7 +79,7 @@ describe('music folders', () => {
     s.lib.loading = false;
     assert.deepEqual(s.calls, []);
     assert.equal(await s.folders.soft_reload(), true);
-    assert.deepEqual(s.calls, ['keep', 'load', 'restore']);
+    assert.deepEqual(s.calls, ['load']);
   });
 
   it('following a change scans and waits for the scan before reloading, but not with Dravik\'s library', async (t) => {
@@ -89,10 +88,10 @@ describe('music folders', () => {
     const done = s.folders.follow_change();
     await run_for(t, 3000);
     assert.equal(await done, true);
-    assert.deepEqual(s.calls, ['scan', 'state', 'state', 'state', 'keep', 'load', 'restore']);
+    assert.deepEqual(s.calls, ['scan', 'state', 'state', 'state', 'load']);
 
     const dv = stub({ source: 'dv' });
     assert.equal(await dv.folders.follow_change(), true);
-    assert.deepEqual(dv.calls, ['keep', 'load', 'restore']);
+    assert.deepEqual(dv.calls, ['load']);
   });
 });
