@@ -52,35 +52,61 @@ export function hand_over_due(deck, seconds) {
 export class Decks {
   constructor(ctx, mix, env, handlers) {
     this._env = env;
+    this._ctx = ctx;
+    this._handlers = handlers;
     this._cur = 0;
     this._old = null;
     this._old_timer = null;
     this._gap_timer = null;
     this._fading = false;
-    this.all = [this._make_deck(ctx, mix, handlers), this._make_deck(ctx, mix, handlers)];
+    this.all = [this._make_deck(mix), this._make_deck(mix)];
   }
 
-  _make_deck(ctx, mix, handlers) {
+  _make_deck(mix) {
+    const deck = { audio: null, source: null, fresh: false, url: '', level: this._ctx.createGain(), gain: this._ctx.createGain() };
+    deck.level.connect(deck.gain);
+    deck.gain.connect(mix);
+    this._new_element(deck);
+    return deck;
+  }
+
+  // Gives the deck a media element of its own that has never held a song.
+  // The web view's audio source fails when a song has more channels than the
+  // one its element held before (mono, then stereo): its rendering thread
+  // reads the new channels before the page's thread has widened the source,
+  // and the page's process dies; it happens often while the page is busy
+  // drawing. A fresh element's source starts wide enough for any song.
+  _new_element(deck) {
+    const { _ctx: ctx, _handlers: handlers } = this;
+    const old = deck.audio;
+    if (old) {
+      deck.source.disconnect();
+      quietly(() => old.pause());
+      old.removeAttribute('src');
+      quietly(() => old.load());
+    }
     const audio = this._env.create_audio();
     audio.crossOrigin = 'anonymous';
     audio.preload = 'auto';
-    const deck = { audio, url: '', level: ctx.createGain(), gain: ctx.createGain() };
-    const source = ctx.createMediaElementSource(audio);
-    source.connect(deck.level);
-    deck.level.connect(deck.gain);
-    deck.gain.connect(mix);
-    const is_current = () => this.current === deck;
+    deck.audio = audio;
+    deck.fresh = true;
+    deck.source = ctx.createMediaElementSource(audio);
+    deck.source.connect(deck.level);
+    // Only the deck's own element speaks for it: one set aside may still
+    // deliver an event.
+    const heard = () => deck.audio === audio;
+    const is_current = () => heard() && this.current === deck;
     audio.addEventListener('timeupdate', () => is_current() && handlers.pass_on('timeupdate'));
     audio.addEventListener('durationchange', () => is_current() && handlers.pass_on('fileLoaded'));
     audio.addEventListener('playing', () => is_current() && handlers.pass_on('playing'));
     audio.addEventListener('ended', () => {
+      if (!heard()) return;
       if (this._old === deck) this._drop_old();
       else if (is_current()) handlers.ended();
     });
     audio.addEventListener('error', () => {
       if (is_current() && deck.url) handlers.failed();
     });
-    return deck;
   }
 
   get current() {
@@ -172,6 +198,8 @@ export class Decks {
   }
 
   load(deck, url) {
+    if (!deck.fresh) this._new_element(deck);
+    deck.fresh = false;
     deck.audio.src = url;
     deck.url = url;
     quietly(() => deck.audio.load());

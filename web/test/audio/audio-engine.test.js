@@ -311,6 +311,34 @@ describe('a play that has not started yet', () => {
   });
 });
 
+describe('media elements', () => {
+  it('a deck plays each song on an element that never held another, and the one set aside is silent and unheard', async () => {
+    const { clock, engine } = rig({ xfade: 0, durations: { a: 60, b: 60 } });
+    await engine.loadFromUrl('a', true);
+    const deck = deck_of(engine, 'a');
+    const first = deck.audio;
+    const first_source = deck.source;
+    assert.equal(clock.elements.length, 2, 'each deck starts with its own element');
+    clock.advance(1000);
+
+    await engine.loadFromUrl('b', true);
+    assert.equal(deck_of(engine, 'b'), deck, 'a plain change stays on the deck');
+    assert.notEqual(deck.audio, first);
+    assert.ok(first.paused);
+    assert.equal(first.src, '');
+    assert.deepEqual([...first_source.outputs], [], 'the old source is cut from the deck');
+    assert.deepEqual([...deck.source.outputs], [deck.level]);
+    assert.equal(deck.source.element, deck.audio);
+
+    const events = [];
+    for (const name of ['timeupdate', 'ended', 'playing']) engine.on(name, () => events.push(name));
+    for (const name of ['timeupdate', 'ended', 'playing']) first.fire(name);
+    assert.deepEqual(events, [], 'late events of the old element');
+    deck.audio.fire('timeupdate');
+    assert.deepEqual(events, ['timeupdate']);
+  });
+});
+
 describe('player contract', () => {
   it('maps volume, balance, preamp and bands; ignores unknown bands; bypasses the equalizer', () => {
     const { engine } = rig();
