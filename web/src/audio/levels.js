@@ -57,12 +57,14 @@ function load_gains(storage) {
 }
 
 // env: storage (getItem/setItem), fetch, decode (ArrayBuffer -> AudioBuffer),
-// probe_duration (url -> seconds, NaN when unknown), set_timeout, clear_timeout,
+// probe_duration (url -> seconds; NaN, 0 or Infinity when unknown), set_timeout, clear_timeout,
 // and optionally path_of_url (address -> song path or null).
 export function make_level_store(env) {
   const key_of = (url) => level_key(url, env.path_of_url);
   const gains = load_gains(env.storage);
   const inflight = new Map();
+  // Songs too long or too large to decode, not read again while the page lives.
+  const skipped = new Set();
   let tail = Promise.resolve();
   let auto = true;
   let reapply = () => {};
@@ -81,8 +83,12 @@ export function make_level_store(env) {
     }, SAVE_DELAY_MS);
   }
 
+  // Only a song known to be short enough is decoded: the web view gives a
+  // long variable-rate mp3 without a seek table a duration of 0 or none at
+  // first, and decoding an hour of it took gigabytes.
   async function measure(url) {
-    if (await env.probe_duration(url).catch(() => NaN) > MAX_LEVEL_SECONDS) return null;
+    const seconds = await env.probe_duration(url).catch(() => NaN);
+    if (!(seconds > 0 && seconds <= MAX_LEVEL_SECONDS)) return null;
     const res = await env.fetch(url);
     if (!res.ok) throw new Error(`HTTP ${res.status}`);
     if (Number(res.headers.get('content-length')) > MAX_LEVEL_BYTES) {
@@ -105,7 +111,10 @@ export function make_level_store(env) {
     } catch {
       return 1;
     }
-    if (gain == null) return 1;
+    if (gain == null) {
+      skipped.add(key);
+      return 1;
+    }
     gains.set(key, gain);
     save_soon();
     return gain;
@@ -129,6 +138,7 @@ export function make_level_store(env) {
     analyse(url) {
       const key = key_of(url);
       if (gains.has(key)) return Promise.resolve(gains.get(key));
+      if (skipped.has(key)) return Promise.resolve(1);
       if (inflight.has(key)) return inflight.get(key);
       const p = tail.then(() => run(url, key));
       tail = p;
@@ -139,21 +149,36 @@ export function make_level_store(env) {
   };
 }
 
-// The media element reads only the header to learn the duration.
+// The media element reads only the header to learn the duration. A duration
+// of 0 or Infinity at first is the web view's "not known yet": it is read
+// again until a real one comes, Infinity standing if none does.
+const PROBE_MS = 10000;
+const PROBE_POLL_MS = 250;
+
 function probe_duration(url) {
   return new Promise((resolve) => {
     const a = document.createElement('audio');
     let timer = null;
+    let poll = null;
     const done = (v) => {
       clearTimeout(timer);
+      clearInterval(poll);
       a.removeAttribute('src');
       a.load();
       resolve(v);
     };
-    timer = setTimeout(() => done(NaN), 10000);
+    const known = () => {
+      const d = a.duration;
+      if (Number.isFinite(d) && d > 0) done(d);
+    };
+    timer = setTimeout(() => done(a.duration === Infinity ? Infinity : NaN), PROBE_MS);
     a.preload = 'metadata';
     a.crossOrigin = 'anonymous';
-    a.addEventListener('loadedmetadata', () => done(a.duration), { once: true });
+    a.addEventListener('loadedmetadata', () => {
+      known();
+      poll ??= setInterval(known, PROBE_POLL_MS);
+    }, { once: true });
+    a.addEventListener('durationchange', known);
     a.addEventListener('error', () => done(NaN), { once: true });
     a.src = url;
   });

@@ -69,16 +69,33 @@ describe('level store', () => {
     const clock = new FakeClock();
     const big = { ok: true, headers: { get: () => String(301 * 1024 * 1024) }, arrayBuffer: async () => assert.fail('read') };
     const cases = {
-      missing: level_rig({}).env,
+      missing: level_rig({}, { probe_duration: async () => 60 }).env,
       long_by_header: level_rig({ x: decoded([0.5]) }, { probe_duration: async () => 31 * 60 }).env,
-      long_after_decode: level_rig({ x: decoded([0.5], 31 * 60) }).env,
-      large: { ...level_rig({}).env, fetch: async () => big },
+      long_after_decode: level_rig({ x: decoded([0.5], 31 * 60) }, { probe_duration: async () => 29 * 60 }).env,
+      large: { ...level_rig({}, { probe_duration: async () => 60 }).env, fetch: async () => big },
     };
+    // A long variable-rate mp3 without a seek table has no duration at first,
+    // or 0: it is not even read.
+    const unknown = Object.fromEntries([NaN, 0, Infinity].map((d) => [d, level_rig({ x: decoded([0.5]) }, { probe_duration: async () => d })]));
+    for (const [d, rig] of Object.entries(unknown)) cases[`duration ${d}`] = rig.env;
     for (const [what, env] of Object.entries(cases)) {
       const store = make_level_store({ storage: memory_storage(), ...clock.timers_env(), ...env });
       assert.equal(await store.analyse('x'), 1, what);
       assert.equal(store.cached('x'), undefined, what);
     }
+    for (const [d, rig] of Object.entries(unknown)) assert.deepEqual(rig.fetched, [], `duration ${d}`);
+
+    // A song found too long after decoding is not decoded again; a failed
+    // read is tried again.
+    const long = level_rig({ x: decoded([0.5], 31 * 60) }, { probe_duration: async () => 29 * 60 });
+    const failing = level_rig({}, { probe_duration: async () => 60 });
+    for (const rig of [long, failing]) {
+      const store = make_level_store({ storage: memory_storage(), ...clock.timers_env(), ...rig.env });
+      await store.analyse('x');
+      await store.analyse('x');
+    }
+    assert.deepEqual(long.fetched, ['x']);
+    assert.deepEqual(failing.fetched, ['x', 'x']);
   });
 
   it('a store that does not parse starts empty; only numbers are taken', () => {

@@ -15,7 +15,7 @@ export function level_rig(songs, extra = {}) {
       return { ok: true, headers: { get: () => null }, arrayBuffer: async () => ({ byteLength: 10, url }) };
     },
     decode: async (data) => songs[data.url],
-    probe_duration: async () => NaN,
+    probe_duration: async (url) => songs[url]?.duration ?? NaN,
     ...extra,
   };
   return { env, fetched };
