@@ -114,9 +114,15 @@ export function budgeted_butterchurn(butterchurn, {
       let loaded_at = 0;
       let output = canvas.getContext?.('2d') ?? null;
 
+      // The visualizer draws into a new texture at each new size and never
+      // deletes the one it leaves, so every change of size (the budget's,
+      // the window's) would keep a picture's worth of memory for good.
       const apply_size = (size_opts) => {
         drawn_scale = budget.scale;
+        const renderer = inner.renderer;
+        const left = renderer?.targetTexture;
         inner.setRendererSize(scaled(asked.width, drawn_scale), scaled(asked.height, drawn_scale), size_opts);
+        if (left && renderer.targetTexture !== left) renderer.gl?.deleteTexture(left);
       };
       // The visualizer copies its picture to the canvas at its own size; the
       // canvas's transform stretches it over the whole canvas. A resize of the

@@ -117,7 +117,12 @@ function fake_butterchurn(clock, full_cost, setup_ms) {
         sizes: [],
         audio: null,
         connectAudio(node) { this.audio = node; },
-        setRendererSize(w, h) { this.size = [w, h]; this.sizes.push([w, h]); },
+        setRendererSize(w, h) {
+          // As the library does: a new target texture at each new size.
+          if (this.renderer && (this.size[0] !== w || this.size[1] !== h)) this.renderer.targetTexture = `texture ${this.sizes.length + 1}`;
+          this.size = [w, h];
+          this.sizes.push([w, h]);
+        },
         loadPreset(p) {
           this.loaded.push(p);
           clock.t += p.compile_ms ?? 0;
@@ -208,6 +213,17 @@ describe('budgeted visualizer', () => {
     assert.deepEqual(inner.size, [400, 300]);
     vis.setRendererSize(800, 600);
     assert.deepEqual(inner.size, [400, 300]);
+  });
+
+  it('deletes the texture the visualizer leaves at each change of size', () => {
+    const { vis, inner } = setup({ renderer: 'Mesa Intel(R) UHD Graphics 620' });
+    const deleted = [];
+    inner.renderer = { targetTexture: 'texture 0', gl: { deleteTexture: (t) => deleted.push(t) } };
+    vis.setRendererSize(1000, 700);
+    vis.setRendererSize(1000, 700);
+    vis.setRendererSize(800, 600);
+    assert.equal(inner.renderer.targetTexture, 'texture 3');
+    assert.deepEqual(deleted, ['texture 0', 'texture 1'], 'each texture left once, and never the one in use');
   });
 
   it('keeps the size asked for by the player and passes other calls on', () => {
