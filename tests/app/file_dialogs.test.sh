@@ -55,6 +55,10 @@ echo "-- a path typed after a while comes back to the playlist"
 # Longer than a command may take before it counts as slow, or as stuck.
 wait_for_log '\[probe\] \+ FILES pressed ([4-9]|[0-9]{2,}) s ago' 20
 activate_window "$dialog" || fail "the dialog did not take the focus"
+# Ctrl+L opens the location field and gives it the keys at once; a path typed
+# into the file list opens it only with its first character, and on a busy
+# machine some of the characters typed meanwhile were lost.
+xdotool key ctrl+l
 xdotool type --delay 30 "$song"
 xdotool key Return
 wait_for_log '\[probe\] rows .*Typed song' 20
