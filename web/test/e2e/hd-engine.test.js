@@ -189,9 +189,11 @@ describe('the HD engine', () => {
       const neon = sheet_data_url('hd/neon/MAIN.png');
       await page.waitForFunction(() => document.documentElement.style.getPropertyValue('--ac-00ff3c') === '#0dff46');
       // Wait until the main window shows the neon sheet, then check that nothing else follows.
+      // A sheet read just before the engine swapped it out is already freed
+      // when it is drawn: that reading counts as not yet.
       const shows_neon = async () => {
         const url = (await rules_of(page, 'vel-hd')).find((r) => r.selector === '#webamp #main-window')?.url;
-        return url ? (await compare(page, url, neon)).equal : false;
+        return url ? (await compare(page, url, neon).catch(() => ({ equal: false }))).equal : false;
       };
       const deadline = Date.now() + 15000;
       while (!(await shows_neon())) {
