@@ -264,7 +264,10 @@ export class LibraryBrowser {
       this.listing = listing ?? {};
       this.plays = play_counts(counts);
       this.parts.dv.hidden = source === 'own' && !this.listing.server;
-      this.rebuild();
+      // Another source is another list: it starts at its top.
+      const same_source = source === this.listing_source;
+      this.listing_source = source;
+      this.rebuild({ keep_place: same_source });
       this.load_lists(true);
       this.report_dead();
       this.report_error();
@@ -335,9 +338,9 @@ export class LibraryBrowser {
   // The tree and list built again from the rows as they are now (a new
   // listing, the saved playlists read, changed tags): the view the user is in
   // keeps its selection and scroll place, whatever the rebuild's cause.
-  rebuild() {
+  rebuild({ keep_place = true } = {}) {
     const node = this.current;
-    const restore = this.listing && this.view?.length ? this.keep_place() : null;
+    const restore = keep_place && this.listing && this.view?.length ? this.keep_place() : null;
     this.nodes = build_views({
       rows: this.base(),
       listing: this.listing,

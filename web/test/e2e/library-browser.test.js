@@ -486,6 +486,24 @@ describe('library browser', () => {
     }
   });
 
+  it('a change of source shows the new list from its top, with nothing selected', async () => {
+    const { backend, view, page } = await open_library();
+    try {
+      await page.locator('#lib .lb-scroll').evaluate((el) => { el.scrollTop = 2000; });
+      await row(page, 105).click();
+      await page.locator('#lib button', { hasText: 'Folders...' }).click();
+      const before = await page.evaluate(() => document.querySelector('#lib .lf-source').value);
+      const other = before === 'dv' ? 'own' : 'dv';
+      await page.locator('#lib .lf-source').selectOption(other);
+      await backend.wait_for('library', (a) => a.source === other);
+      await wait_status(page, /^300 tracks/);
+      assert.equal(await page.locator('#lib .lb-scroll').evaluate((el) => el.scrollTop), 0);
+      assert.deepEqual(await selected(page), []);
+    } finally {
+      await view.close();
+    }
+  });
+
   it('a first start without music folders opens MUSIC FOLDERS; a folder added while on Dravik\'s library makes it both', async () => {
     let roots = [];
     const { backend, view, page } = await open_library({
