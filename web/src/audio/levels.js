@@ -85,10 +85,12 @@ export function make_level_store(env) {
 
   // Only a song known to be short enough is decoded: the web view gives a
   // long variable-rate mp3 without a seek table a duration of 0 or none at
-  // first, and decoding an hour of it took gigabytes.
+  // first, and decoding an hour of it took gigabytes. A duration not learnt
+  // counts as a failed analysis, tried again when the song next loads.
   async function measure(url) {
     const seconds = await env.probe_duration(url).catch(() => NaN);
-    if (!(seconds > 0 && seconds <= MAX_LEVEL_SECONDS)) return null;
+    if (!(seconds > 0)) throw new Error('the duration is not known');
+    if (seconds > MAX_LEVEL_SECONDS) return null;
     const res = await env.fetch(url);
     if (!res.ok) throw new Error(`HTTP ${res.status}`);
     if (Number(res.headers.get('content-length')) > MAX_LEVEL_BYTES) {

@@ -86,16 +86,19 @@ describe('level store', () => {
     for (const [d, rig] of Object.entries(unknown)) assert.deepEqual(rig.fetched, [], `duration ${d}`);
 
     // A song found too long after decoding is not decoded again; a failed
-    // read is tried again.
+    // read, or a duration not learnt, is tried again.
     const long = level_rig({ x: decoded([0.5], 31 * 60) }, { probe_duration: async () => 29 * 60 });
     const failing = level_rig({}, { probe_duration: async () => 60 });
-    for (const rig of [long, failing]) {
+    let probes = 0;
+    const unknown_then_known = level_rig({ x: decoded([0.5]) }, { probe_duration: async () => (probes++ ? 60 : NaN) });
+    for (const rig of [long, failing, unknown_then_known]) {
       const store = make_level_store({ storage: memory_storage(), ...clock.timers_env(), ...rig.env });
       await store.analyse('x');
       await store.analyse('x');
     }
     assert.deepEqual(long.fetched, ['x']);
     assert.deepEqual(failing.fetched, ['x', 'x']);
+    assert.deepEqual(unknown_then_known.fetched, ['x'], 'read once its duration is known');
   });
 
   it('a store that does not parse starts empty; only numbers are taken', () => {
