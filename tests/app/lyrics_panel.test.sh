@@ -91,7 +91,8 @@ start_velmo "$velmo"
 wait_for_log '\[probe\] panel open at start' 40
 wait_for_log '\[probe\] lines of Band & Co - first: alpha\|beta\|gamma\|delta\|epsilon$' 20
 wait_for_log '\[probe\] cur moved from [a-z]+ to [a-z]+$' 20
-wait_for_log '\[probe\] fetched for Band & Co - second: second one\|two$' 20
+wait_for_log '\[probe\] (fetched for|failed)' 30
+log_has '\[probe\] fetched for Band & Co - second: second one\|two$' || fail "$(grep '\[probe\]' "$(log_file)")"
 [[ "$(cat "$songs/second song.lrc")" == $'[00:01.00] second one\r\n[00:02.00] two' ]] ||
   fail "second song.lrc holds $(od -c "$songs/second song.lrc")"
 

@@ -43,7 +43,10 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
       menu_item('SAVE...').click();
       await probeWaitFor(() => document.querySelector('.te-dlg input'), 10000, 'SAVE PLAYLIST');
       await answer('Cancel');
-      await log(`after Cancel the dialog is ${document.querySelector('.te-dlg input') ? 'open' : 'closed'}`);
+      // The saved list as the back end reads it, before the probe goes on to
+      // save over it.
+      const kept = await window.__vel.invoke('pl_load', { name: 'Mix' });
+      await log(`after Cancel the dialog is ${document.querySelector('.te-dlg input') ? 'open' : 'closed'}, Mix holds ${kept}`);
       await answer('Save over it');
       const notice = await probeWaitFor(() => document.querySelector('#vel-notice.on')?.textContent, 10000, 'the notice');
       await log(`after Save over it: ${notice}`);
@@ -57,8 +60,9 @@ JS
 start_velmo "$velmo"
 wait_for_log 'main window shown' 30
 wait_for_log '\[probe\] asked: A playlist called "mix" is already saved\. Save over it\?' 30
-wait_for_log '\[probe\] after Cancel the dialog is open' 10
-[[ "$(cat "$lists/Mix.json")" == '[]' ]] || fail "Cancel wrote the playlist: $(cat "$lists/Mix.json")"
+wait_for_log '\[probe\] after Cancel the dialog is open, Mix holds' 10
+log_has '\[probe\] after Cancel the dialog is open, Mix holds \[\]$' ||
+  fail "Cancel wrote the playlist: $(grep 'after Cancel' "$(log_file)")"
 wait_for_log '\[probe\] after Save over it: Saved playlist "Mix" \(1 song\)' 30
 log_has '\[probe\] failed' && fail "the probe failed"
 ls "$lists"
