@@ -75,6 +75,7 @@ export function create_lyrics_state({ host, cmd, view, timers }) {
     cut: false,
     cur: -1,
     fetching: false,
+    fetch_path: '',
     view: 'show',
     auto_path: '',
     scan: null,
@@ -98,7 +99,8 @@ export function create_lyrics_state({ host, cmd, view, timers }) {
     view.redraw();
     if (!path) return;
     const stored = await cmd.get(path).catch(() => null);
-    if (s.path !== path) return;
+    // A GET pressed while the stored lyrics were read has the newer answer.
+    if (s.path !== path || s.lines.length || (s.fetching && s.fetch_path === path)) return;
     take_text(stored?.text);
     view.redraw();
     if (!s.lines.length && host.get().auto && path !== s.auto_path && !s.fetching) {
@@ -113,6 +115,7 @@ export function create_lyrics_state({ host, cmd, view, timers }) {
     const now = host.now();
     if (!now?.path || s.fetching) return;
     s.fetching = true;
+    s.fetch_path = now.path;
     view.redraw();
     try {
       const found = await cmd.fetch(now);

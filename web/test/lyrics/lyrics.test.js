@@ -59,7 +59,7 @@ describe('parse_lrc', () => {
 const flush = () => new Promise((ok) => setImmediate(ok));
 
 // The panel's logic with a recording host, fake commands and a fake clock.
-function rig({ settings = {}, stored = {}, fetch = () => deferred().promise, scan_items: items } = {}) {
+function rig({ settings = {}, stored = {}, fetch = () => deferred().promise, scan_items: items, read = null } = {}) {
   const notices = [];
   const calls = [];
   const timers = [];
@@ -81,6 +81,7 @@ function rig({ settings = {}, stored = {}, fetch = () => deferred().promise, sca
   const cmd = {
     get: async (path) => {
       calls.push(['get', path]);
+      if (read) return read(path);
       return { text: stored[path] ?? '', synced: false, src: '', file: '' };
     },
     save: async (path, text) => {
@@ -167,6 +168,16 @@ describe('fetching', () => {
     await fetching;
     assert.deepEqual(r.lyr.state.lines, [{ t: 2, s: 'bee' }]);
     assert.deepEqual(r.notices, [['ok', 'Lyrics saved beside the song: A']]);
+  });
+
+  test('GET pressed while the stored lyrics are still being read keeps what it found', async () => {
+    const stored = deferred();
+    const r = rig({ read: () => stored.promise, fetch: async () => ({ text: 'found', synced: false, src: 'lrclib', file: '/m/a.lrc' }) });
+    await r.play('/m/a.mp3');
+    await r.lyr.fetch();
+    stored.resolve({ text: '', synced: false, src: '', file: '' });
+    await flush();
+    assert.deepEqual(r.lyr.state.lines, [{ t: null, s: 'found' }]);
   });
 
   test('without a song, GET does nothing and MUSIC asks for one', async () => {
