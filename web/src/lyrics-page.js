@@ -8,6 +8,9 @@ import { emit, listen } from './back-end/bridge.js';
 import { LyricsPanel } from './lyrics/lyrics.js';
 
 let now = null;
+// The panel follows the main page's hand-overs: they come while a song
+// plays and after each change of the player.
+const followers = [];
 let settings = { on: true, viz: false, auto: false, site: '' };
 const send = (event, payload) => Promise.resolve(emit(event, payload)).catch(() => {});
 
@@ -21,6 +24,7 @@ const host = {
     settings = { ...settings, ...keys, on: true };
     send('lyr-set', keys);
   },
+  follow: (fn) => followers.push(fn),
   fill: true,
   no_visuals: true,
 };
@@ -28,6 +32,7 @@ const host = {
 Promise.resolve(listen('lyr-now', (hand_over) => {
   now = hand_over?.now ?? null;
   settings = { ...(hand_over?.set ?? {}), on: true };
+  for (const fn of followers) fn();
 })).catch(() => {});
 
 LyricsPanel(host).open(true);

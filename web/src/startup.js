@@ -32,6 +32,7 @@ import { sync_titles } from './playlist/playlist-tags.js';
 import { recycle_songs } from './playlist/playlist-recycling.js';
 import { install_playlist_controls } from './playlist/playlist-controls.js';
 import { install_late_keys } from './player/late-keys.js';
+import { follow_playback } from './player/follow-playback.js';
 import { install_tooltips } from './dialogs/tooltips.js';
 import { drop_songs, drop_target } from './playlist/playlist-rows.js';
 import { HdSkinEngine } from './skins/hd-engine.js';
@@ -199,6 +200,7 @@ function lyrics_host(page, scan_items) {
         pos: media.timeElapsed || 0,
       };
     },
+    follow: (fn, ms) => follow_playback(page.webamp.store, ms, fn),
     notice: show_notice,
     open_url: (url) => open_url(url),
     get: () => ({ ...defaults, ...(ui_settings.lyr ?? {}) }),
@@ -320,7 +322,7 @@ async function start_library(page) {
     import('./library/endless.js'),
   ]);
   page.library = new LibraryBrowser(panel, page.host);
-  setInterval(() => endless_tick(page), 4000);
+  follow_playback(page.webamp.store, 4000, () => endless_tick(page));
   after_first_load(page, {
     title_lookup,
     sync_titles,
@@ -548,17 +550,23 @@ function follow_player_window(webamp, save_then_quit) {
   follow_plays(webamp);
 }
 
-function start_polls(page) {
+// The page's regular turns run while a song plays; a paused or stopped
+// player changes only when the user acts, so they then follow its changes
+// instead of waking the page.
+async function start_polls(page, listen) {
   const { webamp } = page;
   const enqueued = make_enqueued_poll({
     take_enqueued: () => take_present_files({ take: take_enqueued, exists, warn: (text) => show_notice(text, 'warn') }),
     is_playing: () => is_playing(webamp),
     add_paths: (paths, play) => add_paths(webamp, paths, play),
   });
-  every(1000, () => {
+  // The back end says when a later start has handed files over; the files
+  // of this start's own command line are taken at once.
+  await listen('vel-enqueued', () => { enqueued().catch(() => {}); });
+  enqueued().catch(() => {});
+  follow_playback(webamp.store, 1000, () => {
     refresh_strip();
     refresh_thumb_marks();
-    return enqueued();
   });
   // The keep-awake request follows the player at once, not only at the tick.
   webamp.store.subscribe(() => follow_playing(is_playing(webamp)));
@@ -628,7 +636,7 @@ async function run_start(page, listen) {
   const save_then_quit = await save_on_changes_and_close(page, listen);
   start_update_checks();
   follow_player_window(webamp, save_then_quit);
-  start_polls(page);
+  await start_polls(page, listen);
   follow_window_and_keys(page);
   // What the first picture does not show loads in the page's idle time:
   // the lyrics panel, then the library.

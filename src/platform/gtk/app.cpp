@@ -267,6 +267,9 @@ int on_command_line(GApplication*, GApplicationCommandLine* cmdline, gpointer da
   if (p.windows) p.windows->run_off_main(collect);
   else collect();
   diag::write_diag_line(fmt::format("a second start handed over {} file(s)", added));
+  // The page takes pending files when told, so an idle page is not woken
+  // to ask.
+  if (added > 0 && p.windows) p.windows->emit_to_all("vel-enqueued", "null");
   if (GtkWindow* main_window = p.windows ? p.windows->find("main") : nullptr) unminimise(main_window);
   return 0;
 }

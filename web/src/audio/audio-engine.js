@@ -76,6 +76,7 @@ export function make_audio_engine(settings, env = browser_env()) {
       this._ctx = null;
       this._listeners = new Map();
       this._status = 'STOPPED';
+      this._tick = null;
       this._early_ended = false;
       this._eq_on = true;
       this._restart_if_stalled = make_stall_watch(env.now);
@@ -133,14 +134,14 @@ export function make_audio_engine(settings, env = browser_env()) {
           this._emit(event);
         },
         ended: () => {
-          this._status = 'STOPPED';
+          this._set_status('STOPPED');
           if (!this._early_ended) this._emit('ended');
           this._early_ended = false;
           this._rest_when_silent();
         },
         // The playlist then goes on to the next song.
         failed: () => {
-          this._status = 'STOPPED';
+          this._set_status('STOPPED');
           this._emit('ended');
           this._rest_when_silent();
         },
@@ -154,9 +155,20 @@ export function make_audio_engine(settings, env = browser_env()) {
       env.page?.addEventListener('pointerdown', this._wake, true);
       env.page?.addEventListener('keydown', this._wake, true);
 
-      this._tick = env.set_interval(() => this._on_tick(), TICK_MS);
       this._apply_early();
       this._rest_when_silent();
+    }
+
+    // The tick only serves a playing song, so a paused or stopped player
+    // does not wake the page at all.
+    _set_status(status) {
+      this._status = status;
+      if (status === 'PLAYING') {
+        this._tick ??= env.set_interval(() => this._on_tick(), TICK_MS);
+      } else if (this._tick !== null) {
+        env.clear_interval(this._tick);
+        this._tick = null;
+      }
     }
 
     _wake_audio() {
@@ -237,7 +249,7 @@ export function make_audio_engine(settings, env = browser_env()) {
       this.start_audio();
       this._wake_audio();
       const started = this._decks.play(this._status === 'STOPPED');
-      this._status = 'PLAYING';
+      this._set_status('PLAYING');
       this._emit('timeupdate');
       try {
         await started;
@@ -250,7 +262,7 @@ export function make_audio_engine(settings, env = browser_env()) {
       if (!this._ctx) return;
       this._decks.settle();
       this._decks.pause();
-      this._status = 'PAUSED';
+      this._set_status('PAUSED');
       this._emit('timeupdate');
       this._rest_when_silent();
     }
@@ -259,7 +271,7 @@ export function make_audio_engine(settings, env = browser_env()) {
       if (!this._ctx) return;
       this._decks.settle();
       this._decks.stop();
-      this._status = 'STOPPED';
+      this._set_status('STOPPED');
       this._early_ended = false;
       this._emit('timeupdate');
       this._rest_when_silent();
@@ -304,7 +316,7 @@ export function make_audio_engine(settings, env = browser_env()) {
       if (auto_play) {
         await this.play();
       } else if (this._status === 'PLAYING') {
-        this._status = 'STOPPED';
+        this._set_status('STOPPED');
       }
     }
 
@@ -355,7 +367,7 @@ export function make_audio_engine(settings, env = browser_env()) {
     dispose() {
       this._listeners.clear();
       if (!this._ctx) return;
-      env.clear_interval(this._tick);
+      this._set_status('STOPPED');
       this._decks.release();
       env.page?.removeEventListener('pointerdown', this._wake, true);
       env.page?.removeEventListener('keydown', this._wake, true);

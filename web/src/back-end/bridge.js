@@ -39,7 +39,8 @@ function seconds(ms, decimals) {
 // The logger of one page. `send(cmd, args, options)` is the bridge's invoke,
 // `now()` the wall clock in ms, `storage()` the page's local storage (or a
 // stand-in), `time_text(ms)` the local time of day, `on_send(cmd, promise)`
-// the button feedback.
+// the button feedback; with `timers` ({ set_interval, clear_interval }) it
+// runs `track_stuck` itself every second while a command waits.
 export function create_logger({
   send,
   now = Date.now,
@@ -47,10 +48,12 @@ export function create_logger({
   view = 'main',
   time_text = (ms) => new Date(ms).toLocaleTimeString(),
   on_send = () => {},
+  timers = null,
 }) {
   const in_flight = new Map();
   const stuck_key = `diag.stuck.${view}`;
   let next_call = 1;
+  let tracking = null;
 
   function call(cmd, args, options) {
     try {
@@ -69,7 +72,10 @@ export function create_logger({
     const timed = !WAITS_ON_USER.has(cmd);
     const id = next_call++;
     const started = now();
-    if (timed) in_flight.set(id, { cmd, t: started });
+    if (timed) {
+      in_flight.set(id, { cmd, t: started });
+      if (timers) tracking ??= timers.set_interval(track_stuck, TRACK_EVERY_MS);
+    }
     const promise = call(cmd, args, options);
     const settled = () => {
       in_flight.delete(id);
@@ -85,9 +91,13 @@ export function create_logger({
     return promise;
   }
 
-  // Runs every second: keeps the stuck record while a command waits too long,
-  // and reports the recovery once nothing is stuck.
+  // Runs every second while commands wait: keeps the stuck record while one
+  // waits too long, and reports the recovery once nothing is stuck.
   function track_stuck() {
+    if (!in_flight.size && tracking !== null) {
+      timers.clear_interval(tracking);
+      tracking = null;
+    }
     try {
       const t = now();
       let oldest = null;
@@ -152,6 +162,7 @@ const logger = create_logger({
   send: invoke,
   view: view_name(globalThis.location?.href),
   on_send: feedback.track,
+  timers: { set_interval: (f, ms) => setInterval(f, ms), clear_interval: (t) => clearInterval(t) },
 });
 
 export const invoke_logged = logger.invoke_logged;
@@ -159,7 +170,6 @@ export const diag_line = logger.diag_line;
 
 function install_page() {
   logger.report_last_run();
-  setInterval(logger.track_stuck, TRACK_EVERY_MS);
   window.addEventListener('error', (event) => diag_line(error_line(event)));
   window.addEventListener('unhandledrejection', (event) => diag_line(rejection_line(event.reason)));
   if (document.body) install_feedback();

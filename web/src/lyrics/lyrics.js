@@ -96,6 +96,7 @@ export function LyricsPanel(host) {
   let overlay_text = null;
   let overlay_frame = null;
   let hand_over = null;
+  let scan_timer = null;
 
   const lyr = create_lyrics_state({
     host,
@@ -120,10 +121,11 @@ export function LyricsPanel(host) {
     viz() {
       host.set({ viz: !host.get().viz });
       redraw();
+      tick();
     },
     popout() {
       host.popout();
-      hand_over ??= setInterval(() => {
+      hand_over ??= host.follow(() => {
         Promise.resolve(emit('lyr-now', { now: host.now(), set: host.get() })).catch(() => {});
       }, HAND_OVER_MS);
       host.set({ on: false });
@@ -216,6 +218,7 @@ export function LyricsPanel(host) {
   // The paste and settings views are built once as they open, so what the
   // user types survives the redraws around it.
   function redraw() {
+    follow_scan();
     title.textContent = panel_title(s.song, s.scan);
     buttons.viz?.classList.toggle('on', Boolean(host.get().viz));
     if (s.view === drawn_view && s.view !== 'show') return;
@@ -229,6 +232,7 @@ export function LyricsPanel(host) {
   }
 
   function scan_changed() {
+    follow_scan();
     title.textContent = panel_title(s.song, s.scan);
     if (!scan_box || s.view !== 'set') return;
     const status = scan_status(s.scan);
@@ -316,7 +320,9 @@ export function LyricsPanel(host) {
 
   function set_shown(on) {
     box.hidden = !on;
-    if (on) redraw();
+    if (!on) return;
+    redraw();
+    tick();
   }
 
   function tick() {
@@ -327,10 +333,18 @@ export function LyricsPanel(host) {
     }
     lyr.tick();
   }
-  setInterval(tick, TICK_MS);
-  setInterval(() => {
-    if (!box.hidden && (s.view === 'set' || s.scan?.running)) lyr.read_scan();
-  }, SCAN_READ_MS);
+  host.follow(tick, TICK_MS);
+
+  // The scan's progress is read while it can be seen: the settings view is
+  // open or a scan runs in the shown panel.
+  function follow_scan() {
+    if (scan_timer !== null || box.hidden || (s.view !== 'set' && !s.scan?.running)) return;
+    scan_timer = setTimeout(async () => {
+      await lyr.read_scan();
+      scan_timer = null;
+      follow_scan();
+    }, SCAN_READ_MS);
+  }
 
   if (!host.fill) {
     const heard = (event, handler) => Promise.resolve(listen(event, handler)).catch(() => {});
@@ -338,6 +352,7 @@ export function LyricsPanel(host) {
       if (!change || typeof change !== 'object') return;
       const { on: _on, ...keys } = change;
       host.set(keys);
+      tick();
     });
     heard('lyr-open', (url) => {
       if (typeof url === 'string') host.open_url(url);

@@ -2,7 +2,7 @@
 // is playing, the music fades out and the player pauses. It lives in memory
 // only; every start begins with it off.
 
-export const SLEEP_STEP_MS = 500;
+const SLEEP_STEP_MS = 500;
 const SONG_FADE_S = 8;
 const TIMER_FADE_S = 30;
 const TIMER_MARGIN_S = 0.6;
@@ -17,11 +17,22 @@ function sleep_notice(minutes) {
 
 // `player()` answers null or { playing, duration, elapsed, volume, xfade,
 // set_volume(v), pause() }; `now()` is the wall clock in ms; `stopped()` runs
-// when the timer paused the music.
-export function make_sleep_timer({ player, now = () => Date.now(), notice, stopped = () => {} }) {
+// when the timer paused the music. It ticks only while it is set.
+export function make_sleep_timer({ player, now = () => Date.now(), notice, stopped = () => {}, timers = globalThis }) {
   let deadline = 0;
   let end_of_song = false;
   let saved_volume = -1;
+  let ticking = null;
+
+  function follow() {
+    const armed = deadline > 0 || end_of_song;
+    if (armed) {
+      ticking ??= timers.setInterval(tick, SLEEP_STEP_MS);
+    } else if (ticking !== null) {
+      timers.clearInterval(ticking);
+      ticking = null;
+    }
+  }
 
   function restore(p) {
     if (saved_volume >= 0) p?.set_volume(saved_volume);
@@ -32,6 +43,7 @@ export function make_sleep_timer({ player, now = () => Date.now(), notice, stopp
     restore(player());
     end_of_song = minutes === -1;
     deadline = minutes > 0 ? now() + minutes * 60000 : 0;
+    follow();
     notice(sleep_notice(minutes));
   }
 
@@ -59,6 +71,7 @@ export function make_sleep_timer({ player, now = () => Date.now(), notice, stopp
     restore(p);
     deadline = 0;
     end_of_song = false;
+    follow();
     stopped();
     notice('Sleep timer: the music stopped');
   }

@@ -6,6 +6,7 @@
 
 import { page_box } from '../layout/page-box.js';
 import { current_index } from './playlist.js';
+import { follow_playback } from '../player/follow-playback.js';
 import { in_playlist, playlist_focus } from './playlist-focus.js';
 import { open_playlist_menu } from './playlist-menu.js';
 import { create_row_finder } from './playlist-rows.js';
@@ -154,9 +155,9 @@ export function install_playlist_mouse(ctx) {
   }, true);
 
   // The playing song stays the second row once the playlist is left alone.
-  setInterval(() => {
+  follow_playback(webamp.store, FOLLOW_MS, () => {
     if (Date.now() - playlist_focus.last_activity < LEFT_ALONE_MS) return;
     const index = current_index(webamp.store.getState().playlist);
     if (index >= 0) scroll_to_top(webamp, Math.max(0, index - 1));
-  }, FOLLOW_MS);
+  });
 }

@@ -11,7 +11,7 @@ import { show_notice } from '../top-bar/messages.js';
 import { edit_playing_song, install_player_menus } from '../player/player-menus.js';
 import { track_path } from '../playlist/playlist-editing.js';
 import { ui_settings } from '../settings/settings.js';
-import { SLEEP_STEP_MS, make_sleep_timer } from '../player/sleep-timer.js';
+import { make_sleep_timer } from '../player/sleep-timer.js';
 import { make_thumb_marks } from '../playlist/thumb-marks.js';
 import { on_thumbs_changed } from '../library/thumbs.js';
 import { install_visuals_window } from '../visuals/visuals-window.js';
@@ -58,6 +58,5 @@ export function install_extras(page) {
   install_cover_well(() => edit_playing_song(page));
   install_player_menus(page);
   install_visuals_window(() => page.webamp?.store ?? null);
-  setInterval(sleep.tick, SLEEP_STEP_MS);
   on_thumbs_changed(refresh_thumb_marks);
 }

@@ -20,7 +20,6 @@ const INPUT_GRACE_MS = 1200;
 const JITTER_PX = 12;
 // The idle reading settles after the start before it may end the visuals.
 const IDLE_GRACE_MS = 2500;
-const WINDOW_RAIN_CHECK_MS = 400;
 const EXIT_EVENTS = ['mousemove', 'mousedown', 'keydown', 'wheel'];
 
 const milkdrop_open = (state) => state.windows?.genWindows?.milkdrop?.open === true;
@@ -164,6 +163,7 @@ function make_window_rain({ settings, full, rain, doc = document }) {
     const canvas = doc.querySelector('#webamp .gen-window canvas:not(.code-rain)');
     if (settings().visMode === 'rain' && canvas && !full.running) {
       const parent = canvas.parentNode;
+      if (rain.running && rain.canvas.parentNode === parent) return;
       if (getComputedStyle(parent).position === 'static') parent.style.position = 'relative';
       rain.start(parent);
     } else if (rain.running) {
@@ -202,7 +202,12 @@ export function install_visuals({ store }) {
     full,
   });
   const window_rain = make_window_rain({ settings, full, rain: new CodeRain(current_analyser) });
-  setInterval(window_rain, WINDOW_RAIN_CHECK_MS);
+  // Besides the VIS choice (the menu's own call), the rain follows the
+  // visuals window's canvas coming and going and full-screen visuals
+  // starting or ending (the body's class).
+  new MutationObserver(window_rain).observe(document.body, {
+    childList: true, subtree: true, attributes: true, attributeFilter: ['class'],
+  });
   page_visuals = { full, saver, window_rain };
 }
 

@@ -231,6 +231,28 @@ describe('sound output at rest', () => {
     engine._wake();
     assert.equal(state(), 'suspended', 'a click while stopped leaves it resting');
   });
+
+  it('keeps no timer of its own once paused, stopped or at the end of the list', async () => {
+    const { clock, engine, live } = rig({ xfade: 0, durations: { a: 10 } });
+    const settled = () => {
+      clock.advance(3100);
+      return clock.timers.size;
+    };
+    assert.equal(settled(), 0, 'never played');
+    await engine.loadFromUrl('a', true);
+    clock.advance(1000);
+    assert.ok(clock.timers.size > 0, 'a playing song is watched');
+    engine.pause();
+    assert.equal(settled(), 0, 'paused');
+    await engine.play();
+    engine.stop();
+    assert.equal(settled(), 0, 'stopped');
+    live.can_advance = false;
+    await engine.play();
+    clock.advance(11000);
+    assert.equal(engine._status, 'STOPPED');
+    assert.equal(settled(), 0, 'the last song ended');
+  });
 });
 
 describe('stuck player', () => {

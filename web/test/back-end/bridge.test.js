@@ -165,6 +165,39 @@ describe('stuck tracker', () => {
     assert.deepEqual(back.lines, ['[main] recovered: library was waiting 9.5 s (1 command(s) waiting at once)']);
   });
 
+  test('with timers of its own it ticks only while commands wait, and once more to report the recovery', async () => {
+    const back = fake_back_end();
+    const storage = memory_storage();
+    let t = 0;
+    const ticking = new Map();
+    let next_id = 1;
+    const logger = create_logger({
+      send: back.send,
+      now: () => t,
+      storage: () => storage,
+      timers: {
+        set_interval: (fn) => { ticking.set(next_id, fn); return next_id++; },
+        clear_interval: (id) => ticking.delete(id),
+      },
+    });
+    const tick = () => [...ticking.values()].forEach((fn) => fn());
+    logger.invoke_logged('diag_log', { text: 'x' });
+    logger.invoke_logged('pick_files', {});
+    assert.equal(ticking.size, 0, 'nothing timed waits');
+    logger.invoke_logged('library', {});
+    logger.invoke_logged('plays', {});
+    assert.equal(ticking.size, 1, 'one tick for every waiting command');
+    t = 4000;
+    tick();
+    assert.ok(storage.getItem('diag.stuck.main'));
+    for (const call of back.calls.slice(1)) call.resolve([]);
+    await flush();
+    tick();
+    assert.equal(ticking.size, 0);
+    assert.equal(storage.getItem('diag.stuck.main'), null);
+    assert.match(back.lines.at(-1), /recovered: library/);
+  });
+
   test('names the oldest stuck command and counts everything in flight', async () => {
     const { clock, storage, logger } = setup();
     logger.invoke_logged('net_join', {});

@@ -184,8 +184,14 @@ describe('the update check', () => {
 describe('the sleep timer', () => {
   const rig = ({ duration = 200, xfade = 0, volume = 80 } = {}) => {
     const r = { clock: 0, elapsed: 0, volume, playing: true, paused: 0, notices: [], stopped: 0, volume_calls: 0 };
+    r.ticking = new Set();
+    let next_id = 1;
     const timer = make_sleep_timer({
       now: () => r.clock,
+      timers: {
+        setInterval: () => { r.ticking.add(next_id); return next_id++; },
+        clearInterval: (id) => r.ticking.delete(id),
+      },
       player: () => ({
         playing: r.playing, duration, elapsed: r.elapsed, volume: r.volume, xfade,
         set_volume: (v) => { r.volume = v; r.volume_calls++; },
@@ -212,6 +218,7 @@ describe('the sleep timer', () => {
     assert.deepEqual(a.r.at(10.4), { calls: 3, volume: 80, paused: 1 });
     assert.deepEqual(a.r.notices, ['Sleep: the music stops softly at the end of this song', 'Sleep timer: the music stopped']);
     assert.equal(a.r.stopped, 1);
+    assert.equal(a.r.ticking.size, 0, 'no tick once it has stopped the music');
 
     const b = rig({ duration: 2 });
     b.timer.set(-1);
@@ -227,12 +234,16 @@ describe('the sleep timer', () => {
 
   it('fades a timer over its last 30 s and restores the volume when changed mid-fade', () => {
     const { r, timer } = rig({ volume: 60 });
+    assert.equal(r.ticking.size, 0, 'no tick before it is set');
+    timer.set(20);
     timer.set(15);
     assert.equal(r.notices.at(-1), 'Sleep: the music fades out and stops in 15 min');
     r.clock = 15 * 60000 - 15600;
     timer.tick();
     assert.equal(r.volume, 30);
+    assert.equal(r.ticking.size, 1, 'one tick while set, however often it is set');
     timer.set(0);
+    assert.equal(r.ticking.size, 0, 'no tick while off');
     assert.equal(r.volume, 60);
     assert.equal(r.notices.at(-1), 'Sleep timer off');
     r.clock = 15 * 60000;
