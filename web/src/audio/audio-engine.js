@@ -99,7 +99,7 @@ export function make_audio_engine(settings, env = browser_env()) {
       this._analyser.smoothingTimeConstant = 0;
       this._volume = ctx.createGain();
       this._mix.connect(this._dry);
-      this._dry.connect(this._preamp);
+      this._eq_through = null;
 
       this._bands = {};
       let prev = this._preamp;
@@ -113,6 +113,7 @@ export function make_audio_engine(settings, env = browser_env()) {
         this._bands[hz] = f;
       });
       prev.connect(this._balance);
+      this._route_eq();
       // The analyser sees the signal after equalizer and balance but before
       // the volume, so the visuals do not depend on the volume.
       this._balance.connect(this._volume);
@@ -331,8 +332,12 @@ export function make_audio_engine(settings, env = browser_env()) {
     }
 
     setPreamp(v) {
-      if (!this._ctx) this._early.preamp = v;
-      else this._preamp.gain.value = Math.pow(10, slider_db(v) / 20);
+      if (!this._ctx) {
+        this._early.preamp = v;
+        return;
+      }
+      this._preamp.gain.value = Math.pow(10, slider_db(v) / 20);
+      this._route_eq();
     }
 
     setEqBand(band, v) {
@@ -341,21 +346,35 @@ export function make_audio_engine(settings, env = browser_env()) {
         return;
       }
       const f = this._bands[band];
-      if (f) f.gain.value = slider_db(v);
+      if (!f) return;
+      f.gain.value = slider_db(v);
+      this._route_eq();
     }
 
     disableEq() {
       this._eq_on = false;
-      if (!this._ctx) return;
-      this._dry.disconnect();
-      this._dry.connect(this._balance);
+      if (this._ctx) this._route_eq();
     }
 
     enableEq() {
       this._eq_on = true;
-      if (!this._ctx) return;
+      if (this._ctx) this._route_eq();
+    }
+
+    // The equalizer's way in: its preamp, or past it when it is off or flat.
+    // A flat equalizer changes nothing, so the sound then skips its eleven
+    // nodes and the audio thread does not run them.
+    _eq_in() {
+      return this._eq_through ? this._preamp : this._balance;
+    }
+
+    _route_eq() {
+      const flat = this._preamp.gain.value === 1 && Object.values(this._bands).every((f) => f.gain.value === 0);
+      const through = this._eq_on && !flat;
+      if (through === this._eq_through) return;
+      this._eq_through = through;
       this._dry.disconnect();
-      this._dry.connect(this._preamp);
+      this._dry.connect(this._eq_in());
     }
 
     // Before the graph exists, a stand-in that reads silence and becomes the
@@ -381,10 +400,10 @@ export function make_audio_engine(settings, env = browser_env()) {
     }
 
     // The effect goes in where the decks' signal would: into the equalizer,
-    // or past it when it is off.
+    // or past it when it is off or flat.
     nono(seconds = 1) {
       if (this._status !== 'PLAYING') return false;
-      return this._nono.start(seconds, this._dry, this._eq_on ? this._preamp : this._balance);
+      return this._nono.start(seconds, this._dry, this._eq_in());
     }
   };
 }

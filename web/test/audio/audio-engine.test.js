@@ -379,6 +379,23 @@ describe('player contract', () => {
     assert.deepEqual([...engine._dry.outputs], [engine._preamp]);
   });
 
+  it('lets the sound skip a flat equalizer, and sends it through once any slider leaves the middle', () => {
+    const { engine } = rig();
+    const way_in = () => [...engine._dry.outputs];
+    assert.deepEqual(way_in(), [engine._balance], 'flat from the start');
+    engine.setEqBand(170, 51);
+    assert.deepEqual(way_in(), [engine._preamp], 'one band raised');
+    engine.setEqBand(170, 50);
+    assert.deepEqual(way_in(), [engine._balance], 'back to flat');
+    engine.setPreamp(49);
+    assert.deepEqual(way_in(), [engine._preamp], 'preamp lowered');
+    engine.disableEq();
+    assert.deepEqual(way_in(), [engine._balance], 'off');
+    engine.setPreamp(50);
+    engine.enableEq();
+    assert.deepEqual(way_in(), [engine._balance], 'on again but flat');
+  });
+
   it('keeps what the player sets before the graph exists and applies it when the graph is built', async () => {
     const clock = new FakeClock();
     let contexts = 0;
