@@ -33,6 +33,7 @@ import { recycle_songs } from './playlist/playlist-recycling.js';
 import { install_playlist_controls } from './playlist/playlist-controls.js';
 import { install_late_keys } from './player/late-keys.js';
 import { follow_playback } from './player/follow-playback.js';
+import { follow_paused_blink } from './player/paused-blink.js';
 import { install_tooltips } from './dialogs/tooltips.js';
 import { drop_songs, drop_target } from './playlist/playlist-rows.js';
 import { HdSkinEngine } from './skins/hd-engine.js';
@@ -397,6 +398,7 @@ async function start_player(page, options) {
 // ask for: the window shows the player once, as it stays.
 async function apply_look(page) {
   follow_player(page.webamp);
+  follow_paused_blink(page.webamp.store, document.getElementById('webamp'));
   apply_skin_look();
   await start_layout(() => page.webamp);
   note_phase('laid_out');

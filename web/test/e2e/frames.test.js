@@ -106,6 +106,17 @@ describe('the page\'s frames', () => {
       await player(page, 'pause');
       await page.waitForFunction(() => window.__fake_media.engine.status === 'PAUSED');
       assert.deepEqual(await frames_over(page, 10000), { frames: 0, vis: 0, pending: 0 }, 'paused in sight');
+      // The paused time blinks without an animation that would redraw the
+      // page at every display frame.
+      const running = () => page.evaluate(() => document.getAnimations().filter((a) => a.playState === 'running').length);
+      assert.equal(await running(), 0, 'no animation runs while paused');
+      const time_opacity = () => page.evaluate(() => getComputedStyle(document.querySelector('#webamp .webamp-status #time')).opacity);
+      const seen = [];
+      for (let i = 0; i < 4; i++) {
+        await page.clock.runFor(1000);
+        seen.push(await time_opacity());
+      }
+      assert.deepEqual(new Set(seen), new Set(['0', '1']), `the paused time blinks (${seen})`);
       assert.deepEqual(view.errors, []);
     } finally {
       await view.close();
