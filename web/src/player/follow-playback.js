@@ -1,13 +1,14 @@
 // Following what plays without waking an idle page: `fn` runs every `ms`
-// while the player plays, and otherwise once after each change of the
-// player's state (a song chosen, a seek, a pause), since a paused or stopped
-// player moves only when the user acts. Changes that come together run `fn`
-// once. Answers the function that ends the following.
+// while the player plays; otherwise a change of the player's state (a song
+// chosen, a seek, a pause) has it run once, `ms` after the first change of a
+// burst, since a paused or stopped player moves only when the user acts and a
+// window drag changes the state at every move. Answers the function that ends
+// the following.
 export function follow_playback(store, ms, fn, timers = globalThis) {
   let every = null;
-  let queued = false;
+  let once = null;
   const run_once = () => {
-    queued = false;
+    once = null;
     fn();
   };
   const follow = () => {
@@ -19,16 +20,15 @@ export function follow_playback(store, ms, fn, timers = globalThis) {
       timers.clearInterval(every);
       every = null;
     }
-    if (!queued) {
-      queued = true;
-      queueMicrotask(run_once);
-    }
+    once ??= timers.setTimeout(run_once, ms);
   };
   const unsubscribe = store.subscribe(follow);
   follow();
   return () => {
     unsubscribe();
-    if (every !== null) timers.clearInterval(every);
+    timers.clearInterval(every);
+    timers.clearTimeout(once);
     every = null;
+    once = null;
   };
 }
