@@ -23,14 +23,18 @@ Status check_decode_limit(uint64_t max_bytes, uint64_t width, uint64_t height, u
 
 // libvips -------------------------------------------------------------------------
 
-bool vips_ready() {
-  static const bool ready = [] {
-    if (VIPS_INIT("velmo") != 0) return false;
+const VipsLibrary* vips_ready() {
+  static const VipsLibrary* const ready = []() -> const VipsLibrary* {
+    const VipsLibrary* vips = load_vips_library();
+    // The check VIPS_INIT makes: the library speaks the interface these
+    // headers describe.
+    if (!vips || vips->version(3) - vips->version(5) != VIPS_LIBRARY_CURRENT - VIPS_LIBRARY_AGE) return nullptr;
+    if (vips->init("velmo") != 0) return nullptr;
     // Only the loaders named below ever run, and none that is not fit for
     // pictures from outside; decoded images are never reused.
-    vips_block_untrusted_set(TRUE);
-    vips_cache_set_max(0);
-    return true;
+    vips->block_untrusted_set(TRUE);
+    vips->cache_set_max(0);
+    return vips;
   }();
   return ready;
 }
@@ -39,39 +43,42 @@ namespace {
 
 using VipsBufferLoad = int (*)(void*, size_t, VipsImage**, ...);
 
-VipsBufferLoad vips_loader(PictureFormat format) {
+VipsBufferLoad vips_loader(const VipsLibrary& vips, PictureFormat format) {
   switch (format) {
     case PictureFormat::Jpeg:
-      return vips_jpegload_buffer;
+      return vips.jpegload_buffer;
     case PictureFormat::Png:
-      return vips_pngload_buffer;
+      return vips.pngload_buffer;
     case PictureFormat::Gif:
-      return vips_gifload_buffer;
+      return vips.gifload_buffer;
     default:
-      return vips_webpload_buffer;
+      return vips.webpload_buffer;
   }
 }
 
 }  // namespace
 
 VipsImagePtr vips_load(std::string_view bytes, PictureFormat format) {
-  if (!vips_ready()) return nullptr;
+  const VipsLibrary* vips = vips_ready();
+  if (!vips) return nullptr;
   VipsImage* loaded = nullptr;
-  const int failed = vips_loader(format)(const_cast<char*>(bytes.data()), bytes.size(), &loaded, "access",
+  const int failed = vips_loader(*vips, format)(const_cast<char*>(bytes.data()), bytes.size(), &loaded, "access",
                                          VIPS_ACCESS_SEQUENTIAL, "fail_on", VIPS_FAIL_ON_WARNING, nullptr);
   VipsImagePtr image(loaded);
   return failed ? nullptr : std::move(image);
 }
 
 Status check_decode_limit(uint64_t max_bytes, VipsImage* image) {
-  const int width = vips_image_get_width(image);
-  const int height = vips_image_get_height(image);
-  const uint64_t pixel_bytes = uint64_t(vips_image_get_bands(image)) * vips_format_sizeof(vips_image_get_format(image));
+  const VipsLibrary& v = vips();
+  const int width = v.image_get_width(image);
+  const int height = v.image_get_height(image);
+  const uint64_t pixel_bytes = uint64_t(v.image_get_bands(image)) * v.format_sizeof(v.image_get_format(image));
   return check_decode_limit(max_bytes, width > 0 ? width : 0, height > 0 ? height : 0, pixel_bytes);
 }
 
 std::string take_vips_error() {
-  char* copy = vips_error_buffer_copy();
+  const VipsLibrary* vips = vips_ready();
+  char* copy = vips ? vips->error_buffer_copy() : nullptr;
   std::string text = copy ? copy : "";
   g_free(copy);
   std::ranges::replace(text, '\n', ' ');

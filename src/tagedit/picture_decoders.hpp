@@ -4,7 +4,6 @@
 // JPEG, PNG, GIF and WebP through libvips with untrusted loaders blocked,
 // BMP through gdk-pixbuf's BMP loader alone.
 #include <gdk-pixbuf/gdk-pixbuf.h>
-#include <vips/vips.h>
 
 #include <cstdint>
 #include <memory>
@@ -12,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "tagedit/vips_library.hpp"
 #include "util/result.hpp"
 
 namespace velmo::tagedit {
@@ -33,8 +33,11 @@ struct GObjectUnref {
 };
 using VipsImagePtr = std::unique_ptr<VipsImage, GObjectUnref>;
 
-// Starts libvips once; false when it cannot start.
-bool vips_ready();
+// Loads and starts libvips once; null when it cannot.
+const VipsLibrary* vips_ready();
+
+// The started library, for code holding an image vips_load made.
+inline const VipsLibrary& vips() { return *vips_ready(); }
 
 // The header of a JPEG, PNG, GIF or WebP picture; its pixels are decoded when
 // asked for, top to bottom, and a decoder warning (damaged data) fails them.

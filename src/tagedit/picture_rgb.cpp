@@ -22,26 +22,27 @@ VipsImagePtr then(VipsImagePtr image, Op op) {
 // The bands as 8-bit sRGB: CMYK converted, alpha dropped, grey spread to
 // three channels, 16-bit samples shifted down.
 VipsImagePtr to_rgb8(VipsImagePtr image) {
-  if (vips_image_get_interpretation(image.get()) == VIPS_INTERPRETATION_CMYK)
-    image = then(std::move(image), [](VipsImage* in, VipsImage** out) {
-      return vips_colourspace(in, out, VIPS_INTERPRETATION_sRGB, nullptr);
+  const VipsLibrary& v = vips();
+  if (v.image_get_interpretation(image.get()) == VIPS_INTERPRETATION_CMYK)
+    image = then(std::move(image), [&v](VipsImage* in, VipsImage** out) {
+      return v.colourspace(in, out, VIPS_INTERPRETATION_sRGB, nullptr);
     });
   if (!image) return nullptr;
-  if (vips_image_get_bands(image.get()) < 3) {
-    image = then(std::move(image), [](VipsImage* in, VipsImage** out) {
+  if (v.image_get_bands(image.get()) < 3) {
+    image = then(std::move(image), [&v](VipsImage* in, VipsImage** out) {
       VipsImage* grey = nullptr;
-      if (vips_extract_band(in, &grey, 0, nullptr) != 0) return -1;
+      if (v.extract_band(in, &grey, 0, nullptr) != 0) return -1;
       VipsImage* three[] = {grey, grey, grey};
-      const int r = vips_bandjoin(three, out, 3, nullptr);
+      const int r = v.bandjoin(three, out, 3, nullptr);
       g_object_unref(grey);
       return r;
     });
-  } else if (vips_image_get_bands(image.get()) > 3) {
+  } else if (v.image_get_bands(image.get()) > 3) {
     image = then(std::move(image),
-                 [](VipsImage* in, VipsImage** out) { return vips_extract_band(in, out, 0, "n", 3, nullptr); });
+                 [&v](VipsImage* in, VipsImage** out) { return v.extract_band(in, out, 0, "n", 3, nullptr); });
   }
-  return then(std::move(image), [](VipsImage* in, VipsImage** out) {
-    return vips_cast(in, out, VIPS_FORMAT_UCHAR, "shift", TRUE, nullptr);
+  return then(std::move(image), [&v](VipsImage* in, VipsImage** out) {
+    return v.cast(in, out, VIPS_FORMAT_UCHAR, "shift", TRUE, nullptr);
   });
 }
 
@@ -49,21 +50,24 @@ Status vips_rows(std::string_view bytes, PictureFormat format, RgbRows& out, uin
   VipsImagePtr image = vips_load(bytes, format);
   if (!image) return fail(take_vips_error());
   if (auto fits = check_decode_limit(max_bytes, image.get()); !fits) return fits;
-  const int width = vips_image_get_width(image.get());
-  const int height = vips_image_get_height(image.get());
+  const VipsLibrary& v = vips();
+  const int width = v.image_get_width(image.get());
+  const int height = v.image_get_height(image.get());
   const VipsImagePtr rgb = to_rgb8(std::move(image));
   if (!rgb) return fail(take_vips_error());
 
   // A strip at a time, in this thread: the decoder's errors reach us without
   // fail, where libvips' thread pool can lose one.
-  const std::unique_ptr<VipsRegion, GObjectUnref> region(vips_region_new(rgb.get()));
+  const std::unique_ptr<VipsRegion, GObjectUnref> region(v.region_new(rgb.get()));
   out.begin(width, height);
   constexpr int kStrip = 16;
   for (int top = 0; top < height; top += kStrip) {
     VipsRect strip{0, top, width, std::min(kStrip, height - top)};
-    if (vips_region_prepare(region.get(), &strip) != 0) return fail(take_vips_error());
+    if (v.region_prepare(region.get(), &strip) != 0) return fail(take_vips_error());
+    // Each row starts at the region's left edge, the picture's: the address
+    // VIPS_REGION_ADDR gives, without the library calls it makes.
     for (int y = strip.top; y < strip.top + strip.height; ++y)
-      out.row(reinterpret_cast<const uint8_t*>(VIPS_REGION_ADDR(region.get(), 0, y)));
+      out.row(reinterpret_cast<const uint8_t*>(region->data + (y - region->valid.top) * VIPS_REGION_LSKIP(region.get())));
   }
   return {};
 }

@@ -13,13 +13,14 @@ namespace {
 // without fail, where libvips' thread pool can lose one, and the picture is
 // never held whole.
 bool decodes_whole(VipsImage* image) {
-  const std::unique_ptr<VipsRegion, GObjectUnref> region(vips_region_new(image));
-  const int width = vips_image_get_width(image);
-  const int height = vips_image_get_height(image);
+  const VipsLibrary& v = vips();
+  const std::unique_ptr<VipsRegion, GObjectUnref> region(v.region_new(image));
+  const int width = v.image_get_width(image);
+  const int height = v.image_get_height(image);
   constexpr int kStrip = 16;
   for (int top = 0; top < height; top += kStrip) {
     VipsRect strip{0, top, width, std::min(kStrip, height - top)};
-    if (vips_region_prepare(region.get(), &strip) != 0) return false;
+    if (v.region_prepare(region.get(), &strip) != 0) return false;
   }
   return true;
 }
@@ -28,15 +29,16 @@ std::optional<PictureSize> vips_size(std::string_view bytes, PictureFormat forma
                                      uint64_t whole_decode_bytes) {
   const VipsImagePtr image = vips_load(bytes, format);
   if (!image) {
-    vips_error_clear();
+    if (const VipsLibrary* library = vips_ready()) library->error_clear();
     return std::nullopt;
   }
-  const int width = vips_image_get_width(image.get());
-  const int height = vips_image_get_height(image.get());
+  const VipsLibrary& v = vips();
+  const int width = v.image_get_width(image.get());
+  const int height = v.image_get_height(image.get());
   const bool whole = check_decode_limit(max_bytes, image.get()) &&
                      (check_decode_limit(whole_decode_bytes, image.get()) ? decodes_whole(image.get())
                                                                           : container_is_whole(bytes, format));
-  vips_error_clear();
+  v.error_clear();
   if (!whole) return std::nullopt;
   return PictureSize{width, height};
 }

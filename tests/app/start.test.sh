@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program starts: the splash shows, the hidden main page loads, lays out
 # and runs its timers and animation frames, and its first command reaches the
-# back end's log. The web views' drawing is chosen from the machine's GL
+# back end's log, without loading the picture decoders' library. The web views' drawing is chosen from the machine's GL
 # renderer here (the other tests force software): a software renderer, as
 # behind the test display, never gets hardware drawing.
 set -euo pipefail
@@ -17,4 +17,7 @@ wait_for_log "web views: (software|hardware) drawing" 10
   fail "a software renderer got hardware drawing"
 # The main page starts while hidden, with a real viewport (not 0x0).
 wait_for_log "\[main\] page started [1-9][0-9]+x[1-9][0-9]+" 20
+# The picture decoders' library is loaded when a picture is first decoded,
+# not with the program: a start that decodes none never maps it.
+! grep -q "/libvips" "/proc/$VELMO_PID/maps" || fail "libvips was loaded at start"
 cat "$(log_file)"; echo "PASS"
