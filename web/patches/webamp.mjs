@@ -158,6 +158,12 @@ export const CHANGES = [
     find: 'const e=()=>{g.render(),A=window.requestAnimationFrame(e)};return e(),()=>{null!=A&&window.cancelAnimationFrame(A)}}',
     put: `A=${HOOK}.visuals_loop(()=>g.render());return()=>A()}`,
   },
+  {
+    why: 'the visuals window measures the page once, when it first draws: the measuring, which makes the web view '
+      + 'lay the whole page out at once, ran again at every drawing of the window, though only the first answer is used',
+    find: 'const[A,e]=_.useState(sm()),t=_.useCallback(()=>{},[]);',
+    put: 'const[A,e]=_.useState(sm),t=_.useCallback(()=>{},[]);',
+  },
 ];
 
 function count(text, part) {
