@@ -35,6 +35,9 @@ struct WindowConfig {
   Rgba background;
   bool focus;
   bool skip_taskbar;
+  // The window whose page's web process this one's page runs in, when it
+  // exists; empty: a process of its own.
+  std::string_view shares_process_of = {};
 };
 
 const Identity& identity();

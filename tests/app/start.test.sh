@@ -1,15 +1,27 @@
 #!/usr/bin/env bash
 # The program starts: the splash shows, the hidden main page loads, lays out
 # and runs its timers and animation frames, and its first command reaches the
-# back end's log, without loading the picture decoders' library. The web views' drawing is chosen from the machine's GL
-# renderer here (the other tests force software): a software renderer, as
-# behind the test display, never gets hardware drawing.
+# back end's log, with the splash's page in the player page's web process and
+# without loading the picture decoders' library. The web views' drawing is
+# chosen from the machine's GL renderer here (the other tests force
+# software): a software renderer, as behind the test display, never gets
+# hardware drawing.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
 unset VELMO_WEBVIEW_DRAWING
 
 start_velmo "$velmo"
+# The splash's page starts in the player page's web process: one web process
+# for the two pages until the player page has started.
+most=0
+count_web_processes() {
+  local now; now="$(pgrep -c -P "$VELMO_PID" WebKitWebProces || true)"
+  ((now > most)) && most=$now
+  log_has "\[main\] page started"
+}
+wait_until count_web_processes 20 "the main page did not start"
+((most == 1)) || fail "$most web processes ran while the pages started"
 wait_for_window "VELMO Media Player" 20
 wait_for_log "=== velmo $(regex_quote "$(build_version)") started" 10
 wait_for_log "web views: (software|hardware) drawing" 10

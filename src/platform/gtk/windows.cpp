@@ -108,8 +108,14 @@ WebKitWebView* Windows::make_view(const main::WindowConfig& config) {
   g_autoptr(WebKitWebsitePolicies) policies =
       webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
   g_autoptr(WebKitUserContentManager) ucm = webkit_user_content_manager_new();
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", ucm,
-                                            "website-policies", policies, nullptr));
+  // A related view takes its web context, and its web process, from the
+  // other view.
+  const auto sharing = windows_.find(std::string(config.shares_process_of));
+  auto* view = sharing != windows_.end()
+                   ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", sharing->second->view,
+                                                  "user-content-manager", ucm, "website-policies", policies, nullptr))
+                   : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
+                                                  ucm, "website-policies", policies, nullptr));
 
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   // On a graphics card WebKit's own policy stands; in software, compositing
