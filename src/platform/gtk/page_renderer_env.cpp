@@ -1,22 +1,40 @@
 #include "platform/gtk/page_renderer_env.hpp"
 
+#include <array>
+
 namespace velmo::platform::gtk {
 
 namespace {
 
-constexpr const char* kDisableDmabuf = "WEBKIT_DISABLE_DMABUF_RENDERER";
-bool set_by_us = false;
+struct Variable {
+  const char* name;
+  const char* value;
+  bool set_by_us = false;
+};
+
+// The DMA-BUF renderer, and the graphics device it would draw on: WebKit
+// looks for the device by starting the GL driver on the window's display,
+// which held the main loop ~150 ms before the first page could load and the
+// splash could show. A path under /dev/null is never a device (nor anything
+// else), so WebKit finds none, as on a machine without one.
+std::array<Variable, 2> variables{{
+    {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
+    {"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null/no-render-device"},
+}};
 
 }  // namespace
 
 void turn_off_unused_page_renderer() {
-  if (g_getenv(kDisableDmabuf)) return;
-  g_setenv(kDisableDmabuf, "1", TRUE);
-  set_by_us = true;
+  for (auto& variable : variables) {
+    if (g_getenv(variable.name)) continue;
+    g_setenv(variable.name, variable.value, TRUE);
+    variable.set_by_us = true;
+  }
 }
 
 void give_user_environment(GAppLaunchContext* context) {
-  if (set_by_us) g_app_launch_context_unsetenv(context, kDisableDmabuf);
+  for (const auto& variable : variables)
+    if (variable.set_by_us) g_app_launch_context_unsetenv(context, variable.name);
 }
 
 }  // namespace velmo::platform::gtk
