@@ -47,7 +47,7 @@ record_opened_addresses() {
   export XDG_CONFIG_HOME="$DATA_HOME/config"
   local apps="$XDG_DATA_HOME/applications" recorder="$DATA_HOME/record-url"
   mkdir -p "$apps" "$XDG_CONFIG_HOME"
-  printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s/opened.txt"\necho "${WEBKIT_DISABLE_DMABUF_RENDERER-unset} ${WEBKIT_WEB_RENDER_DEVICE_FILE-unset}" >>"%s/opened-env.txt"\n' \
+  printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s/opened.txt"\necho "${WEBKIT_DISABLE_DMABUF_RENDERER-unset} ${WEBKIT_WEB_RENDER_DEVICE_FILE-unset} ${GDK_GL-unset}" >>"%s/opened-env.txt"\n' \
     "$DATA_HOME" "$DATA_HOME" >"$recorder"
   chmod +x "$recorder"
   printf '[Desktop Entry]\nType=Application\nName=VELMO test address recorder\nExec=%s %%u\nMimeType=x-scheme-handler/https;\nNoDisplay=true\n' \

@@ -91,11 +91,11 @@ read -r gx gy <<<"$(item_point LOOK 'GET SKINS')"
 pointer_to "$gx" "$gy"; xdotool click 1
 wait_until '[[ -s "$DATA_HOME/opened.txt" ]]' 10
 grep -Eq '^https://[a-z0-9.-]+/' "$DATA_HOME/opened.txt" || { echo "FAIL: opened $(cat "$DATA_HOME/opened.txt")"; exit 1; }
-# The program turns WebKit's unused renderer and device search off for its own
-# pages only: the browser it opens sees the environment the program was
-# started with.
-[[ "$(cat "$DATA_HOME/opened-env.txt")" == "${WEBKIT_DISABLE_DMABUF_RENDERER-unset} ${WEBKIT_WEB_RENDER_DEVICE_FILE-unset}" ]] ||
-  { echo "FAIL: the opened program saw (renderer, device) $(cat "$DATA_HOME/opened-env.txt")"; exit 1; }
+# The program turns WebKit's unused renderer and device search and GDK's GL
+# off for its own pages only: the browser it opens sees the environment the
+# program was started with.
+[[ "$(cat "$DATA_HOME/opened-env.txt")" == "${WEBKIT_DISABLE_DMABUF_RENDERER-unset} ${WEBKIT_WEB_RENDER_DEVICE_FILE-unset} ${GDK_GL-unset}" ]] ||
+  { echo "FAIL: the opened program saw (renderer, device, GDK GL) $(cat "$DATA_HOME/opened-env.txt")"; exit 1; }
 
 echo "-- dragging the logo moves the window"
 eval "$(xdotool getwindowgeometry --shell "$main")"

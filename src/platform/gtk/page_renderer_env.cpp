@@ -16,10 +16,13 @@ struct Variable {
 // looks for the device by starting the GL driver on the window's display,
 // which held the main loop ~150 ms before the first page could load and the
 // splash could show. A path under /dev/null is never a device (nor anything
-// else), so WebKit finds none, as on a machine without one.
-std::array<Variable, 2> variables{{
+// else), so WebKit finds none, as on a machine without one. GDK's own GL is
+// never used either (the pages' pictures reach the windows without it),
+// and its driver's libraries took some 20 MB of the program's memory.
+std::array<Variable, 3> variables{{
     {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
     {"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null/no-render-device"},
+    {"GDK_GL", "disable"},
 }};
 
 }  // namespace
