@@ -55,7 +55,8 @@ await page.evaluate(() => {
 });
 await page.locator('#playlist-window .playlist-track-titles .track-cell').first().dblclick();
 await page.waitForFunction(() => window.__fake_media.engine?.status === 'PLAYING');
-await page.waitForFunction((n) => document.querySelectorAll('vel-lyr .lyr-line').length === n, LINES);
+// A text this long is drawn as a stretch of rows around the view.
+await page.waitForFunction(() => document.querySelectorAll('vel-lyr .lyr-line').length > 0);
 
 // The song runs at 2.5 times its speed, so every tick lands on a new line.
 await page.evaluate(() => {
