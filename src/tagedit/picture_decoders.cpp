@@ -25,16 +25,17 @@ Status check_decode_limit(uint64_t max_bytes, uint64_t width, uint64_t height, u
 
 const VipsLibrary* vips_ready() {
   static const VipsLibrary* const ready = []() -> const VipsLibrary* {
-    const VipsLibrary* vips = load_vips_library();
+    const VipsLibrary* library = load_vips_library();
     // The check VIPS_INIT makes: the library speaks the interface these
     // headers describe.
-    if (!vips || vips->version(3) - vips->version(5) != VIPS_LIBRARY_CURRENT - VIPS_LIBRARY_AGE) return nullptr;
-    if (vips->init("velmo") != 0) return nullptr;
+    if (!library || library->version(3) - library->version(5) != VIPS_LIBRARY_CURRENT - VIPS_LIBRARY_AGE)
+      return nullptr;
+    if (library->init("velmo") != 0) return nullptr;
     // Only the loaders named below ever run, and none that is not fit for
     // pictures from outside; decoded images are never reused.
-    vips->block_untrusted_set(TRUE);
-    vips->cache_set_max(0);
-    return vips;
+    library->block_untrusted_set(TRUE);
+    library->cache_set_max(0);
+    return library;
   }();
   return ready;
 }
@@ -43,27 +44,27 @@ namespace {
 
 using VipsBufferLoad = int (*)(void*, size_t, VipsImage**, ...);
 
-VipsBufferLoad vips_loader(const VipsLibrary& vips, PictureFormat format) {
+VipsBufferLoad vips_loader(const VipsLibrary& library, PictureFormat format) {
   switch (format) {
     case PictureFormat::Jpeg:
-      return vips.jpegload_buffer;
+      return library.jpegload_buffer;
     case PictureFormat::Png:
-      return vips.pngload_buffer;
+      return library.pngload_buffer;
     case PictureFormat::Gif:
-      return vips.gifload_buffer;
+      return library.gifload_buffer;
     default:
-      return vips.webpload_buffer;
+      return library.webpload_buffer;
   }
 }
 
 }  // namespace
 
 VipsImagePtr vips_load(std::string_view bytes, PictureFormat format) {
-  const VipsLibrary* vips = vips_ready();
-  if (!vips) return nullptr;
+  const VipsLibrary* library = vips_ready();
+  if (!library) return nullptr;
   VipsImage* loaded = nullptr;
-  const int failed = vips_loader(*vips, format)(const_cast<char*>(bytes.data()), bytes.size(), &loaded, "access",
-                                         VIPS_ACCESS_SEQUENTIAL, "fail_on", VIPS_FAIL_ON_WARNING, nullptr);
+  const int failed = vips_loader(*library, format)(const_cast<char*>(bytes.data()), bytes.size(), &loaded, "access",
+                                                   VIPS_ACCESS_SEQUENTIAL, "fail_on", VIPS_FAIL_ON_WARNING, nullptr);
   VipsImagePtr image(loaded);
   return failed ? nullptr : std::move(image);
 }
@@ -77,8 +78,8 @@ Status check_decode_limit(uint64_t max_bytes, VipsImage* image) {
 }
 
 std::string take_vips_error() {
-  const VipsLibrary* vips = vips_ready();
-  char* copy = vips ? vips->error_buffer_copy() : nullptr;
+  const VipsLibrary* library = vips_ready();
+  char* copy = library ? library->error_buffer_copy() : nullptr;
   std::string text = copy ? copy : "";
   g_free(copy);
   std::ranges::replace(text, '\n', ' ');

@@ -110,12 +110,12 @@ WebKitWebView* Windows::make_view(const main::WindowConfig& config) {
   g_autoptr(WebKitUserContentManager) ucm = webkit_user_content_manager_new();
   // A related view takes its web context, and its web process, from the
   // other view.
-  const auto sharing = windows_.find(std::string(config.shares_process_of));
-  auto* view = sharing != windows_.end()
-                   ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", sharing->second->view,
-                                                  "user-content-manager", ucm, "website-policies", policies, nullptr))
-                   : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
-                                                  ucm, "website-policies", policies, nullptr));
+  const auto sharing = windows_.find(config.shares_process_of);
+  const bool related = sharing != windows_.end();
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, related ? "related-view" : "web-context",
+      related ? static_cast<gpointer>(sharing->second->view) : static_cast<gpointer>(context_), "user-content-manager",
+      ucm, "website-policies", policies, nullptr));
 
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   // On a graphics card WebKit's own policy stands; in software, compositing
