@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "desktop/event_sink.hpp"
 #include "diag/diag_log.hpp"
 #include "diag/log_folder.hpp"
 #include "diag/watchdog.hpp"
@@ -68,18 +69,25 @@ std::unique_ptr<ownlib::OwnLib> open_own_library(const fs::path& data) {
 }
 
 // Starts the library watcher when the roaming data base resolves. It is
-// handed copies (the DJ database's path, library.db's path) and the
-// process-wide counter and dirty flag, never state that could go away. A
-// thread that cannot start leaves no watcher; `lib_watch` still stamps the
-// DJ database, and the program goes on without change notices.
-void start_library_watcher(const fs::path& own_db) {
+// handed copies (the DJ database's path, library.db's path), the
+// process-wide counter and dirty flag and the pages' event sink, never state
+// that could go away; the pages hear "vel-lib-watch" when its change text
+// moves. A thread that
+// cannot start leaves no watcher; `lib_watch` still stamps the DJ database,
+// and the program goes on without change notices.
+void start_library_watcher(const fs::path& own_db, desktop::EventSink* events) {
   const auto base = data_base_dir();
   if (!base) return;
   const fs::path dj_db = djlib::dj_library_path(*base);
   ownlib::LibWatcher watcher({.dj_folders = [dj_db] { return djlib::dj_music_folders(dj_db); },
                               .own_roots = [own_db] { return ownlib::list_roots(own_db); }},
                              ownlib::lib_changes, djlib::lib_dirty);
-  if (auto started = ownlib::start_lib_watcher(dj_db, std::move(watcher)); !started)
+  auto tell_pages = [events] {
+    if (events) events->emit_to_all("vel-lib-watch", "null");
+  };
+  if (auto started = ownlib::start_lib_watcher(dj_db, std::move(watcher), ownlib::watched_db_path(), start_detached,
+                                               tell_pages);
+      !started)
     diag::write_diag_line(fmt::format("library watcher not started: {}", started.error()));
 }
 
@@ -161,7 +169,7 @@ Status setup_app(SetupHost& host, AppServices& app, ManagedStates& states) {
 
   states.own = open_own_library(data);
   app.own = states.own.get();
-  start_library_watcher(states.own->db());
+  start_library_watcher(states.own->db(), app.events);
 
   // With or without a connection: a missing database only means no history.
   states.store = store::open_store_db(data);

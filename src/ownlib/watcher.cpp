@@ -115,14 +115,25 @@ void LibWatcher::compare() {
 }
 
 Status start_lib_watcher(const std::filesystem::path& dj_db, LibWatcher watcher, WatchedDbPath& record,
-                         const ThreadStarter& start) {
+                         const ThreadStarter& start, WatchTextChanged changed) {
   record.set(dj_db);
-  return start([watcher = std::move(watcher)]() mutable {
+  return start([watcher = std::move(watcher), &record, changed = std::move(changed)]() mutable {
+    std::string last_told;
     for (;;) {
-      watcher.watch_cycle();
+      watch_turn(watcher, record, last_told, changed);
       std::this_thread::sleep_for(watcher.limits().interval);
     }
   });
+}
+
+void watch_turn(LibWatcher& watcher, const WatchedDbPath& record, std::string& last_told,
+                const WatchTextChanged& changed) {
+  watcher.watch_cycle();
+  if (!changed) return;
+  std::string text = lib_watch_text(record, watcher.changes());
+  if (text == last_told) return;
+  last_told = std::move(text);
+  changed();
 }
 
 std::string lib_watch_text(const WatchedDbPath& path, const std::atomic<uint64_t>& changes) {

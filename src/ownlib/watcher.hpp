@@ -81,6 +81,7 @@ class LibWatcher {
 
   const std::optional<WatchSnapshot>& snapshot() const { return snapshot_; }
   const WatchLimits& limits() const { return limits_; }
+  const std::atomic<uint64_t>& changes() const { return *changes_; }
 
  private:
   void read_roots();
@@ -95,17 +96,29 @@ class LibWatcher {
   std::optional<WatchSnapshot> snapshot_;
 };
 
+// Told on the watcher's thread that the change text is not the one it last
+// told of, so the pages ask for it then rather than at every turn.
+using WatchTextChanged = std::function<void()>;
+
 // Records `dj_db` in `record`, then starts the watcher on a thread of its own
 // that never ends: its first cycle at once, so that the folders are on
 // record before the page reads the listing (a song added right after that
-// is then a change), and each next one an interval later. Says why when
-// the thread cannot start; `record` keeps the path either way.
+// is then a change), and each next one an interval later; after each cycle
+// `changed` is told when the change text moved. Says why when the thread
+// cannot start; `record` keeps the path either way.
 Status start_lib_watcher(const std::filesystem::path& dj_db, LibWatcher watcher,
-                         WatchedDbPath& record = watched_db_path(), const ThreadStarter& start = start_detached);
+                         WatchedDbPath& record = watched_db_path(), const ThreadStarter& start = start_detached,
+                         WatchTextChanged changed = {});
 
 // The change text: the counter alone while no DJ database path is recorded,
 // else "{counter}|{stamp of the database}|{stamp of its -wal file}".
 std::string lib_watch_text(const WatchedDbPath& path = watched_db_path(),
                            const std::atomic<uint64_t>& changes = lib_changes);
+
+// One turn of the watcher's thread without its sleep: a cycle, then
+// `changed` told when the change text differs from `last_told`, which it
+// then becomes.
+void watch_turn(LibWatcher& watcher, const WatchedDbPath& record, std::string& last_told,
+                const WatchTextChanged& changed);
 
 }  // namespace velmo::ownlib

@@ -3,7 +3,8 @@
 # a "root" music folder with a subfolder; a probe logs `lib_watch` every
 # 500 ms. The first answer is 0, the database's size-and-time stamp and "-"
 # for its missing write-ahead log; once a file is made in the subfolder after
-# the watcher's first walk, the answer starts with 1 within 5 s.
+# the watcher's first walk, the answer starts with 1 within 5 s, and the page
+# hears "vel-lib-watch".
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
@@ -27,6 +28,7 @@ use_probe <<'JS'
     await probeLogAs('main')(`lib_watch ${text}`);
     setTimeout(poll, 500);
   };
+  vel.listen('vel-lib-watch', () => probeLogAs('main')('heard vel-lib-watch'));
   poll();
 })();
 JS
@@ -53,4 +55,6 @@ change_counted() {
 wait_until change_counted 7 "no change counted"
 counted="$(grep -m1 -o '\[probe:main\] lib_watch [1-9].*' "$(log_file)")"
 [[ "$counted" == "[probe:main] lib_watch 1|$stamp|-" ]] || { echo "FAIL: first change '$counted'"; exit 1; }
+# The pages are told of the change, so the main page need not ask at rest.
+wait_for_log '\[probe:main\] heard vel-lib-watch' 5
 echo "PASS"

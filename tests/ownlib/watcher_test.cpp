@@ -270,6 +270,33 @@ TEST_F(WatcherTest, StampsAreSizeAndMilliseconds) {
   EXPECT_TRUE(second.find("|3.") != std::string::npos) << second;
 }
 
+// The pages are told once per move of the change text: at the first turn,
+// after a new folder, after the DJ database is rewritten; not while nothing
+// moves.
+TEST_F(WatcherTest, TellsOfEachMoveOfTheChangeTextOnce) {
+  mkdirs("music/a");
+  age();
+  own = {path("music")};
+  WatchedDbPath recorded_path;
+  recorded_path.set(temp.path() / "library.db");
+  auto w = make();
+  std::string last_told;
+  int told = 0;
+  const WatchTextChanged tell = [&told] { ++told; };
+  const auto turns = [&](int n) {
+    const int before = told;
+    for (int i = 0; i < n; ++i) watch_turn(w, recorded_path, last_told, tell);
+    return told - before;
+  };
+
+  EXPECT_EQ(turns(3), 1) << "the first text";
+  mkdirs("music/a/new");
+  EXPECT_EQ(turns(3), 1) << "a new folder";
+  temp.write("library.db", "rewritten");
+  EXPECT_EQ(turns(3), 1) << "the DJ database rewritten";
+  EXPECT_EQ(last_told, lib_watch_text(recorded_path, changes));
+}
+
 TEST_F(WatcherTest, AWatcherThatCannotStartStillRecordsThePath) {
   WatchedDbPath recorded_path;
   const ThreadStarter refuse = [](std::function<void()>) -> Status { return fail("Resource temporarily unavailable"); };

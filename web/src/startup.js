@@ -63,7 +63,7 @@ import { init_library_panel, toggle_library } from './library/library-panel.js';
 import { refit_mini } from './mini/mini-fit.js';
 import { set_mini_mode, toggle_mini_mode } from './mini/mini-mode.js';
 import { build_mini_strip } from './mini/mini-strip.js';
-import { make_enqueued_poll, make_revision_poll, make_watch_poll } from './back-end/polls.js';
+import { make_enqueued_poll, make_revision_poll, make_watch_poll, make_woken_poll } from './back-end/polls.js';
 import { take_present_files } from './start/command-line-files.js';
 import {
   apply_player_settings,
@@ -146,6 +146,8 @@ function current_path(webamp) {
 function library_host(page) {
   const songs = (rows) => rows.map((r) => song_from_path(r.p, r));
   return {
+    // A new listing is the library watcher's new starting point.
+    listing_loaded: () => page.wake_lib_watch?.(),
     play(rows) {
       page.webamp.setTracksToPlay(songs(rows));
       show_status(`Playing ${plural(rows.length, 'track')}`);
@@ -576,13 +578,18 @@ async function start_polls(page, listen) {
     saver_tick();
     if (is_playing(webamp)) save_settings_soon();
   });
-  every(1500, make_watch_poll({
+  // The back end tells of a change of the watcher's text and the library of
+  // each listing it reads; the poll runs from then until it has followed
+  // the change, and keeps no timer otherwise.
+  page.wake_lib_watch = make_woken_poll(make_watch_poll({
     lib_watch: () => invoke_logged('lib_watch', {}),
     has_listing: () => !!page.library?.listing,
     is_server_mode,
     follow_change: () => page.library.follow_change(),
     now: () => Date.now(),
-  }));
+  }), 1500);
+  await listen('vel-lib-watch', page.wake_lib_watch);
+  page.wake_lib_watch();
 }
 
 // Resizes settle for 250 ms before the layout is re-fitted; the focus coming

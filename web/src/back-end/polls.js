@@ -1,5 +1,5 @@
-// The main page asks the back end rather than being told: these are the
-// turns of its polls, as plain functions of what they read and call.
+// The main page asks the back end: these are the turns of its polls, as
+// plain functions of what they read and call.
 
 const FIRST_FOLLOW_MS = 3000;
 const SECOND_FOLLOW_MS = 15000;
@@ -12,17 +12,22 @@ async function answer_or_empty(ask) {
   }
 }
 
-// Library watcher (every 1.5 s): a change of the watcher's text makes the
-// library follow it 3 s later and again 15 s later, each until it reloads;
-// a later change moves both follow-ups. The text begins with the count of
-// changes seen in the music folders: a first answer that already counts
-// some is followed too, since the listing may have been read before them.
+// Library watcher (every 1.5 s while woken): a change of the watcher's text
+// makes the library follow it 3 s later and again 15 s later, each until it
+// reloads; a later change moves both follow-ups. The text begins with the
+// count of changes seen in the music folders: a first answer that already
+// counts some is followed too, since the listing may have been read before
+// them. `waiting()` says whether a turn still has something to do: a first
+// answer to record or a follow-up to make.
 export function make_watch_poll({ lib_watch, has_listing, is_server_mode, follow_change, now }) {
   let last = null;
   let first = null;
   let second = null;
 
-  return async function turn() {
+  const waiting = () => has_listing() && !is_server_mode() && (last === null || first != null || second != null);
+  return Object.assign(turn, { waiting });
+
+  async function turn() {
     if (!has_listing() || is_server_mode()) return;
     const text = await answer_or_empty(lib_watch);
     if (!text) return;
@@ -37,6 +42,30 @@ export function make_watch_poll({ lib_watch, has_listing, is_server_mode, follow
     } else if (first == null && second != null && now() >= second) {
       if (await follow_change()) second = null;
     }
+  }
+}
+
+// Runs `turn` every `ms` from a wake for as long as `turn.waiting()` says it
+// has something to do, so a poll with nothing to watch keeps no timer. A wake
+// during a turn, which may have read the old state, earns one more turn.
+export function make_woken_poll(turn, ms, timers = globalThis) {
+  let timer = null;
+  let woken = false;
+  const tick = async () => {
+    woken = false;
+    try {
+      await turn();
+    } catch {
+      // a failed turn is tried again at the next tick
+    }
+    if (timer != null && !woken && !turn.waiting()) {
+      timers.clearInterval(timer);
+      timer = null;
+    }
+  };
+  return function wake() {
+    woken = true;
+    timer ??= timers.setInterval(tick, ms);
   };
 }
 

@@ -262,6 +262,7 @@ export class LibraryBrowser {
       const source = this.host.lib_source();
       const [listing, counts] = await Promise.all([library(source), plays()]);
       this.listing = listing ?? {};
+      this.host.listing_loaded?.();
       this.plays = play_counts(counts);
       this.parts.dv.hidden = source === 'own' && !this.listing.server;
       // Another source is another list: it starts at its top.

@@ -132,6 +132,11 @@ export function make_screensaver({ playing, settings, keep_awake, idle_seconds, 
     const on = playing();
     if (on == null) return;
     follow_playing(on);
+    // The idle time is asked only when its answer can start or end the
+    // visuals: a stopped or paused player without them asks nothing.
+    const minutes = Number(settings().saverMin);
+    const may_start = on && minutes > 0;
+    if (!full.state && !may_start) return;
     let idle;
     try {
       idle = Number(await idle_seconds());
@@ -149,8 +154,7 @@ export function make_screensaver({ playing, settings, keep_awake, idle_seconds, 
       else st.idleRef = Math.max(st.idleRef, idle);
       return;
     }
-    const minutes = Number(settings().saverMin);
-    if (minutes > 0 && on && idle >= minutes * 60) full.start();
+    if (may_start && idle >= minutes * 60) full.start();
   }
 
   return { saver_tick, follow_playing };

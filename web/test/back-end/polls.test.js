@@ -1,12 +1,12 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
-import { make_enqueued_poll, make_revision_poll, make_watch_poll } from '../../src/back-end/polls.js';
+import { make_enqueued_poll, make_revision_poll, make_watch_poll, make_woken_poll } from '../../src/back-end/polls.js';
 
 describe('library watcher poll', () => {
   // Runs one turn per 1.5 s with the watcher's answers in order; returns when
   // follow_change was called (ms) and what it answered.
-  async function run(answers, { reload_answers = [], listing = true, server = false } = {}) {
+  async function run(answers, { reload_answers = [], listing = true, server = false, waits = [] } = {}) {
     let now = 0;
     let last = '';
     const follows = [];
@@ -26,7 +26,10 @@ describe('library watcher poll', () => {
       },
       now: () => now,
     });
-    for (let i = 0; i < 20; i++, now += 1500) await turn();
+    for (let i = 0; i < 20; i++, now += 1500) {
+      await turn();
+      waits.push(turn.waiting());
+    }
     return follows;
   }
 
@@ -52,6 +55,62 @@ describe('library watcher poll', () => {
   it('nothing without a listing or in server mode', async () => {
     assert.deepEqual(await run(['1', '2'], { listing: false }), []);
     assert.deepEqual(await run(['1', '2'], { server: true }), []);
+  });
+
+  it('waits only for a first answer and for the follow-ups of a change', async () => {
+    const last_waiting_turn = async (answers, opts = {}) => {
+      const waits = [];
+      await run(answers, { ...opts, waits });
+      return waits.lastIndexOf(true);
+    };
+    assert.equal(await last_waiting_turn(['0|a|b']), -1, 'a first answer without changes');
+    assert.equal(await last_waiting_turn(['1', '2']), 10, 'until the second follow-up, at 16.5 s');
+    assert.equal(await last_waiting_turn(['0', new Error('busy'), '0']), -1, 'recorded at once');
+    assert.equal(await last_waiting_turn([new Error('busy'), '0']), 0, 'until the first answer');
+    assert.equal(await last_waiting_turn(['1'], { listing: false }), -1, 'no listing');
+  });
+});
+
+describe('a poll woken when there is something to watch', () => {
+  // Timers run by hand: `tick()` runs the interval's callback and its turn.
+  function rig(waiting) {
+    let callback = null;
+    let started = 0;
+    const turns = [];
+    const timers = {
+      setInterval: (fn) => { started++; callback = fn; return 1; },
+      clearInterval: () => { callback = null; },
+    };
+    const turn = Object.assign(async () => { turns.push(turns.length); await turn.during?.(); }, { waiting });
+    const wake = make_woken_poll(turn, 1500, timers);
+    return { wake, turn, turns, running: () => callback != null, tick: () => callback(), started: () => started };
+  }
+
+  it('runs from a wake until nothing waits, with one timer however often woken', async () => {
+    let left = 2;
+    const r = rig(() => --left > 0);
+    assert.equal(r.running(), false);
+    r.wake();
+    r.wake();
+    assert.equal(r.started(), 1);
+    await r.tick();
+    assert.equal(r.running(), true);
+    await r.tick();
+    assert.equal(r.running(), false);
+    assert.deepEqual(r.turns, [0, 1]);
+    r.wake();
+    assert.equal(r.started(), 2, 'a later wake starts it again');
+  });
+
+  it('a wake during a turn, which may have read the old state, earns one more turn', async () => {
+    const r = rig(() => false);
+    r.wake();
+    r.turn.during = () => { r.turn.during = null; r.wake(); };
+    await r.tick();
+    assert.equal(r.running(), true);
+    await r.tick();
+    assert.equal(r.running(), false);
+    assert.deepEqual(r.turns, [0, 1]);
   });
 });
 

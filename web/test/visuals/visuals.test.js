@@ -108,6 +108,7 @@ describe('the screensaver and keep-awake', () => {
   // answered; answers what the tick asked for.
   async function tick({ saver_min = 10, playing = true, idle = 600, running = null, time = clock(10000) }) {
     const calls = [];
+    let asks = 0;
     const full = {
       state: running,
       start: () => calls.push('start'),
@@ -118,6 +119,7 @@ describe('the screensaver and keep-awake', () => {
       settings: () => ({ saverMin: saver_min }),
       keep_awake: async (on) => calls.push(`keep_awake ${on}`),
       idle_seconds: async () => {
+        asks++;
         if (idle instanceof Error) throw idle;
         return idle;
       },
@@ -125,7 +127,7 @@ describe('the screensaver and keep-awake', () => {
       now: time.now,
     });
     await saver.saver_tick();
-    return { calls, saver, full };
+    return { calls, saver, full, asks };
   }
 
   it('starts the visuals after the idle minutes while music plays', async () => {
@@ -152,6 +154,17 @@ describe('the screensaver and keep-awake', () => {
       assert.deepEqual(calls.filter((c) => !c.startsWith('keep_awake')), expected, name);
       assert.equal(running.idleRef, ref, name);
     }
+  });
+
+  it('asks the idle time only when its answer can start or end the visuals', async () => {
+    const running = { t0: 0, idleRef: -1 };
+    for (const [name, opts, asks] of [
+      ['playing with a saver time', {}, 1],
+      ['playing, saver off', { saver_min: 0 }, 0],
+      ['paused', { playing: false }, 0],
+      ['paused, visuals running', { playing: false, running }, 1],
+      ['saver off, visuals running', { saver_min: 0, running }, 1],
+    ]) assert.equal((await tick(opts)).asks, asks, name);
   });
 
   it('asks for keep-awake only when playing changes', async () => {
