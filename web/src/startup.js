@@ -84,7 +84,7 @@ import {
 import { refresh_strip } from './playlist/strip.js';
 import { follow_window_state, mark_window_buttons } from './player/window-state.js';
 import { edit_tags, picard_for_rows, reread_picard_songs } from './tags/tag-follow-ups.js';
-import { backdrop_visible, follow_playing, install_visuals, load_preset_packs, saver_tick } from './visuals/visuals.js';
+import { backdrop_visible, follow_playing, follow_saver_ticks, install_visuals, load_preset_packs } from './visuals/visuals.js';
 import { BackdropScene } from './visuals/backdrop.js';
 
 const SIX_HOURS = 6 * 60 * 60 * 1000;
@@ -574,8 +574,7 @@ async function start_polls(page, listen) {
   });
   // The keep-awake request follows the player at once, not only at the tick.
   webamp.store.subscribe(() => follow_playing(is_playing(webamp)));
-  every(5000, () => {
-    saver_tick();
+  follow_saver_ticks(webamp.store, () => {
     if (is_playing(webamp)) save_settings_soon();
   });
   // The back end tells of a change of the watcher's text and the library of

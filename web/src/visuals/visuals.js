@@ -11,6 +11,7 @@ import { CodeRain } from './code-rain.js';
 import { page_clock } from '../frames/page-frames.js';
 import { ui_settings } from '../settings/settings.js';
 import { load_presets_aside } from './presets-aside.js';
+import { make_woken_poll } from '../back-end/polls.js';
 
 // The preset packs, read by the worker the build names (build.mjs).
 export const load_preset_packs = () => load_presets_aside(globalThis.__VEL_PRESETS_WORKER__);
@@ -215,9 +216,28 @@ export function install_visuals({ store }) {
   page_visuals = { full, saver, window_rain };
 }
 
-export const start_full_visuals = () => page_visuals?.full.start();
+let wake_saver_ticks = () => {};
+export const start_full_visuals = () => {
+  page_visuals?.full.start();
+  wake_saver_ticks();
+};
 export const update_window_rain = () => page_visuals?.window_rain();
-export const saver_tick = () => page_visuals?.saver.saver_tick();
+
+// The screensaver's 5 s turn, then `also`: it runs while music plays or
+// full-screen visuals run, and an idle player keeps no timer for it.
+export function follow_saver_ticks(store, also) {
+  const playing = () => store.getState().media.status === 'PLAYING';
+  const turn = async () => {
+    await page_visuals?.saver.saver_tick();
+    also();
+  };
+  turn.waiting = () => playing() || !!page_visuals?.full.running;
+  wake_saver_ticks = make_woken_poll(turn, 5000);
+  store.subscribe(() => {
+    if (playing()) wake_saver_ticks();
+  });
+  wake_saver_ticks();
+}
 export const follow_playing = (on) => page_visuals?.saver.follow_playing(on);
 // Whether the backdrop may draw: not in mini mode nor under full-screen visuals.
 export const backdrop_visible = () => !document.body.classList.contains('mini') && !page_visuals?.full.running;

@@ -16,12 +16,13 @@ const LONG = 'A rather long song title that cannot fit in the marquee at once';
 
 // The started page, stopped, with the visuals window closed, on a clock the
 // test moves; `message` is shown in the player's marquee.
-async function idle_page(settings, message) {
-  const backend = new StandInBackEnd({ settings: JSON.stringify({ v: 4, layout: CLOSED_VISUALS, ...settings }) });
+async function idle_page(settings, message, answers = {}) {
+  const backend = new StandInBackEnd({ settings: JSON.stringify({ v: 4, layout: CLOSED_VISUALS, ...settings }), answers });
   const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT], clock: true });
   const { page } = view;
   await backend.wait_for('app_ready');
   await page.evaluate(() => window.__vel_test_page.then(() => true));
+  view.backend = backend;
   await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
   await page.evaluate(async (m) => {
     const { webamp } = await window.__vel_test_page;
@@ -69,6 +70,28 @@ describe('an idle page', () => {
       } finally {
         await view.close();
       }
+    }
+  });
+
+  it('asks the back end nothing at rest: no idle time, and the library watcher only for its first answer', async () => {
+    const { view, page } = await idle_page({}, '', {
+      library: () => ({}),
+      plays: () => [],
+      lib_watch: () => '0|1.2|-',
+    });
+    try {
+      await view.backend.wait_for('library');
+      // Past the start's own one-off asks (the shell's state at 10 s, the
+      // update check at 15 s).
+      await page.clock.runFor(20000);
+      const from = view.backend.calls.length;
+      await page.clock.runFor(20000);
+      const asked = view.backend.names().slice(from).filter((name) => name !== 'diag_log');
+      assert.deepEqual(asked, []);
+      assert.equal(view.backend.names().filter((name) => name === 'lib_watch').length, 1, 'the first answer only');
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
     }
   });
 

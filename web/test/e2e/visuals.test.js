@@ -75,6 +75,37 @@ describe('the visuals on the page', () => {
     }
   });
 
+  it('start as the screensaver while music plays, and end when the idle time drops, paused or not', async () => {
+    const { backend, view, page } = await visuals_page({ layout: LAYOUT(true), saverMin: 1 }, { clock: true });
+    let idle = 600;
+    backend.answers.idle_seconds = () => idle;
+    const player = (act) => page.evaluate(async (a) => (await window.__vel_test_page).webamp[a](), act);
+    // Ticks of 5 s until `test` holds: the idle time is read once a tick.
+    const ticks_until = async (test, what) => {
+      for (let i = 0; i < 6 && !(await test()); i++) await page.clock.runFor(5000);
+      assert.ok(await test(), what);
+    };
+    try {
+      await player('play');
+      await backend.wait_for('keep_awake', (a) => a.on === true);
+      await ticks_until(() => saver_on(page), 'the screensaver started');
+      await player('pause');
+      await page.clock.runFor(5000);
+      idle = 2;
+      await ticks_until(async () => !(await saver_on(page)), 'the visuals ended, paused');
+      // Started by hand while paused, they still follow the idle time.
+      idle = 600;
+      await page.locator('#bar button.vis').click();
+      await ticks_until(() => saver_on(page), 'the visuals started by hand');
+      await page.clock.runFor(5000);
+      idle = 2;
+      await ticks_until(async () => !(await saver_on(page)), 'the visuals ended again');
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+
   it('started from a closed visuals window, closes it again and leaves full screen', async () => {
     const { backend, view, page } = await visuals_page({ layout: LAYOUT(true) }, { clock: true });
     try {
