@@ -13,24 +13,24 @@ namespace velmo::platform::gtk {
 void note_main_thread();
 bool on_main_thread_now();
 
+// Queues `run(data)` to the main loop from any thread. Always queued, never
+// run here: `g_main_context_invoke` would run it on the calling thread
+// whenever the main loop is not running, and take the loop's context
+// meanwhile.
+void queue_to_main(GSourceFunc run, gpointer data);
+
 template <class F>
 auto on_main_thread(F&& work) -> std::invoke_result_t<F&> {
   using R = std::invoke_result_t<F&>;
   if (on_main_thread_now()) return work();
   std::packaged_task<R()> task(std::forward<F>(work));
   auto done = task.get_future();
-  // Always queued, never run here: GLib would otherwise run it on this
-  // thread whenever the main loop is not running.
-  g_autoptr(GSource) source = g_idle_source_new();
-  g_source_set_priority(source, G_PRIORITY_DEFAULT);
-  g_source_set_callback(
-      source,
+  queue_to_main(
       [](gpointer data) -> gboolean {
         (*static_cast<std::packaged_task<R()>*>(data))();
         return G_SOURCE_REMOVE;
       },
-      &task, nullptr);
-  g_source_attach(source, g_main_context_default());
+      &task);
   return done.get();
 }
 

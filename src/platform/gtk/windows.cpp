@@ -7,6 +7,7 @@
 
 #include "diag/diag_log.hpp"
 #include "main/commands.hpp"
+#include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/page_menu.hpp"
 #include "platform/gtk/page_recovery.hpp"
 #include "platform/gtk/script_dialogs.hpp"
@@ -393,10 +394,10 @@ void Windows::emit_to_all_then(std::string_view event, std::string_view payload_
     run_if_last(job->taken);  // no page to wait for
     return G_SOURCE_REMOVE;
   };
-  // Events may be sent from any thread; pages are only touched on the main loop.
-  g_main_context_invoke(nullptr, send,
-                        give_away(std::make_unique<Job>(this, Bridge::event_script(event, payload_json),
-                                                        std::make_shared<std::function<void()>>(std::move(taken)))));
+  // Events may be sent from any thread, the library watcher's among them
+  // before the main loop runs; pages are only touched on the main loop.
+  queue_to_main(send, give_away(std::make_unique<Job>(this, Bridge::event_script(event, payload_json),
+                                                      std::make_shared<std::function<void()>>(std::move(taken)))));
 }
 
 }  // namespace velmo::platform::gtk
