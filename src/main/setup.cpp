@@ -72,9 +72,8 @@ std::unique_ptr<ownlib::OwnLib> open_own_library(const fs::path& data) {
 // handed copies (the DJ database's path, library.db's path), the
 // process-wide counter and dirty flag and the pages' event sink, never state
 // that could go away; the pages hear "vel-lib-watch" when its change text
-// moves. A thread that
-// cannot start leaves no watcher; `lib_watch` still stamps the DJ database,
-// and the program goes on without change notices.
+// moves. A thread that cannot start leaves no watcher; `lib_watch` still
+// stamps the DJ database, and the program goes on without change notices.
 void start_library_watcher(const fs::path& own_db, desktop::EventSink* events) {
   const auto base = data_base_dir();
   if (!base) return;

@@ -24,11 +24,12 @@ export function make_watch_poll({ lib_watch, has_listing, is_server_mode, follow
   let first = null;
   let second = null;
 
-  const waiting = () => has_listing() && !is_server_mode() && (last === null || first != null || second != null);
+  const watching = () => has_listing() && !is_server_mode();
+  const waiting = () => watching() && (last === null || first != null || second != null);
   return Object.assign(turn, { waiting });
 
   async function turn() {
-    if (!has_listing() || is_server_mode()) return;
+    if (!watching()) return;
     const text = await answer_or_empty(lib_watch);
     if (!text) return;
     const changed = last === null ? Number.parseInt(text, 10) > 0 : text !== last;
