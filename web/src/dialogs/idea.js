@@ -11,7 +11,6 @@ const MAX_TEXT = 2000;
 const MAX_FROM = 120;
 const ABORT_MS = 15000;
 const CLOSE_AFTER_MS = 1600;
-const FOCUS_AFTER_MS = 30;
 const KEPT = ' Your text is kept - try again later.';
 const UNREACHABLE = "Couldn't reach the website - no internet?";
 export const NO_IDEA_ADDRESS = "This build of VELMO has no web address to send ideas to (it was made without the maker's address).";
@@ -199,5 +198,7 @@ export function open_idea_form(app_name, version) {
   }
   document.body.append(wrap);
   open_form = wrap;
-  setTimeout(() => text.focus(), FOCUS_AFTER_MS);
+  // At once: the form hears Escape only from inside, and a key pressed as it
+  // opens must not reach the player behind it.
+  text.focus();
 }

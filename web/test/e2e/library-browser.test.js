@@ -213,7 +213,10 @@ describe('library browser', () => {
       // and runs down across the lyrics panel.
       await page.setViewportSize({ width: 1280, height: 300 });
       const lyrics = await page.locator('vel-lyr').boundingBox();
-      const at = await row(page, 1).boundingBox();
+      // The list draws its rows anew on each resize: the row is measured in
+      // one step, so a row replaced meanwhile cannot leave it without a box.
+      await page.waitForFunction(() => innerHeight === 300);
+      const at = await page.evaluate(() => document.querySelector('#lib .lb-row[data-i="1"]').getBoundingClientRect().toJSON());
       await page.mouse.click(lyrics.x - 20, at.y + 10, { button: 'right' });
       const menu = await page.locator('.lb-menu').boundingBox();
       const bar = await page.locator('#bar').boundingBox();

@@ -39,12 +39,17 @@ async function use_item(page, menu_name, text) {
   await item(page, text).click();
 }
 
-// The settings text last saved, once the 2 s save has run.
-async function saved(page, backend) {
-  const before = count(backend, 'save_settings');
-  await page.clock.fastForward(2100);
-  await backend.wait_for('save_settings', () => count(backend, 'save_settings') > before);
-  return JSON.parse(backend.settings);
+// Marks the saves made so far. The function it answers resolves with the
+// settings of the first save after them, made already (the page's clock runs,
+// and a slow machine may pass the 2 s wait before the test looks) or made once
+// the 2 s wait has run.
+function next_save(page, backend) {
+  const earlier = new Set(backend.calls.filter((c) => c.cmd === 'save_settings').map((c) => c.args));
+  return async () => {
+    await page.clock.fastForward(2100);
+    const call = await backend.wait_for('save_settings', (args) => !earlier.has(args));
+    return JSON.parse(call.args.data);
+  };
 }
 
 // Resolves once a save (made already, or made when the 2 s wait has run)
@@ -106,22 +111,25 @@ describe('top bar', () => {
       assert.equal(await auto.evaluate((b) => b.classList.contains('on')), true, 'absent counts as on');
       assert.equal(await select_of(page, 'BACK').inputValue(), 'off', 'an unknown backdrop shows as off');
 
+      let saved = next_save(page, backend);
       await use_item(page, 'PLAY', 'AUTO LEVEL');
-      assert.equal((await saved(page, backend)).autoLevel, false);
+      assert.equal((await saved()).autoLevel, false);
       assert.equal(await status_line(page), 'Auto level off');
+      saved = next_save(page, backend);
       await item(page, 'AUTO LEVEL').click();
-      assert.equal((await saved(page, backend)).autoLevel, true);
+      assert.equal((await saved()).autoLevel, true);
       assert.deepEqual(await open_menus(page), ['PLAY \u25BE'], 'switches leave the menu open');
 
       const volume = () => page.evaluate(async () => (await window.__vel_test_page).webamp.store.getState().media.volume);
       const before = await volume();
       const xfade = select_of(page, 'XFADE');
       await xfade.focus();
+      saved = next_save(page, backend);
       await page.keyboard.press('ArrowDown');
       assert.equal(await xfade.inputValue(), '6');
       assert.equal(await status_line(page), 'Crossfade 6 s');
       assert.equal(await volume(), before, 'the player did not hear the key');
-      assert.equal((await saved(page, backend)).xfade, 6);
+      assert.equal((await saved()).xfade, 6);
 
       await select_of(page, 'SLEEP').selectOption('30');
       assert.doesNotMatch(await status_line(page), /^Problem/);
@@ -250,9 +258,10 @@ describe('top bar', () => {
       assert.deepEqual(await marks(), { main: true, equalizer: false, playlist: true, milkdrop: true });
       assert.deepEqual(await open_menus(page), ['WINDOWS \u25BE'], 'window buttons leave the menu open');
 
+      const saved = next_save(page, backend);
       await select_of(page, 'SIZE').selectOption('2');
       assert.equal(await zoom(), '2');
-      assert.equal((await saved(page, backend)).size, 2);
+      assert.equal((await saved()).size, 2);
 
       await item(page, 'ON TOP').click();
       assert.deepEqual((await backend.wait_for('set_on_top')).args, { on: true });
