@@ -21,7 +21,7 @@ const SHEET_COUNTS = {
 const ENTRIES = 346;
 
 // The library's sprites, selectors and text-font map, from its source map.
-async function library_layout(esbuild, map_file) {
+export async function library_layout(esbuild, map_file) {
   const map = JSON.parse(readFileSync(map_file, 'utf8'));
   const files = Object.fromEntries(SOURCES.map((name) => {
     const i = map.sources.findIndex((s) => s.endsWith(`/js/${name}`));

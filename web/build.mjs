@@ -7,7 +7,8 @@ import * as esbuild from 'esbuild';
 import { cpSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { hd_sprite_table, hd_sprite_table_plugin } from '../tools/hd-sprite-table.mjs';
+import { hd_sprite_table, hd_sprite_table_plugin, library_layout } from '../tools/hd-sprite-table.mjs';
+import { base_skin_parse_plugin, parse_base_skin } from '../tools/skin-parse.mjs';
 
 import { BUNDLE, patch_webamp } from './patches/webamp.mjs';
 import { BUNDLE_PATH, patch_butterchurn } from './patches/butterchurn.mjs';
@@ -55,7 +56,10 @@ const patch_butterchurn_plugin = {
 // The HD sprite table is built from the pinned player library before
 // anything is written: a library whose sprite layout no longer fits stops the
 // build.
-const sprite_table = await hd_sprite_table(esbuild, join(here, 'node_modules', 'webamp', 'built', 'webamp.bundle.js.map'));
+const webamp_map = join(here, 'node_modules', 'webamp', 'built', 'webamp.bundle.js.map');
+const sprite_table = await hd_sprite_table(esbuild, webamp_map);
+// The base skin's parse, which a first start hands to the player.
+const base_parse = parse_base_skin(readFileSync(join(here, 'skins', 'VELMO.wsz')), (await library_layout(esbuild, webamp_map)).sprites);
 
 rmSync(out, { recursive: true, force: true });
 mkdirSync(join(out, 'assets'), { recursive: true });
@@ -90,7 +94,7 @@ const result = await esbuild.build({
   entryPoints: entries,
   loader: { '.png': 'file', '.wsz': 'file', '.woff2': 'file', '.svg': 'file' },
   define: { 'globalThis.__VEL_PRESETS_WORKER__': JSON.stringify(worker_url) },
-  plugins: [patch_webamp_plugin, patch_butterchurn_plugin, hd_sprite_table_plugin(sprite_table)],
+  plugins: [patch_webamp_plugin, patch_butterchurn_plugin, hd_sprite_table_plugin(sprite_table), base_skin_parse_plugin(base_parse)],
 });
 
 // entry name -> { js, css, preloads }

@@ -1,4 +1,4 @@
-// RGB PNG pictures (8 bits a channel, no alpha), each row with the filter that
+// RGB or RGBA PNG pictures (8 bits a channel), each row with the filter that
 // leaves the smallest sum of differences, compressed by node's zlib at a fixed
 // level so that the same pixels give the same bytes.
 import { deflateSync } from 'node:zlib';
@@ -23,8 +23,8 @@ function paeth(a, b, c) {
   return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
 }
 
-function filtered_rows(width, height, rgb) {
-  const stride = width * 3;
+function filtered_rows(width, height, rgb, channels) {
+  const stride = width * channels;
   const out = Buffer.alloc((stride + 1) * height);
   const zero = new Uint8Array(stride);
   const trial = new Uint8Array(stride);
@@ -35,9 +35,9 @@ function filtered_rows(width, height, rgb) {
     for (let f = 0; f < 5; f++) {
       let sum = 0;
       for (let i = 0; i < stride; i++) {
-        const a = i >= 3 ? row[i - 3] : 0;
+        const a = i >= channels ? row[i - channels] : 0;
         const b = up[i];
-        const c = i >= 3 ? up[i - 3] : 0;
+        const c = i >= channels ? up[i - channels] : 0;
         const pred = f === 0 ? 0 : f === 1 ? a : f === 2 ? b : f === 3 ? (a + b) >> 1 : paeth(a, b, c);
         const v = (row[i] - pred) & 0xff;
         trial[i] = v;
@@ -53,12 +53,13 @@ function filtered_rows(width, height, rgb) {
   return out;
 }
 
-export function png(width, height, rgb) {
+// `pixels`: red, green, blue (and with `alpha` opacity) of each pixel, row by row.
+export function png(width, height, pixels, { alpha = false } = {}) {
   const header = Buffer.alloc(13);
   header.writeUInt32BE(width, 0);
   header.writeUInt32BE(height, 4);
-  header.set([8, 2, 0, 0, 0], 8);
-  const data = deflateSync(filtered_rows(width, height, rgb), { level: 9, memLevel: 9 });
+  header.set([8, alpha ? 6 : 2, 0, 0, 0], 8);
+  const data = deflateSync(filtered_rows(width, height, pixels, alpha ? 4 : 3), { level: 9, memLevel: 9 });
   return Buffer.concat([SIGNATURE, chunk('IHDR', header), chunk('IDAT', data), chunk('IEND', Buffer.alloc(0))]);
 }
 

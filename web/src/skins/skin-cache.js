@@ -5,7 +5,8 @@
 // belongs to one file (the page's own skin files by their content-named
 // address, any other by its length and a hash of its bytes) and to one build
 // of the page's code (whose bundle address changes with its contents), so a
-// changed skin file or a new player library parses afresh.
+// changed skin file or a new player library parses afresh. Our base skin's
+// parse is made when the pages are built, so even a first start skips it.
 
 import { decoded_pictures } from './picture-ready.js';
 import { SKIN_LIMITS, SkinRefusal, vet_skin } from './skin-vetting.js';
@@ -58,11 +59,34 @@ function own_asset_key(url, build, page) {
   }
 }
 
+// Parses made when the pages were built (tools/skin-parse.mjs), as
+// [skin file address, parse address]: a first start finds its skin's parse
+// there instead of parsing it.
+const shipped_parses = [];
+export function ship_parse(skin_url, parse_url) {
+  shipped_parses.push([skin_url, parse_url]);
+}
+
+function shipped_parse_for(url, page) {
+  const href = absolute(url, page);
+  return shipped_parses.find(([skin]) => absolute(skin, page) === href)?.[1] ?? null;
+}
+
+function absolute(url, page) {
+  try {
+    return new URL(url, page).href;
+  } catch {
+    return null;
+  }
+}
+
 // The library's skin download and parse with the kept parse in front of
 // them. `fetch_skin(url)` answers as `fetch` does; for the page's own skin
-// files a kept parse is found by the address, without downloading or reading
-// the file; when none is kept, `prepare_parse()` starts loading the parser
-// while the file downloads. `parse_skin(file, parse)`: `file` is the skin
+// files a kept parse, or else the parse made when the pages were built
+// (`shipped(url)` names its address, or null; it is kept from then on), is
+// found by the address, without downloading or reading the file; when none
+// is found, `prepare_parse()` starts loading the parser while the file
+// downloads. `parse_skin(file, parse)`: `file` is the skin
 // file (or a promise of it) as the library hands it, `parse(file)` the
 // library's own parse. A skin file that is not the page's own is vetted
 // (`vet(bytes)`, skin-vetting.js) before the library unzips it, unless its
@@ -80,15 +104,32 @@ export function make_skin_cache({
   ready = async () => {},
   vet = vet_skin,
   file_limit = SKIN_LIMITS.file_bytes,
+  shipped = (url) => shipped_parse_for(url, page()),
 } = {}) {
   // The kept parse a download found, and the key of each page's own file
   // downloaded because nothing was kept for it.
   const found = new WeakMap();
   const keys = new WeakMap();
 
+  // A shipped parse that cannot be read is parsed afresh.
+  async function read_shipped(url) {
+    const address = shipped(url);
+    if (!address) return null;
+    try {
+      const response = await fetch(address);
+      return response.ok ? await response.json() : null;
+    } catch {
+      return null;
+    }
+  }
+
   async function fetch_skin(url) {
     const key = own_asset_key(url, build, page());
-    const kept = key && read(storage(), key);
+    let kept = key && read(storage(), key);
+    if (key && !kept) {
+      kept = await read_shipped(url);
+      if (kept) later(() => write(storage(), key, kept));
+    }
     if (kept) {
       const marker = {};
       found.set(marker, kept);

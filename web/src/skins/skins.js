@@ -2,6 +2,7 @@
 // themes with the 4x sheet set of each, the skin files of the skins folders,
 // and the skin the player starts with. The player never shows its library's
 // own default skin: every start falls back to our base skin.
+import BASE_SKIN_PARSE from 'velmo:base-skin-parse';
 import HD_SPRITE_TABLE from 'velmo:hd-sprite-table';
 import { SKIN_ASSETS } from '../../skins/index.js';
 import { file_name, list_skins as list_skin_files, song_url, strip_extension } from '../back-end/bridge.js';
@@ -9,6 +10,7 @@ import { set_setting, ui_settings } from '../settings/settings.js';
 import { schedule_fill_layout, snap_stack } from '../layout/fill-layout.js';
 import { apply_readable_text } from './skin-colours.js';
 import { last_skin_refused, load_skin } from './skin-failures.js';
+import { ship_parse } from './skin-cache.js';
 import { SKIN_LIMITS } from './skin-vetting.js';
 import { theme_icon_rules } from './skin-icons.js';
 import { THEME_KEYS, THEMES } from './skin-themes.js';
@@ -41,6 +43,7 @@ export function make_registry(themes, assets, map) {
 
 export const BUILTIN_SKINS = make_registry(THEMES, SKIN_ASSETS, HD_SPRITE_TABLE);
 export const BASE_SKIN = { url: SKIN_ASSETS.base.url, hd: { map: HD_SPRITE_TABLE, sheets: SKIN_ASSETS.base.sheets } };
+ship_parse(SKIN_ASSETS.base.url, BASE_SKIN_PARSE);
 
 // The theme id a skin value names ("vel:neon" -> "neon"), or null.
 export function theme_id(value) {

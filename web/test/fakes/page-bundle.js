@@ -1,6 +1,7 @@
 // Bundles a page module the way web/build.mjs does (skins and sheets through
-// esbuild's file loader, the HD sprite table as its module) into a temporary
-// folder, and imports it, so that modules importing pictures run under node.
+// esbuild's file loader, the HD sprite table and the base skin's parse as
+// their modules) into a temporary folder, and imports it, so that modules
+// importing pictures run under node.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -9,6 +10,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import * as esbuild from 'esbuild';
 
 import { hd_sprite_table, hd_sprite_table_plugin } from '../../../tools/hd-sprite-table.mjs';
+import { base_skin_parse_plugin } from '../../../tools/skin-parse.mjs';
 
 const web = fileURLToPath(new URL('../..', import.meta.url));
 export const WEBAMP_MAP = join(web, 'node_modules', 'webamp', 'built', 'webamp.bundle.js.map');
@@ -27,7 +29,8 @@ export async function import_bundled(entry) {
     publicPath: '/assets',
     loader: { '.png': 'file', '.wsz': 'file' },
     logLevel: 'warning',
-    plugins: [hd_sprite_table_plugin(await hd_sprite_table(esbuild, WEBAMP_MAP))],
+    // No page under node loads the base skin's parse.
+    plugins: [hd_sprite_table_plugin(await hd_sprite_table(esbuild, WEBAMP_MAP)), base_skin_parse_plugin({})],
   });
   try {
     return await import(pathToFileURL(join(out, 'module.mjs')).href);

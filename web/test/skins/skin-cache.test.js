@@ -24,17 +24,21 @@ const PARSED = { images: { MAIN_WINDOW_BACKGROUND: 'data:image/png;base64,AAAA' 
 // A cache over the storage whose writes run when `flush` is called, and a
 // parse that counts its calls.
 // The page's address; its downloads answer `files` by address and are counted.
-function cache_over(storage, build = 'build-1', files = {}) {
+// `shipped` names the parse made with the pages of a skin address.
+function cache_over(storage, build = 'build-1', files = {}, shipped = {}) {
   const pending = [];
   const calls = { n: 0, fetched: [], prepared: 0 };
   const fetch = async (url) => {
     calls.fetched.push(url);
     const text = files[url];
-    return { ok: text !== undefined, statusText: text === undefined ? 'Not Found' : 'OK', blob: async () => skin_file(text) };
+    return {
+      ok: text !== undefined, statusText: text === undefined ? 'Not Found' : 'OK',
+      blob: async () => skin_file(text), json: async () => JSON.parse(text),
+    };
   };
   const { fetch_skin, parse_skin } = make_skin_cache({
     storage: () => storage, build, later: (f) => pending.push(f), fetch, page: () => 'vel://localhost/index.html',
-    prepare_parse: () => calls.prepared++,
+    prepare_parse: () => calls.prepared++, shipped: (url) => shipped[url] ?? null,
   });
   const parse = async () => {
     calls.n++;
@@ -128,6 +132,23 @@ describe('kept skin parse', () => {
     // once its bytes are read.
     assert.deepEqual([mine_again.calls.n, mine_again.calls.fetched, mine_again.calls.prepared], [0, [user], 0]);
     await assert.rejects(start_with(mine_again, '/assets/missing.wsz'), /Not Found/);
+  });
+
+  it('a first start takes the parse made with the pages and keeps it; one that cannot be read is parsed afresh', async () => {
+    const own = '/assets/VELMO-AB12.wsz';
+    const made = '/assets/VELMO-parse-CD34.json';
+    const files = { [own]: 'velmo bytes', [made]: JSON.stringify(PARSED) };
+    const storage = memory_storage();
+    const first = cache_over(storage, 'build-1', files, { [own]: made });
+    assert.deepEqual(await start_with(first, own), PARSED);
+    assert.deepEqual([first.calls.n, first.calls.fetched, first.calls.prepared], [0, [made], 0]);
+    first.flush();
+    const later = cache_over(storage, 'build-1', files, { [own]: made });
+    assert.deepEqual(await start_with(later, own), PARSED);
+    assert.deepEqual([later.calls.n, later.calls.fetched], [0, []], 'the kept parse, not a download');
+    const broken = cache_over(memory_storage(), 'build-1', files, { [own]: '/assets/VELMO-parse-gone.json' });
+    assert.deepEqual(await start_with(broken, own), PARSED);
+    assert.deepEqual([broken.calls.n, broken.calls.fetched], [1, ['/assets/VELMO-parse-gone.json', own]]);
   });
 
   it('answers a parse, fresh or kept, only once its pictures are ready to draw', async () => {
