@@ -88,7 +88,10 @@ describe('an idle page', () => {
       await page.clock.runFor(20000);
       const asked = view.backend.names().slice(from).filter((name) => name !== 'diag_log');
       assert.deepEqual(asked, []);
-      assert.equal(view.backend.names().filter((name) => name === 'lib_watch').length, 1, 'the first answer only');
+      // The first answer, and one more when the library's listing came in
+      // while that ask was out (a slow machine).
+      const watch_asks = view.backend.names().filter((name) => name === 'lib_watch').length;
+      assert.ok(watch_asks >= 1 && watch_asks <= 2, `lib_watch asked ${watch_asks} times`);
       assert.deepEqual(view.errors, []);
     } finally {
       await view.close();

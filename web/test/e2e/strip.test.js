@@ -198,6 +198,7 @@ describe('mouse and keys in the playlist', () => {
     const { view, page } = await player_of(5);
     try {
       await page.locator(ROWS).nth(3).click();
+      assert.deepEqual(await highlighted(page), [4]);
       await page.keyboard.press('Alt+ArrowUp');
       assert.deepEqual(await order(page), [1, 2, 4, 3, 5]);
       await page.keyboard.press('Delete');

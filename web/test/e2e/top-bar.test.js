@@ -39,16 +39,16 @@ async function use_item(page, menu_name, text) {
   await item(page, text).click();
 }
 
-// Marks the saves made so far. The function it answers resolves with the
-// settings of the first save after them, made already (the page's clock runs,
-// and a slow machine may pass the 2 s wait before the test looks) or made once
-// the 2 s wait has run.
+// Marks the saves made so far. The function it answers resolves once a
+// later save holds settings for which `holds` is true: made already (the
+// page's clock runs, and on a slow machine the 2 s wait may pass before the
+// test looks) or made once the 2 s wait has run. A save after the mark may
+// still come from an earlier change.
 function next_save(page, backend) {
   const earlier = new Set(backend.calls.filter((c) => c.cmd === 'save_settings').map((c) => c.args));
-  return async () => {
+  return async (holds) => {
     await page.clock.fastForward(2100);
-    const call = await backend.wait_for('save_settings', (args) => !earlier.has(args));
-    return JSON.parse(call.args.data);
+    await backend.wait_for('save_settings', (args) => !earlier.has(args) && holds(JSON.parse(args.data)));
   };
 }
 
@@ -113,11 +113,11 @@ describe('top bar', () => {
 
       let saved = next_save(page, backend);
       await use_item(page, 'PLAY', 'AUTO LEVEL');
-      assert.equal((await saved()).autoLevel, false);
+      await saved((s) => s.autoLevel === false);
       assert.equal(await status_line(page), 'Auto level off');
       saved = next_save(page, backend);
       await item(page, 'AUTO LEVEL').click();
-      assert.equal((await saved()).autoLevel, true);
+      await saved((s) => s.autoLevel === true);
       assert.deepEqual(await open_menus(page), ['PLAY \u25BE'], 'switches leave the menu open');
 
       const volume = () => page.evaluate(async () => (await window.__vel_test_page).webamp.store.getState().media.volume);
@@ -129,7 +129,7 @@ describe('top bar', () => {
       assert.equal(await xfade.inputValue(), '6');
       assert.equal(await status_line(page), 'Crossfade 6 s');
       assert.equal(await volume(), before, 'the player did not hear the key');
-      assert.equal((await saved()).xfade, 6);
+      await saved((s) => s.xfade === 6);
 
       await select_of(page, 'SLEEP').selectOption('30');
       assert.doesNotMatch(await status_line(page), /^Problem/);
@@ -261,7 +261,7 @@ describe('top bar', () => {
       const saved = next_save(page, backend);
       await select_of(page, 'SIZE').selectOption('2');
       assert.equal(await zoom(), '2');
-      assert.equal((await saved()).size, 2);
+      await saved((s) => s.size === 2);
 
       await item(page, 'ON TOP').click();
       assert.deepEqual((await backend.wait_for('set_on_top')).args, { on: true });
