@@ -228,12 +228,13 @@ describe('About and the update box', () => {
       await box.waitFor({ state: 'detached' });
 
       await help_item(page, 'CHECK FOR UPDATES');
-      const saves = backend.calls.filter((c) => c.cmd === 'save_settings').length;
+      // A change whose own save waits 2 s: the install must not wait for it.
+      await page.evaluate(async () => (await window.__vel_test_page).webamp.store.dispatch({ type: 'SET_VOLUME', volume: 33 }));
       await box.locator('button', { hasText: 'UPDATE NOW' }).click();
       await backend.wait_for('install_update');
-      const order = backend.calls.slice(-20).map((c) => c.cmd).filter((c) => c === 'save_settings' || c === 'install_update');
-      assert.equal(order.at(-1), 'install_update');
-      assert.ok(backend.calls.filter((c) => c.cmd === 'save_settings').length > saves, 'saved first');
+      const installed_at = backend.calls.findIndex((c) => c.cmd === 'install_update');
+      const save = backend.calls.slice(0, installed_at).findLast((c) => c.cmd === 'save_settings');
+      assert.equal(JSON.parse(save?.args.data ?? '{}').volume, 33, 'saved first');
       await box.waitFor({ state: 'detached' });
       await page.locator('#st', { hasText: "The update didn't install - The signature does not match" }).waitFor();
       assert.equal(install_calls, 1);
