@@ -54,13 +54,19 @@ owner="$(xprop -id "$dialog" WM_TRANSIENT_FOR)"
 echo "-- a path typed after a while comes back to the playlist"
 # Longer than a command may take before it counts as slow, or as stuck.
 wait_for_log '\[probe\] \+ FILES pressed ([4-9]|[0-9]{2,}) s ago' 20
-activate_window "$dialog" || fail "the dialog did not take the focus"
 # Ctrl+L opens the location field and gives it the keys at once; a path typed
 # into the file list opens it only with its first character, and on a busy
-# machine some of the characters typed meanwhile were lost.
-xdotool key ctrl+l
-xdotool type --delay 30 "$song"
-xdotool key Return
+# machine some of the characters typed meanwhile were lost. Keys can still be
+# lost there: while the dialog stays open with no row shown, the path is
+# typed over again (Ctrl+A takes what the field holds).
+for _ in 1 2 3; do
+  activate_window "$dialog" || fail "the dialog did not take the focus"
+  xdotool key ctrl+l
+  xdotool key ctrl+a
+  xdotool type --delay 30 "$song"
+  xdotool key Return
+  holds_within 'log_has "\[probe\] rows .*Typed song" || [[ -z "$(dialog_window)" ]]' 10 && break
+done
 wait_for_log '\[probe\] rows .*Typed song' 20
 wait_for_log '\[probe\] rows shown 2.5 s ago' 10
 
