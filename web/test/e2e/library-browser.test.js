@@ -276,8 +276,13 @@ describe('library browser', () => {
       // Where the icon's coloured pixels lie: their centre (0..1 across and
       // down the icon) and how many there are of each colour.
       const drawn_icon = async () => {
-        const icon = page.locator('#lib .lb-row[data-i="0"] .vel-th');
-        const png = (await icon.screenshot()).toString('base64');
+        // The list may draw its rows anew meanwhile: the icon's place is read
+        // in one step and that part of the page is taken, not the element.
+        const clip = await page.evaluate(() => {
+          const { x, y, width, height } = document.querySelector('#lib .lb-row[data-i="0"] .vel-th').getBoundingClientRect();
+          return { x, y, width, height };
+        });
+        const png = (await page.screenshot({ clip })).toString('base64');
         return page.evaluate(async (b64) => {
           const img = new Image();
           img.src = `data:image/png;base64,${b64}`;
