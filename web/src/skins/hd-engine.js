@@ -78,6 +78,16 @@ async function object_url(canvas) {
   return URL.createObjectURL(blob);
 }
 
+// A 4x sheet as a bitmap: closed once its sprites are cut (keep_only), it
+// gives its pixels back at once, where a picture holds them until the page's
+// memory is next swept. A sheet is megabytes of pixels, and a skin has a
+// dozen of them.
+async function load_sheet(url) {
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(`sheet did not load: ${url.slice(0, 40)}`);
+  return createImageBitmap(await response.blob());
+}
+
 // The picture's RGBA bytes at 1x, with its size.
 async function read_pixels(url) {
   const img = await load_image(url);
@@ -108,6 +118,7 @@ function remembered(cache, key, make) {
 // Lets go of every picture made that the rules on show (`urls`) do not use.
 // Called once those rules are written; every result is settled by then.
 function keep_only(urls) {
+  for (const made of sheets.values()) made.then((sheet) => sheet?.close());
   sheets.clear();
   for (const cache of [cuts, upscaled]) {
     for (const [key, made] of cache) {
@@ -144,7 +155,7 @@ function cut_from_sheet(set, entry) {
   const sheet_url = set.sheets?.[name];
   if (!sheet_url) return Promise.resolve(null);
   return remembered(cuts, `${sheet_url}|${entry.join(',')}`, async () => {
-    const sheet = await remembered(sheets, sheet_url, () => load_image(sheet_url));
+    const sheet = await remembered(sheets, sheet_url, () => load_sheet(sheet_url));
     if (!sheet) return null;
     const canvas = canvas_of(4 * w, 4 * h);
     canvas.getContext('2d').drawImage(sheet, 4 * x, 4 * y, 4 * w, 4 * h, 0, 0, 4 * w, 4 * h);

@@ -32,13 +32,22 @@ before(async () => {
   table = await hd_sprite_table(esbuild, WEBAMP_MAP);
 });
 
+// Counts the bitmaps the page makes and how many of them are still open (a
+// closed bitmap has no size).
+const BITMAP_COUNT = `(() => {
+  const made = [];
+  const make = globalThis.createImageBitmap.bind(globalThis);
+  globalThis.createImageBitmap = async (...args) => { const b = await make(...args); made.push(b); return b; };
+  globalThis.__bitmaps = () => ({ made: made.length, open: made.filter((b) => b.width > 0).length });
+})();`;
+
 async function start(settings, { answers = {} } = {}) {
   const backend = new StandInBackEnd({
     settings: JSON.stringify({ v: 4, ...settings }),
     files: { [NO_GEN]: without_gen, [COMPLETE]: base_wsz },
     answers: { list_skins: () => [COMPLETE, NO_GEN], ...answers },
   });
-  const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT] });
+  const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT, BITMAP_COUNT] });
   await backend.wait_for('app_ready', () => true, 30000);
   return { backend, view, page: view.page };
 }
@@ -144,6 +153,8 @@ describe('the HD engine', () => {
       }
       const main = await page.evaluate(() => getComputedStyle(document.querySelector('#webamp #main-window')).backgroundSize);
       assert.equal(main, '275px 116px');
+      // The sheets are megabytes of pixels each: none stays open once its sprites are cut.
+      await page.waitForFunction(() => globalThis.__bitmaps().made > 0 && globalThis.__bitmaps().open === 0);
     } finally {
       await view.close();
     }
