@@ -3,6 +3,9 @@
 // acceleration, autoplay allowed), and nothing else.
 //
 //   bench_bare_view TITLE                    about:blank; prints "loaded <epoch ms>"
+//   bench_bare_view TITLE blink              a page whose one line of time text is
+//                                            hidden and shown once a second, as a
+//                                            paused player's time blinks
 //   bench_bare_view TITLE audio SONG         a page with one <audio> playing SONG
 //   bench_bare_view TITLE analyser SONG      the same plus one 76x16 canvas drawn
 //                                            at 152x32 showing an AnalyserNode's
@@ -13,8 +16,19 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <stdbool.h>
 #include <stdio.h>
 #include <string.h>
+
+// The text is switched by a class on the body, as the player switches its
+// paused time; the page prints "loaded" like about:blank.
+static const char* kBlinkPage =
+    "<!doctype html><html><head><meta charset=utf-8><title>bare</title>"
+    "<style>#time { position: absolute; left: 39px; top: 26px; font: 13px monospace; }"
+    " .off #time { opacity: 0; }</style></head><body>"
+    "<div id=time>12:34</div>"
+    "<script>setInterval(() => document.body.classList.toggle('off'), 1000);</script>"
+    "</body></html>";
 
 static const char* kAudioPage =
     "<!doctype html><html><head><meta charset=utf-8><title>bare</title></head><body>"
@@ -89,15 +103,16 @@ static char* page_for(const char* page, const char* song) {
 
 int main(int argc, char** argv) {
   const char* kind = argc > 2 ? argv[2] : "blank";
+  const bool blink = strcmp(kind, "blink") == 0;
   const char* template = strcmp(kind, "audio") == 0 ? kAudioPage : strcmp(kind, "analyser") == 0 ? kAnalyserPage : NULL;
   if (template && argc < 4) {
-    fprintf(stderr, "usage: bench_bare_view TITLE [audio|analyser SONG]\n");
+    fprintf(stderr, "usage: bench_bare_view TITLE [blink | audio SONG | analyser SONG]\n");
     return 64;
   }
-  // The playing pages stand for the program's playback, which draws in
-  // software without WebKit's DMA-BUF renderer; the blank page stays the
-  // start-up yardstick it always was.
-  if (template) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  // The playing and blinking pages stand for the program's playback and
+  // idle, which draw in software without WebKit's DMA-BUF renderer; the
+  // blank page stays the start-up yardstick it always was.
+  if (template || blink) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   gtk_init(&argc, &argv);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), argc > 1 ? argv[1] : "bare WebKit view");
@@ -123,6 +138,8 @@ int main(int argc, char** argv) {
       return 64;
     }
     webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), html, "file:///");
+  } else if (blink) {
+    webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), kBlinkPage, "file:///");
   } else {
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "about:blank");
   }

@@ -46,14 +46,17 @@ if (phases.length) {
 
 function idle_table() {
   if (Number(idle_s) === 0) return;
-  console.log(`Idle: CPU-seconds per minute of the process tree, measured over ${idle_s} s, beside the bare view on about:blank`);
-  const one = (state) => values('idle', state, 'cpu_s_per_min').map((v) => v.toFixed(2)).join(' / ') || '-';
-  const bare = values('idle', 'bare', 'cpu_s_per_min');
-  table(['', 'CPU-s per minute', '/bare view', 'target'], [
-    ['stopped, visuals window closed', one('stopped'), ratio(values('idle', 'stopped', 'cpu_s_per_min'), bare), '<= 0.3'],
-    ['paused, visuals window open', one('paused'), ratio(values('idle', 'paused', 'cpu_s_per_min'), bare), '<= 0.6'],
-    ['bare view, about:blank', one('bare'), '', ''],
+  console.log(`Idle: CPU-seconds per minute of the process tree, measured over ${idle_s} s, beside the bare view`);
+  const per_min = (state) => values('idle', state, 'cpu_s_per_min');
+  const one = (state) => per_min(state).map((v) => v.toFixed(2)).join(' / ') || '-';
+  table(['', 'CPU-s per minute', '/bare view', '/bare blink', 'target'], [
+    ['stopped, visuals window closed', one('stopped'), ratio(per_min('stopped'), per_min('bare')), '', '<= 0.3'],
+    ['paused, visuals window open', one('paused'), ratio(per_min('paused'), per_min('bare')),
+      ratio(per_min('paused'), per_min('blink')), '<= 0.6'],
+    ['bare view, about:blank', one('bare'), '', '', ''],
+    ['bare view, one text blinking once a second', one('blink'), '', '', ''],
   ]);
+  console.log("The paused player's time blinks once a second, as the bare blink page's text does.\n");
 }
 
 if (Number(plays) === 0) {
