@@ -110,13 +110,21 @@ describe('the page\'s frames', () => {
       // page at every display frame.
       const running = () => page.evaluate(() => document.getAnimations().filter((a) => a.playState === 'running').length);
       assert.equal(await running(), 0, 'no animation runs while paused');
-      const time_opacity = () => page.evaluate(() => getComputedStyle(document.querySelector('#webamp .webamp-status #time')).opacity);
+      // The main window's time and the playlist's small one blink together.
+      const time_opacity = () => page.evaluate(() => ['#webamp .webamp-status #time',
+        '#webamp #playlist-window .mini-time .character:not(.background-character)']
+        .map((displayed) => getComputedStyle(document.querySelector(displayed)).opacity).join(' '));
       const seen = [];
       for (let i = 0; i < 4; i++) {
         await page.clock.runFor(1000);
         seen.push(await time_opacity());
       }
-      assert.deepEqual(new Set(seen), new Set(['0', '1']), `the paused time blinks (${seen})`);
+      assert.deepEqual(new Set(seen), new Set(['0 0', '1 1']), `the paused times blink (${seen})`);
+      if (seen.at(-1) === '1 1') await page.clock.runFor(1000);
+      assert.equal(await time_opacity(), '0 0', 'hidden before playing again');
+      await player(page, 'play');
+      await page.waitForFunction(() => window.__fake_media.engine.status === 'PLAYING');
+      assert.equal(await time_opacity(), '1 1', 'playing again, the times show');
       assert.deepEqual(view.errors, []);
     } finally {
       await view.close();
