@@ -1,12 +1,12 @@
 // Prints the start-up, round-trip and playback tables from the rows the run
 // script recorded: "section<TAB>variant<TAB>figure<TAB>value", one a line.
 //
-//   node report.mjs RESULTS STARTS PLAYS IDLE_S
+//   node report.mjs RESULTS STARTS PLAYS IDLE_S REST_S
 import { readFileSync } from 'node:fs';
 
 import { table } from './table.mjs';
 
-const [file, starts, plays, idle_s = '0'] = process.argv.slice(2);
+const [file, starts, plays, idle_s = '0', rest_s = '0'] = process.argv.slice(2);
 const rows = readFileSync(file, 'utf8').split('\n').filter(Boolean).map((line) => line.split('\t'));
 
 const values = (section, variant, figure) =>
@@ -46,16 +46,24 @@ if (phases.length) {
 
 function idle_table() {
   if (Number(idle_s) === 0) return;
-  console.log(`Idle: CPU-seconds per minute of the process tree, measured over ${idle_s} s, beside the bare view`);
-  const per_min = (state) => values('idle', state, 'cpu_s_per_min');
-  const one = (state) => per_min(state).map((v) => v.toFixed(2)).join(' / ') || '-';
-  table(['', 'CPU-s per minute', '/bare view', '/bare blink', 'target'], [
-    ['stopped, visuals window closed', one('stopped'), ratio(per_min('stopped'), per_min('bare')), '', '<= 0.3'],
-    ['paused, visuals window open', one('paused'), ratio(per_min('paused'), per_min('bare')),
-      ratio(per_min('paused'), per_min('blink')), '<= 0.6'],
-    ['bare view, about:blank', one('bare'), '', '', ''],
-    ['bare view, one text blinking once a second', one('blink'), '', '', ''],
-  ]);
+  console.log(`Idle: CPU-seconds per minute of the process tree, over ${idle_s} s soon after the start` +
+    (Number(rest_s) > 0 ? ` and over the ${rest_s} s after that (at rest)` : '') + ', beside the bare view');
+  const columns = [['cpu_s_per_min', '']];
+  if (Number(rest_s) > 0) columns.push(['rest_cpu_s_per_min', ', at rest']);
+  const per_min = (state, figure) => values('idle', state, figure);
+  const one = (state, figure) => per_min(state, figure).map((v) => v.toFixed(2)).join(' / ') || '-';
+  const rows = [
+    ['stopped, visuals window closed', 'stopped', '<= 0.3'],
+    ['paused, visuals window open', 'paused', '<= 0.6'],
+    ['bare view, about:blank', 'bare', ''],
+    ['bare view, one text blinking once a second', 'blink', ''],
+  ];
+  const ratios = (state, figure) => (['bare', 'blink'].includes(state) ? ['', '']
+    : [ratio(per_min(state, figure), per_min('bare', figure)),
+      state === 'paused' ? ratio(per_min(state, figure), per_min('blink', figure)) : '']);
+  table(['', ...columns.flatMap(([, label]) => [`CPU-s per minute${label}`, '/bare view', '/bare blink']), 'target'],
+    rows.map(([label, state, target]) =>
+      [label, ...columns.flatMap(([figure]) => [one(state, figure), ...ratios(state, figure)]), target]));
   console.log("The paused player's time blinks once a second, as the bare blink page's text does.\n");
 }
 
