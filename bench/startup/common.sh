@@ -126,15 +126,18 @@ make_songs() {
 # true) or open, the visuals mode $2 and the backdrop $3 (default the
 # presets and no backdrop), and no crossfade, so each song starts by itself.
 # $1 = defaults keeps everything else as a fresh data folder has it (its
-# window layout, visuals and backdrop).
+# window layout, visuals and backdrop). The long songs' titles are too long
+# for the main window's marquee, as most songs' are, so it scrolls as they
+# play.
 save_playlist_settings() {
   mkdir -p "$XDG_DATA_HOME/com.velmo.player"
   SONGS="$songs" CLOSED="$1" VIS_MODE="${2:-milkdrop}" BACKDROP="${3:-off}" node -e '
     const dir = process.env.SONGS;
     const playlist = {
       v: 4, xfade: 0,
-      playlist: [{ p: `${dir}/short song.mp3`, t: "Short" }, { p: `${dir}/long song.mp3`, t: "Long" },
-        { p: `${dir}/long vbr song.mp3`, t: "Long VBR" }],
+      playlist: [{ p: `${dir}/short song.mp3`, t: "Short" },
+        { p: `${dir}/long song.mp3`, t: "The Long Song, Played From End to End", a: "The Benchmark Players" },
+        { p: `${dir}/long vbr song.mp3`, t: "The Long VBR Song, Played From End to End", a: "The Benchmark Players" }],
       current: 0,
     };
     process.stdout.write(JSON.stringify(process.env.CLOSED === "defaults" ? playlist : {

@@ -2,13 +2,16 @@
 // instead of the skin's bitmap letters. The marquee keeps the player's own
 // element (it still takes the seek drag) and lays `vel-marquee` over it.
 
-import { drawing_in_software, page_clock } from '../frames/page-frames.js';
+import { drawing_in_software, page_clock, playing, rate } from '../frames/page-frames.js';
 import { ui_settings } from '../settings/settings.js';
 
 const PRODUCT = 'VELMO';
 const SEPARATOR = '  ***  ';
 const SCROLL_PX_PER_S = 24;
 const MIN_LOOP_S = 4;
+// A longer time between two frames of the scroll is a pause or a hidden page,
+// which the text waits out where it stands.
+const SCROLL_GAP_MS = 250;
 // What the player library's marquee shows when nothing is loaded: its own
 // product name and a version number.
 const LIBRARY_PRODUCT_TEXT = /^winamp \d/i;
@@ -32,6 +35,50 @@ export function marquee_seconds(run_width) {
   return Math.max(MIN_LOOP_S, run_width / SCROLL_PX_PER_S);
 }
 
+// How far the text has scrolled, in whole page pixels, after `played_ms` of
+// play: one loop of `run_width` pixels in `marquee_seconds`.
+export function marquee_step(played_ms, run_width) {
+  const loops = played_ms / 1000 / marquee_seconds(run_width);
+  return Math.floor((loops - Math.floor(loops)) * run_width);
+}
+
+// Drawn in software, each step of the scroll is a repaint of the page. The
+// stylesheet's animation would step on a timer of its own, 24 times a
+// second beside the analyser's 30; here the steps are taken in the frames of
+// the page's clock at the analyser's rate, so both are painted together.
+function make_clock_scroll(clock = page_clock()) {
+  let run = null;
+  let width = 0;
+  let played = 0;
+  let last = null;
+  let shown = -1;
+  const loop = clock.add({
+    fps: rate(30),
+    wants: () => run?.isConnected === true && playing() && clear_text_on() && !run.closest('.shade'),
+    draw(t) {
+      if (last != null && t - last < SCROLL_GAP_MS) played += t - last;
+      last = t;
+      const step = marquee_step(played, width);
+      if (step === shown) return;
+      shown = step;
+      run.style.transform = `translateX(${-step}px)`;
+    },
+  });
+  return {
+    // Scrolls `next_run` (null: nothing to scroll) from its start.
+    follow(next_run, run_width = 0) {
+      run = next_run;
+      width = run_width;
+      played = 0;
+      last = null;
+      shown = -1;
+      loop.wake();
+    },
+  };
+}
+
+let clock_scroll = null;
+
 // Switches clear text on or off as the settings say. The player's own
 // marquee stops stepping while clear text covers it (patches/webamp.mjs); a
 // step makes it look again.
@@ -49,15 +96,18 @@ function span(cls, text) {
 }
 
 // A text wider than the marquee scrolls left without a jump: the copy after
-// the gap takes the first text's place when the animation starts over. It
-// scrolls only while a song plays (main.css). Drawn in software, it moves in
-// whole pixels, so the page repaints it 24 times a second, not at every
-// frame of the display.
+// the gap takes the first text's place when the loop starts over. It scrolls
+// only while a song plays (main.css), by the stylesheet's animation, or
+// drawn in software in whole pixels on the page's clock.
 function draw(el, text) {
   const first = span('mq-t', text);
   el.replaceChildren(first);
   el.style.removeProperty('--shift');
-  if (first.offsetWidth <= el.clientWidth) return;
+  clock_scroll ??= make_clock_scroll();
+  if (first.offsetWidth <= el.clientWidth) {
+    clock_scroll.follow(null);
+    return;
+  }
   const gap = span('mq-gap', '***');
   const run = span('mq-run');
   run.append(first, gap, span('mq-t', text));
@@ -65,7 +115,12 @@ function draw(el, text) {
   const width = first.offsetWidth + gap.offsetWidth;
   el.style.setProperty('--shift', `-${width}px`);
   run.style.animationDuration = `${marquee_seconds(width)}s`;
-  if (drawing_in_software()) run.style.animationTimingFunction = `steps(${Math.max(1, Math.round(width))})`;
+  if (drawing_in_software()) {
+    run.style.animationName = 'none';
+    clock_scroll.follow(run, width);
+  } else {
+    clock_scroll.follow(null);
+  }
 }
 
 function update_clear_marquee(webamp) {

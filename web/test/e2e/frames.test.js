@@ -51,10 +51,10 @@ const COUNT_FRAMES = () => {
 
 // The page with one song in its playlist in the layout a first start gets
 // (the visuals window open, the default backdrop), on a clock the test moves.
-async function first_start_page(settings = {}) {
+async function first_start_page(settings = {}, title = 'ONE') {
   const song = '/music/one.wav';
   const backend = new StandInBackEnd({
-    settings: JSON.stringify({ v: 4, libOpen: false, playlist: [{ p: song, t: 'ONE' }], ...settings }),
+    settings: JSON.stringify({ v: 4, libOpen: false, playlist: [{ p: song, t: title }], ...settings }),
     files: { [song]: Buffer.alloc(0) },
   });
   const view = await open_page(backend, {
@@ -125,6 +125,53 @@ describe('the page\'s frames', () => {
       await player(page, 'play');
       await page.waitForFunction(() => window.__fake_media.engine.status === 'PLAYING');
       assert.equal(await time_opacity(), '1 1', 'playing again, the times show');
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('scroll a clear-text title too long for the marquee in the frames the analyser takes, and hold it while paused', async () => {
+    // With the visuals window closed, the page draws in software as it
+    // does until a visualizer finds a graphics card.
+    const layout = {
+      main: { position: { left: 0, top: 0 } },
+      equalizer: { position: { left: 0, top: 116 } },
+      playlist: { position: { left: 0, top: 232 } },
+      milkdrop: { position: { left: 275, top: 0 }, closed: true },
+    };
+    const view = await first_start_page({ layout }, 'A rather long song title that cannot fit in the marquee at once');
+    const { page } = view;
+    const scrolled = () => page.evaluate(() => {
+      const run = document.querySelector('#webamp #main-window > vel-marquee .mq-run');
+      return { px: -parseFloat(/translateX\((.*)px\)/.exec(run.style.transform)?.[1] ?? '0'), animations: run.getAnimations().length };
+    });
+    try {
+      await player(page, 'play');
+      await page.waitForFunction(() => window.__fake_media.engine?.status === 'PLAYING' &&
+        document.querySelector('#webamp #main-window > vel-marquee .mq-run'));
+      await page.evaluate(COUNT_FRAMES);
+      await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
+      const start = await scrolled();
+      const playing = await frames_over(page, 2000);
+      const moved = await scrolled();
+      assert.equal(moved.animations, 0, 'drawn in software, no animation of the stylesheet steps it');
+      // 3 s of play at 24 px a second.
+      assert.ok(moved.px - start.px >= 60 && moved.px - start.px <= 80, `scrolled ${start.px} -> ${moved.px}`);
+      // The analyser and the scroll at 30 a second, together.
+      assert.ok(playing.frames >= 50 && playing.frames <= 64, `the scroll takes no frames of its own (${JSON.stringify(playing)})`);
+
+      await player(page, 'pause');
+      await page.waitForFunction(() => window.__fake_media.engine.status === 'PAUSED');
+      const paused = await scrolled();
+      const { frames, pending } = await frames_over(page, 5000);
+      assert.deepEqual({ frames, pending }, { frames: 0, pending: 0 }, 'paused');
+      assert.equal((await scrolled()).px, paused.px, 'paused, the title stands');
+      await player(page, 'play');
+      await page.waitForFunction(() => window.__fake_media.engine.status === 'PLAYING');
+      await page.clock.runFor(1000);
+      const again = (await scrolled()).px - paused.px;
+      assert.ok(again >= 10 && again <= 30, `playing again, it goes on from there (${paused.px} -> +${again})`);
       assert.deepEqual(view.errors, []);
     } finally {
       await view.close();
