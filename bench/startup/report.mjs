@@ -50,20 +50,17 @@ function idle_table() {
     (Number(rest_s) > 0 ? ` and over the ${rest_s} s after that (at rest)` : '') + ', beside the bare view');
   const columns = [['cpu_s_per_min', '']];
   if (Number(rest_s) > 0) columns.push(['rest_cpu_s_per_min', ', at rest']);
-  const per_min = (state, figure) => values('idle', state, figure);
-  const one = (state, figure) => per_min(state, figure).map((v) => v.toFixed(2)).join(' / ') || '-';
-  const rows = [
-    ['stopped, visuals window closed', 'stopped', '<= 0.3'],
-    ['paused, visuals window open', 'paused', '<= 0.6'],
+  const one = (state, figure) => values('idle', state, figure).map((v) => v.toFixed(2)).join(' / ') || '-';
+  const beside = (state, reference, figure) => ratio(values('idle', state, figure), values('idle', reference, figure));
+  const states = [
+    ['stopped, visuals window closed', 'stopped', '<= 0.3', false],
+    ['paused, visuals window open', 'paused', '<= 0.6', true],
     ['bare view, about:blank', 'bare', ''],
     ['bare view, one text blinking once a second', 'blink', ''],
   ];
-  const ratios = (state, figure) => (['bare', 'blink'].includes(state) ? ['', '']
-    : [ratio(per_min(state, figure), per_min('bare', figure)),
-      state === 'paused' ? ratio(per_min(state, figure), per_min('blink', figure)) : '']);
   table(['', ...columns.flatMap(([, label]) => [`CPU-s per minute${label}`, '/bare view', '/bare blink']), 'target'],
-    rows.map(([label, state, target]) =>
-      [label, ...columns.flatMap(([figure]) => [one(state, figure), ...ratios(state, figure)]), target]));
+    states.map(([label, state, target, blinks]) => [label, ...columns.flatMap(([figure]) => [one(state, figure),
+      target ? beside(state, 'bare', figure) : '', blinks ? beside(state, 'blink', figure) : '']), target]));
   console.log("The paused player's time blinks once a second, as the bare blink page's text does.\n");
 }
 

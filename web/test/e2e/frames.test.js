@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { after, describe, it } from 'node:test';
 
 import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
-import { StandInBackEnd, close_browser, open_page } from './harness.js';
+import { QUIET_LAYOUT, StandInBackEnd, close_browser, open_page } from './harness.js';
 
 after(close_browser);
 
@@ -134,13 +134,7 @@ describe('the page\'s frames', () => {
   it('scroll a clear-text title too long for the marquee in the frames the analyser takes, and hold it while paused', async () => {
     // With the visuals window closed, the page draws in software as it
     // does until a visualizer finds a graphics card.
-    const layout = {
-      main: { position: { left: 0, top: 0 } },
-      equalizer: { position: { left: 0, top: 116 } },
-      playlist: { position: { left: 0, top: 232 } },
-      milkdrop: { position: { left: 275, top: 0 }, closed: true },
-    };
-    const view = await first_start_page({ layout }, 'A rather long song title that cannot fit in the marquee at once');
+    const view = await first_start_page({ layout: QUIET_LAYOUT }, 'A rather long song title that cannot fit in the marquee at once');
     const { page } = view;
     const scrolled = () => page.evaluate(() => {
       const run = document.querySelector('#webamp #main-window > vel-marquee .mq-run');

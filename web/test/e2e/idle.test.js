@@ -2,22 +2,16 @@ import assert from 'node:assert/strict';
 import { after, describe, it } from 'node:test';
 
 import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
-import { StandInBackEnd, close_browser, open_page } from './harness.js';
+import { QUIET_LAYOUT, StandInBackEnd, close_browser, open_page } from './harness.js';
 
 after(close_browser);
 
-const CLOSED_VISUALS = {
-  main: { position: { left: 0, top: 0 } },
-  equalizer: { position: { left: 0, top: 116 } },
-  playlist: { position: { left: 0, top: 232 } },
-  milkdrop: { position: { left: 275, top: 0 }, closed: true },
-};
 const LONG = 'A rather long song title that cannot fit in the marquee at once';
 
 // The started page, stopped, with the visuals window closed, on a clock the
 // test moves; `message` is shown in the player's marquee.
 async function idle_page(settings, message, answers = {}) {
-  const backend = new StandInBackEnd({ settings: JSON.stringify({ v: 4, layout: CLOSED_VISUALS, ...settings }), answers });
+  const backend = new StandInBackEnd({ settings: JSON.stringify({ v: 4, layout: QUIET_LAYOUT, ...settings }), answers });
   const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT], clock: true });
   const { page } = view;
   await backend.wait_for('app_ready');
@@ -99,7 +93,7 @@ describe('an idle page', () => {
   });
 
   it('lets the player\'s marquee step again once clear text is switched off, and draws clear text again when on', async () => {
-    const backend = new StandInBackEnd({ settings: JSON.stringify({ v: 4, layout: CLOSED_VISUALS }) });
+    const backend = new StandInBackEnd({ settings: JSON.stringify({ v: 4, layout: QUIET_LAYOUT }) });
     const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT] });
     const { page } = view;
     const step = () => page.evaluate(async () => (await window.__vel_test_page).webamp.store.getState().display.marqueeStep);
