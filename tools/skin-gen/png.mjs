@@ -2,7 +2,7 @@
 // leaves the smallest sum of differences, compressed by node's zlib at a fixed
 // level so that the same pixels give the same bytes.
 import { deflateSync } from 'node:zlib';
-import { crc32 } from './crc32.mjs';
+import { crc32 } from '../../web/src/skins/crc32.js';
 
 const SIGNATURE = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 

@@ -1,7 +1,7 @@
 // Zip archives with deflated entries in a fixed order and a fixed date, so
 // that the same files give the same archive.
 import { deflateRawSync, inflateRawSync } from 'node:zlib';
-import { crc32 } from './crc32.mjs';
+import { crc32 } from '../../web/src/skins/crc32.js';
 
 // 2024-01-01 00:00:00 in the archive's DOS form.
 const DOS_TIME = 0;

@@ -39,6 +39,7 @@ import { drop_songs, drop_target } from './playlist/playlist-rows.js';
 import { HdSkinEngine } from './skins/hd-engine.js';
 import { apply_palette_colours, apply_playlist_colours, playlist_style_changed } from './skins/skin-colours.js';
 import {
+  BASE_SKIN,
   apply_skin_look,
   fall_back_to_base_skin,
   fill_skin_menu,
@@ -46,12 +47,13 @@ import {
   initial_skin,
   link_skin_player,
   list_user_skins,
+  load_base_skin,
   probe_gen_bmp,
   skin_gen_missing,
   skin_in_player,
   skin_label,
 } from './skins/skins.js';
-import { load_skin } from './skins/skin-failures.js';
+import { forget_missing_skin, load_start_skin } from './skins/skin-start.js';
 import { add_to_saved_dialog, append_to_saved, row_entry, take_over_list_menu } from './playlist/saved-playlists.js';
 import { refit_after_resize } from './layout/fill-layout.js';
 import { start_layout } from './layout/layout-start.js';
@@ -386,10 +388,15 @@ async function start_player(page, options) {
     page.webamp = webamp;
     page.release_visuals = release_visuals;
   };
-  const shown = await load_skin(skin_label(ui_settings.skin), created, () => page.webamp.skinIsLoaded());
+  const stored = options.initialSkin.url === BASE_SKIN.url ? '' : ui_settings.skin;
+  const shown = await load_start_skin(stored, skin_label(ui_settings.skin), {
+    create: created,
+    loaded: () => page.webamp.skinIsLoaded(),
+    load_base: () => load_base_skin(page.webamp),
+  });
   const { webamp } = page;
   link_skin_player(() => page.webamp);
-  if (!shown) await fall_back_to_base_skin(webamp);
+  if (shown === 'refused') await fall_back_to_base_skin(webamp);
   note_phase('skin_ready');
   await webamp.renderInto(document.getElementById('stage'));
   note_phase('webamp_rendered');
@@ -623,6 +630,7 @@ async function run_start(page, listen) {
   const loaded = await load_skins_and_playlist();
 
   set_auto_level(ui_settings.autoLevel !== false);
+  forget_missing_skin(ui_settings.skin, skin_label(ui_settings.skin));
   const options = player_options(page, loaded);
   set_splash_text('Starting the player...');
   const webamp = await start_player(page, options);

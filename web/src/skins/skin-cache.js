@@ -9,7 +9,9 @@
 // parse is made when the pages are built, so even a first start skips it.
 
 import { decoded_pictures } from './picture-ready.js';
-import { SKIN_LIMITS, SkinRefusal, vet_skin } from './skin-vetting.js';
+import { SKIN_LIMITS, SkinRefusal } from './skin-vetting.js';
+import { rebuild_skin } from './skin-rebuild.js';
+import { SkinAbandoned } from './skin-failures.js';
 
 const KEY = 'vel.skin';
 // The parse is written once start-up has settled, not in its way.
@@ -88,9 +90,11 @@ function absolute(url, page) {
 // is found, `prepare_parse()` starts loading the parser while the file
 // downloads. `parse_skin(file, parse)`: `file` is the skin
 // file (or a promise of it) as the library hands it, `parse(file)` the
-// library's own parse. A skin file that is not the page's own is vetted
-// (`vet(bytes)`, skin-vetting.js) before the library unzips it, unless its
-// parse is kept already, which it is only once it passed. Either way the
+// library's own parse. A skin file that is not the page's own is rebuilt
+// from what passes its vetting (`rebuild(bytes)`, skin-rebuild.js), and the
+// library unzips only the rebuilt file, unless the parse is kept already,
+// which it is only once it passed. Loads under way when
+// `abandon_skin_loads()` runs end as abandoned (SkinAbandoned). Either way the
 // parse is answered only once `ready(parsed)` has made its pictures ready to
 // draw: the library puts a new skin on screen as soon as it has the parse,
 // and the old sprites stay until then.
@@ -102,7 +106,7 @@ export function make_skin_cache({
   page = () => globalThis.location.href,
   prepare_parse = () => {},
   ready = async () => {},
-  vet = vet_skin,
+  rebuild = rebuild_skin,
   file_limit = SKIN_LIMITS.file_bytes,
   shipped = (url) => shipped_parse_for(url, page()),
 } = {}) {
@@ -110,6 +114,15 @@ export function make_skin_cache({
   // downloaded because nothing was kept for it.
   const found = new WeakMap();
   const keys = new WeakMap();
+
+  // Every load under way waits on the same signal beside its own steps;
+  // abandoning them ends them all and sets a new signal for later loads.
+  let abandon = signal();
+  const or_abandoned = (step, gone = abandon.promise) => Promise.race([step, gone]);
+  function abandon_skin_loads() {
+    abandon.reject(new SkinAbandoned());
+    abandon = signal();
+  }
 
   // A shipped parse that cannot be read is parsed afresh.
   async function read_shipped(url) {
@@ -124,6 +137,7 @@ export function make_skin_cache({
   }
 
   async function fetch_skin(url) {
+    const gone = abandon.promise;
     const key = own_asset_key(url, build, page());
     let kept = key && read(storage(), key);
     if (key && !kept) {
@@ -136,7 +150,7 @@ export function make_skin_cache({
       return { ok: true, statusText: 'OK', blob: async () => marker };
     }
     if (key) prepare_parse();
-    const response = await fetch(url);
+    const response = await or_abandoned(fetch(url), gone);
     return {
       ok: response.ok,
       statusText: response.statusText,
@@ -144,7 +158,7 @@ export function make_skin_cache({
         const reading = (async () => {
           // A file far larger than any skin is not read into the page at all.
           if (Number(response.headers?.get('content-length')) > file_limit) throw too_large(file_limit);
-          const blob = await response.blob();
+          const blob = await or_abandoned(response.blob(), gone);
           if (key) keys.set(blob, key);
           return blob;
         })();
@@ -156,13 +170,20 @@ export function make_skin_cache({
     };
   }
 
-  async function parse_skin(file, parse) {
-    const parsed = await kept_or_parsed(file, parse);
-    await ready(parsed);
-    return parsed;
+  // A load abandoned meanwhile neither keeps its parse nor readies its
+  // pictures: the skin that took its place has them.
+  function parse_skin(file, parse) {
+    const gone = abandon.promise;
+    let abandoned = false;
+    gone.catch(() => { abandoned = true; });
+    return or_abandoned((async () => {
+      const parsed = await kept_or_parsed(file, parse, () => abandoned);
+      if (!abandoned) await ready(parsed);
+      return parsed;
+    })(), gone);
   }
 
-  async function kept_or_parsed(file, parse) {
+  async function kept_or_parsed(file, parse, abandoned) {
     const blob = await file;
     if (found.has(blob)) return found.get(blob);
     // A download of the page's own file was looked up already, and missed.
@@ -173,14 +194,21 @@ export function make_skin_cache({
       key = skin_key(bytes, build);
       const kept = read(storage(), key);
       if (kept) return kept;
-      await vet(bytes);
+      file = new Blob([await rebuild(bytes)]);
     }
     const parsed = await parse(file);
-    if (is_keepable(parsed)) later(() => write(storage(), key, parsed));
+    if (is_keepable(parsed) && !abandoned()) later(() => write(storage(), key, parsed));
     return parsed;
   }
 
-  return { fetch_skin, parse_skin };
+  return { fetch_skin, parse_skin, abandon_skin_loads };
+}
+
+function signal() {
+  let reject;
+  const promise = new Promise((_, no) => { reject = no; });
+  promise.catch(() => {});
+  return { promise, reject };
 }
 
 // The pictures of the skin on show, decoded, and held while it shows.
@@ -242,7 +270,7 @@ export async function pictures_before_showing(in_use = pictures_in_use) {
   });
 }
 
-export const { fetch_skin, parse_skin } = make_skin_cache({
+export const { fetch_skin, parse_skin, abandon_skin_loads } = make_skin_cache({
   prepare_parse: () => import('jszip').catch(() => {}),
   ready: hold_pictures,
 });

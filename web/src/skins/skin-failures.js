@@ -7,6 +7,10 @@ import { diag_line } from '../back-end/bridge.js';
 import { show_notice } from '../top-bar/messages.js';
 import { SkinRefusal } from './skin-vetting.js';
 
+// A load given up for another skin (the start-up's fallback): not a failure
+// of the skin, and nothing to report.
+export class SkinAbandoned extends Error {}
+
 let failures = 0;
 let last_reason = '';
 let last_refused = false;
@@ -21,6 +25,7 @@ export function refusal_notice(name, reason) {
 // (`download` when the file could not be read at all). A skin loaded from
 // the player's own menu or dropped on it is reported here.
 export function skin_failed(error, download = false) {
+  if (error instanceof SkinAbandoned) return;
   failures++;
   last_refused = !download;
   if (error instanceof SkinRefusal) last_reason = error.message;

@@ -1,11 +1,14 @@
 // A skin file comes from anywhere on the web, and the player library unzips
-// it and decodes its pictures on the page's only thread: a zip bomb or a
-// picture of some hundred million pixels holds the page for minutes and
-// takes gigabytes with it. So before the library sees a skin, its zip
-// directory is read, every entry is unpacked here with a cap on what it may
-// give, and every picture's size is read from its header. The limits are
-// many times what any real skin holds (a classic skin unpacks to about 1 MB,
-// its largest bitmap is 344 x 87 pixels).
+// it and decodes its pictures on the page's only thread: a zip bomb, a
+// picture of some hundred million pixels or a cursor of ten thousand steps
+// holds the page for minutes and takes gigabytes with it. So the library
+// never reads a foreign skin file itself: its zip is read here the strict
+// way (every header the library would walk, and nothing the directory does
+// not list), each entry is unpacked with a cap on what it may give, and the
+// skin is rebuilt from what passed (skin-rebuild.js). The limits are many
+// times what any real skin holds (a classic skin unpacks to about 1 MB, its
+// largest bitmap is 344 x 87 pixels, its cursors have tens of frames).
+import { latin1, u16, u32 } from './skin-bytes.js';
 
 export const SKIN_LIMITS = Object.freeze({
   file_bytes: 16 * 1024 * 1024,
@@ -18,6 +21,18 @@ export const SKIN_LIMITS = Object.freeze({
   ratio: 200,
   side: 4096,
   pixels: 4096 * 1024,
+  // All of a skin's pictures together, decoded.
+  total_pixels: 12 * 1024 * 1024,
+  // A GIF's frames, a JPEG's scans.
+  frames: 1000,
+  scans: 100,
+  cursor_side: 256,
+  cursor_images: 16,
+  cursor_frames: 64,
+  cursor_steps: 128,
+  text_bytes: 512 * 1024,
+  region_polygons: 2000,
+  region_points: 40000,
 });
 
 const MB = 1024 * 1024;
@@ -25,15 +40,9 @@ const MB = 1024 * 1024;
 // Why a skin was refused, as the end of a sentence to the user.
 export class SkinRefusal extends Error {}
 
-const refuse = (why) => {
+export const refuse = (why) => {
   throw new SkinRefusal(why);
 };
-
-const u16 = (b, at) => b[at] | (b[at + 1] << 8);
-const u32 = (b, at) => (b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (b[at + 3] << 24)) >>> 0;
-const u16be = (b, at) => (b[at] << 8) | b[at + 1];
-const u32be = (b, at) => ((b[at] << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3]) >>> 0;
-const i32 = (b, at) => u32(b, at) | 0;
 
 const END_SIGNATURE = 0x06054b50;
 const ENTRY_SIGNATURE = 0x02014b50;
@@ -50,44 +59,105 @@ function find_end(bytes) {
   return refuse(INCOMPLETE);
 }
 
-function entry_name(bytes, at, length) {
-  let name = '';
-  for (let i = 0; i < length; i++) name += String.fromCharCode(bytes[at + i]);
-  return name;
+const entry_name = latin1;
+
+const ZIP64_LOCATOR_SIGNATURE = 0x07064b50;
+const DESCRIPTOR_SIGNATURE = 0x08074b50;
+const ZIP64_EXTRA = 0x0001;
+const ODD_FORM = 'it is a zip in a form skins never use';
+const UNLISTED = 'it holds data its zip directory does not list';
+
+// Refuses the 64-bit form: a field at its maximum sends a zip reader to a
+// second directory elsewhere in the file, which only archives far larger
+// than a skin need.
+function check_plain_end(bytes, end) {
+  const fields16 = [4, 6, 8, 10].map((at) => u16(bytes, end + at));
+  const fields32 = [12, 16].map((at) => u32(bytes, end + at));
+  if (fields16.includes(0xffff) || fields32.includes(0xffffffff)) refuse(ODD_FORM);
+  if (end >= 20 && u32(bytes, end - 20) === ZIP64_LOCATOR_SIGNATURE) refuse(ODD_FORM);
+  // One disk, and every entry on it.
+  if (fields16[0] !== 0 || fields16[1] !== 0 || fields16[2] !== fields16[3]) refuse(ODD_FORM);
 }
 
-// The entries of a zip's central directory: name, method, flags, packed and
-// unpacked size as declared, and where the packed data starts. Refuses an
-// archive whose directory or data lie outside the file (a cut-off download)
-// and one in the 64-bit form, which only archives far larger than a skin need.
+function has_zip64_field(bytes, at, length) {
+  for (let i = at; i + 4 <= at + length; i += 4 + u16(bytes, i + 2)) {
+    if (u16(bytes, i) === ZIP64_EXTRA) return true;
+  }
+  return false;
+}
+
+// One central directory entry at `at`, with where the next one starts.
+function directory_entry(bytes, at, end) {
+  if (at + 46 > end) refuse(INCOMPLETE);
+  const name_length = u16(bytes, at + 28);
+  const extra_length = u16(bytes, at + 30);
+  const next = at + 46 + name_length + extra_length + u16(bytes, at + 32);
+  if (next > end) refuse(INCOMPLETE);
+  const entry = {
+    name: entry_name(bytes, at + 46, name_length),
+    flags: u16(bytes, at + 8),
+    method: u16(bytes, at + 10),
+    packed: u32(bytes, at + 20),
+    size: u32(bytes, at + 24),
+    local: u32(bytes, at + 42),
+  };
+  if ([entry.packed, entry.size, entry.local].includes(0xffffffff) || u16(bytes, at + 34) !== 0
+    || has_zip64_field(bytes, at + 46 + name_length, extra_length)) refuse(ODD_FORM);
+  return { entry, next };
+}
+
+// Where an entry's packed data starts, from its local header, which must
+// name it as the directory does (a zip reader may take either name).
+function data_start(bytes, entry, dir_at) {
+  const local = entry.local;
+  if (local + 30 > dir_at || u32(bytes, local) !== LOCAL_SIGNATURE) refuse(INCOMPLETE);
+  const name_length = u16(bytes, local + 26);
+  if (entry_name(bytes, local + 30, name_length) !== entry.name) refuse(ODD_FORM);
+  const at = local + 30 + name_length + u16(bytes, local + 28);
+  if (at + entry.packed > dir_at) refuse(INCOMPLETE);
+  return at;
+}
+
+// Where the bytes after an entry's data begin: a descriptor of its sizes
+// may follow the data (with or without its signature).
+function entry_end(bytes, entry) {
+  const after = entry.data_at + entry.packed;
+  if (!(entry.flags & 8)) return after;
+  return after + (u32(bytes, after) === DESCRIPTOR_SIGNATURE ? 16 : 12);
+}
+
+// The entries of a zip: name, method, flags, packed and unpacked size as
+// declared, and where the packed data starts. The directory is walked as a
+// zip reader walks it, header after header, and must hold exactly the
+// entries and bytes its end record counts; the entries' data must fill the
+// file from its first byte to the directory, one after another. So no entry
+// hides from this reading that another reader would find, and a cut-off
+// download is refused.
 export function zip_entries(bytes, limits = SKIN_LIMITS) {
   const end = find_end(bytes);
+  check_plain_end(bytes, end);
   const count = u16(bytes, end + 10);
   const dir_size = u32(bytes, end + 12);
   const dir_at = u32(bytes, end + 16);
-  if (count === 0xffff || dir_at === 0xffffffff) refuse('it is a zip in a form skins never use');
   if (count > limits.entries) refuse(`it holds more than ${limits.entries} files`);
   if (dir_at + dir_size > end) refuse(INCOMPLETE);
+  if (dir_at + dir_size < end) refuse(UNLISTED);
   const entries = [];
   let at = dir_at;
-  for (let i = 0; i < count; i++) {
-    if (at + 46 > end || u32(bytes, at) !== ENTRY_SIGNATURE) refuse(INCOMPLETE);
-    const name_length = u16(bytes, at + 28);
-    const entry = {
-      name: entry_name(bytes, at + 46, name_length),
-      flags: u16(bytes, at + 8),
-      method: u16(bytes, at + 10),
-      packed: u32(bytes, at + 20),
-      size: u32(bytes, at + 24),
-      local: u32(bytes, at + 42),
-    };
-    const local = entry.local;
-    if (local + 30 > dir_at || u32(bytes, local) !== LOCAL_SIGNATURE) refuse(INCOMPLETE);
-    entry.data_at = local + 30 + u16(bytes, local + 26) + u16(bytes, local + 28);
-    if (entry.data_at + entry.packed > dir_at) refuse(INCOMPLETE);
+  while (at + 4 <= end && u32(bytes, at) === ENTRY_SIGNATURE) {
+    if (entries.length === count) refuse(UNLISTED);
+    const { entry, next } = directory_entry(bytes, at, end);
     entries.push(entry);
-    at += 46 + name_length + u16(bytes, at + 30) + u16(bytes, at + 32);
+    at = next;
   }
+  if (entries.length !== count || at !== end) refuse(entries.length < count ? INCOMPLETE : UNLISTED);
+  let expected = 0;
+  for (const entry of [...entries].sort((a, b) => a.local - b.local)) {
+    if (entry.local !== expected) refuse(entry.local < expected ? ODD_FORM : UNLISTED);
+    entry.data_at = data_start(bytes, entry, dir_at);
+    expected = entry_end(bytes, entry);
+  }
+  if (expected !== dir_at) refuse(expected > dir_at ? INCOMPLETE : UNLISTED);
   return entries;
 }
 
@@ -145,73 +215,4 @@ export async function inflate_capped(packed, cap, name) {
     at += part.length;
   }
   return out;
-}
-
-// JPEG frame headers: SOF0 to SOF15 but for DHT, JPG and DAC.
-const is_frame_marker = (m) => m >= 0xc0 && m <= 0xcf && m !== 0xc4 && m !== 0xc8 && m !== 0xcc;
-
-function jpeg_size(b) {
-  let at = 2;
-  while (at + 9 < b.length) {
-    if (b[at] !== 0xff) return null;
-    const marker = b[at + 1];
-    if (marker === 0xff) {
-      at++;
-      continue;
-    }
-    if (is_frame_marker(marker)) return { width: u16be(b, at + 7), height: u16be(b, at + 5) };
-    at += 2 + u16be(b, at + 2);
-  }
-  return null;
-}
-
-function webp_size(b) {
-  const chunk = entry_name(b, 12, 4);
-  if (chunk === 'VP8X') return { width: 1 + (b[24] | (b[25] << 8) | (b[26] << 16)), height: 1 + (b[27] | (b[28] << 8) | (b[29] << 16)) };
-  if (chunk === 'VP8L') {
-    const bits = u32(b, 21);
-    return { width: 1 + (bits & 0x3fff), height: 1 + ((bits >>> 14) & 0x3fff) };
-  }
-  if (chunk === 'VP8 ') return { width: u16(b, 26) & 0x3fff, height: u16(b, 28) & 0x3fff };
-  return null;
-}
-
-// The size a picture's header gives, for every picture format the web view
-// decodes whatever the file's name; null for anything else.
-export function picture_size(b) {
-  if (b.length < 30) return null;
-  if (b[0] === 0x42 && b[1] === 0x4d) {
-    // The old 12-byte header has 16-bit sizes; every later one 32-bit, a
-    // negative height meaning rows from the top.
-    if (u32(b, 14) === 12) return { width: u16(b, 18), height: u16(b, 20) };
-    return { width: Math.abs(i32(b, 18)), height: Math.abs(i32(b, 22)) };
-  }
-  if (u32be(b, 0) === 0x89504e47 && u32be(b, 12) === 0x49484452) return { width: u32be(b, 16), height: u32be(b, 20) };
-  if (entry_name(b, 0, 4) === 'GIF8') return { width: u16(b, 6), height: u16(b, 8) };
-  if (b[0] === 0xff && b[1] === 0xd8) return jpeg_size(b);
-  if (entry_name(b, 0, 4) === 'RIFF' && entry_name(b, 8, 4) === 'WEBP') return webp_size(b);
-  return null;
-}
-
-export function check_picture(name, bytes, limits = SKIN_LIMITS) {
-  const size = picture_size(bytes);
-  if (!size) return;
-  const { width, height } = size;
-  if (width > limits.side || height > limits.side || width * height > limits.pixels) {
-    refuse(`its picture ${name} is ${width} x ${height} pixels, far larger than a skin's`);
-  }
-}
-
-// Unpacks every entry of a skin file within the limits and reads its
-// pictures' sizes; throws a SkinRefusal saying why a skin is refused.
-export async function vet_skin(bytes, limits = SKIN_LIMITS) {
-  if (bytes.length > limits.file_bytes) refuse(`the file is larger than ${limits.file_bytes / MB} MB`);
-  const entries = zip_entries(bytes, limits);
-  check_declared(entries, limits);
-  for (const e of entries) {
-    const packed = bytes.subarray(e.data_at, e.data_at + e.packed);
-    const data = e.method === 0 ? packed : await inflate_capped(packed, e.size, e.name);
-    if (data.length !== e.size) refuse(`${e.name} inside it is damaged`);
-    check_picture(e.name, data, limits);
-  }
 }

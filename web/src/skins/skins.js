@@ -230,8 +230,12 @@ export async function choose_skin(select) {
 // kept for the next start.
 export async function fall_back_to_base_skin(player, { base = BASE_SKIN } = {}) {
   const refused = last_skin_refused();
-  await load_skin('VELMO', () => player.setSkinFromUrl(base.url), () => player.skinIsLoaded());
+  await load_base_skin(player, { base });
   if (refused) set_setting('skin', '');
+}
+
+export function load_base_skin(player, { base = BASE_SKIN } = {}) {
+  return load_skin('VELMO', () => player.setSkinFromUrl(base.url), () => player.skinIsLoaded());
 }
 
 // The own-skin look of a stored value: the compact chrome (body class

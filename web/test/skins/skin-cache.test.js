@@ -2,6 +2,7 @@ import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
 import { zip } from '../../../tools/skin-gen/zip.mjs';
+import { SkinAbandoned } from '../../src/skins/skin-failures.js';
 import { is_keepable, make_skin_cache, parse_skin, pictures_before_showing, skin_key } from '../../src/skins/skin-cache.js';
 
 function memory_storage({ full = false } = {}) {
@@ -201,6 +202,23 @@ describe('kept skin parse', () => {
     assert.equal(answered, false, 'a later skin handed over before its pictures are decoded');
     decodes[3].ok();
     await second;
+  });
+
+  it('ends the loads under way as abandoned, a download that never answers too, and not the later ones', async () => {
+    const { fetch_skin, parse_skin, abandon_skin_loads } = make_skin_cache({
+      storage: () => memory_storage(), later: () => {}, page: () => 'vel://localhost/index.html',
+      fetch: (url) => (url.endsWith('stuck.wsz') ? new Promise(() => {}) : Promise.resolve({ ok: true, blob: async () => skin_file('x') })),
+    });
+    const parse = async () => structuredClone(PARSED);
+    const stuck = fetch_skin('http://127.0.0.1:1/t/asset/stuck.wsz');
+    let release;
+    const held = parse_skin(skin_file('held'), () => new Promise((resolve) => { release = resolve; }));
+    abandon_skin_loads();
+    await assert.rejects(stuck, SkinAbandoned);
+    await assert.rejects(held, SkinAbandoned);
+    release(PARSED);
+    const next = await fetch_skin('http://127.0.0.1:1/t/asset/next.wsz');
+    assert.deepEqual(await parse_skin(next.blob(), parse), PARSED);
   });
 
   it('keys a file by build, length and FNV-1a hash of its bytes', () => {
