@@ -49,6 +49,7 @@ import {
   list_user_skins,
   load_base_skin,
   probe_gen_bmp,
+  showing_base_skin,
   skin_gen_missing,
   skin_in_player,
   skin_label,
@@ -397,6 +398,7 @@ async function start_player(page, options) {
   const { webamp } = page;
   link_skin_player(() => page.webamp);
   if (shown === 'refused') await fall_back_to_base_skin(webamp);
+  if (shown === 'late') showing_base_skin();
   note_phase('skin_ready');
   await webamp.renderInto(document.getElementById('stage'));
   note_phase('webamp_rendered');
@@ -408,7 +410,7 @@ async function start_player(page, options) {
 async function apply_look(page) {
   follow_player(page.webamp);
   follow_paused_blink(page.webamp.store, document.getElementById('webamp'));
-  apply_skin_look();
+  apply_skin_look(skin_in_player());
   await start_layout(() => page.webamp);
   note_phase('laid_out');
 }
@@ -496,7 +498,7 @@ async function restore_skin_and_window_modes(page, skins) {
   if (ui_settings.onTop === true) set_on_top(true).catch(() => {});
   build_mini_strip();
   start_clear_marquee(page.webamp);
-  await probe_gen_bmp(ui_settings.skin);
+  await probe_gen_bmp(skin_in_player());
   page.hd_engine = start_hd_engine(page);
 
   if (ui_settings.mini === true) {

@@ -191,6 +191,11 @@ export function skin_in_player() {
   return in_player ?? ui_settings.skin;
 }
 
+// The start-up put the base skin in the stored skin's place for this start.
+export function showing_base_skin() {
+  in_player = '';
+}
+
 let choices = 0;
 
 // The SKIN select's change handler. A skin is stored as the choice only once
@@ -210,10 +215,11 @@ export async function choose_skin(select) {
   await probe_gen_bmp(value);
   const player = skin_player();
   if (player) {
+    const showing = in_player;
     in_player = value;
     const shown = await load_skin(skin_label(value), () => player.setSkinFromUrl(skin_url(value)), () => player.skinIsLoaded());
     if (choice !== choices) return;
-    in_player = null;
+    in_player = shown ? null : showing;
     if (!shown) {
       show_choice(select, previous);
       await probe_gen_bmp(previous);
