@@ -6,6 +6,7 @@
 #include "djlib/play_counts.hpp"
 #include "netlib/server_client.hpp"
 #include "ownlib/own_lib.hpp"
+#include "records/list_bounds.hpp"
 
 namespace velmo::djlib {
 
@@ -19,13 +20,21 @@ command::CommandResult cmd_exists(command::CommandContext& c) {
   return command::answer(out);
 }
 
-command::CommandResult cmd_library(command::CommandContext& c) {
-  return command::answer_json_text(
-      dump_to_json(library_listing(c.args.text("source"), c.args.own().db(), netlib::client_or_never_joined(c.app.server))));
+namespace {
+
+// Whatever the source held, the answer is bounded.
+command::CommandResult listing_answer(records::Dump dump) {
+  records::bound_listing(dump);
+  return command::answer_json_text(dump_to_json(dump));
 }
 
-command::CommandResult cmd_dv_library(command::CommandContext&) {
-  return command::answer_json_text(dump_to_json(load_dj_library_roaming()));
+}  // namespace
+
+command::CommandResult cmd_library(command::CommandContext& c) {
+  return listing_answer(
+      library_listing(c.args.text("source"), c.args.own().db(), netlib::client_or_never_joined(c.app.server)));
 }
+
+command::CommandResult cmd_dv_library(command::CommandContext&) { return listing_answer(load_dj_library_roaming()); }
 
 }  // namespace velmo::djlib

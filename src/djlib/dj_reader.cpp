@@ -6,6 +6,7 @@
 #include "djlib/song_files.hpp"
 #include "djlib/unlisted_songs.hpp"
 #include "records/library_row.hpp"
+#include "records/list_bounds.hpp"
 #include "util/data_dir.hpp"
 #include "util/caseless_text_set.hpp"
 #include "util/huge_pages.hpp"
@@ -38,10 +39,11 @@ std::string prepare_failure(const sqlite::Database& db, std::string_view sql) {
 // any column has a type it may not have.
 std::optional<records::Row> read_row(const sqlite::Statement& st) {
   auto row = records::read_library_row(st, kYearColumn);
-  auto file_name = st.text(kFileNameColumn);
+  auto file_name = st.text(kFileNameColumn, records::kListTextBytes);
   if (!row || !file_name) return std::nullopt;
   row->artist = dj_row_artist(row->artist, row->path, *file_name);
   if (trim_white_space(row->title).empty()) row->title = std::move(*file_name);
+  records::cut_row_texts(*row);
   return row;
 }
 

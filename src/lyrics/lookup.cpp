@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "lyrics/lyrics_answer.hpp"
+#include "lyrics/panel_bounds.hpp"
 #include "util/http_client.hpp"
 #include "util/text.hpp"
 
@@ -123,10 +124,14 @@ LookupResult<LyricsResult> lookup_lyrics(const LyricsService& service, const std
         if ((text = parse_lyrics_answer(record))) break;
     if (!text) return failed(LookupFailure::NotFound, fmt::format("No lyrics found for {} - {}", artist, title));
   }
-  // A failed save is no failure of the lookup: the empty file tells it.
-  auto saved = save_lyrics(path, *text);
+  // A failed save is no failure of the lookup: the empty file tells it. An
+  // answer the panel would cut is shown but not kept, or every showing of
+  // the song would meet it again.
+  std::string file;
+  if (!lyrics_would_be_cut(*text))
+    if (auto saved = save_lyrics(path, *text)) file = std::move(*saved);
   const bool synced = has_time_tags(*text);
-  return LyricsResult{std::move(*text), synced, "lrclib", saved ? *saved : ""};
+  return LyricsResult{std::move(*text), synced, "lrclib", std::move(file)};
 }
 
 }  // namespace velmo::lyrics

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "ownlib/collect.hpp"
+#include "util/utf8.hpp"
 
 namespace velmo::shell {
 
@@ -62,6 +63,18 @@ size_t collect_cmdline_files(std::span<const std::string> args, const fs::path& 
 std::vector<std::string> take_enqueued() {
   std::lock_guard lock(g_pending_mutex);
   return std::exchange(g_pending, {});
+}
+
+Json enqueued_answer(const std::vector<std::string>& paths) {
+  Json out = Json::array();
+  for (const auto& path : paths) {
+    if (is_valid_utf8(path)) {
+      out.push_back(path);
+    } else {
+      out.push_back({{"invalid_name", to_valid_utf8(path)}});
+    }
+  }
+  return out;
 }
 
 }  // namespace velmo::shell

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "util/json.hpp"
+
 namespace velmo::shell {
 
 // Appends the audio files of a start's argument list (program path first) to
@@ -26,5 +28,11 @@ size_t collect_cmdline_files(std::span<const std::string> args, const std::files
 
 // Moves the whole pending list out, oldest first; each path is taken once.
 std::vector<std::string> take_enqueued();
+
+// The paths as the page takes them: each a string, except one whose name is
+// not UTF-8, which the program cannot carry as text: {"invalid_name": the
+// path as far as it can be shown, U+FFFD for the rest}, so that the page can
+// say so rather than that the file is missing.
+Json enqueued_answer(const std::vector<std::string>& paths);
 
 }  // namespace velmo::shell

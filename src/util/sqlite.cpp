@@ -122,12 +122,12 @@ void Statement::reset() {
   bind_error_ = SQLITE_OK;
 }
 
-Result<std::string> Statement::text(int column) const {
+Result<std::string> Statement::text(int column, size_t max_bytes) const {
   if (sqlite3_column_type(stmt_.get(), column) != SQLITE_TEXT) return fail(kWrongType);
   const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_.get(), column));
-  std::string value(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt_.get(), column)));
+  const std::string_view value(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt_.get(), column)));
   if (!is_valid_utf8(value)) return fail(kWrongType);
-  return value;
+  return std::string(first_bytes(value, max_bytes));
 }
 
 Result<int64_t> Statement::integer(int column) const {

@@ -80,8 +80,9 @@ class Statement {
   void reset();
 
   // Strict typed reads; "cannot be read with its type" when the column holds
-  // another type (or text that is not valid UTF-8).
-  Result<std::string> text(int column) const;
+  // another type (or text that is not valid UTF-8). A text is checked
+  // whole and kept up to `max_bytes`, cut where a character begins.
+  Result<std::string> text(int column, size_t max_bytes = std::string::npos) const;
   Result<int64_t> integer(int column) const;
   Result<double> real(int column) const;
   bool is_null(int column) const;

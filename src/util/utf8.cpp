@@ -87,6 +87,13 @@ size_t count_chars(std::string_view text) {
   return chars;
 }
 
+std::string_view first_bytes(std::string_view text, size_t max_bytes) {
+  if (text.size() <= max_bytes) return text;
+  size_t end = max_bytes;
+  while (end > 0 && is_continuation_byte(text[end])) --end;
+  return text.substr(0, end);
+}
+
 std::string_view last_bytes(std::string_view text, size_t max_bytes) {
   if (text.size() <= max_bytes) return text;
   size_t start = text.size() - max_bytes;

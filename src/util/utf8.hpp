@@ -21,6 +21,10 @@ std::string_view first_chars(std::string_view text, size_t max_chars);
 // The number of characters in `text`.
 size_t count_chars(std::string_view text);
 
+// The longest start of `text` of at most `max_bytes` bytes that does not end
+// inside a character.
+std::string_view first_bytes(std::string_view text, size_t max_bytes);
+
 // The longest end of `text` of at most `max_bytes` bytes that does not begin
 // inside a character.
 std::string_view last_bytes(std::string_view text, size_t max_bytes);

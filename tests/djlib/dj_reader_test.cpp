@@ -204,3 +204,28 @@ TEST(DjReader, RoamingFolderComesFromTheDataBase) {
   EnvVar xdg("XDG_DATA_HOME", dir.path().c_str());
   EXPECT_EQ(load_dj_library_roaming().db, dj_library_path(dir.path()).string());
 }
+
+// Names of any length are cut for the list as they are read, on a character
+// boundary; the path, the key to the song, is kept whole.
+TEST(DjReader, LongTextsAreCutAsTheyAreRead) {
+  TempFolder dir;
+  const std::string folder = std::string(200, 'f');
+  make_songs(dir.path(), {"a.mp3"});
+  // 10 KB of "é" (two bytes each) and of plain letters, a file name to fall back on.
+  make_dj_db(dir.path(), std::string(kTracksTable) +
+                             "INSERT INTO tracks VALUES ('?/a.mp3', '', replace(printf('%.5120c', 'x'), 'x', 'é'),"
+                             " printf('%.10240c', 'b'), printf('%.10240c', 'g'), 1, printf('%.10240c', 'k'), 1, 1, 0,"
+                             " printf('%.10240c', 'f'), printf('%.10240c', 'n'), 0);");
+  const auto dump = load_dj_library(dir.path());
+  ASSERT_EQ(dump.tracks.size(), 1u) << dump.error;
+  const auto& row = dump.tracks[0];
+  EXPECT_EQ(row.path, (dir.path() / "m/a.mp3").string());
+  EXPECT_EQ(row.title, std::string(300, 'n'));  // the file name, cut
+  std::string accents;
+  for (int i = 0; i < 150; ++i) accents += "é";
+  EXPECT_EQ(row.artist, accents);
+  EXPECT_EQ(row.album, std::string(300, 'b'));
+  EXPECT_EQ(row.genre, std::string(300, 'g'));
+  EXPECT_EQ(row.key, std::string(300, 'k'));
+  EXPECT_EQ(row.folder, std::string(300, 'f'));
+}

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include "support/fake_http_server.hpp"
@@ -220,6 +223,24 @@ TEST(LookupLyrics, AnInstrumentalThatCannotBeSavedIsStillFound) {
   EXPECT_EQ(r->text, "[00:00.00] (instrumental)");
   EXPECT_TRUE(r->synced);
   EXPECT_EQ(r->file, "");
+}
+
+// An answer the panel would cut is shown (the page cuts it) but never kept
+// beside the song, where every showing would meet it again.
+TEST(LookupLyrics, AnAnswerThePanelWouldCutIsFoundButNotSaved) {
+  std::string tags;
+  for (int i = 0; i < 100000; ++i) tags += fmt::format("[{:02}:{:02}.{:02}]", i / 6000, i / 100 % 60, i % 100);
+  const std::string texts[] = {tags + " la la", std::string(501, 'x')};
+  for (const auto& text : texts) {
+    TempFolder dir;
+    FakeHttpServer server;
+    server.reply(json_answer(nlohmann::json{{"syncedLyrics", text}}.dump()));
+    auto r = lookup_lyrics(service_at(server), dir.str() + "/s.mp3", "Ar", "T", "Al", 100);
+    ASSERT_TRUE(r) << r.error().sentence;
+    EXPECT_EQ(r->text, text);
+    EXPECT_EQ(r->file, "");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "s.lrc"));
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "lyrics/lookup.hpp"
+#include "support/fake_http_server.hpp"
 #include "support/temp_folder.hpp"
 #include "util/text.hpp"
 
@@ -288,6 +289,29 @@ TEST(LyricsScan, StartRefusesWhileRunningAndWhenNoThreadStarts) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "could not start the lyrics scan (Resource temporarily unavailable (os error 11))");
   EXPECT_FALSE(f.scan.state().running);
+}
+
+// The scan's lookups are the command's: an answer the panel would cut is
+// found but not saved, so the song counts as failed and is asked again.
+TEST(LyricsScan, AnAnswerThePanelWouldCutIsNeitherSavedNorDone) {
+  ScanFixture f;
+  std::string lines;
+  for (int i = 0; i < 6000; ++i) lines += fmt::format("[00:{:02}.00] la\n", i % 60);
+  test_support::FakeHttpServer server;
+  server.reply(test_support::http_answer(
+      "HTTP/1.0 200 OK", nlohmann::json::array({nlohmann::json{{"syncedLyrics", lines}}}).dump()));
+  auto env = f.env();
+  const LyricsService service{.base = "http://127.0.0.1:" + std::to_string(server.port())};
+  env.lookup = [&](const std::string& path, const std::string& artist, const std::string& title,
+                   const std::string& album, double dur) { return lookup_lyrics(service, path, artist, title, album, dur); };
+  const auto song = f.song("long.mp3", "T", "Ar");
+  std::filesystem::create_directories(f.miss_file().parent_path());
+  f.scan.work(f.miss_file(), {song}, env);
+  const auto s = f.scan.state();
+  EXPECT_EQ(s.found, 0u);
+  EXPECT_EQ(s.failed, 1u);
+  EXPECT_FALSE(std::filesystem::exists(sibling_path(song.path, "lrc")));
+  EXPECT_TRUE(load_scan_done(f.done_file()).empty());
 }
 
 // The process's own scan, which outlives its thread.

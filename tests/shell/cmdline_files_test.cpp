@@ -70,5 +70,17 @@ TEST_F(CmdlineFiles, EachPathIsTakenOnceInTheOrderOfTheStarts) {
   EXPECT_EQ(take_enqueued(), Paths{});
 }
 
+// A file whose name is not UTF-8 reaches the page named as far as it can be
+// shown, and marked so that the page refuses it for its name rather than
+// calling it missing.
+TEST_F(CmdlineFiles, ANameThatIsNotTextIsAnsweredAsSuch) {
+  const std::string bad = p("caf\xE9 \xFF.mp3");
+  root_.write("caf\xE9 \xFF.mp3", "x");
+  const auto taken = run({bad, p("a.mp3")});
+  ASSERT_EQ(taken, (Paths{bad, p("a.mp3")}));
+  const Json want = Json::array({Json{{"invalid_name", p("caf\uFFFD \uFFFD.mp3")}}, p("a.mp3")});
+  EXPECT_EQ(enqueued_answer(taken), want);
+}
+
 }  // namespace
 }  // namespace velmo::shell

@@ -7,6 +7,7 @@
 
 #include "diag/diag_log.hpp"
 #include "main/commands.hpp"
+#include "main/navigation_policy.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/page_menu.hpp"
 #include "platform/gtk/page_recovery.hpp"
@@ -33,9 +34,14 @@ std::string label_of(gpointer object) {
 // manual names web sites the reader may want to visit.
 constexpr std::string_view kLinksToDesktopWindow = "manual";
 
-// Pages stay on the program's own origin. In the manual's window a clicked
-// https link, also one asking for a new window, goes to the desktop's browser
-// instead (https only, as open_url), while the page itself stays.
+// Set on a view with its page's address, and once that page first arrived.
+constexpr const char* kOwnPageKey = "vel-own-page";
+constexpr const char* kPageArrivedKey = "vel-page-arrived";
+
+// Each view shows only its own page (main::may_navigate). In the manual's
+// window a clicked https link, also one asking for a new window, goes to the
+// desktop's browser instead (https only, as open_url), while the page itself
+// stays.
 gboolean refuse_outside_navigation(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer opener) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
@@ -43,8 +49,12 @@ gboolean refuse_outside_navigation(WebKitWebView* view, WebKitPolicyDecision* de
   auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   std::string_view u(uri ? uri : "");
-  const std::string ours = std::string(main::kPageOrigin) + "/";
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (u.starts_with(ours) || u == "about:blank")) return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    const auto* own = static_cast<const char*>(g_object_get_data(G_OBJECT(view), kOwnPageKey));
+    const char* shown = g_object_get_data(G_OBJECT(view), kPageArrivedKey) ? webkit_web_view_get_uri(view) : nullptr;
+    const bool reload = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_RELOAD;
+    if (own && main::may_navigate(own, shown ? shown : "", u, reload)) return FALSE;
+  }
   webkit_policy_decision_ignore(decision);
   // Only a link the user clicked leaves: a page's own script sends nobody away.
   const bool clicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
@@ -132,7 +142,24 @@ WebKitWebView* Windows::make_view(const main::WindowConfig& config) {
   const GdkRGBA bg{config.background.r / 255.0, config.background.g / 255.0, config.background.b / 255.0,
                    config.background.a / 255.0};
   webkit_web_view_set_background_color(view, &bg);
+  g_object_set_data_full(G_OBJECT(view), kOwnPageKey,
+                         g_strdup(fmt::format("{}/{}", main::kPageOrigin, config.page).c_str()), g_free);
+  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer) {
+                     if (event == WEBKIT_LOAD_COMMITTED) g_object_set_data(G_OBJECT(v), kPageArrivedKey, v);
+                   }),
+                   nullptr);
+  // A page whose web process ended arrives again, however it is brought back.
+  g_signal_connect(view, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView* v, WebKitWebProcessTerminationReason, gpointer) {
+                     g_object_set_data(G_OBJECT(v), kPageArrivedKey, nullptr);
+                   }),
+                   nullptr);
   g_signal_connect(view, "decide-policy", G_CALLBACK(refuse_outside_navigation), opener_);
+  // window.print() opens nothing: no page here is made to be printed.
+  g_signal_connect(view, "print", G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation*, gpointer) -> gboolean {
+                     return TRUE;
+                   }),
+                   nullptr);
   // No page gets a second web view: new-window requests are decided above.
   g_signal_connect(view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
                      return nullptr;
@@ -177,7 +204,7 @@ GtkWindow* Windows::create(const main::WindowConfig& config) {
   g_object_set_data_full(G_OBJECT(view), kLabelKey, g_strdup(label.c_str()), g_free);
   watch(window);
 
-  webkit_web_view_load_uri(view, fmt::format("{}/{}", main::kPageOrigin, config.page).c_str());
+  webkit_web_view_load_uri(view, static_cast<const char*>(g_object_get_data(G_OBJECT(view), kOwnPageKey)));
   gtk_widget_show_all(GTK_WIDGET(view));
   if (config.visible) {
     gtk_widget_show(GTK_WIDGET(window));

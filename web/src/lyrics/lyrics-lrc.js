@@ -1,9 +1,9 @@
 // Reading lyrics text, timed (LRC) or plain, into lines, and finding the line
 // being sung.
 
-// One time tag at the start of the rest of a line; a ":" before the fraction
+// One time tag where the last one ended (sticky); a ":" before the fraction
 // counts as a decimal point, as some editors write it.
-const TIME_TAG = /^\s*\[(\d{1,3}):(\d{1,2}(?:[.:]\d{1,3})?)\]/;
+const TIME_TAG = /\s*\[(\d{1,3}):(\d{1,2}(?:[.:]\d{1,3})?)\]/y;
 // A whole line such as "[ar:Someone]" or "[offset:+500]". None of them is
 // acted on: an offset tag would only move the timing away from what the
 // song's own file says.
@@ -14,6 +14,34 @@ const LOOK_AHEAD_S = 0.25;
 // No song's words run to this many lines; an answer or a file that does is
 // cut here, so reading and drawing it never holds the page.
 export const MAX_LYRIC_LINES = 5000;
+// A line's text is cut at this many UTF-16 units: no sung line is longer,
+// and a row of it stays one row. The back end saves no fetched lyrics that
+// either bound would cut.
+export const MAX_LYRIC_LINE_CHARS = 500;
+
+// `s` cut at MAX_LYRIC_LINE_CHARS, never between the halves of a pair.
+function line_text(s) {
+  if (s.length <= MAX_LYRIC_LINE_CHARS) return s;
+  const last = s.charCodeAt(MAX_LYRIC_LINE_CHARS - 1);
+  const cut = last >= 0xd800 && last <= 0xdbff ? MAX_LYRIC_LINE_CHARS - 1 : MAX_LYRIC_LINE_CHARS;
+  return s.slice(0, cut).trimEnd();
+}
+
+// The times of the tags at the start of `raw`, at most `room` of them (the
+// rest are read past and dropped), the text after the last tag, and whether
+// any tag was dropped.
+function time_tags(raw, room) {
+  const times = [];
+  let dropped = false;
+  let at = 0;
+  TIME_TAG.lastIndex = 0;
+  for (let m = TIME_TAG.exec(raw); m; m = TIME_TAG.exec(raw)) {
+    if (times.length < room) times.push(Number(m[1]) * 60 + Number(m[2].replace(':', '.')));
+    else dropped = true;
+    at = TIME_TAG.lastIndex;
+  }
+  return { times, rest: raw.slice(at), dropped };
+}
 
 // The lines of `text`, at most `max`, and whether more followed.
 function first_lines(text, max) {
@@ -28,21 +56,17 @@ function first_lines(text, max) {
 }
 
 // `text` as {lines: [{t, s}], synced, cut}: `t` in seconds or null for an
-// untimed line, `s` the trimmed text; `cut` when lines past
-// MAX_LYRIC_LINES were left out.
+// untimed line, `s` the trimmed text after the line's last time tag; `cut`
+// when lines or time tags past MAX_LYRIC_LINES were left out.
 export function parse_lrc(text, max = MAX_LYRIC_LINES) {
   let lines = [];
   let synced = false;
   const { raw: raws, more } = first_lines(String(text ?? '').replaceAll('\r', ''), max);
   let cut = more;
   for (const [i, raw] of raws.entries()) {
-    const times = [];
-    let rest = raw;
-    for (let m = TIME_TAG.exec(rest); m && lines.length + times.length < max; m = TIME_TAG.exec(rest)) {
-      times.push(Number(m[1]) * 60 + Number(m[2].replace(':', '.')));
-      rest = rest.slice(m[0].length);
-    }
-    const s = rest.trim();
+    const { times, rest, dropped } = time_tags(raw, max - lines.length);
+    cut ||= dropped;
+    const s = line_text(rest.trim());
     if (times.length) {
       synced = true;
       for (const t of times) lines.push({ t, s });
@@ -50,7 +74,7 @@ export function parse_lrc(text, max = MAX_LYRIC_LINES) {
       lines.push({ t: null, s });
     }
     if (lines.length >= max) {
-      cut ||= TIME_TAG.test(rest) || raws.slice(i + 1).some((r) => r.trim() !== '');
+      cut ||= raws.slice(i + 1).some((r) => r.trim() !== '');
       break;
     }
   }

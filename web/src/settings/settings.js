@@ -5,6 +5,11 @@
 const SETTINGS_VERSION = 4;
 const SAVE_DELAY_MS = 2000;
 const MAX_SAVED_TRACKS = 5000;
+// A saved song's texts are cut to this many UTF-8 bytes, as the library
+// listing cuts its own: a song's tags may hold anything, and each save of
+// the playlist must stay small enough to write at once.
+const MAX_SAVED_TEXT_BYTES = 300;
+const text_encoder = new TextEncoder();
 
 const DEFAULT_SMART_VIEWS = [
   { id: 'party', name: 'Party 120-128 BPM', bpmMin: 120, bpmMax: 128, order: 'random' },
@@ -225,11 +230,19 @@ function elapsed_or_held(media, id) {
   return elapsed;
 }
 
+// `text` cut to MAX_SAVED_TEXT_BYTES of UTF-8, never inside a character.
+export function cut_saved_text(text) {
+  const s = String(text);
+  if (s.length * 3 <= MAX_SAVED_TEXT_BYTES) return s;
+  const { read } = text_encoder.encodeInto(s, new Uint8Array(MAX_SAVED_TEXT_BYTES));
+  return s.slice(0, read);
+}
+
 function saved_track(p, track) {
   const entry = { p };
-  if (track.title) entry.t = track.title;
-  if (track.artist) entry.a = track.artist;
-  if (track.album) entry.al = track.album;
+  if (track.title) entry.t = cut_saved_text(track.title);
+  if (track.artist) entry.a = cut_saved_text(track.artist);
+  if (track.album) entry.al = cut_saved_text(track.album);
   if (track.duration > 0) entry.d = track.duration;
   return entry;
 }

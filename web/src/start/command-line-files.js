@@ -1,18 +1,32 @@
 // Files handed over on the command line arrive as they were named, found or
 // not: those that are not there are named in a notice instead of vanishing
-// without a word, and only the others go on to the playlist.
+// without a word, and only the others go on to the playlist. A file whose
+// name is not text (the back end answers {invalid_name} for it, the name as
+// far as it can be shown) is refused for that reason.
 
 // The notice for paths that are not there.
 function missing_files_notice(paths) {
   return paths.length === 1 ? `File not found: ${paths[0]}` : `${paths.length} files not found: ${paths.join(', ')}`;
 }
 
+// The notice for files whose names are not valid text.
+function invalid_names_notice(names) {
+  return names.length === 1
+    ? `Can't open ${names[0]}: its name is not valid text`
+    : `${names.length} files can't be opened - their names are not valid text: ${names.join(', ')}`;
+}
+
 // The paths `take()` answers that `exists(paths)` finds; the missing ones
-// go to `warn(text)`. When the check itself fails every path counts as
-// present, as the playlist's restore counts them.
+// and those whose names are not text go to `warn(text)`. When the check
+// itself fails every path counts as present, as the playlist's restore
+// counts them.
 export async function take_present_files({ take, exists, warn }) {
-  const paths = await take();
-  if (!Array.isArray(paths) || !paths.length) return paths;
+  const taken = await take();
+  if (!Array.isArray(taken) || !taken.length) return taken;
+  const invalid = taken.filter((e) => typeof e?.invalid_name === 'string').map((e) => e.invalid_name);
+  if (invalid.length) warn(invalid_names_notice(invalid));
+  const paths = taken.filter((e) => typeof e === 'string');
+  if (!paths.length) return paths;
   let found;
   try {
     found = await exists(paths);

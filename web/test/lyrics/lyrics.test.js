@@ -48,6 +48,30 @@ describe('parse_lrc', () => {
     }
   });
 
+  test('a line full of time tags gives bounded lines of the text after its last tag', () => {
+    const two = (n) => String(n).padStart(2, '0');
+    const tags = Array.from({ length: 100000 }, (_, i) => `[${two(Math.floor(i / 6000))}:${two(Math.floor(i / 100) % 60)}.${two(i % 100)}]`);
+    const parsed = parse_lrc(`${tags.join('')} la la\n[00:02.00] next`);
+    assert.equal(parsed.cut, true);
+    assert.equal(parsed.lines.length, 5000);
+    assert.ok(parsed.lines.every((l) => l.s === 'la la'), 'no line carries the tags beyond the cut');
+    assert.ok(parsed.lines.reduce((n, l) => n + l.s.length, 0) < 5000 * 500);
+  });
+
+  test("a line's text is cut at 500 characters, never inside a pair", () => {
+    const cases = [
+      ['plain', `${'a'.repeat(2000)}`, 'a'.repeat(500)],
+      ['timed', `[00:01.00]${'b'.repeat(600)}`, 'b'.repeat(500)],
+      ['a pair across the cut', `${'c'.repeat(499)}\u{1F3B5}d`, 'c'.repeat(499)],
+      ['within the bound', `${'d'.repeat(498)}\u{1F3B5}`, `${'d'.repeat(498)}\u{1F3B5}`],
+    ];
+    for (const [name, text, want] of cases) {
+      const parsed = parse_lrc(text);
+      assert.equal(parsed.lines[0].s, want, name);
+      assert.equal(parsed.cut, false, name);
+    }
+  });
+
   test('a line turns current a quarter second before its time', () => {
     const { lines } = parse_lrc('[00:10.00]a\n[01:05.00]b');
     assert.equal(line_at(lines, 64.74), 0);

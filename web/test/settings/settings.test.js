@@ -260,6 +260,25 @@ describe('player state collection', () => {
     assert.equal(s.current, 3999);
     assert.equal(s.pos, 42);
   });
+
+  it('keeps the saved text small whatever the songs\' tags hold: each text cut to 300 bytes, never inside a character', () => {
+    const tracks = {};
+    const order = [];
+    const huge = 'x'.repeat(10240);
+    for (let i = 1; i <= 5000; i++) {
+      tracks[i] = { url: `m/${i}`, title: huge, artist: `${'é'.repeat(149)}\u{1F3B5}`, album: `a${'\u{1F3B5}'.repeat(1000)}` };
+      order.push(i);
+    }
+    const s = {};
+    collect_player_state(s, player_state({ order, tracks, current: 1 }), path_of);
+    const bytes = (t) => new TextEncoder().encode(t).length;
+    const first = s.playlist[0];
+    assert.equal(first.t, 'x'.repeat(300));
+    assert.equal(first.a, 'é'.repeat(149));
+    assert.equal(bytes(first.al), 297);
+    assert.ok(first.al.endsWith('\u{1F3B5}'));
+    assert.ok(bytes(JSON.stringify(s)) < 5000 * 1024, 'the settings text stays a few megabytes');
+  });
 });
 
 describe('restoring the playlist', () => {

@@ -20,6 +20,12 @@ describe('command-line files', () => {
       ['File not found: /m/gone.mp3']],
     ['several missing: counted and named', ['/x/1.mp3', '/x/2.mp3'], [], ['2 files not found: /x/1.mp3, /x/2.mp3']],
     ['nothing pending: no notice', [], [], []],
+    ['a name that is not text: refused for its name, not called missing',
+      [{ invalid_name: '/m/caf\uFFFD.mp3' }, '/m/a.mp3'], ['/m/a.mp3'],
+      ["Can't open /m/caf\uFFFD.mp3: its name is not valid text"]],
+    ['several such names: counted and named, and none checked',
+      [{ invalid_name: '/m/\uFFFD1.mp3' }, { invalid_name: '/m/\uFFFD2.mp3' }], [],
+      ["2 files can't be opened - their names are not valid text: /m/\uFFFD1.mp3, /m/\uFFFD2.mp3"]],
   ]) {
     it(what, async () => {
       assert.deepEqual(await take(paths, check), { kept, warned });
