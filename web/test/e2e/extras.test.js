@@ -99,6 +99,36 @@ describe('the eject and clutter-bar menus', () => {
   });
 });
 
+describe('thumb marks', () => {
+  // The two songs rated up and down before the page starts.
+  const RATES = `localStorage.setItem('vel.rates', JSON.stringify({
+    s: { '\\\\m\\\\a\\\\one.mp3': 1, '\\\\m\\\\b\\\\other band - two.mp3': -1 }, a: {} }));`;
+
+  it('are green, amber and red in the playlist and the library', async () => {
+    const { view, page } = await extras_page({ init: [RATES] });
+    try {
+      await page.waitForFunction(() => document.querySelectorAll('#playlist-window [data-rate]').length >= 2);
+      const colours = await page.evaluate(() => {
+        const out = {};
+        for (const cell of document.querySelectorAll('#playlist-window .track-cell[data-rate]')) {
+          out[`playlist ${cell.dataset.rate}`] = getComputedStyle(cell, '::before').backgroundColor;
+        }
+        for (const kind of ['up', 'mid', 'down']) {
+          const icon = document.body.appendChild(Object.assign(document.createElement('span'), { className: `vel-th ${kind}` }));
+          out[`library ${kind}`] = getComputedStyle(icon).backgroundColor;
+        }
+        return out;
+      });
+      const [green, amber, red] = ['rgb(34, 182, 74)', 'rgb(230, 189, 98)', 'rgb(232, 115, 95)'];
+      assert.deepEqual(colours, {
+        'playlist up': green, 'playlist down': red, 'library up': green, 'library mid': amber, 'library down': red,
+      });
+    } finally {
+      await view.close();
+    }
+  });
+});
+
 describe('the sleep timer and the air horn', () => {
   // The horn's audio context is made offline, so the test can read what it plays.
   const OFFLINE_HORN = `(() => {
