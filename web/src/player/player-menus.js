@@ -145,8 +145,9 @@ function step_size(page) {
   show_notice(`Size: ${name}`);
 }
 
+// The A button's own selected state, which the skin draws.
 function mark_on_top() {
-  document.querySelector('#webamp #button-a')?.classList.toggle('vel-on', ui_settings.onTop === true);
+  document.querySelector('#webamp #button-a')?.classList.toggle('selected', ui_settings.onTop === true);
 }
 
 const CLUTTER = { 'button-a': 'a', 'button-i': 'i', 'button-d': 'd', 'button-v': 'v' };

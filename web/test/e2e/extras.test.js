@@ -92,6 +92,12 @@ describe('the eject and clutter-bar menus', () => {
       await backend.wait_for('save_settings', (a) => JSON.parse(a.data).size === -1, 30000);
       await page.locator('#webamp #button-a').click();
       await backend.wait_for('set_on_top', (a) => a.on === true);
+      // On top shows as the button's selected state, in the skin's picture.
+      await page.locator('#webamp #button-a.selected').waitFor();
+      assert.equal(await page.locator('#webamp #button-a').evaluate((a) => getComputedStyle(a).filter), 'none');
+      await page.locator('#webamp #button-a').click();
+      await backend.wait_for('set_on_top', (a) => a.on === false);
+      await page.locator('#webamp #button-a:not(.selected)').waitFor();
       assert.deepEqual(view.errors, []);
     } finally {
       await view.close();
