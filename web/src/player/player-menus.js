@@ -14,6 +14,7 @@ import { add_files } from '../playlist/playlist-adding.js';
 import { next_size, song_heading } from './player-menu-rules.js';
 import { find_in_library } from '../playlist/playlist-controls.js';
 import { inside_window, open_popup } from '../dialogs/popup-menu.js';
+import { page_box } from '../layout/page-box.js';
 import { ui_settings } from '../settings/settings.js';
 import { send_to_picard } from '../tags/tag-editor.js';
 import { edit_tags, remember_picard_paths } from '../tags/tag-follow-ups.js';
@@ -153,7 +154,7 @@ function mark_on_top() {
 const CLUTTER = { 'button-a': 'a', 'button-i': 'i', 'button-d': 'd', 'button-v': 'v' };
 
 function clutter_action(page, key, button) {
-  const r = button.getBoundingClientRect();
+  const r = page_box(button);
   if (key === 'a') {
     toggle_on_top();
     setTimeout(() => {
@@ -193,7 +194,7 @@ function install_clutter_bar(page) {
       const key = CLUTTER[button.id];
       if (type === 'click' && e.button === 0) clutter_action(page, key, button);
       if (type === 'contextmenu' && key === 'v') {
-        const r = button.getBoundingClientRect();
+        const r = page_box(button);
         open_at(visuals_entries(), r.right + 2, r.top);
       }
     }, true);
@@ -206,7 +207,7 @@ function install_eject(page) {
     if (!button) return;
     e.preventDefault();
     e.stopPropagation();
-    const r = button.getBoundingClientRect();
+    const r = page_box(button);
     open_at(eject_entries(page), r.left, r.bottom + 2);
   }, true);
 }
