@@ -14,6 +14,7 @@ import { add_files } from '../playlist/playlist-adding.js';
 import { next_size, song_heading } from './player-menu-rules.js';
 import { find_in_library } from '../playlist/playlist-controls.js';
 import { inside_window, open_popup } from '../dialogs/popup-menu.js';
+import { install_player_menu_escape } from './player-context-menus.js';
 import { page_box } from '../layout/page-box.js';
 import { ui_settings } from '../settings/settings.js';
 import { send_to_picard } from '../tags/tag-editor.js';
@@ -222,6 +223,7 @@ function install_about_hook() {
 }
 
 export function install_player_menus(page) {
+  install_player_menu_escape();
   install_eject(page);
   install_clutter_bar(page);
   install_about_hook();
