@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The player's extras in the running program, run as a copy in an install
 # folder: the playing song's cover.jpg shows in the cover well (probe and
-# screenshot); ABOUT names the program and its version, and LICENCES shows
-# the build's notices, naming the player library and SQLite at the versions
-# this build used; CHECK FOR UPDATES, with
-# a loopback update server offering a newer version, shows UPDATE READY with its notes
-# as text; SEND AN IDEA reaches a loopback idea endpoint with the message.
+# screenshot); the eject menu opens below the zoomed eject button; ABOUT
+# names the program and its version, and LICENCES shows the build's notices,
+# naming the player library and SQLite at the versions this build used;
+# CHECK FOR UPDATES, with a loopback update server offering a newer version,
+# shows UPDATE READY with its notes as text; SEND AN IDEA reaches a loopback
+# idea endpoint with the message.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
@@ -55,6 +56,16 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
       }, 30000, 'the cover in the well');
       await log(`cover ${decodeURIComponent(img.src).split('/').pop()} ${img.naturalWidth}x${img.naturalHeight}`);
 
+      // The eject menu under the zoomed player: its top left corner 2 px
+      // below the button's lower left corner, where the page shows it.
+      document.querySelector('#webamp #main-window #eject').click();
+      const eject = await probeWaitFor(() => document.querySelector('.vel-eject'), 10000, 'the eject menu');
+      const at = eject.getBoundingClientRect();
+      const above = document.elementFromPoint(at.left + 1, at.top - 3);
+      const beside = document.elementFromPoint(at.left - 2, at.top - 3);
+      await log(`eject menu: under the button ${!!above?.closest('#eject')}, at its left edge ${!beside?.closest('#eject')}`);
+      document.body.dispatchEvent(new MouseEvent('mousedown', { bubbles: true }));
+
       menu_item('ABOUT').click();
       const about = await probeWaitFor(() => document.querySelector('.vel-about .te-msg'), 10000, 'the About box');
       await log(`about: ${flat(about)}`);
@@ -98,6 +109,8 @@ shot="$(screenshots_folder)/extras-cover.png"
 shoot_main_window_until_lit "$shot" '#FF6E00' 8% 15 || fail "the cover's orange is not on screen (see $shot)"
 ((${LIT%.*} >= 10000)) || fail "only $LIT pixels of the cover are on screen"
 
+wait_for_log '\[probe\] (eject menu|failed)' 30
+wait_for_log '\[probe\] eject menu: under the button true, at its left edge true$' 1
 wait_for_log '\[probe\] (about|failed)' 30
 wait_for_log "$(regex_quote "[probe] about: VELMO v$(build_version) A music player with classic-style skins")" 1
 wait_for_log '\[probe\] licences: ' 10

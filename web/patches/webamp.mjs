@@ -164,6 +164,21 @@ export const CHANGES = [
     find: 'const[A,e]=_.useState(sm()),t=_.useCallback(()=>{},[]);',
     put: 'const[A,e]=_.useState(sm),t=_.useCallback(()=>{},[]);',
   },
+  {
+    why: 'the player\'s right-click menus tell the page as they open and close, with the function that closes them '
+      + '(src/player/player-context-menus.js): the page closes them on Escape and when a menu of its own opens, '
+      + 'as the page keeps some clicks from the player',
+    find: 'document.addEventListener("click",r),document.body.addEventListener("contextmenu",i),()=>{'
+      + 'document.removeEventListener("click",r),document.body.removeEventListener("contextmenu",i)}',
+    put: `document.addEventListener("click",r),document.body.addEventListener("contextmenu",i),${HOOK}.player_menu_opened(i),`
+      + `()=>{document.removeEventListener("click",r),document.body.removeEventListener("contextmenu",i),${HOOK}.player_menu_closed(i)}`,
+  },
+  {
+    why: 'and so does the options menu of the main window\'s O button',
+    find: 'if(t)return document.addEventListener("click",A),()=>{document.removeEventListener("click",A)};',
+    put: `if(t){const c=()=>n(!1);return document.addEventListener("click",A),${HOOK}.player_menu_opened(c),`
+      + `()=>{document.removeEventListener("click",A),${HOOK}.player_menu_closed(c)}}`,
+  },
 ];
 
 function count(text, part) {

@@ -1,7 +1,10 @@
 // The page's small menus (the library's row menu, the playlist's thumb
 // pop-up and right-click menu, the visuals window's right-click menu, the
-// eject and clutter-bar menus): one open at a time, closed by a click on an
-// entry (which then runs), by a mouse-down anywhere outside or by Escape.
+// eject and clutter-bar menus): one open at a time, the player's own menus
+// closed, closed by a click on an entry (which then runs), by a mouse-down
+// anywhere outside or by Escape.
+
+import { close_player_menus } from '../player/player-context-menus.js';
 
 let open_menu = null;
 
@@ -17,6 +20,7 @@ export function close_popup() {
 // `place(el)` positions the menu once it is in the page.
 export function open_popup(class_name, entries, place) {
   close_popup();
+  close_player_menus();
   const el = document.createElement('div');
   el.className = class_name;
   for (const entry of entries) {

@@ -177,58 +177,72 @@ export function windows_box(windows, { own = false, zoom = 1, playlist_scale = 1
   return box;
 }
 
-// Leaving Fill for a size of whole skin pixels: the windows lose the fill
-// layout's scales and its cover square, so every window that sat on the
-// bottom of another, on its right side or on the right side of the cover
-// square beside it, moves to that window's new edge. Every window is then
-// kept inside the stage of W x H page pixels at the new zoom: a resizable
-// one shrinks to fit, down to its smallest size, and one that still sticks
-// out moves in, over its neighbours when the stage has no room for it.
-// `before` holds the fill layout's playlist and top scales and its cover
-// square. Answers the sizes (in steps) and positions that change.
-export function unfilled_plan(windows, { own = false, zoom = 1, W, H, before = {} }) {
-  const cover = before.cover ?? null;
+// One stack at the stage's top left, at 1x, of the windows `ids` (in STACK
+// order): the main window, the equalizer and the playlist below each other,
+// the visuals window to the right of them when it has room there, else
+// below them. The playlist and the visuals window shrink to the stage
+// (stage_w x stage_h player pixels), down to their smallest size, the
+// playlist also to leave the visuals window its smallest height below it; a
+// window that still sticks out moves in, over its neighbours.
+function stack_places(windows, ids, own, stage_w, stage_h) {
+  const has = (id) => ids.includes(id);
+  const steps = (id) => [windows[id].size?.[0] ?? 0, windows[id].size?.[1] ?? 0];
+  const fit = (now, room) => Math.min(now, Math.max(0, room));
+  const positions = {};
+  const sizes = {};
+  let top = 0;
+  let stack_w = 0;
+  for (const id of ['main', 'equalizer'].filter(has)) {
+    positions[id] = { x: 0, y: top };
+    top += window_height(id, windows[id], own);
+    stack_w = BASE_W;
+  }
+  if (has('playlist')) {
+    const [w, h] = steps('playlist');
+    sizes.playlist = [fit(w, width_steps(stage_w)), h];
+    stack_w = Math.max(stack_w, BASE_W + STEP_W * sizes.playlist[0]);
+  }
+  const vis = has('milkdrop') ? windows.milkdrop : null;
+  const vis_right = !!vis && stage_w - stack_w >= BASE_W;
+  const vis_least = vis && !vis_right ? (vis.shade ? SHADE_H : BASE_H) : 0;
+  let y = top;
+  if (has('playlist')) {
+    const pl = windows.playlist;
+    if (!pl.shade) sizes.playlist[1] = fit(sizes.playlist[1], height_steps(stage_h - top - vis_least));
+    positions.playlist = { x: 0, y };
+    y += window_height('playlist', { ...pl, size: sizes.playlist }, own);
+  }
+  if (vis) {
+    const [w, h] = steps('milkdrop');
+    const at = vis_right ? { x: stack_w, y: 0 } : { x: 0, y };
+    sizes.milkdrop = [fit(w, width_steps(stage_w - at.x)), fit(h, height_steps(stage_h - at.y))];
+    positions.milkdrop = at;
+  }
+  for (const id of ids) {
+    const { w, h } = window_extent(id, { ...windows[id], size: sizes[id] ?? windows[id].size }, own);
+    const at = positions[id];
+    positions[id] = { x: Math.max(0, Math.min(at.x, stage_w - w)), y: Math.max(0, Math.min(at.y, stage_h - h)) };
+  }
+  return { sizes, positions };
+}
+
+// Leaving Fill for a size of whole skin pixels: the fill layout's places
+// and scales mean nothing at the new zoom, so the open windows are stacked
+// once at the stage's top left (W x H page pixels at the new zoom), as
+// stack_places says. A closed window gets the place and size it would have
+// if it alone were opened. Answers every window's size (in steps) and place.
+export function stacked_plan(windows, { own = false, zoom = 1, W, H }) {
   const stage_w = W / zoom;
   const stage_h = H / zoom;
   const open = STACK.filter((id) => windows[id]?.open);
-  const was = {};
-  for (const id of open) was[id] = { ...windows[id].position, ...window_extent(id, windows[id], own, before) };
-  const order = [...open].sort((a, b) => was[a].y - was[b].y || was[a].x - was[b].x);
-  const near = (a, b) => Math.abs(a - b) <= 1.5;
-  const now = {};
-  const positions = {};
-  const sizes = {};
-  for (const id of order) {
-    const b = was[id];
-    let at = { x: b.x, y: b.y };
-    for (const above of order.slice(0, order.indexOf(id)).reverse()) {
-      const a = was[above];
-      const beside_cover = cover && near(cover.x, a.x + a.w) && near(cover.y, a.y) ? cover.side : 0;
-      if (near(b.x, a.x) && near(b.y, a.y + a.h)) {
-        at = { x: now[above].x, y: now[above].y + now[above].h };
-        break;
-      }
-      if (near(b.y, a.y) && (near(b.x, a.x + a.w) || (beside_cover && near(b.x, a.x + a.w + beside_cover)))) {
-        at = { x: now[above].x + now[above].w, y: now[above].y };
-        break;
-      }
-    }
-    const win = windows[id];
-    let { w, h } = window_extent(id, win, own);
-    if (resizable(id) && !win.shade) {
-      const [steps_w, steps_h] = [win.size?.[0] ?? 0, win.size?.[1] ?? 0];
-      const fit_w = at.x + w > stage_w ? Math.max(0, width_steps(stage_w - at.x)) : steps_w;
-      const fit_h = at.y + h > stage_h ? Math.max(0, height_steps(stage_h - at.y)) : steps_h;
-      if (fit_w !== steps_w || fit_h !== steps_h) {
-        sizes[id] = [Math.min(steps_w, fit_w), Math.min(steps_h, fit_h)];
-        ({ w, h } = window_extent(id, { ...win, size: sizes[id] }, own));
-      }
-    }
-    at = { x: Math.max(0, Math.min(at.x, stage_w - w)), y: Math.max(0, Math.min(at.y, stage_h - h)) };
-    now[id] = { ...at, w, h };
-    if (at.x !== windows[id].position.x || at.y !== windows[id].position.y) positions[id] = at;
+  const plan = stack_places(windows, open, own, stage_w, stage_h);
+  for (const id of STACK.filter((k) => windows[k] && !windows[k].open)) {
+    const opened = { ...windows, [id]: { ...windows[id], open: true } };
+    const alone = stack_places(opened, STACK.filter((k) => open.includes(k) || k === id), own, stage_w, stage_h);
+    plan.positions[id] = alone.positions[id];
+    if (alone.sizes[id]) plan.sizes[id] = alone.sizes[id];
   }
-  return { sizes, positions };
+  return plan;
 }
 
 // The move that brings a box (page pixels, relative to a stage of W x H)

@@ -1,7 +1,7 @@
 // The player zoom from the size setting (or the mini zoom), the scales the
 // stylesheet reads, the screen resolution watch and the page's text size.
 
-import { player_zoom, unfilled_plan } from './layout.js';
+import { player_zoom, stacked_plan } from './layout.js';
 import { place_cover_well } from '../cover/cover-well.js';
 import { schedule_mini_fit } from '../mini/mini-fit.js';
 import {
@@ -54,14 +54,13 @@ export function watch_resolution() {
   }, { once: true });
 }
 
-// From Fill to a size of whole skin pixels at `zoom`: the windows the fill
-// layout stacked at its scales are stacked again without them, inside the stage.
+// From Fill to a size of whole skin pixels at `zoom`: the windows are
+// stacked once at the stage's top left; later moves are the user's.
 function leave_fill_layout(zoom) {
   layout.filled = false;
   const windows = window_states();
   if (!windows) return;
-  const before = { playlist_scale: layout.playlist_scale, top_scale: layout.top_scale, cover: layout.cover };
-  const plan = unfilled_plan(windows, { own: own_skin_on(), zoom, ...stage_size(), before });
+  const plan = stacked_plan(windows, { own: own_skin_on(), zoom, ...stage_size() });
   resize_windows(plan.sizes);
   move_windows(plan.positions);
 }

@@ -14,6 +14,8 @@ import { add_files } from '../playlist/playlist-adding.js';
 import { next_size, song_heading } from './player-menu-rules.js';
 import { find_in_library } from '../playlist/playlist-controls.js';
 import { inside_window, open_popup } from '../dialogs/popup-menu.js';
+import { install_player_menu_escape } from './player-context-menus.js';
+import { page_box } from '../layout/page-box.js';
 import { ui_settings } from '../settings/settings.js';
 import { send_to_picard } from '../tags/tag-editor.js';
 import { edit_tags, remember_picard_paths } from '../tags/tag-follow-ups.js';
@@ -145,14 +147,15 @@ function step_size(page) {
   show_notice(`Size: ${name}`);
 }
 
+// The A button's own selected state, which the skin draws.
 function mark_on_top() {
-  document.querySelector('#webamp #button-a')?.classList.toggle('vel-on', ui_settings.onTop === true);
+  document.querySelector('#webamp #button-a')?.classList.toggle('selected', ui_settings.onTop === true);
 }
 
 const CLUTTER = { 'button-a': 'a', 'button-i': 'i', 'button-d': 'd', 'button-v': 'v' };
 
 function clutter_action(page, key, button) {
-  const r = button.getBoundingClientRect();
+  const r = page_box(button);
   if (key === 'a') {
     toggle_on_top();
     setTimeout(() => {
@@ -192,7 +195,7 @@ function install_clutter_bar(page) {
       const key = CLUTTER[button.id];
       if (type === 'click' && e.button === 0) clutter_action(page, key, button);
       if (type === 'contextmenu' && key === 'v') {
-        const r = button.getBoundingClientRect();
+        const r = page_box(button);
         open_at(visuals_entries(), r.right + 2, r.top);
       }
     }, true);
@@ -205,7 +208,7 @@ function install_eject(page) {
     if (!button) return;
     e.preventDefault();
     e.stopPropagation();
-    const r = button.getBoundingClientRect();
+    const r = page_box(button);
     open_at(eject_entries(page), r.left, r.bottom + 2);
   }, true);
 }
@@ -220,6 +223,7 @@ function install_about_hook() {
 }
 
 export function install_player_menus(page) {
+  install_player_menu_escape();
   install_eject(page);
   install_clutter_bar(page);
   install_about_hook();

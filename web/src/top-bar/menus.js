@@ -47,6 +47,7 @@ import { add_to_saved_dialog, load_playlist_dialog, save_playlist_dialog, select
 import { on_setting, set_setting, ui_settings } from '../settings/settings.js';
 import { SKIN_ARCHIVE_URL } from './web-addresses.js';
 import { toggle_window } from '../player/window-state.js';
+import { close_player_menus } from '../player/player-context-menus.js';
 import { apply_zoom } from '../layout/zoom.js';
 
 const MANUAL_FAILURE_MS = 6000;
@@ -230,6 +231,8 @@ function menu_element(menu, item_element) {
     e.stopPropagation();
     const was_open = box.classList.contains('open');
     close_menus();
+    // The click stops here, so the player does not see it close its menus.
+    close_player_menus();
     if (!was_open) box.classList.add('open');
   });
   const pop = make('div', 'amenu-pop');
@@ -309,6 +312,14 @@ export function build_top_bar(page, bar = document.getElementById('bar')) {
   // a press in a drawn list (the library's stand on the page) is its own.
   window.addEventListener('pointerdown', (e) => {
     if (!(e.target instanceof Element && e.target.closest('#bar .amenu, .vel-droplist'))) close_menus();
+  }, true);
+  // Escape closes an open menu and goes no further; an open drawn list of
+  // one of its selects closes first, by its own keys.
+  window.addEventListener('keydown', (e) => {
+    if (e.key !== 'Escape' || !bar.querySelector('.amenu.open') || document.querySelector('.vel-droplist')) return;
+    e.preventDefault();
+    e.stopPropagation();
+    close_menus();
   }, true);
   follow_window_moves(bar);
 }

@@ -92,7 +92,43 @@ describe('the eject and clutter-bar menus', () => {
       await backend.wait_for('save_settings', (a) => JSON.parse(a.data).size === -1, 30000);
       await page.locator('#webamp #button-a').click();
       await backend.wait_for('set_on_top', (a) => a.on === true);
+      // On top shows as the button's selected state, in the skin's picture.
+      await page.locator('#webamp #button-a.selected').waitFor();
+      assert.equal(await page.locator('#webamp #button-a').evaluate((a) => getComputedStyle(a).filter), 'none');
+      await page.locator('#webamp #button-a').click();
+      await backend.wait_for('set_on_top', (a) => a.on === false);
+      await page.locator('#webamp #button-a:not(.selected)').waitFor();
       assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+});
+
+describe('thumb marks', () => {
+  // The two songs rated up and down before the page starts.
+  const RATES = `localStorage.setItem('vel.rates', JSON.stringify({
+    s: { '\\\\m\\\\a\\\\one.mp3': 1, '\\\\m\\\\b\\\\other band - two.mp3': -1 }, a: {} }));`;
+
+  it('are green, amber and red in the playlist and the library', async () => {
+    const { view, page } = await extras_page({ init: [RATES] });
+    try {
+      await page.waitForFunction(() => document.querySelectorAll('#playlist-window [data-rate]').length >= 2);
+      const colours = await page.evaluate(() => {
+        const out = {};
+        for (const cell of document.querySelectorAll('#playlist-window .track-cell[data-rate]')) {
+          out[`playlist ${cell.dataset.rate}`] = getComputedStyle(cell, '::before').backgroundColor;
+        }
+        for (const kind of ['up', 'mid', 'down']) {
+          const icon = document.body.appendChild(Object.assign(document.createElement('span'), { className: `vel-th ${kind}` }));
+          out[`library ${kind}`] = getComputedStyle(icon).backgroundColor;
+        }
+        return out;
+      });
+      const [green, amber, red] = ['rgb(34, 182, 74)', 'rgb(230, 189, 98)', 'rgb(232, 115, 95)'];
+      assert.deepEqual(colours, {
+        'playlist up': green, 'playlist down': red, 'library up': green, 'library mid': amber, 'library down': red,
+      });
     } finally {
       await view.close();
     }

@@ -19,8 +19,10 @@ const NO_LYRICS = { text: '', synced: false, src: '', file: '' };
 
 // The main page with one song in its playlist, on a stand-in back end whose
 // `answers` add to the lyrics commands; `lyr` is the stored panel settings.
-async function main_page({ lyr = {}, answers = {}, scripts = {} } = {}) {
-  const settings = { v: 4, size: -1, libOpen: false, layout: CLOSED_VISUALS, lyr, playlist: [{ p: SONG, t: 'ONE', a: 'Band' }] };
+async function main_page({ lyr = {}, answers = {}, scripts = {}, settings: more = {} } = {}) {
+  const settings = {
+    v: 4, size: -1, libOpen: false, layout: CLOSED_VISUALS, lyr, playlist: [{ p: SONG, t: 'ONE', a: 'Band' }], ...more,
+  };
   const backend = new StandInBackEnd({
     settings: JSON.stringify(settings),
     files: { [SONG]: Buffer.alloc(0) },
@@ -220,6 +222,65 @@ describe('lyrics panel and pop-out', () => {
       await backend.wait_for('set_fullscreen', (a) => a.on === true);
       await page.waitForFunction(() => document.body.classList.contains('saver'));
       assert.equal(await page.locator('vel-lyr').isVisible(), false);
+      assert.deepEqual(main.errors, []);
+    } finally {
+      await main.close();
+    }
+  });
+
+  it('goes in mini mode, its setting kept, and comes back on leaving it', async () => {
+    const { main, page } = await main_page({ lyr: { on: true }, answers: { set_mini: () => null } });
+    try {
+      const box = page.locator('vel-lyr');
+      await box.waitFor();
+      await page.locator('#bar button.mini').click();
+      await page.waitForFunction(() => document.body.classList.contains('mini'));
+      assert.equal(await box.isVisible(), false);
+      await page.locator('#ministrip button.full').click();
+      await box.waitFor();
+      assert.deepEqual(main.errors, []);
+    } finally {
+      await main.close();
+    }
+  });
+
+  it('lies under the library\'s dialogs, the tag dialog and the idea form: every corner of each can be reached', async () => {
+    const { main, page } = await main_page({
+      lyr: { on: true },
+      settings: { libOpen: true },
+      answers: {
+        library: () => ({ found: true, db: 'own', root: '', otf: '', error: '', tracks: [], server: '', offline: '', schema: 0, dead: 0 }),
+        plays: () => [],
+        pl_list: () => [],
+        own_roots: () => ['/music'],
+        own_state: () => ({ running: false, done: 0, total: 0, last: '' }),
+        tag_read: ({ path }) => ({ path, title: 'ONE', artist: 'Band', album: '', art: '' }),
+      },
+    });
+    try {
+      await page.locator('vel-lyr').waitFor();
+      // Whether the dialog's own element is the one found at each corner.
+      const corners = (selector) => page.locator(selector).evaluate((el) => {
+        const r = el.getBoundingClientRect();
+        return [[r.left + 2, r.top + 2], [r.right - 3, r.top + 2], [r.left + 2, r.bottom - 3], [r.right - 3, r.bottom - 3]]
+          .map(([x, y]) => el.contains(document.elementFromPoint(x, y)));
+      });
+      const all_on_top = [true, true, true, true];
+
+      await page.locator('#lib .lb-new-smart').click();
+      assert.deepEqual(await corners('#lib .sv-dlg'), all_on_top, 'the smart-view dialog');
+      assert.ok(await page.locator('#lib .lb-modal').isVisible(), 'the layer that darkens the library panel');
+      await page.locator('#lib .sv-dlg button', { hasText: 'Cancel' }).click();
+
+      await page.evaluate(async (p) => (await window.__vel_test_page).host.edit_tags([{ p }]), SONG);
+      await page.locator('.vel-tags.tg-read').waitFor();
+      assert.deepEqual(await corners('.vel-tags'), all_on_top, 'the tag dialog');
+      await page.keyboard.press('Escape');
+      await page.locator('.vel-tags').waitFor({ state: 'detached' });
+
+      await page.locator('#bar .amenu-btn', { hasText: 'HELP' }).click();
+      await page.locator('#bar .amenu-item', { hasText: 'SEND AN IDEA' }).click();
+      assert.deepEqual(await corners('.idea-box'), all_on_top, 'the idea form');
       assert.deepEqual(main.errors, []);
     } finally {
       await main.close();

@@ -1,13 +1,13 @@
 import assert from 'node:assert/strict';
 import { after, describe, it } from 'node:test';
 
-import { QUIET_LAYOUT, close_browser, open_started_page } from './harness.js';
+import { QUIET_LAYOUT, QUIET_VISUALS, StandInBackEnd, close_browser, open_page, open_started_page } from './harness.js';
 
 after(close_browser);
 
 const tip_box = (page) => page.evaluate(() => {
   const tip = document.getElementById('vel-tip');
-  if (!tip || tip.hidden) return null;
+  if (!tip || tip.hidden || !tip.getClientRects().length) return null;
   const r = tip.getBoundingClientRect();
   return { text: tip.textContent, left: r.left, top: r.top, right: r.right, bottom: r.bottom, W: innerWidth, H: innerHeight };
 });
@@ -57,6 +57,30 @@ describe('tooltips', () => {
       await page.mouse.move(600, 500);
       assert.equal(await look.getAttribute('title'), 'Skin, HD, clear text, backdrop', 'the titles are given back');
       assert.equal(await close.getAttribute('title'), 'Close VELMO');
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+
+  // The program's web view tells the page of the element under a pointer
+  // at rest only once the pointer moves; Chromium tells it at once when the
+  // page changes under the pointer, which would take the tip away by itself.
+  const STILL_POINTER = `addEventListener('mouseover', (e) => {
+    if (document.body.classList.contains('saver')) e.stopImmediatePropagation();
+  }, true);`;
+
+  it('none shows over full-screen visuals, the V button\'s included', async () => {
+    const backend = new StandInBackEnd({ settings: JSON.stringify({ v: 4, libOpen: false, layout: QUIET_LAYOUT }) });
+    const view = await open_page(backend, { init: [STILL_POINTER], scripts: { '**/visuals-code-*.js': QUIET_VISUALS } });
+    const { page } = view;
+    try {
+      await backend.wait_for('app_ready', () => true, 30000);
+      const v = page.locator('#webamp #button-v');
+      await hover_until_tip(page, v, 'V - Visuals full screen (right-click: visuals menu)');
+      await v.click();
+      await page.waitForFunction(() => document.body.classList.contains('saver'));
+      assert.equal(await tip_box(page), null);
       assert.deepEqual(view.errors, []);
     } finally {
       await view.close();

@@ -104,6 +104,41 @@ describe('top bar', () => {
     }
   });
 
+  it('closes each menu on Escape, and the player\'s right-click menu, which also goes when the I or V menu opens', async () => {
+    const { view, page } = await bar_page({ libOpen: false, size: -1 });
+    try {
+      for (const name of ['PLAYLIST', 'PLAY', 'WINDOWS', 'LOOK', 'VISUALS', 'HELP']) {
+        await menu(page, name).locator('.amenu-btn').click();
+        assert.deepEqual(await open_menus(page), [`${name} \u25BE`]);
+        await page.keyboard.press('Escape');
+        assert.deepEqual(await open_menus(page), [], `${name} closed`);
+      }
+
+      const player_menu = page.locator('#webamp-context-menu .context-menu');
+      const right_click_player = async () => {
+        await page.locator('#webamp #main-window').click({ button: 'right', position: { x: 60, y: 30 } });
+        await player_menu.waitFor();
+      };
+      await right_click_player();
+      await page.keyboard.press('Escape');
+      await player_menu.waitFor({ state: 'detached' });
+
+      await right_click_player();
+      await page.locator('#webamp #button-i').click();
+      await page.locator('.vel-eject').waitFor();
+      await player_menu.waitFor({ state: 'detached' });
+      await page.keyboard.press('Escape');
+
+      await right_click_player();
+      await page.locator('#webamp #button-v').click({ button: 'right' });
+      await page.locator('.vel-eject').waitFor();
+      await player_menu.waitFor({ state: 'detached' });
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+
   it('shows and flips the settings behind its switches and selects, and keeps the selects\' keys from the player', async () => {
     const { backend, view, page } = await bar_page({ backdrop: 'neon', xfade: 5 });
     try {

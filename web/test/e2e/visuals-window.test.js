@@ -94,6 +94,34 @@ describe('the visuals window', () => {
     }
   });
 
+  it('draws its picture over the whole of its inside, in Fill and in Normal', async () => {
+    const { view, page } = await visuals_page();
+    try {
+      const inside = () => page.evaluate(() => {
+        const box = (el) => {
+          const r = el.getBoundingClientRect();
+          return [r.left, r.top, r.right, r.bottom].map(Math.round);
+        };
+        const win = document.querySelector('#webamp .gen-window');
+        return { middle: box(win.querySelector('.gen-middle-center')), canvas: box(win.querySelector('canvas:not(.code-rain)')) };
+      });
+      await page.locator('#vel-art.on').waitFor();
+      const filled = await inside();
+      assert.deepEqual(filled.canvas, filled.middle);
+      await page.evaluate(() => {
+        const select = document.querySelector('#bar select.size');
+        select.value = '-1';
+        select.dispatchEvent(new Event('change'));
+      });
+      await page.waitForFunction(() => !document.getElementById('webamp').style.zoom);
+      const normal = await inside();
+      assert.deepEqual(normal.canvas, normal.middle);
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+
   it('keeps the keys pressed in it: Space changes the preset without pausing, L opens the preset list', async () => {
     const { backend, view, page } = await visuals_page();
     try {

@@ -1,6 +1,6 @@
 // Where the player's windows stand: a saved layout comes back to the pixel
-// in every size, a switch from Fill to a fixed size stacks the windows that
-// touched again at the new size, inside the stage, and a larger text size
+// in every size, a switch from Fill to a fixed size stacks the windows once
+// at the stage's top left, apart and inside the stage, and a larger text size
 // never makes the player smaller.
 import assert from 'node:assert/strict';
 import { after, describe, it } from 'node:test';
@@ -42,16 +42,18 @@ async function choose_size(page, size) {
   }, size);
 }
 
-// Pairs [upper, lower] of windows whose edges meet, one on the other.
-function stacked_pairs(windows) {
-  const near = (a, b) => Math.abs(a - b) <= 1;
-  const pairs = [];
-  for (const [a, ba] of Object.entries(windows)) {
-    for (const [b, bb] of Object.entries(windows)) {
-      if (a !== b && near(ba.left, bb.left) && near(ba.bottom, bb.top)) pairs.push([a, b]);
-    }
-  }
-  return pairs;
+// Pairs of windows that cover the same pixels.
+function overlapping(windows) {
+  const ids = Object.keys(windows);
+  return ids.flatMap((a) => ids.filter((b) => a < b
+    && Math.min(windows[a].right, windows[b].right) - Math.max(windows[a].left, windows[b].left) > 1
+    && Math.min(windows[a].bottom, windows[b].bottom) - Math.max(windows[a].top, windows[b].top) > 1).map((b) => [a, b]));
+}
+
+// Once the player is drawn at the size's zoom and two frames have passed.
+async function settled(page, size) {
+  await page.waitForFunction((z) => (document.getElementById('webamp').style.zoom || '1') === String(z), size === -1 ? 1 : size);
+  await page.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
 }
 
 describe('window places', () => {
@@ -73,32 +75,55 @@ describe('window places', () => {
     });
   }
 
-  for (const [name, size] of Object.entries(SIZES)) {
-    it(`from Fill to ${name}: the stack touches again and stays inside the stage`, async () => {
-      const { view, page } = await open_started_page();
+  // A 1600 x 1000 stage alone, and the first start's library beside the
+  // stage in a 1600 x 1000 window.
+  for (const [what, settings, viewport] of [
+    ['a 1600 x 1000 stage', { libOpen: false }, { width: 1600, height: 1000 + 30 }],
+    ['the library beside the stage', {}, { width: 1600, height: 1000 }],
+  ]) {
+    it(`from Fill to Normal, Double and Triple on ${what}: stacked at the top left, apart, inside the stage; later moves stay`, async () => {
+      const { view, page } = await open_started_page(settings);
       try {
-        // The first start's layout: every window open, filled with a scaled stack.
-        await page.waitForFunction(() => document.getElementById('main-window')?.getBoundingClientRect().width > 400);
-        const filled = await boxes(page);
-        const pairs = stacked_pairs(filled.windows);
-        assert.ok(pairs.length >= 3, `touching in Fill: ${JSON.stringify(pairs)}`);
+        await page.setViewportSize(viewport);
+        const fill = async () => {
+          await choose_size(page, 0);
+          // The fill layout puts the cover well beside the main window.
+          await page.locator('#vel-art.on').waitFor();
+        };
+        await fill();
+        for (const [name, size] of [['Normal', -1], ['Double', 2], ['Triple', 3]]) {
+          await choose_size(page, size);
+          await settled(page, size);
+          const { stage, windows: w } = await boxes(page);
+          const seen = `${name}: ${JSON.stringify({ stage, w })}`;
+          const near = (a, b) => Math.abs(a - b) <= 1;
+          for (const b of Object.values(w)) {
+            assert.ok(b.left >= stage.left - 1 && b.top >= stage.top - 1 && b.right <= stage.right + 1 && b.bottom <= stage.bottom + 1, seen);
+          }
+          assert.ok(near(w.main.left, stage.left) && near(w.main.top, stage.top), seen);
+          assert.ok(near(w.equalizer.left, stage.left) && near(w.equalizer.top, w.main.bottom), seen);
+          if (size !== 3) {
+            // Triple leaves no room for four windows on this stage.
+            assert.ok(near(w.playlist.left, stage.left) && near(w.playlist.top, w.equalizer.bottom), seen);
+            const right = near(w.milkdrop.left, Math.max(w.main.right, w.playlist.right)) && near(w.milkdrop.top, stage.top);
+            const below = near(w.milkdrop.left, stage.left) && near(w.milkdrop.top, w.playlist.bottom);
+            assert.ok(right || below, seen);
+            assert.deepEqual(overlapping(w), [], seen);
+          }
+          await fill();
+        }
 
-        await choose_size(page, size);
-        await page.waitForFunction((z) => (document.getElementById('webamp').style.zoom || '1') === String(z), size === -1 ? 1 : size);
-        await page.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
-        const { stage, windows } = await boxes(page);
-        for (const [id, b] of Object.entries(windows)) {
-          const fits_w = b.right - b.left <= stage.right - stage.left + 1;
-          const fits_h = b.bottom - b.top <= stage.bottom - stage.top + 1;
-          assert.ok(b.left >= stage.left - 1 && b.top >= stage.top - 1, `${id} left or above the stage: ${JSON.stringify(b)}`);
-          assert.ok(!fits_w || b.right <= stage.right + 1, `${id} past the stage's right edge: ${JSON.stringify(b)}`);
-          assert.ok(!fits_h || b.bottom <= stage.bottom + 1, `${id} below the stage: ${JSON.stringify(b)}`);
-        }
-        for (const [a, b] of pairs) {
-          const touching = Math.abs(windows[b].top - windows[a].bottom) <= 1 && Math.abs(windows[b].left - windows[a].left) <= 1;
-          const no_room = Math.abs(windows[b].bottom - stage.bottom) <= 1;
-          assert.ok(touching || no_room, `${b} under ${a}: ${JSON.stringify([windows[a], windows[b]])}`);
-        }
+        // Once out of Fill, the places are the user's: Normal to Double moves nothing.
+        await choose_size(page, -1);
+        await settled(page, -1);
+        await page.evaluate(async () => {
+          const { store } = (await window.__vel_test_page).webamp;
+          store.dispatch({ type: 'UPDATE_WINDOW_POSITIONS', positions: { milkdrop: { x: 40, y: 30 } } });
+        });
+        const moved = await positions(page);
+        await choose_size(page, 2);
+        await settled(page, 2);
+        assert.deepEqual(await positions(page), moved);
         assert.deepEqual(view.errors, []);
       } finally {
         await view.close();

@@ -4,7 +4,7 @@ import { describe, it } from 'node:test';
 
 import {
   docked_library_height, fill_plan, grip_zoom, library_width, mini_plan, mini_window_size, player_zoom, snap_moves,
-  stage_correction, unfilled_plan, windows_box,
+  stacked_plan, stage_correction, windows_box,
 } from '../../src/layout/layout.js';
 
 const win = (open, { shade = false, x = 0, y = 0, size = [0, 0] } = {}) => ({ open, shade, position: { x, y }, size });
@@ -68,37 +68,42 @@ describe('leaving Fill for a fixed size', () => {
     return out;
   }
 
-  it('stacks the column again at 1x with the sizes the fill layout gave, beside nothing once the cover square goes', () => {
-    const { windows, before } = filled(720, 730);
-    assert.ok(before.top_scale > 1.5 && before.cover !== null, 'the fill layout scaled the stack and put the cover beside it');
-    const plan = unfilled_plan(windows, { own: true, zoom: 1, W: 720, H: 730, before });
-    assert.deepEqual(plan.sizes, {});
-    const w = after(windows, plan);
-    assert.deepEqual([w.equalizer.y, w.playlist.y], [109, 196]);
-    assert.ok(close(w.milkdrop.y, w.playlist.bottom, 6), `the visuals window at ${w.milkdrop.y} under the playlist's ${w.playlist.bottom}`);
+  // Pairs of windows that cover the same pixels.
+  const overlapping = (w) => Object.keys(w).flatMap((a) => Object.keys(w).filter((b) => a < b
+    && Math.min(w[a].right, w[b].right) - Math.max(w[a].x, w[b].x) > 0.5
+    && Math.min(w[a].bottom, w[b].bottom) - Math.max(w[a].y, w[b].y) > 0.5).map((b) => [a, b]));
 
-    const wide = filled(1600, 900);
-    const moved = after(wide.windows, unfilled_plan(wide.windows, { own: true, zoom: 1, W: 1600, H: 900, before: wide.before }));
-    assert.deepEqual([moved.milkdrop.x, moved.milkdrop.y], [275, 0], 'the visuals window from beside the cover square to the main window\'s side');
+  it('stacks main, equalizer and playlist at the top left, the visuals window right of them when it has room', () => {
+    // A wide stage: the fill layout put the visuals window at the top right,
+    // beside the cover square.
+    const wide = filled(1600, 700);
+    assert.ok(wide.windows.milkdrop.position.y === 0 && wide.windows.milkdrop.position.x > 500, JSON.stringify(wide.windows.milkdrop));
+    const w = after(wide.windows, stacked_plan(wide.windows, { own: true, zoom: 1, W: 1600, H: 700 }));
+    assert.deepEqual([w.main.x, w.main.y, w.equalizer.x, w.equalizer.y, w.playlist.x, w.playlist.y], [0, 0, 0, 109, 0, 196]);
+    assert.deepEqual([w.milkdrop.x, w.milkdrop.y], [w.playlist.right, 0]);
+    assert.deepEqual(overlapping(w), []);
+    for (const [id, b] of Object.entries(w)) assert.ok(b.right <= 1600 && b.bottom <= 700, `${id} ${JSON.stringify(b)}`);
   });
 
-  it('at Double shrinks and moves windows into the stage, the column touching while the stage has room', () => {
-    const { windows, before } = filled(720, 730);
-    const plan = unfilled_plan(windows, { own: true, zoom: 2, W: 720, H: 730, before });
-    const w = after(windows, plan);
-    for (const [id, b] of Object.entries(w)) {
-      assert.ok(b.x >= 0 && b.y >= 0 && b.right <= 360 + 1e-9 && b.bottom <= 365 + 1e-9, `${id} ${JSON.stringify(b)}`);
+  it('puts the visuals window below when the stack leaves no room beside it, shrinking the playlist for it', () => {
+    for (const [W, H, zoom] of [[720, 730, 1], [1040, 970, 2]]) {
+      const { windows } = filled(W, H);
+      const plan = stacked_plan(windows, { own: true, zoom, W, H });
+      const w = after(windows, plan);
+      const what = `${W} x ${H} at ${zoom}: ${JSON.stringify(w)}`;
+      assert.deepEqual([w.equalizer.y, w.playlist.y, w.milkdrop.x, w.milkdrop.y], [109, 196, 0, w.playlist.bottom], what);
+      assert.deepEqual(overlapping(w), [], what);
+      for (const b of Object.values(w)) assert.ok(b.right <= W / zoom + 1e-9 && b.bottom <= H / zoom + 1e-9, what);
     }
-    assert.deepEqual([w.equalizer.y, w.playlist.y], [109, 196]);
-    assert.deepEqual(plan.sizes.playlist.map((v) => Math.round(v * 100) / 100), [3.4, 1.83]);
-    assert.deepEqual(plan.sizes.milkdrop, [3.4, 0], 'the smallest height, as there is no room below');
-    assert.equal(w.milkdrop.bottom, 365);
   });
 
-  it('leaves windows that touch nothing where they are', () => {
-    const windows = { main: win(true), equalizer: win(true, { x: 300, y: 200 }), playlist: win(false), milkdrop: win(false) };
-    const plan = unfilled_plan(windows, { own: true, zoom: 1, W: 1000, H: 700, before: { top_scale: 1.2 } });
-    assert.deepEqual(plan, { sizes: {}, positions: {} });
+  it('gives a closed visuals window the place it takes when opened', () => {
+    const windows = { main: win(true), equalizer: win(true), playlist: win(true, { size: [10, 4] }), milkdrop: win(false, { x: 900, y: 40, size: [2, 2] }) };
+    const plan = stacked_plan(windows, { own: false, zoom: 1, W: 1000, H: 700 });
+    assert.deepEqual(plan.positions.milkdrop, { x: 525, y: 0 });
+    assert.deepEqual(plan.positions.playlist, { x: 0, y: 232 });
+    const narrow = stacked_plan(windows, { own: false, zoom: 1, W: 700, H: 700 });
+    assert.deepEqual(narrow.positions.milkdrop, { x: 0, y: 232 + 116 + 29 * 4 });
   });
 });
 
