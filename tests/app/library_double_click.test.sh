@@ -9,16 +9,11 @@ start_window_manager
 
 make_audio="$(realpath "$(dirname "$0")/../fixtures/make-audio")"
 music="$DATA_HOME/music"
-mkdir -p "$music" "$DATA_HOME/com.dravik.dj" "$XDG_DATA_HOME/com.velmo.player"
+mkdir -p "$music" "$XDG_DATA_HOME/com.velmo.player"
 # The playing song lasts beyond any wait of the test.
 "$make_audio" "$music/playing.mp3" 600
 for name in after picked chosen; do "$make_audio" "$music/$name.mp3" 2; done
-sqlite3 "$DATA_HOME/com.dravik.dj/library.db" <<SQL
-PRAGMA user_version=5;
-CREATE TABLE settings (k TEXT, v TEXT);
-INSERT INTO settings VALUES ('root', '$music'), ('otf', '');
-CREATE TABLE tracks (path TEXT, title TEXT, artist TEXT, album TEXT, genre TEXT, bpm REAL, mkey TEXT,
-  duration REAL, added INTEGER, hidden INTEGER, folder TEXT, filename TEXT, year INTEGER);
+make_dj_library "$DATA_HOME/com.dravik.dj/library.db" "$music" "" <<SQL
 INSERT INTO tracks VALUES ('$music/picked.mp3', 'Picked', 'Band A', '', '', 0, '', 2, 0, 0, '', 'picked.mp3', 0);
 INSERT INTO tracks VALUES ('$music/chosen.mp3', 'Chosen', 'Band B', '', '', 0, '', 2, 0, 0, '', 'chosen.mp3', 0);
 SQL
