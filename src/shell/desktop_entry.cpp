@@ -23,21 +23,35 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kAudioMim
     {"webm", "audio/webm;"},
 }};
 
-// The two verbs, each an action of its own in both files: the play verb
-// repeats the entry's own Exec so that menus which list only actions offer
-// it too.
-constexpr std::string_view kVerbActions =
+// The two verbs as desktop actions. The play verb repeats the entry's own
+// Exec so that menus which list only actions offer it too.
+constexpr std::string_view kPlayAction =
     "[Desktop Action play]\n"
     "Name=Play in VELMO\n"
     "Icon={1}\n"
-    "Exec={0} %F\n"
-    "\n"
+    "Exec={0} %F\n";
+constexpr std::string_view kEnqueueAction =
     "[Desktop Action enqueue]\n"
     "Name=Add to VELMO playlist\n"
     "Icon={1}\n"
     "Exec={0} --enqueue %F\n";
 
-std::string verb_actions(std::string_view exec) { return fmt::format(kVerbActions, exec, kIconName); }
+std::string play_action(std::string_view exec) { return fmt::format(kPlayAction, exec, kIconName); }
+std::string enqueue_action(std::string_view exec) { return fmt::format(kEnqueueAction, exec, kIconName); }
+
+// A service menu with the actions `ids`, written out in `groups`, on the MIME
+// `types`: a service menu's types hold for every action it lists.
+std::string service_menu(std::string_view types, std::string_view ids, std::string_view groups) {
+  return fmt::format(
+      "[Desktop Entry]\n"
+      "Type=Service\n"
+      "MimeType={0}\n"
+      "Actions={1}\n"
+      "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
+      "\n"
+      "{2}",
+      types, ids, groups);
+}
 
 }  // namespace
 
@@ -78,20 +92,17 @@ std::string desktop_entry_text(std::string_view exec) {
       "MimeType={2}\n"
       "Actions=play;enqueue;\n"
       "\n"
-      "{3}",
-      exec, kIconName, audio_mime_types(), verb_actions(exec));
+      "{3}\n"
+      "{4}",
+      exec, kIconName, audio_mime_types(), play_action(exec), enqueue_action(exec));
 }
 
-std::string service_menu_text(std::string_view exec) {
-  return fmt::format(
-      "[Desktop Entry]\n"
-      "Type=Service\n"
-      "MimeType={0}inode/directory;\n"
-      "Actions=play;enqueue;\n"
-      "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
-      "\n"
-      "{1}",
-      audio_mime_types(), verb_actions(exec));
+std::string audio_service_menu_text(std::string_view exec) {
+  return service_menu(audio_mime_types(), "play;enqueue;", play_action(exec) + "\n" + enqueue_action(exec));
+}
+
+std::string folder_service_menu_text(std::string_view exec) {
+  return service_menu("inode/directory;", "enqueue;", enqueue_action(exec));
 }
 
 }  // namespace velmo::shell

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "shell/desktop_entry.hpp"
@@ -110,8 +111,13 @@ std::string register_explorer_menu(const fs::path& data, desktop::ChildProcesses
   report.add(fmt::format("write {}", (applications / kDesktopEntryName).native()),
              write_into(applications, kDesktopEntryName, desktop_entry_text(*exec), 0644));
   // Dolphin only offers service menus that are executable.
-  report.add(fmt::format("write {}", (service_menus / kServiceMenuName).native()),
-             write_into(service_menus, kServiceMenuName, service_menu_text(*exec), 0755));
+  for (const auto& [name, text] : {std::pair{kAudioServiceMenuName, audio_service_menu_text(*exec)},
+                                   std::pair{kFolderServiceMenuName, folder_service_menu_text(*exec)}}) {
+    report.add(fmt::format("write {}", (service_menus / name).native()), write_into(service_menus, name, text, 0755));
+  }
+  // The earlier single menu would keep offering play on folders.
+  std::error_code ec;
+  fs::remove(service_menus / kFormerServiceMenuName, ec);
   const std::vector<std::string> refresh = {"update-desktop-database", "-q", applications.native()};
   report.add(fmt::format("{}", fmt::join(refresh, " ")), run_tool(children, refresh));
 

@@ -1,6 +1,6 @@
 #pragma once
 // At every start the player offers itself to the desktop: its desktop entry
-// and Dolphin service menu under the data base, then the desktop's MIME cache
+// and service menus under the data base, then the desktop's MIME cache
 // refreshed. The outcome goes to `explorer-menu.log` in the data folder,
 // rewritten each start, and to a status set once that `shell_status` answers.
 #include <filesystem>

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The desktop integration of the running program, all inside the test's own
-# data folder and session bus: the desktop entry and service menu it
+# data folder and session bus: the desktop entry and service menus it
 # registers (valid, reported with no failure, the status empty); the entry's
 # enqueue command, run as a desktop runs it, hands a song to the running
 # player; the media controls on the bus reach the page as "vel-tray"; a song
@@ -63,10 +63,12 @@ wait_for_log '\[probe\] listening' 20
 
 report="$XDG_DATA_HOME/com.velmo.player/explorer-menu.log"
 wait_until '[[ -s "$report" ]]' 10 "no explorer-menu.log"
-grep -q $'^0 of 3 desktop entry writes failed\r$' "$report" || { echo "FAIL: report:"; cat "$report"; exit 1; }
+grep -q $'^0 of 4 desktop entry writes failed\r$' "$report" || { echo "FAIL: report:"; cat "$report"; exit 1; }
 entry="$XDG_DATA_HOME/applications/com.velmo.player.desktop"
 desktop-file-validate "$entry" || { echo "FAIL: the desktop entry does not validate"; cat "$entry"; exit 1; }
-[[ -x "$XDG_DATA_HOME/kio/servicemenus/com.velmo.player-enqueue.desktop" ]] || { echo "FAIL: no service menu"; exit 1; }
+for menu in audio folder; do
+  [[ -x "$XDG_DATA_HOME/kio/servicemenus/com.velmo.player-$menu.desktop" ]] || { echo "FAIL: no $menu service menu"; exit 1; }
+done
 
 # The enqueue action's Exec, unescaped and expanded as the Desktop Entry rules
 # say, started with the song as a file manager would.

@@ -130,6 +130,21 @@ start_joined_music_server() {
     "$FAKE_HTTP" "$token" >"$XDG_DATA_HOME/com.velmo.player/net.json"
 }
 
+# Makes the DJ program's library.db at $1 with its music folder $2 and its
+# On-The-Fly folder $3 (may be empty); standard input adds the SQL of its
+# rows to the tracks table.
+make_dj_library() {
+  mkdir -p "$(dirname "$1")"
+  { cat <<SQL
+PRAGMA user_version=5;
+CREATE TABLE settings (k TEXT, v TEXT);
+INSERT INTO settings VALUES ('root', '$2'), ('otf', '$3');
+CREATE TABLE tracks (path TEXT, title TEXT, artist TEXT, album TEXT, genre TEXT, bpm REAL, mkey TEXT,
+  duration REAL, added INTEGER, hidden INTEGER, folder TEXT, filename TEXT, year INTEGER);
+SQL
+    cat; } | sqlite3 "$1"
+}
+
 start_velmo() {
   "$@" >"$DATA_HOME/stdout.txt" 2>"$DATA_HOME/stderr.txt" &
   VELMO_PID=$!

@@ -18,12 +18,7 @@ mkdir -p "$DATA_HOME/com.dravik.dj" "$music/otf" "$own"
 : >"$music/otf/Artist A - Song B.mp3"
 touch -d '2020-01-02 03:04:05 UTC' "$music/otf/Artist A - Song B.mp3"
 "$make_audio" "$own/Own Song.mp3" 1 "title=Own Title" "artist=Own Band"
-sqlite3 "$dj_db" <<SQL
-PRAGMA user_version=5;
-CREATE TABLE settings (k TEXT, v TEXT);
-INSERT INTO settings VALUES ('root', '$music'), ('otf', '$music/otf');
-CREATE TABLE tracks (path TEXT, title TEXT, artist TEXT, album TEXT, genre TEXT, bpm REAL, mkey TEXT,
-  duration REAL, added INTEGER, hidden INTEGER, folder TEXT, filename TEXT, year INTEGER);
+make_dj_library "$dj_db" "$music" "$music/otf" <<SQL
 INSERT INTO tracks VALUES ('$music/Known.mp3', 'Known "Song"', ' DJ Artist ', 'Album', 'House', 128, '8A', 215.25,
   1700000000, 1, 'Crate', 'Known.mp3', 2001);
 INSERT INTO tracks VALUES ('$music/Gone.mp3', 'Gone', '', '', '', 0, '', 0, 0, 0, '', 'Gone.mp3', NULL);

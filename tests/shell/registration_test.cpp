@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "shell/desktop_entry.hpp"
 #include "support/env_var.hpp"
@@ -14,6 +19,50 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::read_file;
+
+// A desktop file's groups and their keys.
+using KeyFile = std::map<std::string, std::map<std::string, std::string>>;
+
+KeyFile key_file(const std::string& text) {
+  KeyFile groups;
+  std::string group;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with('[') && line.ends_with(']')) {
+      group = line.substr(1, line.size() - 2);
+    } else if (const auto eq = line.find('='); eq != std::string::npos) {
+      groups[group][line.substr(0, eq)] = line.substr(eq + 1);
+    }
+  }
+  return groups;
+}
+
+// A key's list value ("a;b;") as a set.
+std::set<std::string> list_of(const std::string& value) {
+  std::set<std::string> items;
+  std::istringstream in(value);
+  for (std::string item; std::getline(in, item, ';');) {
+    if (!item.empty()) items.insert(item);
+  }
+  return items;
+}
+
+// The MIME types each action of `files` is offered on, by "Name: Exec": an
+// action holds for the types of every file that lists it.
+using Offers = std::map<std::string, std::set<std::string>>;
+
+Offers offered(const std::vector<fs::path>& files) {
+  Offers offers;
+  for (const auto& file : files) {
+    auto groups = key_file(read_file(file));
+    const auto& entry = groups["Desktop Entry"];
+    for (const auto& id : list_of(entry.at("Actions"))) {
+      auto& action = groups["Desktop Action " + id];
+      offers[action["Name"] + ": " + action["Exec"]].merge(list_of(entry.at("MimeType")));
+    }
+  }
+  return offers;
+}
 
 class RegistrationTest : public ::testing::Test {
  protected:
@@ -33,49 +82,52 @@ class RegistrationTest : public ::testing::Test {
 TEST_F(RegistrationTest, FirstAndLaterStartsWriteTheFilesRefreshTheCacheAndReport) {
   const auto former_entry = applications() / "com.quorle.standalone.desktop";
   const auto former_menu = service_menus() / "com.quorle.standalone.desktop";
+  const auto former_own_menu = service_menus() / "com.velmo.player-enqueue.desktop";
   test_support::write_file(former_entry, "[Desktop Entry]\n");
   test_support::write_file(former_menu, "[Desktop Entry]\n");
+  test_support::write_file(former_own_menu, "[Desktop Entry]\n");
 
   EXPECT_EQ(run(), "");
   EXPECT_FALSE(fs::exists(former_entry));
   EXPECT_FALSE(fs::exists(former_menu));
   EXPECT_EQ(read_file(data() / ".old-menu-removed"), "");
 
-  // Both verbs, in the entry and in the file manager's menu.
-  const std::string verbs =
-      "\n[Desktop Action play]\n"
-      "Name=Play in VELMO\n"
-      "Icon=com.velmo.player\n"
-      "Exec=\"/opt/velmo/velmo\" %F\n"
-      "\n"
-      "[Desktop Action enqueue]\n"
-      "Name=Add to VELMO playlist\n"
-      "Icon=com.velmo.player\n"
-      "Exec=\"/opt/velmo/velmo\" --enqueue %F\n";
-  const auto menu = service_menus() / "com.velmo.player-enqueue.desktop";
-  for (const auto& file : {applications() / "com.velmo.player.desktop", menu}) {
-    const std::string text = read_file(file);
-    EXPECT_NE(text.find("\nActions=play;enqueue;\n"), std::string::npos) << text;
-    EXPECT_TRUE(text.ends_with(verbs)) << text;
+  // Each verb, with its command, on the types it is offered for: the entry's
+  // on audio files alone, the service menus' play on audio files and enqueue
+  // on audio files and folders.
+  const auto entry = applications() / "com.velmo.player.desktop";
+  const auto audio_menu = service_menus() / "com.velmo.player-audio.desktop";
+  const auto folder_menu = service_menus() / "com.velmo.player-folder.desktop";
+  const auto audio = list_of(audio_mime_types());
+  ASSERT_TRUE(audio.contains("audio/mpeg") && audio.contains("audio/flac")) << audio_mime_types();
+  auto audio_and_folders = audio;
+  audio_and_folders.insert("inode/directory");
+  const std::string play = "Play in VELMO: \"/opt/velmo/velmo\" %F";
+  const std::string enqueue = "Add to VELMO playlist: \"/opt/velmo/velmo\" --enqueue %F";
+  EXPECT_EQ(offered({entry}), (Offers{{play, audio}, {enqueue, audio}}));
+  EXPECT_EQ(offered({audio_menu, folder_menu}), (Offers{{play, audio}, {enqueue, audio_and_folders}}));
+  EXPECT_NE(read_file(entry).find("\nExec=\"/opt/velmo/velmo\" %F\n"), std::string::npos);
+  for (const auto& menu : {audio_menu, folder_menu}) {
+    EXPECT_EQ(fs::status(menu).permissions() & fs::perms::owner_exec, fs::perms::owner_exec) << menu;
   }
-  const std::string entry = read_file(applications() / "com.velmo.player.desktop");
-  EXPECT_NE(entry.find("\nExec=\"/opt/velmo/velmo\" %F\n"), std::string::npos);
-  EXPECT_NE(entry.find("MimeType=audio/mpeg;"), std::string::npos);
-  EXPECT_NE(read_file(menu).find("inode/directory;"), std::string::npos);
-  EXPECT_EQ(fs::status(menu).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+  EXPECT_FALSE(fs::exists(former_own_menu));
 
   EXPECT_EQ(children_.runs,
             (std::vector<std::vector<std::string>>{{"update-desktop-database", "-q", applications().native()}}));
   EXPECT_EQ(log(), "VELMO file manager menu registration\r\nexe: /opt/velmo/velmo\r\n"
-                   "0 of 3 desktop entry writes failed\r\n\r\n"
-                   "ok      write " + (applications() / "com.velmo.player.desktop").native() + "\r\n"
-                   "ok      write " + menu.native() + "\r\n"
+                   "0 of 4 desktop entry writes failed\r\n\r\n"
+                   "ok      write " + entry.native() + "\r\n"
+                   "ok      write " + audio_menu.native() + "\r\n"
+                   "ok      write " + folder_menu.native() + "\r\n"
                    "ok      update-desktop-database -q " + applications().native() + "\r\n");
 
-  // Later starts leave a former entry that reappeared alone, until the marker goes.
+  // Later starts leave the former product's entry that reappeared alone,
+  // until the marker goes, but never the player's own earlier menu.
   test_support::write_file(former_entry, "x");
+  test_support::write_file(former_own_menu, "x");
   EXPECT_EQ(run(fs::path("/moved/velmo")), "");
   EXPECT_TRUE(fs::exists(former_entry));
+  EXPECT_FALSE(fs::exists(former_own_menu));
   EXPECT_NE(read_file(applications() / "com.velmo.player.desktop").find("Exec=\"/moved/velmo\" %F"), std::string::npos);
   fs::remove(data() / ".old-menu-removed");
   run();
@@ -92,13 +144,13 @@ TEST_F(RegistrationTest, FailuresAreCountedAndNamedInTheLog) {
   };
   const Case cases[] = {
       {"tool fails silently", desktop::ProcessOutput{1, "", " \n"}, false,
-       "could not register (1 of 3 desktop entry writes failed)", "  ->  \r\n"},
+       "could not register (1 of 4 desktop entry writes failed)", "  ->  \r\n"},
       {"tool says why", desktop::ProcessOutput{2, "", "bad folder\n"}, false,
-       "could not register (1 of 3 desktop entry writes failed)", "  ->  bad folder\r\n"},
+       "could not register (1 of 4 desktop entry writes failed)", "  ->  bad folder\r\n"},
       {"tool missing", fail("No such file or directory (os error 2)"), false,
-       "could not register (1 of 3 desktop entry writes failed)", "  ->  No such file or directory (os error 2)\r\n"},
+       "could not register (1 of 4 desktop entry writes failed)", "  ->  No such file or directory (os error 2)\r\n"},
       {"applications is a file", desktop::ProcessOutput{}, true,
-       "could not register (1 of 3 desktop entry writes failed)", ""},
+       "could not register (1 of 4 desktop entry writes failed)", ""},
   };
   for (const auto& c : cases) {
     fs::remove_all(base_.path());
@@ -107,7 +159,7 @@ TEST_F(RegistrationTest, FailuresAreCountedAndNamedInTheLog) {
     children_.answer = c.tool;
     EXPECT_EQ(run(), c.status) << c.what;
     const std::string text = log();
-    EXPECT_NE(text.find("\r\n1 of 3 desktop entry writes failed\r\n"), std::string::npos) << c.what;
+    EXPECT_NE(text.find("\r\n1 of 4 desktop entry writes failed\r\n"), std::string::npos) << c.what;
     if (c.applications_is_file) {
       EXPECT_NE(text.find("FAILED  write " + (applications() / "com.velmo.player.desktop").native() + "  ->  "),
                 std::string::npos) << text;

@@ -151,7 +151,7 @@ async function shoot_all(page) {
 
   const lib = await page.locator('#lib').boundingBox();
   await save(page, 'library.png', { x: Math.round(lib.x), y: Math.round(lib.y), width: Math.round(lib.width), height: Math.round(lib.height) }, [
-    '#lib .lb-tree .lb-node', '#lib .lb-search', 'text=Folders...', '#lib .lb-group ~ .lb-group ~ .lb-group', '#lib .lb-head', '#lib .lb-foot .lb-btn',
+    '#lib .lb-tree .lb-node', '#lib .lb-search', 'text=Folders...', '#lib .lb-sec ~ .lb-sec ~ .lb-sec > .lb-group', '#lib .lb-head', '#lib .lb-foot .lb-btn',
     '#lib .lb-random', 'text=Like this', '#lib .lb-skip',
   ]);
 

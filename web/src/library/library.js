@@ -77,6 +77,8 @@ export class LibraryBrowser {
     // The list's and the tree's scroll places: a hidden panel's elements
     // forget theirs, so the panel keeps them for when it shows again.
     this.places = { list: 0, tree: 0 };
+    // The row elements in the page, by their position in the view.
+    this.drawn = null;
     this.texts = new WeakMap();
     this.rnd_n = read_rnd_n();
     this.keep_going = read_keep_going();
@@ -97,7 +99,7 @@ export class LibraryBrowser {
     this.build();
     on_thumbs_changed(() => {
       if (this.current.startsWith('t:')) this.refilter();
-      else this.draw_rows();
+      else this.draw_rows({ anew: true });
     });
   }
 
@@ -415,7 +417,7 @@ export class LibraryBrowser {
       cell.classList.toggle('sorted', on);
       cell.textContent = COLUMNS.find(([k]) => k === cell.dataset.key)[1] + (on ? (result.desc ? ' ▼' : ' ▲') : '');
     }
-    this.draw_rows();
+    this.draw_rows({ anew: true });
     this.write_count();
   }
 
@@ -516,16 +518,36 @@ export class LibraryBrowser {
     this.refilter();
   }
 
-  draw_rows() {
+  // The rows in view. A row already drawn stays in the page with only its
+  // selection mark updated: the press that selects a row must leave the
+  // element under the pointer in place, or the second press of a double
+  // click lands on another element and the page sees no double click.
+  // `anew` draws every row again, for a new view or changed row texts.
+  draw_rows({ anew = false } = {}) {
     const { scroll, inner } = this.parts;
+    if (anew || !this.drawn) {
+      inner.replaceChildren();
+      this.drawn = new Map();
+    }
     inner.style.height = `${this.view.length * ROW_H + 120}px`;
     const top = scroll.scrollTop;
     const height = scroll.clientHeight || 400;
     const first = Math.max(0, Math.floor(top / ROW_H) - SPARE_ROWS);
     const last = Math.min(this.view.length, Math.ceil((top + height) / ROW_H) + SPARE_ROWS);
-    const rows = [];
-    for (let i = first; i < last; i++) rows.push(this.row_element(i));
-    inner.replaceChildren(...rows);
+    const drawn = new Map();
+    for (let i = first; i < last; i++) {
+      let line = this.drawn.get(i);
+      if (line) {
+        this.drawn.delete(i);
+        line.classList.toggle('sel', this.selection.has(i));
+      } else {
+        line = this.row_element(i);
+        inner.append(line);
+      }
+      drawn.set(i, line);
+    }
+    for (const line of this.drawn.values()) line.remove();
+    this.drawn = drawn;
   }
 
   row_element(i) {

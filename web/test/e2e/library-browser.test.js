@@ -59,10 +59,6 @@ describe('library browser', () => {
     const { view, page } = await open_library();
     try {
       await wait_status(page, /^300 tracks {2}\[5:00:00\]$/);
-      // The panel at its usual width shows whole years, genres, BPMs and times.
-      const clipped = await row(page, 0).evaluate((r) => ['.c-y', '.c-g', '.c-b', '.c-d']
-        .filter((c) => { const cell = r.querySelector(c); return cell.scrollWidth > cell.clientWidth; }));
-      assert.deepEqual(clipped, []);
       const first = await drawn(page);
       assert.ok(first.length < 60 && first[0] === 0, `a window of rows, not all 300: ${first.length}`);
       await page.locator('#lib .lb-scroll').evaluate((el) => { el.scrollTop = el.scrollHeight; });
@@ -98,6 +94,69 @@ describe('library browser', () => {
       const [picked] = await selected(page);
       assert.equal(await row(page, picked).locator('.c-a').textContent(), 'C band');
       assert.equal(await page.locator('#lib .lb-head .c-a').textContent(), 'Artist ▲');
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('shares the list\'s width between the text columns as 2 : 3 : 2 : 1.2, so they show more of a name at the default width and more again when wider', async () => {
+    const song = { p: '/music/Go Your Own Way.mp3', t: 'Go Your Own Way', a: 'Fleetwood Mac', al: 'Rumours Remastered', g: 'Soft Rock',
+      b: 135, k: '8A', d: 223, ad: 1700000000, h: false, f: '', y: 1977 };
+    const { view, page } = await open_library({ library: () => listing({ tracks: [song] }) });
+    // The cells' widths, how many of each text's letters show whole inside
+    // its cell, and the number headings that do not show whole.
+    const measure = () => page.evaluate(() => {
+      const whole_letters = (cell) => {
+        const text = [...cell.childNodes].find((n) => n.nodeType === Node.TEXT_NODE);
+        if (!text) return 0;
+        const right = cell.getBoundingClientRect().right - parseFloat(getComputedStyle(cell).paddingRight);
+        const range = document.createRange();
+        range.setStart(text, 0);
+        let n = 0;
+        for (; n < text.length; n++) {
+          range.setEnd(text, n + 1);
+          if (range.getBoundingClientRect().right > right + 1.5) break;
+        }
+        return n;
+      };
+      const line = document.querySelector('#lib .lb-row[data-i="0"]');
+      const cells = Object.fromEntries([...line.children].map((c) => [c.classList[1].slice(2), c]));
+      return {
+        width: Object.fromEntries(Object.entries(cells).map(([k, c]) => [k, Math.round(c.getBoundingClientRect().width * 10) / 10])),
+        letters: Object.fromEntries(Object.entries(cells).map(([k, c]) => [k, whole_letters(c)])),
+        // A number's heading may reach into the empty left side of the next column.
+        heading: [...document.querySelectorAll('#lib .lb-head :is(.c-y, .c-b, .c-d, .c-plays)')].map((c) => {
+          const range = document.createRange();
+          range.selectNodeContents(c);
+          const [text, box] = [range.getBoundingClientRect(), c.getBoundingClientRect()];
+          return text.left >= box.left - 0.5 && text.right <= box.right + 3 ? '' : c.textContent;
+        }).join(''),
+      };
+    });
+    try {
+      const narrow = await measure();
+      const share = narrow.width.a / 2;
+      assert.deepEqual([narrow.width.t / share, narrow.width.al / share, narrow.width.g / share].map((r) => Math.round(r * 10) / 10), [3, 2, 1.2]);
+      assert.deepEqual([narrow.width.y, narrow.width.b, narrow.width.d, narrow.width.plays], [40, 46, 44, 44]);
+      // 41 px of text for the artist and the album, 65 px for the title: in
+      // the page's font on Linux "Fleet", "Rumo" and "Go Your O".
+      assert.ok(narrow.letters.a >= 5 && narrow.letters.al >= 4 && narrow.letters.t >= 8, JSON.stringify(narrow.letters));
+      assert.deepEqual([narrow.letters.y, narrow.letters.b, narrow.letters.d], [4, 3, 4], 'the numbers show whole');
+      for (const key of ['y', 'b', 'd', 'plays']) {
+        await page.locator(`#lib .lb-head .c-${key}`).click();
+        assert.equal((await measure()).heading, '', `the heading sorted by ${key} shows whole with its arrow`);
+      }
+
+      const panel = await page.locator('#lib').boundingBox();
+      await page.mouse.move(panel.x, 300);
+      await page.mouse.down();
+      await page.mouse.move(panel.x - 200, 300, { steps: 4 });
+      await page.mouse.up();
+      await page.waitForFunction(() => document.getElementById('lib').getBoundingClientRect().width === 760);
+      const wide = await measure();
+      for (const key of ['a', 't', 'al', 'g']) assert.ok(wide.letters[key] > narrow.letters[key], `${key} widens: ${JSON.stringify({ narrow, wide })}`);
+      assert.deepEqual([wide.width.y, wide.width.b, wide.width.d, wide.width.plays], [40, 46, 44, 44]);
       assert.deepEqual(view.errors, []);
     } finally {
       await view.close();
