@@ -94,11 +94,22 @@ export function hd_sheet_set(value, { registry = BUILTIN_SKINS, base = BASE_SKIN
 
 // True when a skin file's bytes, read as Latin-1 and lower-cased, name no
 // gen.bmp at the start or after a character other than a-z, 0-9 and _ (the
-// zip's entry names are stored as plain text, so it needs no unpacking).
+// zip's entry names are stored as plain text, so it needs no unpacking). The
+// bytes are searched as they are: a text made of a skin's megabytes held the
+// page for seconds.
+const GEN_BMP = [...'gen.bmp'].map((c) => c.charCodeAt(0));
+const lower = (b) => (b >= 0x41 && b <= 0x5a ? b + 0x20 : b);
+const name_byte = (b) => (b >= 0x61 && b <= 0x7a) || (b >= 0x30 && b <= 0x39) || b === 0x5f;
+
 export function lacks_gen_bmp(bytes) {
-  let text = '';
-  for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode(...bytes.subarray(i, i + 8192));
-  return !/(^|[^a-z0-9_])gen\.bmp/.test(text.toLowerCase());
+  const last = bytes.length - GEN_BMP.length;
+  for (let i = 0; i <= last; i++) {
+    if (lower(bytes[i]) !== GEN_BMP[0] || (i > 0 && name_byte(lower(bytes[i - 1])))) continue;
+    let k = 1;
+    while (k < GEN_BMP.length && lower(bytes[i + k]) === GEN_BMP[k]) k++;
+    if (k === GEN_BMP.length) return false;
+  }
+  return true;
 }
 
 let gen_missing = false;
