@@ -55,12 +55,14 @@ function idle_table() {
   const states = [
     ['stopped, visuals window closed', 'stopped', '<= 0.3', false],
     ['paused, visuals window open', 'paused', '<= 0.6', true],
+    ['stopped, first-start layout', 'stopped_defaults', '', false],
+    ['paused, first-start layout', 'paused_defaults', '', true],
     ['bare view, about:blank', 'bare', ''],
     ['bare view, one text blinking once a second', 'blink', ''],
   ];
   table(['', ...columns.flatMap(([, label]) => [`CPU-s per minute${label}`, '/bare view', '/bare blink']), 'target'],
     states.map(([label, state, target, blinks]) => [label, ...columns.flatMap(([figure]) => [one(state, figure),
-      target ? beside(state, 'bare', figure) : '', blinks ? beside(state, 'blink', figure) : '']), target]));
+      blinks != null ? beside(state, 'bare', figure) : '', blinks ? beside(state, 'blink', figure) : '']), target]));
   console.log("The paused player's time blinks once a second, as the bare blink page's text does.\n");
 }
 

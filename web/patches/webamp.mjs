@@ -146,6 +146,12 @@ export const CHANGES = [
       + 'style:{position:"absolute",top:0,left:0,zIndex:z,transform:',
   },
   {
+    why: 'the main window\'s analyser draws in its own style (bars, scope or none) while the visuals window is open: '
+      + 'the player took the open visuals window for a style of its own, which paints nothing there',
+    find: 'const e=mk(qf),t=mk(Zf),n=mk(Bf)',
+    put: 'const e=mk(qf),t=mk(A=>km(A.display)),n=mk(Bf)',
+  },
+  {
     why: 'the main window\'s analyser draws on the page\'s frame clock (analyser_loop): with the other loops\' '
       + 'frames, at the rate the page draws at, and none while the sound is silent',
     find: 'const a=()=>{A.drawImage(m,0,0),w.paintFrame(),e=window.requestAnimationFrame(a)};return n===Dh&&'

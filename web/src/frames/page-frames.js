@@ -1,6 +1,6 @@
 // The page's one frame clock (frame-clock.js) and what its loops have in
-// common: a hidden page takes no frames, most loops draw only while the
-// player plays, and a page drawn in software runs its loops at lower rates.
+// common: a hidden page takes no frames, the player's own loops draw only
+// while it plays, and a page drawn in software runs its loops at lower rates.
 
 import { make_frame_clock } from './frame-clock.js';
 
@@ -27,27 +27,11 @@ export function playing() {
 }
 
 // The loops follow the player: a change of its state (playback, windows)
-// looks again at what each loop wants. The body's class `vel-playing` lets
-// the stylesheet's animations rest while nothing plays.
+// looks again at what each loop wants.
 export function follow_player(webamp) {
   player = webamp;
-  let was = null;
-  const follow = () => {
-    const now = playing();
-    if (now !== was) {
-      was = now;
-      document.body.classList.toggle('vel-playing', now);
-    }
-    page_clock().wake();
-  };
-  webamp.store.subscribe(follow);
-  follow();
-}
-
-// Whether full-screen visuals run: the user asked to watch them, so Code
-// Rain falls there whether or not a song plays.
-export function full_screen_visuals() {
-  return document.body.classList.contains('saver');
+  webamp.store.subscribe(() => page_clock().wake());
+  page_clock().wake();
 }
 
 export function set_drawing_in_software(on) {

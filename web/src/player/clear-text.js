@@ -2,15 +2,15 @@
 // instead of the skin's bitmap letters. The marquee keeps the player's own
 // element (it still takes the seek drag) and lays `vel-marquee` over it.
 
-import { drawing_in_software, page_clock, playing, rate } from '../frames/page-frames.js';
+import { drawing_in_software, page_clock, rate } from '../frames/page-frames.js';
 import { ui_settings } from '../settings/settings.js';
 
 const PRODUCT = 'VELMO';
 const SEPARATOR = '  ***  ';
 const SCROLL_PX_PER_S = 24;
 const MIN_LOOP_S = 4;
-// A longer time between two frames of the scroll is a pause or a hidden page,
-// which the text waits out where it stands.
+// A longer time between two frames of the scroll is a hidden page or a held
+// one, which the text waits out where it stands.
 const SCROLL_GAP_MS = 250;
 // What the player library's marquee shows when nothing is loaded: its own
 // product name and a version number.
@@ -45,7 +45,9 @@ export function marquee_step(played_ms, run_width) {
 // Drawn in software, each step of the scroll is a repaint of the page. The
 // stylesheet's animation would step on a timer of its own, 24 times a
 // second beside the analyser's 30; here the steps are taken in the frames of
-// the page's clock at the analyser's rate, so both are painted together.
+// the page's clock at the analyser's rate, so while a song plays both are
+// painted together. Paused or stopped, the text scrolls on in frames of its
+// own or of the backdrop's.
 function make_clock_scroll(clock = page_clock()) {
   let run = null;
   let width = 0;
@@ -54,7 +56,7 @@ function make_clock_scroll(clock = page_clock()) {
   let shown = -1;
   const loop = clock.add({
     fps: rate(30),
-    wants: () => run?.isConnected === true && playing() && clear_text_on() && !run.closest('.shade'),
+    wants: () => run?.isConnected === true && clear_text_on() && !run.closest('.shade'),
     draw(t) {
       if (last != null && t - last < SCROLL_GAP_MS) played += t - last;
       last = t;
@@ -97,8 +99,8 @@ function span(cls, text) {
 
 // A text wider than the marquee scrolls left without a jump: the copy after
 // the gap takes the first text's place when the loop starts over. It scrolls
-// only while a song plays (main.css), by the stylesheet's animation, or
-// drawn in software in whole pixels on the page's clock.
+// by the stylesheet's animation, or drawn in software in whole pixels on the
+// page's clock.
 function draw(el, text) {
   const first = span('mq-t', text);
   el.replaceChildren(first);

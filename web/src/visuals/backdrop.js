@@ -5,12 +5,12 @@
 // (frame-budget.js) finds its frames long. The windows and the library cover
 // most of it, and a frame of the canvas costs the page a repaint of all it
 // covers, so it draws only the parts no window covers, and takes no frame of
-// the page's clock when none can be seen. It moves while a song plays and
-// stands still otherwise, drawn once after every change of its look. Nothing
-// advances or draws while the visibility function says no (mini mode,
-// full-screen visuals), and the loop ends while the mode is "off".
+// the page's clock when none can be seen. It moves whether or not a song
+// plays: without sound it drifts at its quiet pace. Nothing advances or draws
+// while the visibility function says no (mini mode, full-screen visuals),
+// and the loop ends while the mode is "off".
 
-import { page_clock, playing } from '../frames/page-frames.js';
+import { page_clock } from '../frames/page-frames.js';
 import { page_box } from '../layout/page-box.js';
 import { make_frame_budget } from './frame-budget.js';
 import { bounds_of, uncovered_parts } from './uncovered.js';
@@ -59,26 +59,20 @@ export class BackdropScene {
     this.img = null;
     this.loop = null;
     this.last = null;
-    // The parts of the stage no cover hides, in the page's pixels, and
-    // whether the canvas shows something older than its look or its parts.
+    // The parts of the stage no cover hides, in the page's pixels.
     this.parts = [];
-    this.parts_key = '';
-    this.stale = true;
     this.budget = make_frame_budget({ budget_ms: 8, scale: 1, min_scale: 0.25, max_fps: 1000 / FRAME_GAP_MS });
     doc.defaultView?.addEventListener('resize', () => this.loop?.wake());
   }
 
   setPalette(palette) {
     this.pal = palette ?? DEFAULT_PALETTE;
-    this.stale = true;
-    this.loop?.wake();
   }
 
   setMode(mode) {
     this.mode = BACKDROP_MODES.includes(mode) ? mode : 'off';
     this.canvas.hidden = this.mode === 'off';
     this.budget.restart();
-    this.stale = true;
     this.follow_loop();
   }
 
@@ -93,12 +87,11 @@ export class BackdropScene {
     }
   }
 
-  // A frame is wanted while some of the backdrop can be seen and it moves
-  // (a song plays) or shows something old.
+  // A frame is wanted while some of the backdrop can be seen.
   wants() {
     if (!this.visible()) return false;
     this.find_parts();
-    return this.parts.length > 0 && (this.stale || playing());
+    return this.parts.length > 0;
   }
 
   find_parts() {
@@ -109,11 +102,6 @@ export class BackdropScene {
     }
     const covers = [...this.doc.querySelectorAll(COVERS)].map((el) => page_box(el));
     this.parts = uncovered_parts(stage, covers);
-    const key = this.parts.map((r) => [r.left, r.top, r.right, r.bottom].map(Math.round).join(',')).join(';');
-    if (key !== this.parts_key) {
-      this.parts_key = key;
-      this.stale = true;
-    }
   }
 
   tick(now) {
@@ -122,7 +110,6 @@ export class BackdropScene {
     this.last = now;
     const start = performance.now();
     this.step(dt);
-    this.stale = false;
     this.budget.drew(start, performance.now());
   }
 

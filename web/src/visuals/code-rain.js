@@ -1,12 +1,12 @@
 // Code Rain: columns of glyphs falling at the music's pace, faster and
 // brighter with the bass, with a green flash and fresh columns on each beat.
 // Only the rows a column's head passed in a frame are drawn; the rest fades
-// under a translucent black cover. It draws on the page's frame clock while
-// a song plays or it fills the screen, at most 30 frames a second when the page draws in software;
-// the frame budget (frame-budget.js) lowers the drawing size when frames run
-// long.
+// under a translucent black cover. It draws on the page's frame clock whether
+// or not a song plays (without sound the columns fall at their own pace), at
+// most 30 frames a second when the page draws in software; the frame budget
+// (frame-budget.js) lowers the drawing size when frames run long.
 
-import { full_screen_visuals, page_clock, playing, rate } from '../frames/page-frames.js';
+import { page_clock, rate } from '../frames/page-frames.js';
 import { make_frame_budget } from './frame-budget.js';
 
 const RAIN_GLYPHS = Array.from({ length: 0xff9d - 0xff66 + 1 }, (_, i) => String.fromCharCode(0xff66 + i))
@@ -48,21 +48,11 @@ export class CodeRain {
     return this.loop != null;
   }
 
-  // Paused in the visuals window, the rain stands still; it draws once on a
-  // start, so a new canvas is not left empty.
   start(parent) {
     if (this.canvas.parentNode !== parent) parent.appendChild(this.canvas);
     if (this.running) return;
     this.last = null;
-    let first = true;
-    this.loop = page_clock().add({
-      fps: rate(30),
-      wants: () => first || playing() || full_screen_visuals(),
-      draw: (t) => {
-        first = false;
-        this.tick(t);
-      },
-    });
+    this.loop = page_clock().add({ fps: rate(30), draw: (t) => this.tick(t) });
   }
 
   stop() {

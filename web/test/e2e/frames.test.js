@@ -65,6 +65,26 @@ async function first_start_page(settings = {}, title = 'ONE') {
   return view;
 }
 
+// Counts the frames in which the backdrop and the visuals window's Code Rain
+// drew (window.__drawn), by the frame numbers COUNT_FRAMES keeps.
+const COUNT_DRAWN = () => {
+  window.__drawn = { backdrop: 0, rain: 0 };
+  const last = {};
+  const kind = (canvas) => (canvas.id === 'vel-backdrop' ? 'backdrop'
+    : canvas.matches('#webamp .gen-window canvas.code-rain') ? 'rain' : null);
+  for (const name of ['fillRect', 'putImageData']) {
+    const own = CanvasRenderingContext2D.prototype[name];
+    CanvasRenderingContext2D.prototype[name] = function (...args) {
+      const k = kind(this.canvas);
+      if (k && last[k] !== window.__frames.ran) {
+        last[k] = window.__frames.ran;
+        window.__drawn[k]++;
+      }
+      return own.apply(this, args);
+    };
+  }
+};
+
 const player = (page, action) => page.evaluate(async (a) => (await window.__vel_test_page).webamp[a](), action);
 const counts = (page) => page.evaluate(() => ({ frames: window.__frames.ran, pending: window.__frames.pending(), vis: window.__vis_frames }));
 const set_hidden = (page, hidden) => page.evaluate((h) => {
@@ -85,7 +105,8 @@ async function frames_over(page, ms) {
 
 describe('the page\'s frames', () => {
   it('are taken while a song plays in sight, and none while the main window is hidden or the player paused', async () => {
-    const view = await first_start_page();
+    // The backdrop moves paused or not: without it, the player's own loops rest.
+    const view = await first_start_page({ backdrop: 'off' });
     const { page } = view;
     try {
       await player(page, 'play');
@@ -131,15 +152,83 @@ describe('the page\'s frames', () => {
     }
   });
 
-  it('scroll a clear-text title too long for the marquee in the frames the analyser takes, and hold it while paused', async () => {
+  it('are taken by the backdrop and the window\'s Code Rain stopped or paused, and by neither while covered or hidden', async () => {
+    const view = await first_start_page({ visMode: 'rain', backdrop: 'aurora' });
+    const { page } = view;
+    // The frames each drew in `ms`, after a first second in which what was
+    // under way ends.
+    const drawn_over = async (ms) => {
+      await page.clock.runFor(1000);
+      const before = await page.evaluate(() => ({ ...window.__drawn, frames: window.__frames.ran }));
+      await page.clock.runFor(ms);
+      return page.evaluate((b) => ({
+        backdrop: window.__drawn.backdrop - b.backdrop,
+        rain: window.__drawn.rain - b.rain,
+        frames: window.__frames.ran - b.frames,
+        pending: window.__frames.pending(),
+      }), before);
+    };
+    const cover = (on) => page.evaluate((c) => {
+      // The library panel laid over the whole stage.
+      document.getElementById('vel-test-cover')?.remove();
+      if (c) {
+        const style = Object.assign(document.createElement('style'), { id: 'vel-test-cover' });
+        style.textContent = '#lib { display: block !important; position: fixed !important; inset: 0 !important; width: 100vw !important; height: 100vh !important; }';
+        document.head.append(style);
+      }
+      dispatchEvent(new Event('resize'));
+    }, on);
+    try {
+      await page.waitForFunction(() => document.querySelector('#webamp .gen-window canvas.code-rain'));
+      await page.evaluate(COUNT_FRAMES);
+      await page.evaluate(COUNT_DRAWN);
+      await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
+
+      // Both at 30 frames a second or more: 60 in 2 s.
+      const stopped = await drawn_over(2000);
+      assert.ok(stopped.backdrop >= 40 && stopped.rain >= 40, `stopped, both move (${JSON.stringify(stopped)})`);
+
+      await player(page, 'play');
+      await page.waitForFunction(() => window.__fake_media.engine?.status === 'PLAYING');
+      await player(page, 'pause');
+      await page.waitForFunction(() => window.__fake_media.engine.status === 'PAUSED');
+      const paused = await drawn_over(2000);
+      assert.ok(paused.backdrop >= 40 && paused.rain >= 40, `paused, both move (${JSON.stringify(paused)})`);
+
+      await cover(true);
+      const covered = await drawn_over(5000);
+      assert.equal(covered.backdrop, 0, `covered, the backdrop takes no frame (${JSON.stringify(covered)})`);
+      await cover(false);
+      const uncovered = await drawn_over(2000);
+      assert.ok(uncovered.backdrop >= 40, `uncovered, the backdrop moves again (${JSON.stringify(uncovered)})`);
+
+      await set_hidden(page, true);
+      assert.deepEqual(await drawn_over(10000), { backdrop: 0, rain: 0, frames: 0, pending: 0 }, 'hidden');
+      await set_hidden(page, false);
+      const shown = await drawn_over(2000);
+      assert.ok(shown.backdrop >= 40 && shown.rain >= 40, `shown again, both move (${JSON.stringify(shown)})`);
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('scroll a clear-text title too long for the marquee in the frames the analyser takes, and on at the same pace while paused', async () => {
     // With the visuals window closed, the page draws in software as it
-    // does until a visualizer finds a graphics card.
-    const view = await first_start_page({ layout: QUIET_LAYOUT }, 'A rather long song title that cannot fit in the marquee at once');
+    // does until a visualizer finds a graphics card; without the backdrop,
+    // the paused page's frames are the scroll's own.
+    const view = await first_start_page({ layout: QUIET_LAYOUT, backdrop: 'off' }, 'A rather long song title that cannot fit in the marquee at once');
     const { page } = view;
     const scrolled = () => page.evaluate(() => {
       const run = document.querySelector('#webamp #main-window > vel-marquee .mq-run');
-      return { px: -parseFloat(/translateX\((.*)px\)/.exec(run.style.transform)?.[1] ?? '0'), animations: run.getAnimations().length };
+      return {
+        px: -parseFloat(/translateX\((.*)px\)/.exec(run.style.transform)?.[1] ?? '0'),
+        loop: -parseFloat(run.parentElement.style.getPropertyValue('--shift')),
+        animations: run.getAnimations().length,
+      };
     });
+    // Pixels scrolled from `a` to `b`, across the start of a loop.
+    const advance = (a, b) => (b.px - a.px + a.loop) % a.loop;
     try {
       await player(page, 'play');
       await page.waitForFunction(() => window.__fake_media.engine?.status === 'PLAYING' &&
@@ -151,36 +240,32 @@ describe('the page\'s frames', () => {
       const moved = await scrolled();
       assert.equal(moved.animations, 0, 'drawn in software, no animation of the stylesheet steps it');
       // 3 s of play at 24 px a second.
-      assert.ok(moved.px - start.px >= 60 && moved.px - start.px <= 80, `scrolled ${start.px} -> ${moved.px}`);
+      assert.ok(advance(start, moved) >= 60 && advance(start, moved) <= 80, `scrolled ${start.px} -> ${moved.px}`);
       // The analyser and the scroll at 30 a second, together.
       assert.ok(playing.frames >= 50 && playing.frames <= 64, `the scroll takes no frames of its own (${JSON.stringify(playing)})`);
 
       await player(page, 'pause');
       await page.waitForFunction(() => window.__fake_media.engine.status === 'PAUSED');
       const paused = await scrolled();
-      const { frames, pending } = await frames_over(page, 5000);
-      assert.deepEqual({ frames, pending }, { frames: 0, pending: 0 }, 'paused');
-      assert.equal((await scrolled()).px, paused.px, 'paused, the title stands');
-      await player(page, 'play');
-      await page.waitForFunction(() => window.__fake_media.engine.status === 'PLAYING');
-      await page.clock.runFor(1000);
-      const again = (await scrolled()).px - paused.px;
-      assert.ok(again >= 10 && again <= 30, `playing again, it goes on from there (${paused.px} -> +${again})`);
+      const rest = await frames_over(page, 2000);
+      const on = advance(paused, await scrolled());
+      assert.ok(on >= 60 && on <= 80, `paused, the title scrolls on at 24 px a second (${on} px in 3 s)`);
+      assert.ok(rest.frames <= 64, `paused, the scroll alone takes its frames at its rate (${JSON.stringify(rest)})`);
       assert.deepEqual(view.errors, []);
     } finally {
       await view.close();
     }
   });
 
-  // Full-screen visuals are asked for to be watched: Code Rain falls there
-  // while nothing plays, as it does in the visuals window only with a song.
   it('are taken by full-screen Code Rain while the player is stopped', async () => {
-    const view = await first_start_page({ visMode: 'rain' });
+    // Nothing else moves: the visuals window closed, no backdrop.
+    const view = await first_start_page({ visMode: 'rain', layout: QUIET_LAYOUT, backdrop: 'off' });
     const { page } = view;
     try {
       await page.evaluate(COUNT_FRAMES);
       await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
-      assert.deepEqual(await frames_over(page, 10000), { frames: 0, vis: 0, pending: 0 }, 'stopped, nothing draws');
+      const { frames, pending } = await frames_over(page, 10000);
+      assert.deepEqual({ frames, pending }, { frames: 0, pending: 0 }, 'stopped, nothing draws');
 
       await page.evaluate(() => document.querySelector('#bar button.vis').click());
       await page.waitForFunction(() => document.body.classList.contains('saver'));
