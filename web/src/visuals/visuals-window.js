@@ -7,7 +7,7 @@
 import { close_popup, inside_window, open_popup } from '../dialogs/popup-menu.js';
 import { toggle_window } from '../player/window-state.js';
 import { held_presets } from './preset-cost.js';
-import { next_preset_index, random_preset_index, select_preset } from './preset-choice.js';
+import { next_preset_index, random_preset_index, select_preset, takes_among } from './preset-choice.js';
 import { start_full_visuals } from './visuals.js';
 
 // The element that takes the visuals window's focus: the window and what it
@@ -52,7 +52,7 @@ function preset_list(store, x, y) {
 function menu_entries(store, x, y) {
   const pick = (choose) => () => {
     const { presets, currentPresetIndex } = store.getState().milkdrop;
-    const index = choose(presets.length, currentPresetIndex);
+    const index = choose(presets, currentPresetIndex, takes_among(presets));
     if (index >= 0) select_preset(store, index);
   };
   const has_presets = store.getState().milkdrop.presets.length > 0;
