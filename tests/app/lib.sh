@@ -84,6 +84,18 @@ QUIET_LAYOUT='{"main":{"position":{"top":0,"left":0}},"equalizer":{"position":{"
 '"playlist":{"position":{"top":232,"left":0}},"milkdrop":{"position":{"top":0,"left":275},"closed":true}}'
 export QUIET_LAYOUT
 
+# Writes the player's settings.json as a first start leaves it: no saved
+# window layout (the visuals window open beside the main window), the
+# library read from the DJ program's folder, the further keys of the JSON
+# object $1, and the songs at the paths $2... as the playlist.
+first_start_settings() {
+  mkdir -p "$XDG_DATA_HOME/com.velmo.player"
+  node -e '
+    const [keys, ...songs] = process.argv.slice(1);
+    process.stdout.write(JSON.stringify({ v: 4, libSource: "dv", ...JSON.parse(keys), playlist: songs.map((p) => ({ p })) }));
+  ' "$@" >"$XDG_DATA_HOME/com.velmo.player/settings.json"
+}
+
 # Makes "<name> song.wav", a stereo tone of $2 seconds, in folder $1 for each
 # further argument.
 tone_songs() {

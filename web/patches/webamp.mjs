@@ -165,6 +165,17 @@ export const CHANGES = [
     put: `A=${HOOK}.visuals_loop(()=>g.render());return()=>A()}`,
   },
   {
+    why: 'the player\'s random preset (its cycle, its start, the Space key) is one the visuals take by themselves '
+      + '(src/visuals/preset-choice.js): on software drawing one measured quick, never one that drew too slowly here',
+    find: 'e(Hb(Math.floor(Math.random()*n.milkdrop.presets.length),A,!0))',
+    put: `e(Hb(${HOOK}.random_preset_index(n),A,!0))`,
+  },
+  {
+    why: 'and so is its next preset when it does not choose at random',
+    find: 'null!=a&&e(Hb(a+1,A,!0))',
+    put: `null!=a&&e(Hb(${HOOK}.next_preset_index(n,a),A,!0))`,
+  },
+  {
     why: 'the visuals window measures the page once, when it first draws: the measuring, which makes the web view '
       + 'lay the whole page out at once, ran again at every drawing of the window, though only the first answer is used',
     find: 'const[A,e]=_.useState(sm()),t=_.useCallback(()=>{},[]);',

@@ -7,8 +7,8 @@ import { read_formats_of_current_songs } from './song-format.js';
 import { make_visuals_gate } from '../visuals/visuals-gate.js';
 import { budgeted_butterchurn } from '../visuals/visuals-budget.js';
 import { make_play_hold } from '../visuals/play-hold.js';
-import { held_presets, is_quick_on_software } from '../visuals/preset-cost.js';
-import { select_preset } from '../visuals/preset-choice.js';
+import { held_presets, slow_presets } from '../visuals/preset-cost.js';
+import { is_picked, next_preset_index, select_preset, takes_among } from '../visuals/preset-choice.js';
 
 // The player's own arrangement when no layout was saved: the visuals window
 // beside the main window, the equalizer and playlist below it.
@@ -35,27 +35,8 @@ function without_offscreen_canvas(f) {
 
 const inert_visualizer = new Proxy({}, { get: () => () => {} });
 
+// Frames between a play request and its song's start are left out (play-hold.js).
 const play_hold = make_play_hold();
-
-// A preset whose code fails on odd sound data (a value out of range in its
-// compiled equations) skips that frame instead of failing the page on every
-// frame; the first failure is told once. Frames between a play request and
-// its song's start are left out (play-hold.js).
-function with_guarded_frames(visualizer) {
-  const render = visualizer.render.bind(visualizer);
-  let told = false;
-  visualizer.render = (...args) => {
-    if (play_hold.holds()) return undefined;
-    try {
-      return render(...args);
-    } catch (e) {
-      if (!told) console.warn('a visual preset failed to draw a frame:', e);
-      told = true;
-      return undefined;
-    }
-  };
-  return visualizer;
-}
 
 const name_of = (store, preset) => store.getState().milkdrop.presets.find((entry) => entry.preset === preset)?.name;
 const preset_name = (store, preset) => name_of(store, preset) ?? '?';
@@ -63,39 +44,37 @@ const preset_name = (store, preset) => name_of(store, preset) ?? '?';
 const LEAVE_REASONS = {
   slow: 'draws too slowly here',
   held: 'held the page on this computer',
-  costly: 'takes long to set up on software drawing',
 };
 
-// The player's next preset after the current one that is loaded and not to
-// be taken (`is_heavy`), selected in place of a preset the frame budget
-// leaves (visuals-budget.js). Answers whether there was one.
-function leave_preset(store, preset, is_heavy, why) {
+// The player's next preset after the current one that the visuals take by
+// themselves (preset-choice.js), selected in place of a preset the frame
+// budget leaves (visuals-budget.js). Answers whether there was one.
+function leave_preset(store, preset, why) {
   const { presets, currentPresetIndex } = store.getState().milkdrop;
-  diag_line(`visuals: the preset "${preset_name(store, preset)}" ${LEAVE_REASONS[why]}; another takes its place`);
-  const from = currentPresetIndex ?? 0;
-  for (let step = 1; step < presets.length; step++) {
-    const index = (from + step) % presets.length;
-    const entry = presets[index];
-    if (entry.type !== 'RESOLVED' || entry.preset === preset || is_heavy(entry.preset)) continue;
-    // The player is loading a preset when this is asked; its store changes
-    // once that is done.
-    queueMicrotask(() => select_preset(store, index));
-    return true;
-  }
-  return false;
+  const name = preset_name(store, preset);
+  diag_line(`visuals: the preset "${name}" ${LEAVE_REASONS[why]}; another takes its place`);
+  const allowed = takes_among(presets);
+  const takes = (other) => other !== name && allowed(other);
+  const index = next_preset_index(presets, currentPresetIndex, takes);
+  if (index < 0 || index === currentPresetIndex || presets[index].name === name) return false;
+  // The player is loading a preset when this is asked; its store changes
+  // once that is done.
+  queueMicrotask(() => select_preset(store, index));
+  return true;
 }
 
 function guarded_butterchurn(butterchurn, store) {
   const guarded = {
-    createVisualizer: (...args) =>
-      with_guarded_frames(without_offscreen_canvas(() => butterchurn.createVisualizer(...args))),
+    createVisualizer: (...args) => without_offscreen_canvas(() => butterchurn.createVisualizer(...args)),
   };
   const budgeted = budgeted_butterchurn(guarded, {
-    is_costly: (preset) => !is_quick_on_software(preset_name(store, preset)),
     held_here: (preset) => held_presets.has(name_of(store, preset)),
     remember_held: (preset) => held_presets.add(name_of(store, preset)),
-    on_heavy: (preset, is_heavy, why) => leave_preset(store, preset, is_heavy, why),
+    remember_slow: (preset) => slow_presets.add(name_of(store, preset)),
+    picked: (preset) => is_picked(name_of(store, preset)),
+    on_heavy: (preset, why) => leave_preset(store, preset, why),
     on_note: (text, preset) => diag_line(`visuals: ${text}${preset ? ` ("${preset_name(store, preset)}")` : ''}`),
+    resting: () => play_hold.holds(),
   });
   return {
     createVisualizer(...args) {

@@ -8,9 +8,13 @@
 // visualizer makes as it is created; that is done ahead too, in a task of
 // its own.
 
-// The visualizer's own attributes: a context asked for again on the same
-// canvas is the one made first, whatever attributes the second asks for.
-export const CONTEXT_ATTRIBUTES = { alpha: false, antialias: false, depth: false, stencil: false, premultipliedAlpha: false };
+// The visualizer's own attributes (a context asked for again on the same
+// canvas is the one made first, whatever attributes the second asks for),
+// with the picture kept after the task that drew it: it is shown in a later
+// task, once the driver has drawn it (frame-aside.js).
+export const CONTEXT_ATTRIBUTES = {
+  alpha: false, antialias: false, depth: false, stencil: false, premultipliedAlpha: false, preserveDrawingBuffer: true,
+};
 
 let made_ahead = null;
 
@@ -36,9 +40,11 @@ export function make_first_mipmap() {
 export const DRAWING_CONTEXT_STEPS = [make_drawing_context, make_first_mipmap];
 
 // The visualizer's drawing canvas at `width` x `height`: the one made ahead
-// when there is one, else a new one.
+// when there is one, else a new one with its context made with the same
+// attributes.
 export function drawing_canvas(width, height, doc = document) {
   const canvas = made_ahead ?? doc.createElement('canvas');
+  if (!made_ahead) canvas.getContext('webgl2', CONTEXT_ATTRIBUTES);
   made_ahead = null;
   canvas.width = width;
   canvas.height = height;

@@ -96,6 +96,10 @@ export function make_frame_budget({ budget_ms = 40, scale = 1, min_scale = 0.25,
     get scale() {
       return current;
     },
+    // Whether the drawing is at its smallest size.
+    get smallest() {
+      return current === min;
+    },
     // What the last frames cost on average (ms), null before any.
     get cost() {
       return last_cost;
@@ -115,7 +119,8 @@ export function make_frame_budget({ budget_ms = 40, scale = 1, min_scale = 0.25,
       }
       judge(cost);
     },
-    // The drawing size times `factor`, within the smallest and the largest.
+    // The drawing size times `factor`, within the smallest and the largest
+    // (0: the smallest).
     scale_by(factor) {
       resize(current * factor);
     },

@@ -1,13 +1,15 @@
-// Which presets the visuals take. On a software renderer the driver compiles
-// a preset's shaders within its first draw call, on the page's thread, and
-// the cost does not follow the shader text: small shaders have held the page
-// for many seconds. So there only presets measured quick on that path are
-// taken (quick-presets.js, by the name the pack gives them); any other
-// preset, from whatever pack, counts as costly until measured. A preset
-// measured quick elsewhere can still hold a slower machine's page for
-// seconds a frame: one that did is remembered here, by name, in the page's
-// storage, which lasts between runs, and is not taken again on this machine.
+// Which presets the visuals take by themselves (the player's cycle, a
+// random pick, the start). On a software renderer a preset's cost does not
+// follow its shader text: small shaders have taken seconds a frame. So there
+// only presets measured quick on that path are taken (quick-presets.js, by
+// the name the pack gives them); any other preset, from whatever pack, is
+// shown only when the user picks it. A preset measured quick elsewhere can
+// still draw too slowly on this machine: one whose frames ran long at the
+// smallest size is not taken again in this run, and one whose frame held the
+// page is remembered here, by name, in the page's storage, which lasts
+// between runs, and is not shown again on this machine.
 
+import { drawing_in_software } from '../frames/page-frames.js';
 import { QUICK_ON_SOFTWARE } from './quick-presets.js';
 
 export function is_quick_on_software(name) {
@@ -45,3 +47,11 @@ export function make_held_presets(storage = () => globalThis.localStorage ?? nul
 }
 
 export const held_presets = make_held_presets();
+
+// Presets whose frames ran long here, for this run.
+export const slow_presets = new Set();
+
+// Whether the visuals may take the preset named `name` by themselves.
+export function takes_by_itself(name, software = drawing_in_software()) {
+  return !held_presets.has(name) && !slow_presets.has(name) && (!software || is_quick_on_software(name));
+}

@@ -2,14 +2,14 @@
 // (frame-budget.js). The player calls `render` on every animation frame and
 // `setRendererSize` with its window's size; this wrapper draws only the frames
 // that are due, at the size the budget allows, and the visualizer's picture is
-// stretched over the full canvas. A preset whose frames stay long at the
-// smallest size is left for another (`on_heavy`) and skipped when it comes
-// round again; one whose frame held the page for over a second is left at
-// once, its frames no longer drawn, and is not taken again on this machine
-// (`held_here`). On a software renderer a preset not known to set up quickly
-// (`is_costly`) is replaced the same way before it loads: the driver compiles
-// its shaders within one draw call on the page's thread, which no frame
-// budget can split. The visualizer's own set-up (its programs, its noise
+// stretched over the full canvas. Each frame is drawn aside (frame-aside.js):
+// the page goes on while the GL driver draws it, and its picture is shown
+// once drawn. A preset whose frames stay long at the smallest size is left
+// for another (`on_heavy`), unless the user picked it (`picked`): that one
+// stays, drawn small, until the player's next change. One whose frame held
+// the page for over a second is left at once, its frames no longer drawn,
+// and is not taken again on this machine (`held_here`). The visualizer's own
+// set-up (its programs, its noise
 // textures) runs one piece per task after it is created (setup-steps.js);
 // until all are done, its frames are not drawn and the preset and size asked
 // for wait. A preset change compiles the new preset's programs the same way,
@@ -20,6 +20,7 @@
 // its compiled programs, onto the new canvas.
 
 import { set_drawing_in_software } from '../frames/page-frames.js';
+import { make_frame_aside } from './frame-aside.js';
 import { budget_start, is_software_renderer, make_frame_budget } from './frame-budget.js';
 import { collect_setup_steps, run_preset_changes_with, run_steps } from './setup-steps.js';
 
@@ -40,16 +41,17 @@ function gl_renderer_name(gl) {
 // quiet machine the software renderer sets up in about a second).
 const SLOW_SETUP_MS = 500;
 
-// A preset load (with its first frame) longer than this holds the page.
+// A preset load (with the page's part of its first frame) longer than this
+// holds the page.
 const SLOW_LOAD_MS = 500;
 // A preset shown at least this long (longer than the player shows one before
 // its next when it cycles) is left as soon as it proves too heavy.
 const LEAVE_AFTER_MS = 20000;
 // Frames this long at the smallest size leave the preset at once.
 const LEAVE_NOW_MS = 250;
-// A single call into the visualizer this long held the page where a user
-// notices; the log names the preset so the cost can be traced. A preset
-// whose frame took that long is left at once: every frame of it would.
+// The page's part of a frame this long held the page where a user notices;
+// the log names the preset so the cost can be traced. A preset whose frame
+// took that long is left at once: every frame of it would.
 const LONG_CALL_MS = 1000;
 
 // Presets left in a row for slow frames before the visualizer stops leaving
@@ -57,31 +59,43 @@ const LONG_CALL_MS = 1000;
 // change only adds a compile.
 const MAX_SLOW_LEAVES = 2;
 
+// How soon the driver is first asked again whether the frame in flight is
+// drawn; later asks come at an eighth of the time waited so far, so a long
+// frame is measured within an eighth of its length.
+const FLIGHT_POLL_MS = 4;
+const FLIGHT_POLL_PART = 1 / 8;
+
 const scaled = (n, scale) => Math.max(1, Math.round(n * scale));
 
 // Wraps butterchurn's `createVisualizer`. `renderer(visualizer)` answers
 // the name of its GL renderer (butterchurn keeps its context as `gl`);
-// `is_costly(preset)` tells a preset that may hold the page while a software
-// renderer sets it up; `held_here(preset)` one whose frame held the page on
-// this machine before, and `remember_held(preset)` is told of a new one;
-// `on_heavy(preset, is_heavy, why)` is told of a preset to leave ("slow"
-// frames, a frame that "held" the page or a "costly" set-up) and answers
-// whether another one takes its place (`is_heavy` tells the presets not to
-// take);
-// `on_note(text)` is told how the visualizer starts and of calls that held
-// the page; `now` is the clock; `later(f, rest_ms)` runs f in a later task,
-// at least `rest_ms` later.
+// `held_here(preset)` tells a preset whose frame held the page on this
+// machine before, and `remember_held(preset)` is told of a new one;
+// `remember_slow(preset)` of one whose frames ran long at the smallest size
+// or whose load held the page; `picked(preset)` tells a preset the user
+// picked; `on_heavy(preset, why)` is told of a preset to leave ("slow"
+// frames, a frame that "held" the page) and answers whether another one
+// takes its place; `on_note(text)` is told how the visualizer starts and of
+// calls that held the page; `resting()` tells when no frame is drawn; `now`
+// is the clock; `later(f, rest_ms)` runs f in a later task, at least
+// `rest_ms` later.
 export function budgeted_butterchurn(butterchurn, {
   renderer = (visualizer) => gl_renderer_name(visualizer.gl),
-  is_costly = () => false,
   held_here = () => false,
   remember_held = () => {},
+  remember_slow = () => {},
+  picked = () => false,
   on_heavy = () => {},
   on_note = () => {},
+  resting = () => false,
   now = () => performance.now(),
   later = (f, rest_ms = 0) => setTimeout(f, rest_ms),
 } = {}) {
-  const heavy_presets = new WeakSet();
+  const slow_presets = new WeakSet();
+  const slow = (p) => {
+    slow_presets.add(p);
+    remember_slow(p);
+  };
   // The visualizer made, and how it takes a new canvas.
   let kept = null;
   // Makes the visualizer, answers it and how it takes a new canvas.
@@ -94,14 +108,10 @@ export function budgeted_butterchurn(butterchurn, {
       const { made: inner, steps } = collect_setup_steps(() => butterchurn.createVisualizer(audio_context, canvas, opts));
       const made_ms = now() - setup_start;
       // Set when the visualizer's set-up steps are all done.
-      let software = false;
       let budget = null;
       let set_up_failed = false;
       // The latest preset asked for before then: [preset, blend_time, resolve].
       let waiting_load = null;
-      const costly = (p) => software && is_costly(p);
-      const is_heavy = (p) => heavy_presets.has(p) || costly(p) || held_here(p);
-      const why_heavy = (p) => (costly(p) ? 'costly' : held_here(p) ? 'held' : 'slow');
       let drawn_scale = 1;
       let slow_leaves = 0;
       let preset = null;
@@ -112,7 +122,18 @@ export function budgeted_butterchurn(butterchurn, {
       let shown_anew = false;
       let load_cost = null;
       let loaded_at = 0;
+      // A picked preset told to stay though its frames run long.
+      let kept_small = null;
       let output = canvas.getContext?.('2d') ?? null;
+      // The visualizer's own frames are drawn aside; a stand-in without a
+      // renderer of its own draws and shows its frames at once.
+      const aside = inner.renderer ? make_frame_aside(inner.gl) : null;
+      // The frame the driver is drawing: { preset, start, page_ms }.
+      let in_flight = null;
+      // A size the player asked for while a frame was in flight: resizing
+      // the drawing would wait for that frame.
+      let size_waiting = null;
+      let told_failure = false;
 
       // The visualizer draws into a new texture at each new size and never
       // deletes the one it leaves, so every change of size (the budget's,
@@ -124,13 +145,46 @@ export function budgeted_butterchurn(butterchurn, {
         inner.setRendererSize(scaled(asked.width, drawn_scale), scaled(asked.height, drawn_scale), size_opts);
         if (left && renderer.targetTexture !== left) renderer.gl?.deleteTexture(left);
       };
-      // The visualizer copies its picture to the canvas at its own size; the
-      // canvas's transform stretches it over the whole canvas. A resize of the
-      // canvas resets the transform, so it is set before every frame.
+      // The picture is copied to the canvas at the size it was drawn at; the
+      // canvas's transform stretches it over the whole canvas. A resize of
+      // the canvas resets the transform, so it is set before every copy.
       const stretch = () => {
         if (!output) return;
-        const s = drawn_scale;
-        output.setTransform(canvas.width / scaled(asked.width, s), 0, 0, canvas.height / scaled(asked.height, s), 0, 0);
+        const size = inner.internalCanvas ?? { width: scaled(asked.width, drawn_scale), height: scaled(asked.height, drawn_scale) };
+        output.setTransform(canvas.width / size.width, 0, 0, canvas.height / size.height, 0, 0);
+      };
+      // A preset whose code fails on odd sound data (a value out of range in
+      // its compiled equations) skips that frame instead of failing the page
+      // on every frame; the first failure is told once.
+      const drew = (draw) => {
+        try {
+          draw();
+          return true;
+        } catch (e) {
+          if (!told_failure) console.warn('a visual preset failed to draw a frame:', e);
+          told_failure = true;
+          return false;
+        }
+      };
+      const poll_ms = () => Math.max(FLIGHT_POLL_MS, (now() - in_flight.start) * FLIGHT_POLL_PART);
+      // Asks the driver until the frame in flight is drawn, and shows it.
+      const follow_frame = () => {
+        if (in_flight && !finish_frame()) later(follow_frame, poll_ms());
+      };
+      // The frame in flight, once drawn, is shown; answers whether the
+      // visualizer is free for the next.
+      const finish_frame = () => {
+        if (!aside.drawn()) return false;
+        const frame = in_flight;
+        in_flight = null;
+        const t = now();
+        if (output) {
+          stretch();
+          output.drawImage(inner.internalCanvas, 0, 0);
+        }
+        const end = now();
+        frame_drawn(frame.preset, frame.start, end, frame.page_ms + end - t);
+        return true;
       };
 
       const inner_render = inner.render.bind(inner);
@@ -146,7 +200,8 @@ export function budgeted_butterchurn(butterchurn, {
           if (width * height > 0 && before.width * before.height > 0) {
             budget.scale_by(Math.sqrt((before.width * before.height) / (width * height)));
           }
-          apply_size(size_opts);
+          if (in_flight) size_waiting = size_opts ?? {};
+          else apply_size(size_opts);
         },
         loadPreset(next, blend_time) {
           if (!budget) {
@@ -159,7 +214,7 @@ export function budgeted_butterchurn(butterchurn, {
           const again = shown_anew && next === loading;
           shown_anew = false;
           if (again) return undefined;
-          if (next && is_heavy(next) && on_heavy(next, is_heavy, why_heavy(next))) return undefined;
+          if (next && held_here(next) && on_heavy(next, 'held')) return undefined;
           loading = next;
           const t = now();
           const out = inner_load(next, blend_time);
@@ -167,43 +222,71 @@ export function budgeted_butterchurn(butterchurn, {
           return out;
         },
         render(...args) {
+          if (in_flight && !finish_frame()) return undefined;
           const t = now();
-          if (!budget?.due(t) || (preset && preset === leaving)) return undefined;
-          if (budget.scale !== drawn_scale) apply_size();
+          if (!budget?.due(t) || (preset && preset === leaving) || resting()) return undefined;
+          if (budget.scale !== drawn_scale || size_waiting) {
+            apply_size(size_waiting ?? undefined);
+            size_waiting = null;
+          }
+          const drawing = preset;
+          if (aside) {
+            if (!drew(() => inner.renderer.render(...args))) return undefined;
+            aside.hand_over();
+            in_flight = { preset: drawing, start: t, page_ms: now() - t };
+            later(follow_frame, FLIGHT_POLL_MS);
+            return undefined;
+          }
           stretch();
-          const out = inner_render(...args);
+          drew(() => inner_render(...args));
           const end = now();
-          budget.drew(t, end);
-          if (end - t > LONG_CALL_MS) {
-            on_note(`a frame held the page for ${(end - t).toFixed(0)} ms`, preset);
-            if (preset) {
-              heavy_presets.add(preset);
-              remember_held(preset);
-              if (on_heavy(preset, is_heavy, 'held')) leaving = preset;
-            }
-          }
-          // A preset's shaders are compiled as it loads and as its first
-          // frame draws; one that held the page that long is not loaded again.
-          if (load_cost != null) {
-            if (load_cost + end - t > SLOW_LOAD_MS && preset) heavy_presets.add(preset);
-            load_cost = null;
-          }
-          // Another preset costs a compile of its own, so a heavy preset is
-          // left at once only when its frames hold the page for long, else
-          // once it has shown a while; sooner it is only marked, and the
-          // player's next change of preset moves on.
-          if (budget.take_heavy() && preset && preset !== leaving) {
-            heavy_presets.add(preset);
-            const due = budget.cost > LEAVE_NOW_MS || end - loaded_at >= LEAVE_AFTER_MS;
-            if (due && slow_leaves < MAX_SLOW_LEAVES) {
-              slow_leaves += 1;
-              on_heavy(preset, is_heavy, 'slow');
-            }
-          } else if (preset && !heavy_presets.has(preset) && end - loaded_at >= 2 * LEAVE_AFTER_MS) {
-            slow_leaves = 0;
-          }
-          return out;
+          frame_drawn(drawing, t, end, end - t);
+          return undefined;
         },
+      };
+
+      // A frame of `drawn` ran from `start` to `end`, the page's thread taking
+      // `page_ms` of that.
+      const frame_drawn = (drawn, start, end, page_ms) => {
+        budget.drew(start, end);
+        // A frame begun before a preset switched in says nothing of the new one.
+        if (!drawn || drawn !== preset) return;
+        if (page_ms > LONG_CALL_MS) {
+          on_note(`a frame held the page for ${page_ms.toFixed(0)} ms`, drawn);
+          slow(drawn);
+          remember_held(drawn);
+          if (on_heavy(drawn, 'held')) leaving = drawn;
+        }
+        // A preset's shaders are compiled as it loads and as its first frame
+        // draws; one whose load held the page that long is slow here.
+        if (load_cost != null) {
+          if (load_cost + page_ms > SLOW_LOAD_MS) slow(drawn);
+          load_cost = null;
+        }
+        // A frame over a second is not worth watching: the next is drawn at
+        // the smallest size, and one as long there is heavy at once.
+        const unwatchable = end - start > LONG_CALL_MS;
+        const was_smallest = budget.smallest;
+        if (unwatchable) budget.scale_by(0);
+        // Another preset costs a compile of its own, so a heavy preset is
+        // left at once only when its frames run long, else once it has shown
+        // a while; sooner it is only marked, and the player's next change of
+        // preset moves on. A preset the user picked stays, drawn small.
+        if ((budget.take_heavy() || (unwatchable && was_smallest)) && drawn !== leaving) {
+          slow(drawn);
+          const due = unwatchable || budget.cost > LEAVE_NOW_MS || end - loaded_at >= LEAVE_AFTER_MS;
+          if (picked(drawn)) {
+            if (kept_small !== drawn) {
+              kept_small = drawn;
+              on_note(`a picked preset draws slowly here; it stays, drawn at ${Math.round(budget.scale * 100)} % of its size`, drawn);
+            }
+          } else if (due && slow_leaves < MAX_SLOW_LEAVES) {
+            slow_leaves += 1;
+            on_heavy(drawn, 'slow');
+          }
+        } else if (!slow_presets.has(drawn) && end - loaded_at >= 2 * LEAVE_AFTER_MS) {
+          slow_leaves = 0;
+        }
       };
 
       // `next` draws from now on; setting it up held the page for `hold_ms`
@@ -215,6 +298,13 @@ export function budgeted_butterchurn(butterchurn, {
         load_cost = hold_ms;
         if (hold_ms > LONG_CALL_MS) on_note(`loading a preset held the page for ${hold_ms.toFixed(0)} ms`, next);
       };
+      // Runs f in a later task, at least `rest_ms` later, once no frame is in
+      // flight: the driver takes a new preset's drawing calls only after the
+      // frames before, and a call it cannot queue waits on the page's thread.
+      const later_when_drawn = (f, rest_ms = 0) => later(() => {
+        if (in_flight && !finish_frame()) later_when_drawn(f, poll_ms());
+        else f();
+      }, rest_ms);
       // The visualizer's preset changes, one step per task; a change asked
       // for while another is still compiling drops the older one.
       const changes_in_steps = inner.renderer != null;
@@ -238,7 +328,7 @@ export function budgeted_butterchurn(butterchurn, {
               discard();
               return true;
             },
-            later,
+            later: later_when_drawn,
             now,
           });
         });
@@ -247,7 +337,7 @@ export function budgeted_butterchurn(butterchurn, {
       const ready = (longest_ms, steps_ms) => {
         const setup_ms = made_ms + steps_ms;
         const name = renderer(inner);
-        software = setup_ms > SLOW_SETUP_MS || is_software_renderer(name);
+        const software = setup_ms > SLOW_SETUP_MS || is_software_renderer(name);
         set_drawing_in_software(software);
         const start = budget_start(software);
         budget = make_frame_budget(start);

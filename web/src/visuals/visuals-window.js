@@ -6,8 +6,9 @@
 
 import { close_popup, inside_window, open_popup } from '../dialogs/popup-menu.js';
 import { toggle_window } from '../player/window-state.js';
+import { show_notice } from '../top-bar/messages.js';
 import { held_presets } from './preset-cost.js';
-import { next_preset_index, random_preset_index, select_preset } from './preset-choice.js';
+import { next_preset_index, pick_preset, random_preset_index, select_preset, takes_among } from './preset-choice.js';
 import { start_full_visuals } from './visuals.js';
 
 // The element that takes the visuals window's focus: the window and what it
@@ -33,6 +34,8 @@ const place_at = (x, y) => (el) => {
   Object.assign(el.style, { left: `${left}px`, top: `${top}px` });
 };
 
+// The list of presets: the one picked is shown whatever it costs; one that
+// held the page on this computer is greyed, and picking it says so.
 function preset_list(store, x, y) {
   const { presets, currentPresetIndex } = store.getState().milkdrop;
   const entries = presets.map((p, index) => {
@@ -40,9 +43,11 @@ function preset_list(store, x, y) {
     return {
       label: p.name,
       marked: index === currentPresetIndex,
-      disabled: held,
+      cls: held ? 'disabled' : undefined,
       title: held ? 'Held the page on this computer: not shown here' : undefined,
-      act: () => select_preset(store, index),
+      act: held
+        ? () => show_notice(`The preset "${p.name}" held the page on this computer: it is not shown here`, 'warn')
+        : () => pick_preset(store, index),
     };
   });
   const el = open_popup('ml-menu vel-eject vel-presets', entries, place_at(x, y));
@@ -52,7 +57,7 @@ function preset_list(store, x, y) {
 function menu_entries(store, x, y) {
   const pick = (choose) => () => {
     const { presets, currentPresetIndex } = store.getState().milkdrop;
-    const index = choose(presets.length, currentPresetIndex);
+    const index = choose(presets, currentPresetIndex, takes_among(presets));
     if (index >= 0) select_preset(store, index);
   };
   const has_presets = store.getState().milkdrop.presets.length > 0;

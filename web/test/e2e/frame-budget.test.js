@@ -145,6 +145,8 @@ window.__mipmap_with_visualizer = null;
     getError: () => 0,
     checkFramebufferStatus: () => 0x8cd5,
     isContextLost: () => false,
+    // Every fence has passed: each constant, SIGNALED among them, reads 0x1000.
+    getSyncParameter: () => 0x1000,
   };
   const plain = HTMLCanvasElement.prototype.getContext;
   const contexts = new WeakMap();

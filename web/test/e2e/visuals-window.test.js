@@ -8,14 +8,20 @@ after(close_browser);
 
 // The visuals code the page loads on demand, replaced by a visualizer that
 // draws nothing; making it takes `setup_ms` (over half a second is how long
-// a software renderer takes). The preset packs are not read, so the player
-// takes this code's 25 presets.
-const stand_in_visuals = (setup_ms = 0) => `
+// a software renderer takes), and each frame of preset `slow_preset` takes
+// 300 ms. The preset packs are not read, so the player takes this code's 25
+// presets.
+const stand_in_visuals = (setup_ms = 0, slow_preset = -1) => `
 const hold = (ms) => { const end = performance.now() + ms; while (performance.now() < end); };
 export const butterchurn = {
   createVisualizer() {
     hold(${setup_ms});
-    return { connectAudio() {}, launchSongTitleAnim() {}, loadPreset() {}, setRendererSize() {}, render() {} };
+    let preset = null;
+    return {
+      connectAudio() {}, launchSongTitleAnim() {}, setRendererSize() {},
+      loadPreset(p) { preset = p; },
+      render() { if (preset?.i === ${slow_preset}) hold(300); },
+    };
   },
 };
 export function base_presets() {
@@ -25,14 +31,17 @@ export function base_presets() {
 
 const SONG = '/music/tone.wav';
 
-async function visuals_page({ setup_ms = 0 } = {}) {
+async function visuals_page({ setup_ms = 0, slow_preset = -1, held = [] } = {}) {
   const backend = new StandInBackEnd({
     settings: JSON.stringify({ v: 4, libOpen: false, playlist: [{ p: SONG, t: 'TONE' }] }),
     files: { [SONG]: Buffer.alloc(0) },
   });
   const view = await open_page(backend, {
-    init: [FAKE_MEDIA_SCRIPT],
-    scripts: { '**/visuals-code-*.js': stand_in_visuals(setup_ms), '**/presets-worker-*.js': 'throw new Error("no packs here")' },
+    init: [FAKE_MEDIA_SCRIPT, `localStorage.setItem('vel.heldPresets', ${JSON.stringify(JSON.stringify(held))})`],
+    scripts: {
+      '**/visuals-code-*.js': stand_in_visuals(setup_ms, slow_preset),
+      '**/presets-worker-*.js': 'throw new Error("no packs here")',
+    },
   });
   const { page } = view;
   await backend.wait_for('app_ready');
@@ -144,6 +153,46 @@ describe('the visuals window', () => {
       await page.locator('#webamp #main-window').click({ position: { x: 20, y: 60 } });
       await page.keyboard.press('Space');
       await page.waitForFunction(() => window.__player.store.getState().media.status !== 'PLAYING', null, { polling: 100, timeout: 10000 });
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('keeps a preset picked from the list on software drawing, drawn smaller while its frames run long', async () => {
+    const { backend, view, page } = await visuals_page({ setup_ms: 700, slow_preset: 7 });
+    try {
+      await backend.wait_for('diag_log', (a) => /visuals: set up in .* starts at 50 %/.test(a.text), 30000);
+      await page.locator('#webamp #main-window #play').click();
+      const win = page.locator('#webamp .gen-window canvas');
+      const item = (text) => page.locator('.vel-eject .item', { hasText: text });
+      if ((await milkdrop(page)).index === 7) {
+        await win.click({ button: 'right' });
+        await item('Next preset').click();
+      }
+      await win.click({ button: 'right' });
+      await item('Presets...').click();
+      await page.locator('.vel-presets .item').filter({ hasText: /^preset 7$/ }).click();
+      const { args } = await backend.wait_for('diag_log', (a) => /picked preset draws slowly|another takes its place/.test(a.text), 60000);
+      assert.match(args.text, /a picked preset draws slowly here; it stays, drawn at 25 % of its size \("preset 7"\)/);
+      assert.equal((await milkdrop(page)).index, 7);
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('refuses a preset that held the page on this computer, greyed in the list, with a notice naming it', async () => {
+    const { view, page } = await visuals_page({ held: ['preset 9'] });
+    try {
+      const { index } = await milkdrop(page);
+      await page.locator('#webamp .gen-window canvas').click({ button: 'right' });
+      await page.locator('.vel-eject .item', { hasText: 'Presets...' }).click();
+      const held = page.locator('.vel-presets .item', { hasText: /^preset 9$/ });
+      assert.match(await held.getAttribute('class'), /\bdisabled\b/);
+      await held.click();
+      await page.locator('#vel-notice.on', { hasText: '"preset 9"' }).waitFor({ timeout: 10000 });
+      assert.equal((await milkdrop(page)).index, index);
       assert.deepEqual(view.errors, []);
     } finally {
       await view.close();

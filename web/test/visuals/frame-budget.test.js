@@ -2,6 +2,7 @@ import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
 import { budget_start, is_software_renderer, make_frame_budget } from '../../src/visuals/frame-budget.js';
+import { preset_change } from '../../src/visuals/setup-steps.js';
 import { budgeted_butterchurn } from '../../src/visuals/visuals-budget.js';
 
 const TICK = 1000 / 60;
@@ -148,22 +149,24 @@ describe('budgeted visualizer', () => {
   const light_preset = { name: 'light' };
 
   function setup({
-    renderer = 'llvmpipe (LLVM 15.0.6, 256 bits)', setup_ms = 100, on_heavy = () => true, is_costly = () => false,
-    held = new Set(),
+    renderer = 'llvmpipe (LLVM 15.0.6, 256 bits)', setup_ms = 100, on_heavy = () => true, held = new Set(),
+    picked = () => false,
   } = {}) {
     const clock = { t: 0 };
     const cost = (preset) => preset?.cost ?? (preset === heavy_preset ? 1200 : 300);
     const fake = fake_butterchurn(clock, cost, setup_ms);
     const told = [];
     const notes = [];
+    const slow = new Set();
     const wrapped = budgeted_butterchurn(fake, {
       renderer: () => renderer,
       now: () => clock.t,
-      is_costly,
       held_here: (p) => held.has(p.name),
       remember_held: (p) => held.add(p.name),
-      on_heavy: (p, is_heavy, why) => {
-        told.push([p, is_heavy(p), why]);
+      remember_slow: (p) => slow.add(p.name),
+      picked,
+      on_heavy: (p, why) => {
+        told.push([p, why]);
         return on_heavy(p);
       },
       on_note: (text) => notes.push(text),
@@ -178,7 +181,7 @@ describe('budgeted visualizer', () => {
         clock.t += TICK;
       }
     };
-    return { clock, fake, vis, canvas, told, notes, frames, held, inner: fake.made[0] };
+    return { clock, fake, vis, canvas, told, notes, frames, held, slow, inner: fake.made[0] };
   }
 
   it('starts at half size on software GL, stretches the picture over the canvas and lowers the size for slow frames', () => {
@@ -234,37 +237,46 @@ describe('budgeted visualizer', () => {
     assert.equal(inner.audio, 'node');
   });
 
-  it('leaves a preset whose frames stay long at the smallest size once it has shown a while, and skips it when it comes round again', () => {
-    const { vis, inner, told, frames } = setup();
+  it('leaves a preset whose frames stay long at the smallest size once it has shown a while, and tells it slow', () => {
+    const { vis, told, frames, slow } = setup();
     vis.loadPreset(heavy_preset, 0);
     frames(15000);
     assert.deepEqual(told, [], 'not left before the player would change it anyway');
     frames(15000);
-    assert.deepEqual(told[0], [heavy_preset, true, 'slow']);
-    vis.loadPreset(light_preset, 0);
-    vis.loadPreset(heavy_preset, 2.7);
-    assert.deepEqual(inner.loaded, [heavy_preset, light_preset], 'the heavy preset is not loaded again');
+    assert.deepEqual(told[0], [heavy_preset, 'slow']);
+    assert.deepEqual([...slow], ['heavy'], 'the visuals do not take it by themselves again');
   });
 
-  it('leaves after one frame a preset whose frame held the page for seconds, and never takes it again on this machine', () => {
-    // 3 s a frame at the half size software GL starts at.
-    const holding = { name: 'holds the page', cost: 12000 };
-    const { vis, inner, told, frames, held } = setup();
-    vis.loadPreset(holding, 0);
-    const drawn = () => inner.loaded.length;
-    const before = drawn();
-    frames(20000);
-    assert.deepEqual(told, [[holding, true, 'held']]);
-    assert.deepEqual([...held], ['holds the page']);
-    assert.equal(drawn(), before, 'no load in between');
-    // Picked again by the player, the user or a restart: replaced before it loads.
-    vis.loadPreset(light_preset, 0);
-    vis.loadPreset(holding, 2.7);
-    assert.deepEqual(inner.loaded, [holding, light_preset]);
-    const restarted = setup({ held, renderer: 'Mesa Intel(R) UHD Graphics 620' });
-    restarted.vis.loadPreset({ name: 'holds the page' }, 0);
-    assert.deepEqual(restarted.inner.loaded, []);
-    assert.deepEqual(restarted.told.map(([p, , why]) => [p.name, why]), [['holds the page', 'held']]);
+  it('keeps a picked preset whose frames stay long, drawn at the smallest size, and says so once', () => {
+    const { vis, inner, told, notes, frames } = setup({ picked: (p) => p === heavy_preset });
+    vis.loadPreset(heavy_preset, 0);
+    frames(60000);
+    assert.deepEqual(told, []);
+    assert.deepEqual(inner.size, [200, 150]);
+    assert.deepEqual(notes.filter((n) => /picked/.test(n)), ['a picked preset draws slowly here; it stays, drawn at 25 % of its size']);
+  });
+
+  it('leaves after one frame a preset whose frame held the page for seconds, picked or not, and never takes it again on this machine', () => {
+    for (const picked of [false, true]) {
+      // 3 s a frame at the half size software GL starts at.
+      const holding = { name: 'holds the page', cost: 12000 };
+      const { vis, inner, told, frames, held } = setup({ picked: () => picked });
+      vis.loadPreset(holding, 0);
+      const drawn = () => inner.loaded.length;
+      const before = drawn();
+      frames(20000);
+      assert.deepEqual(told, [[holding, 'held']], `picked: ${picked}`);
+      assert.deepEqual([...held], ['holds the page']);
+      assert.equal(drawn(), before, 'no load in between');
+      // Asked for again by the player, the user or a restart: refused before it loads.
+      vis.loadPreset(light_preset, 0);
+      vis.loadPreset(holding, 2.7);
+      assert.deepEqual(inner.loaded, [holding, light_preset]);
+      const restarted = setup({ held, renderer: 'Mesa Intel(R) UHD Graphics 620' });
+      restarted.vis.loadPreset({ name: 'holds the page' }, 0);
+      assert.deepEqual(restarted.inner.loaded, []);
+      assert.deepEqual(restarted.told.map(([p, why]) => [p.name, why]), [['holds the page', 'held']]);
+    }
   });
 
   it('draws no further frame of a preset it leaves for holding the page, until another switches in', () => {
@@ -287,42 +299,16 @@ describe('budgeted visualizer', () => {
     assert.ok(clock.t - at < 2000, 'the next preset draws');
   });
 
-  it('skips a preset whose load held the page when it comes round again', () => {
+  it('tells slow a preset whose load held the page, and loads it again when asked', () => {
     const slow_load = { name: 'slow to compile', compile_ms: 800 };
-    const { vis, inner, told, frames } = setup();
+    const { vis, inner, told, frames, slow } = setup();
     vis.loadPreset(slow_load, 0);
     frames(100);
+    assert.deepEqual([...slow], ['slow to compile']);
     vis.loadPreset(light_preset, 2.7);
     vis.loadPreset(slow_load, 2.7);
-    assert.deepEqual(inner.loaded, [slow_load, light_preset]);
-    assert.deepEqual(told, [[slow_load, true, 'slow']]);
-  });
-
-  it('loads a heavy preset when nothing can take its place', () => {
-    const { vis, inner, frames } = setup({ on_heavy: () => false });
-    vis.loadPreset(heavy_preset, 0);
-    frames(30000);
-    vis.loadPreset(heavy_preset, 0);
-    assert.deepEqual(inner.loaded, [heavy_preset, heavy_preset]);
-  });
-
-  it('on software GL replaces a preset not known to set up quickly before it loads, and only there', () => {
-    const costly = { name: 'costly to compile' };
-    const cases = [
-      // renderer, set-up ms, another preset can take its place, loaded, told
-      ['llvmpipe (LLVM 15.0.6, 256 bits)', 100, true, [light_preset], [[costly, true, 'costly']]],
-      ['Apple GPU', 900, true, [light_preset], [[costly, true, 'costly']]],
-      ['Mesa Intel(R) UHD Graphics 620', 100, true, [costly, light_preset], []],
-      ['llvmpipe (LLVM 15.0.6, 256 bits)', 100, false, [costly, light_preset], [[costly, true, 'costly']]],
-    ];
-    for (const [renderer, setup_ms, replaced, loaded, told_of] of cases) {
-      const { vis, inner, told } = setup({ renderer, setup_ms, is_costly: (p) => p === costly, on_heavy: () => replaced });
-      vis.loadPreset(costly, 0);
-      vis.loadPreset(light_preset, 2.7);
-      const label = `${renderer} set up in ${setup_ms} ms`;
-      assert.deepEqual(inner.loaded, loaded, label);
-      assert.deepEqual(told, told_of, label);
-    }
+    assert.deepEqual(inner.loaded, [slow_load, light_preset, slow_load]);
+    assert.deepEqual(told, []);
   });
 
   it('names the preset whose load or frame held the page for over a second', () => {
@@ -349,5 +335,140 @@ describe('budgeted visualizer', () => {
     frames(24000);
     // Its first frame, at the size the quick preset grew back to, may hold the page as well.
     assert.deepEqual(told.slice(0, 3).map(([p]) => p.name), ['slow 0', 'slow 1', 'slow 3']);
+  });
+});
+
+// A visualizer stand-in with a renderer of its own, as butterchurn's: its
+// preset changes go through `preset_change` in two steps, and its frames are
+// drawn by a driver that takes `driver_ms(preset, scale)` after the page's
+// `page_ms` of calls; the fence behind a frame passes once the driver is done.
+function driver_butterchurn(clock, { driver_ms, page_ms = () => 5 }) {
+  const made = [];
+  const SIGNALED = 'signaled';
+  return {
+    made,
+    createVisualizer(_audio, canvas, opts) {
+      let preset = null;
+      let done_at = 0;
+      const vis = {
+        internalCanvas: { width: opts.width, height: opts.height },
+        events: [],
+        resize_while_drawing: 0,
+        setRendererSize(w, h) {
+          if (clock.t < done_at) vis.resize_while_drawing++;
+          vis.internalCanvas = { width: w, height: h };
+        },
+        loadPreset: (p) => preset_change(vis.renderer, [() => vis.events.push(`step ${p.name} ${clock.t < done_at ? 'while drawing' : ''}`.trim())],
+          () => {
+            preset = p;
+            vis.events.push(`switch ${p.name}`);
+          }),
+        render() {
+          throw new Error('the wrapper draws through the renderer');
+        },
+        renderer: {
+          render() {
+            const scale = vis.internalCanvas.width / canvas.width;
+            clock.t += page_ms(preset, scale);
+            done_at = clock.t + driver_ms(preset, scale);
+          },
+        },
+        gl: {
+          SYNC_GPU_COMMANDS_COMPLETE: 'complete',
+          SYNC_STATUS: 'status',
+          SIGNALED,
+          flush() {},
+          fenceSync: () => ({ at: done_at }),
+          getSyncParameter: (fence) => (clock.t >= fence.at ? SIGNALED : 'unsignaled'),
+          deleteSync() {},
+          isContextLost: () => false,
+        },
+      };
+      made.push(vis);
+      return vis;
+    },
+  };
+}
+
+describe('frames drawn aside', () => {
+  function setup(driver) {
+    const clock = { t: 0 };
+    const fake = driver_butterchurn(clock, driver);
+    const tasks = [];
+    const told = [];
+    const notes = [];
+    const shown = [];
+    const wrapped = budgeted_butterchurn(fake, {
+      renderer: () => 'llvmpipe (LLVM 15.0.6, 256 bits)',
+      now: () => clock.t,
+      later: (f, rest_ms = 0) => tasks.push({ f, at: clock.t + rest_ms }),
+      on_heavy: (p, why) => {
+        told.push([p.name, why]);
+        return true;
+      },
+      on_note: (text) => notes.push(text),
+    });
+    const canvas = { width: 800, height: 600, getContext: () => ({ setTransform() {}, drawImage: () => shown.push(clock.t) }) };
+    const vis = wrapped.createVisualizer({}, canvas, { width: 800, height: 600 });
+    // The page's thread: a render on every 60 Hz animation frame and each
+    // task at its time, whichever comes first; `longest` is the longest
+    // single call.
+    let longest = 0;
+    let tick = 0;
+    const call = (f) => {
+      const t = clock.t;
+      f();
+      longest = Math.max(longest, clock.t - t);
+    };
+    const run = (ms) => {
+      const end = clock.t + ms;
+      while (clock.t < end) {
+        const task = tasks.reduce((first, k) => (first && first.at <= k.at ? first : k), null);
+        if (task && task.at < tick + TICK) {
+          tasks.splice(tasks.indexOf(task), 1);
+          clock.t = Math.max(clock.t, task.at);
+          call(task.f);
+        } else {
+          tick += TICK;
+          clock.t = Math.max(clock.t, tick);
+          call(() => vis.render());
+        }
+      }
+    };
+    return { vis, inner: fake.made[0], told, notes, shown, run, longest: () => longest, clock };
+  }
+
+  it('shows each frame once the driver has drawn it, the page going on meanwhile', () => {
+    const { vis, shown, notes, run, longest, clock } = setup({ driver_ms: () => 20 });
+    vis.loadPreset({ name: 'quick' }, 0);
+    run(1000);
+    // A 25 ms frame and as long a rest: about 20 frames a second.
+    assert.ok(shown.length >= 17, `${shown.length} frames shown in a second`);
+    assert.ok(longest() <= 5, 'no call waits for the driver');
+    assert.deepEqual(notes.filter((n) => /held/.test(n)), []);
+    assert.ok(clock.t >= 1000);
+  });
+
+  it('draws a preset whose frames take the driver seconds at the smallest size, then leaves it, holding the page in none', () => {
+    const { vis, inner, told, notes, run, longest } = setup({ driver_ms: (p) => (p?.name === 'deep' ? 3000 : 20) });
+    vis.loadPreset({ name: 'deep' }, 0);
+    run(10000);
+    assert.deepEqual(told, [['deep', 'slow']]);
+    assert.equal(inner.internalCanvas.width, 200, 'its second frame was drawn at the smallest size');
+    assert.ok(longest() <= 5, `the longest call took ${longest()} ms`);
+    assert.deepEqual(notes.filter((n) => /held/.test(n)), []);
+  });
+
+  it('changes the preset and the size only between frames', () => {
+    const { vis, inner, run } = setup({ driver_ms: () => 300 });
+    vis.loadPreset({ name: 'first' }, 0);
+    run(500);
+    vis.loadPreset({ name: 'second' }, 0);
+    vis.setRendererSize(1000, 700);
+    run(2000);
+    assert.deepEqual(inner.events, ['step first', 'switch first', 'step second', 'switch second']);
+    assert.equal(inner.resize_while_drawing, 0);
+    const { width, height } = inner.internalCanvas;
+    assert.ok(Math.abs(width / height - 1000 / 700) < 0.01, `the new size is drawn: ${width}x${height}`);
   });
 });

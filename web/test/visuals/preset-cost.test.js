@@ -1,7 +1,9 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
-import { is_quick_on_software, make_held_presets } from '../../src/visuals/preset-cost.js';
+import {
+  held_presets, is_quick_on_software, make_held_presets, slow_presets, takes_by_itself,
+} from '../../src/visuals/preset-cost.js';
 import { QUICK_ON_SOFTWARE } from '../../src/visuals/quick-presets.js';
 
 // The packs the visuals load, read as the page's bundle reads them.
@@ -36,6 +38,24 @@ describe('presets taken on software drawing', () => {
     }
     const unknown = [...QUICK_ON_SOFTWARE].filter((name) => !all.has(name));
     assert.deepEqual(unknown, []);
+  });
+});
+
+describe('presets the visuals take by themselves', () => {
+  it('on software drawing only those measured quick, elsewhere any; never one slow or held here', () => {
+    held_presets.add('Flexi - area 51');
+    slow_presets.add('Flexi - alien fader');
+    // name, on software, on a graphics card
+    const cases = [
+      ['Geiss - Reaction Diffusion 2', true, true],
+      ['a preset from a pack never measured', false, true],
+      ['Flexi - area 51', false, false],
+      ['Flexi - alien fader', false, false],
+    ];
+    for (const [name, software, hardware] of cases) {
+      assert.equal(takes_by_itself(name, true), software, `${name} on software`);
+      assert.equal(takes_by_itself(name, false), hardware, `${name} on a graphics card`);
+    }
   });
 });
 
