@@ -6,7 +6,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
 
-use_probe <<'JS'
+use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
 (() => {
   if (location.pathname.startsWith('/manual')) {
     probeLog('the manual was loaded');
@@ -18,19 +18,18 @@ use_probe <<'JS'
     return;
   }
   sessionStorage.setItem('probe.started', '1');
-  // Each address is asked for once the one before was decided: the page
-  // is still here a moment later.
+  // Each address is asked for once the test has seen the one before refused.
   const addresses = ['vel://localhost/manual/index.html', 'about:blank', 'vel://localhost/index.html'];
-  const next = async (i) => {
-    if (i === addresses.length) return probeLog('the first player page is still shown');
-    await probeLog(`asking for ${addresses[i]}`);
-    location.assign(addresses[i]);
-    setTimeout(() => next(i + 1), 1000);
-  };
   addEventListener('load', async () => {
     window.print();
     await probeLog('print returned');
-    next(0);
+    for (const address of addresses) {
+      await probeLog(`asking for ${address}`);
+      location.assign(address);
+      const refused = `main window kept its own page instead of ${address}`;
+      await probeWaitFor(async () => (await window.__vel.invoke('diag_read')).includes(refused), 10000, `the refusal of ${address}`);
+    }
+    probeLog('the first player page is still shown');
   });
 })();
 JS

@@ -59,8 +59,13 @@ gboolean refuse_outside_navigation(WebKitWebView* view, WebKitPolicyDecision* de
   // Only a link the user clicked leaves: a page's own script sends nobody away.
   const bool clicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
                        webkit_navigation_action_is_user_gesture(action);
-  if (opener && clicked && label_of(view) == kLinksToDesktopWindow)
+  if (opener && clicked && label_of(view) == kLinksToDesktopWindow) {
     main::open_url(*static_cast<desktop::Opener*>(opener), u);
+  } else {
+    // The address without its query: a link may carry a token in it.
+    diag::write_diag_line(
+        fmt::format("{} window kept its own page instead of {}", label_of(view), u.substr(0, u.find_first_of("?#"))));
+  }
   return TRUE;
 }
 
