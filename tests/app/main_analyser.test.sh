@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The main window's analyser moves beside the visuals window: in the layout a
 # first start gets (the visuals window open, drawing in software), a playing
-# song changes the analyser's picture between two reads a second apart; it
-# still does with the visuals window closed, and again once it is reopened.
+# song changes the analyser's picture; it still does with the visuals window
+# closed, and again once it is reopened.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
@@ -22,8 +22,8 @@ printf '{"v":4,"libSource":"dv","playlist":[{"p":%s}]}' \
   >"$XDG_DATA_HOME/com.velmo.player/settings.json"
 
 # Presses play once the player shows with its visuals window, then logs
-# "analyser moves <when>" once two reads of the analyser's canvas a second
-# apart differ, or "analyser still <when>" when none did for a while: with
+# "analyser moves <when>" once the analyser's canvas differs from its first
+# read, or "analyser still <when>" when it did not for a while: with
 # the visuals window open, closed, and open again (through the top bar's
 # VISUALS item).
 use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
@@ -42,17 +42,22 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
     for (let i = 0; i < a.length; i += 4) if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) n++;
     return n;
   };
-  const second = () => new Promise((resolve) => setTimeout(resolve, 1000));
+  // Watches the canvas until it differs from its first read.
   async function moves(when) {
-    let last = picture();
-    for (let read = 0; read < 20 * probeWaitScale; read++) {
-      await second();
-      const now = picture();
-      const n = differing(last, now);
-      if (n > 0) return log(`analyser moves ${when}: ${n} pixels changed in a second`);
-      last = now;
+    let first = picture();
+    let n = 0;
+    try {
+      await probeWaitFor(() => {
+        if (!first) {
+          first = picture();
+          return false;
+        }
+        return (n = differing(first, picture())) > 0;
+      }, 20000, 'a change');
+    } catch {
+      return log(`analyser still ${when}: no change`);
     }
-    return log(`analyser still ${when}: no change in a second`);
+    return log(`analyser moves ${when}: ${n} pixels changed`);
   }
   const toggle_visuals = () => document.querySelector('#bar .amenu-item[data-w="milkdrop"]').click();
   async function run() {
