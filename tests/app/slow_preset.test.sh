@@ -92,6 +92,9 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
       * (Number(getComputedStyle(document.documentElement).getPropertyValue('--ktop')) || 1);
     const r = on.getBoundingClientRect();
     log(`points eq-on ${Math.round((r.x + r.width / 2) * k)},${Math.round((r.y + r.height / 2) * k)} eq ${eq ? 'on' : 'off'}`);
+    // The stand-in stays until its frames are drawn: on a busy machine the
+    // player's cycle would otherwise move on before its first one.
+    if (store.getState().milkdrop.cycling) store.dispatch({ type: 'TOGGLE_PRESET_CYCLING' });
     const { presets } = store.getState().milkdrop;
     const index = presets.findIndex((p) => p.name === 'Geiss - Eggs');
     presets[index].preset.comp = HEAVY_COMP;
