@@ -6,7 +6,8 @@
 // programs aside, one per task, draws each once out of sight, and switches
 // the preset in only once both are ready (`preset_change`), the old preset
 // drawing meanwhile, and deletes the programs nothing draws with any more;
-// the drawing canvas and its WebGL context may be made ahead; a resize
+// a preset load overtaken by a newer one while its equations compile is
+// dropped; the drawing canvas and its WebGL context may be made ahead; a resize
 // no longer compiles the output program again; and a resize right after a
 // preset change no longer fails.
 // A text found a number of times other than expected stops the build instead
@@ -159,6 +160,24 @@ const PRESET_CHANGE = [
 `],
 ];
 
+// A preset's equations compile to WebAssembly while the page goes on, so of
+// two loads asked for in a row the older could reach the renderer last and
+// replace the newer one: the player showed a preset other than the one it
+// lists as current. A load now reaches the renderer only while it is still
+// the latest asked for.
+const OVERTAKEN_LOAD = [
+  ['  async loadPreset(presetMap, blendTime = 0) {\n',
+    `  async loadPreset(presetMap, blendTime = 0) {
+    this.presetsAsked = (this.presetsAsked ?? 0) + 1;
+    const asked = this.presetsAsked;
+    const stillAsked = () => asked === this.presetsAsked;
+`],
+  ['      await this.loadWASMPreset(preset, blendTime);', '      await this.loadWASMPreset(preset, blendTime, stillAsked);'],
+  ['  async loadWASMPreset(preset, blendTime) {', '  async loadWASMPreset(preset, blendTime, stillAsked = () => true) {'],
+  ['    this.renderer.loadPreset(preset, blendTime);\n  }\n\n  loadJSPreset(',
+    '    if (stillAsked()) this.renderer.loadPreset(preset, blendTime);\n  }\n\n  loadJSPreset('],
+];
+
 function expect(what, found, expected) {
   if (found !== expected) throw new Error(`butterchurn patch: ${what} is found ${found} times, not ${expected}`);
 }
@@ -189,7 +208,7 @@ export function patch_butterchurn(text, step_module, context_module, compiles = 
   const [redraw, guarded] = REDRAW;
   expect('the redraw at a new size', out.split(redraw).length - 1, 1);
   out = out.replace(redraw, guarded);
-  for (const [from, to] of [OUTPUT_RESIZE, DRAWING_CANVAS, ...PRESET_CHANGE]) {
+  for (const [from, to] of [OUTPUT_RESIZE, DRAWING_CANVAS, ...PRESET_CHANGE, ...OVERTAKEN_LOAD]) {
     expect(`"${from.split('\n', 2).join('\n')}"`, out.split(from).length - 1, 1);
     out = out.replace(from, () => to);
   }

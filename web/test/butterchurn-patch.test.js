@@ -190,6 +190,17 @@ describe('the patched visualizer\'s preset changes', () => {
     vis.render();
   });
 
+  it('takes only the latest of two loads asked for in a row, whichever compiles first', async () => {
+    const { vis, changes } = visualizer();
+    vis.render();
+    const [older, newer] = presets.filter((p) => p.comp.trim() !== '').slice(0, 2);
+    await Promise.all([vis.loadPreset(older, 0), vis.loadPreset(newer, 0)]);
+    assert.equal(changes.length, 1);
+    for (const step of changes[0].steps) step();
+    changes[0].switch_in();
+    assert.equal(vis.renderer.preset.comp, newer.comp);
+  });
+
   it('compiles nothing on a resize', () => {
     const { vis } = visualizer();
     vis.render();
