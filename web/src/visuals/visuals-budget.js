@@ -251,11 +251,15 @@ export function budgeted_butterchurn(butterchurn, {
         budget.drew(start, end);
         // A frame begun before a preset switched in says nothing of the new one.
         if (!drawn || drawn !== preset) return;
+        // While another preset is on its way in, a heavy one is not left for
+        // a third: that would drop the change asked for (the user's pick, the
+        // player's next) and compile yet another.
+        const replaced = loading !== drawn;
         if (page_ms > LONG_CALL_MS) {
           on_note(`a frame held the page for ${page_ms.toFixed(0)} ms`, drawn);
           slow(drawn);
           remember_held(drawn);
-          if (on_heavy(drawn, 'held')) leaving = drawn;
+          if (replaced || on_heavy(drawn, 'held')) leaving = drawn;
         }
         // A preset's shaders are compiled as it loads and as its first frame
         // draws; one whose load held the page that long is slow here.
@@ -280,7 +284,7 @@ export function budgeted_butterchurn(butterchurn, {
               kept_small = drawn;
               on_note(`a picked preset draws slowly here; it stays, drawn at ${Math.round(budget.scale * 100)} % of its size`, drawn);
             }
-          } else if (due && slow_leaves < MAX_SLOW_LEAVES) {
+          } else if (due && !replaced && slow_leaves < MAX_SLOW_LEAVES) {
             slow_leaves += 1;
             on_heavy(drawn, 'slow');
           }
@@ -322,6 +326,11 @@ export function budgeted_butterchurn(butterchurn, {
             failed: (e) => {
               discard();
               on_note(`could not load a preset: ${e}`, next);
+              if (mine !== change) return;
+              // The preset drawing stays; one left for holding the page
+              // still needs another in its place.
+              loading = preset;
+              if (preset && preset === leaving && !on_heavy(preset, 'held')) leaving = null;
             },
             dropped: () => {
               if (mine === change) return false;

@@ -344,6 +344,12 @@ describe('budgeted visualizer', () => {
 // `page_ms` of calls; the fence behind a frame passes once the driver is done.
 function driver_butterchurn(clock, { driver_ms, page_ms = () => 5 }) {
   const made = [];
+  // A preset may ask for `compile_steps` more steps of `step_ms` each, the
+  // last failing when it `fails`.
+  const compile_steps = ({ compile_steps: n = 0, step_ms = 0, fails = false }) => Array.from({ length: n }, (_, i) => () => {
+    clock.t += step_ms;
+    if (fails && i === n - 1) throw new Error('the program does not link');
+  });
   const SIGNALED = 'signaled';
   return {
     made,
@@ -358,11 +364,16 @@ function driver_butterchurn(clock, { driver_ms, page_ms = () => 5 }) {
           if (clock.t < done_at) vis.resize_while_drawing++;
           vis.internalCanvas = { width: w, height: h };
         },
-        loadPreset: (p) => preset_change(vis.renderer, [() => vis.events.push(`step ${p.name} ${clock.t < done_at ? 'while drawing' : ''}`.trim())],
-          () => {
+        loadPreset: (p) => {
+          const steps = [
+            () => vis.events.push(`step ${p.name} ${clock.t < done_at ? 'while drawing' : ''}`.trim()),
+            ...compile_steps(p),
+          ];
+          preset_change(vis.renderer, steps, () => {
             preset = p;
             vis.events.push(`switch ${p.name}`);
-          }),
+          });
+        },
         render() {
           throw new Error('the wrapper draws through the renderer');
         },
@@ -457,6 +468,29 @@ describe('frames drawn aside', () => {
     assert.equal(inner.internalCanvas.width, 200, 'its second frame was drawn at the smallest size');
     assert.ok(longest() <= 5, `the longest call took ${longest()} ms`);
     assert.deepEqual(notes.filter((n) => /held/.test(n)), []);
+  });
+
+  it('does not leave a heavy preset for another while the next one asked for is on its way in', () => {
+    const cases = [
+      ['frames the driver takes seconds to draw', { driver_ms: (p) => (p?.name === 'heavy' ? 3000 : 20) }, 'slow'],
+      ['a frame that holds the page', { driver_ms: () => 20, page_ms: (p) => (p?.name === 'heavy' ? 1500 : 5) }, 'held'],
+    ];
+    for (const [what, driver, why] of cases) {
+      for (const fails of [false, true]) {
+        const { vis, inner, told, run } = setup(driver);
+        vis.loadPreset({ name: 'heavy' }, 0);
+        run(500);
+        vis.loadPreset({ name: 'asked for', compile_steps: 12, step_ms: 1000, fails }, 0);
+        run(12000);
+        assert.deepEqual(told, [], `${what}: not left while the next compiles`);
+        run(30000);
+        if (fails) assert.deepEqual(told, [['heavy', why]], `${what}: left once the change failed`);
+        else {
+          assert.ok(inner.events.includes('switch asked for'), `${what}: the preset asked for switches in`);
+          assert.deepEqual(told, [], what);
+        }
+      }
+    }
   });
 
   it('changes the preset and the size only between frames', () => {
