@@ -117,6 +117,8 @@ export function budgeted_butterchurn(butterchurn, {
       let preset = null;
       // The latest preset asked for; it becomes `preset` once switched in.
       let loading = null;
+      // The preset whose programs are being compiled to switch in.
+      let coming = null;
       // A preset being left for holding the page: its frames are not drawn.
       let leaving = null;
       let shown_anew = false;
@@ -219,6 +221,11 @@ export function budgeted_butterchurn(butterchurn, {
           const t = now();
           const out = inner_load(next, blend_time);
           if (!changes_in_steps) switched_in(next, now() - t);
+          // A preset whose equations do not compile never reaches the renderer.
+          out?.catch?.((e) => {
+            on_note(`could not load a preset: ${e}`, next);
+            if (loading === next) latest_lost();
+          });
           return out;
         },
         render(...args) {
@@ -293,6 +300,14 @@ export function budgeted_butterchurn(butterchurn, {
         }
       };
 
+      // The latest preset asked for will not switch in: the one on its way,
+      // else the one drawing, stays; one left for holding the page still
+      // needs another in its place.
+      const latest_lost = () => {
+        loading = coming ?? preset;
+        if (loading === preset && preset && preset === leaving && !on_heavy(preset, 'held')) leaving = null;
+      };
+
       // `next` draws from now on; setting it up held the page for `hold_ms`
       // at most.
       const switched_in = (next, hold_ms) => {
@@ -317,8 +332,10 @@ export function budgeted_butterchurn(butterchurn, {
         run_preset_changes_with(inner.renderer, (change_steps, switch_in, discard) => {
           const mine = ++change;
           const next = loading;
+          coming = next;
           run_steps(change_steps, {
             done: (longest_ms) => {
+              coming = null;
               const t = now();
               switch_in();
               switched_in(next, Math.max(longest_ms, now() - t));
@@ -326,11 +343,8 @@ export function budgeted_butterchurn(butterchurn, {
             failed: (e) => {
               discard();
               on_note(`could not load a preset: ${e}`, next);
-              if (mine !== change) return;
-              // The preset drawing stays; one left for holding the page
-              // still needs another in its place.
-              loading = preset;
-              if (preset && preset === leaving && !on_heavy(preset, 'held')) leaving = null;
+              if (mine === change) coming = null;
+              if (loading === next) latest_lost();
             },
             dropped: () => {
               if (mine === change) return false;

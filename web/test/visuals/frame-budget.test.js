@@ -365,6 +365,7 @@ function driver_butterchurn(clock, { driver_ms, page_ms = () => 5 }) {
           vis.internalCanvas = { width: w, height: h };
         },
         loadPreset: (p) => {
+          if (p.equations_fail) return Promise.reject(new Error('the equations do not compile'));
           const steps = [
             () => vis.events.push(`step ${p.name} ${clock.t < done_at ? 'while drawing' : ''}`.trim()),
             ...compile_steps(p),
@@ -470,7 +471,7 @@ describe('frames drawn aside', () => {
     assert.deepEqual(notes.filter((n) => /held/.test(n)), []);
   });
 
-  it('does not leave a heavy preset for another while the next one asked for is on its way in', () => {
+  it('does not leave a heavy preset for another while the next one asked for is on its way in', async () => {
     const cases = [
       ['frames the driver takes seconds to draw', { driver_ms: (p) => (p?.name === 'heavy' ? 3000 : 20) }, 'slow'],
       ['a frame that holds the page', { driver_ms: () => 20, page_ms: (p) => (p?.name === 'heavy' ? 1500 : 5) }, 'held'],
@@ -490,6 +491,13 @@ describe('frames drawn aside', () => {
           assert.deepEqual(told, [], what);
         }
       }
+      // A preset whose equations fail never comes: the heavy one is left as usual.
+      const { vis, told, run } = setup(driver);
+      vis.loadPreset({ name: 'heavy' }, 0);
+      run(500);
+      await assert.rejects(vis.loadPreset({ name: 'does not compile', equations_fail: true }, 0));
+      run(30000);
+      assert.deepEqual(told[0], ['heavy', why], `${what}: left after a load that failed to compile`);
     }
   });
 
