@@ -11,7 +11,9 @@ namespace velmo::tagedit::testing {
 
 // A noisy colour picture of `width` x `height` in the format of `suffix`
 // (".jpg", ".png", ".gif", ".webp"): noise leaves the encoder much to write,
-// so a cut in the middle falls in the picture data.
+// so a cut in the middle falls in the picture data. The noise is the same in
+// every run: damage written over random bytes would now and then happen to
+// read as valid data (a JPEG's fill bytes before a stuffed zero).
 inline std::string encoded_picture(const char* suffix, int width, int height) {
   if (VIPS_INIT("velmo-tests") != 0) ADD_FAILURE() << "libvips did not start";
   VipsImage* noise = nullptr;
@@ -19,7 +21,7 @@ inline std::string encoded_picture(const char* suffix, int width, int height) {
   VipsImage* colour = nullptr;
   void* buffer = nullptr;
   size_t size = 0;
-  const bool made = vips_gaussnoise(&noise, width, height, "mean", 128.0, "sigma", 40.0, nullptr) == 0 &&
+  const bool made = vips_gaussnoise(&noise, width, height, "mean", 128.0, "sigma", 40.0, "seed", 1, nullptr) == 0 &&
                     vips_cast_uchar(noise, &grey, nullptr) == 0 &&
                     vips_colourspace(grey, &colour, VIPS_INTERPRETATION_sRGB, nullptr) == 0 &&
                     vips_image_write_to_buffer(colour, suffix, &buffer, &size, nullptr) == 0;
