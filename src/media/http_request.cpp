@@ -11,8 +11,6 @@ namespace asio = boost::asio;
 
 namespace {
 
-std::string_view as_std(boost::beast::string_view s) { return {s.data(), s.size()}; }
-
 bool same_secret(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   unsigned char diff = 0;

@@ -13,6 +13,9 @@ namespace velmo::media {
 
 using Request = boost::beast::http::request<boost::beast::http::empty_body>;
 
+// A header field's text as the standard library's view of the same bytes.
+inline std::string_view as_std(boost::beast::string_view s) { return {s.data(), s.size()}; }
+
 // "/{token}/{route}{rest}?{query}": the route's name, the rest of the path
 // from its "/" on ("" when none) and the query after the first "?".
 struct RouteCall {

@@ -75,8 +75,6 @@ namespace {
 
 constexpr size_t kChunk = 256 * 1024;
 
-std::string_view as_std(beast::string_view s) { return {s.data(), s.size()}; }
-
 enum class Wait { ready, timed_out, stopped, failed };
 
 // Waits until `fd` is ready for `events`, the server stops, or `timeout_ms`

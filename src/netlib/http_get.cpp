@@ -21,7 +21,6 @@ using asio::ip::tcp;
 namespace {
 
 constexpr size_t kBufferSize = 256 * 1024;
-constexpr std::string_view kNotUtf8 = "stream did not contain valid UTF-8";
 
 std::string error_text(const boost::system::error_code& ec) {
   if (ec.category() == boost::system::system_category() || ec.category() == boost::system::generic_category())

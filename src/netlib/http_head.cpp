@@ -11,8 +11,6 @@ namespace velmo::netlib {
 
 namespace {
 
-constexpr std::string_view kNotUtf8 = "stream did not contain valid UTF-8";
-
 // "Content-Length: 123", the name in any case.
 std::optional<uint64_t> content_length_of(std::string_view line) {
   constexpr std::string_view kName = "content-length:";

@@ -17,6 +17,9 @@ namespace velmo::netlib {
 // together have this limit.
 inline constexpr size_t kHeaderLimit = 64 * 1024;
 
+// The failure of a header line or body that is not valid UTF-8.
+inline constexpr std::string_view kNotUtf8 = "stream did not contain valid UTF-8";
+
 struct HttpHead {
   uint16_t status = 0;
   std::optional<uint64_t> content_length;  // when the header gave one that reads

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <memory>
 
+#include "util/dir_handle.hpp"
 #include "util/file_name.hpp"
 #include "util/file_types.hpp"
 #include "util/folder_id.hpp"
@@ -27,10 +27,6 @@ std::string join(std::string_view folder, std::string_view name) {
   out += name;
   return out;
 }
-
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
 
 struct Entry {
   std::string name;  // as the system gives it: the bytes to open
@@ -99,7 +95,7 @@ class Walk {
       if (left_out_) left_out_->push_back(folder_text);
       return;
     }
-    const std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+    const DirHandle dir = open_dir(folder);
     if (!dir) return;
     struct stat st {};
     if (::fstat(dirfd(dir.get()), &st) != 0 || system_.holds(st)) return;

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <string_view>
 
+#include "util/dir_handle.hpp"
 #include "util/text.hpp"
 
 namespace velmo::ownlib {
@@ -19,11 +19,7 @@ namespace {
 constexpr std::array<std::string_view, 4> kSkippedFolders = {"__macosx", "_duplicates", "system volume information",
                                                              "$recycle.bin"};
 
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-
-bool is_skipped_name(std::string_view name) {
+bool is_unwatched_name(std::string_view name) {
   if (name.starts_with('.')) return true;
   return std::ranges::find(kSkippedFolders, lower_case(name)) != kSkippedFolders.end();
 }
@@ -52,12 +48,12 @@ bool is_folder_now(const std::string& path) {
 
 std::vector<std::string> list_subfolders(const std::string& folder) {
   std::vector<std::string> folders;
-  const std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+  const DirHandle dir = open_dir(folder);
   if (!dir) return folders;
   const std::string prefix = folder.ends_with('/') ? folder : folder + '/';
   while (const dirent* entry = readdir(dir.get())) {
     const std::string_view name = entry->d_name;
-    if (is_skipped_name(name)) continue;
+    if (is_unwatched_name(name)) continue;
     std::string path = prefix + std::string(name);
     if (is_listed_folder(path, entry->d_type)) folders.push_back(std::move(path));
   }

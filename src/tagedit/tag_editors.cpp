@@ -12,15 +12,13 @@
 
 #include <charconv>
 
+#include "tagedit/taglib_text.hpp"
+
 namespace velmo::tagedit {
 
 namespace {
 
 using TagLib::String;
-
-String text(const std::string& s) { return String(s, String::UTF8); }
-std::string utf8(const String& s) { return s.to8Bit(true); }
-TagLib::ByteVector byte_vector(const std::string& s) { return TagLib::ByteVector(s.data(), unsigned(s.size())); }
 
 // ID3v2 ---------------------------------------------------------------------------
 

@@ -10,14 +10,12 @@
 #include <string_view>
 #include <utility>
 
+#include "tagedit/taglib_text.hpp"
 #include "util/text.hpp"
 
 namespace velmo::tagedit {
 
 namespace {
-
-std::string utf8(const TagLib::String& s) { return s.to8Bit(true); }
-std::string bytes(const TagLib::ByteVector& v) { return std::string(v.data(), v.size()); }
 
 bool all_digits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });

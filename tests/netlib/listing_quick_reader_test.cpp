@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "listing_row.hpp"
+
 #include "djlib/dump_json.hpp"
 #include "netlib/listing_reader.hpp"
 #include "netlib/song_cache.hpp"
@@ -28,12 +30,9 @@ std::string for_general_reader(std::string listing) {
   return listing;
 }
 
-constexpr std::string_view kRow =
-    R"({"p":"S:\\a.mp3","t":"A","a":"","al":"","g":"","b":120.5,"k":"8A","d":3.25,"ad":5,"h":false,"f":"x","y":1999})";
-
 TEST(ListingQuickReader, ReadsWhatItTakesAsTheGeneralReaderDoes) {
   const std::string texts[] = {
-      std::string(R"({"found":true,"db":"d","root":"r","otf":"o","error":"","tracks":[)") + std::string(kRow) + "]}",
+      std::string(R"({"found":true,"db":"d","root":"r","otf":"o","error":"","tracks":[)") + std::string(testing::kListingRow) + "]}",
       // Keys in any order, escaped, with the optional ones and white space between.
       " {\n \"tracks\" : [ { \"y\" : -7 , \"f\":\"\", \"h\":true, \"ad\":-9223372036854775808, \"d\":1e-7, "
       "\"k\":\"\", \"b\":18446744073709551615, \"g\":\"\\u00e9\\ud83c\\udfb5\", \"al\":\"tab\\there\", "
@@ -185,8 +184,8 @@ TEST(ListingQuickReader, JudgesDroppedSongsAsParseDumpDoes) {
   };
   const PathKeepTest keep = [](std::string_view path) { return path.starts_with("keep/"); };
   for (const auto song : dropped) {
-    const std::string text = R"({"found":true,"db":"","root":"","otf":"","error":"","tracks":[)" + std::string(kRow) +
-                             ",\n" + std::string(song) + "," + std::string(kRow) + "]}";
+    const std::string text = R"({"found":true,"db":"","root":"","otf":"","error":"","tracks":[)" + std::string(testing::kListingRow) +
+                             ",\n" + std::string(song) + "," + std::string(testing::kListingRow) + "]}";
     const auto whole = parse_dump(text);
     const auto kept = parse_dump_keeping(text, [&keep](std::string_view path) {
       return keep(path) || path == "S:\\a.mp3";

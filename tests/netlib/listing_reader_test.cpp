@@ -10,12 +10,10 @@
 
 #include "djlib/dump_json.hpp"
 #include "netlib/song_cache.hpp"
+#include "listing_row.hpp"
 
 namespace velmo::netlib {
 namespace {
-
-constexpr std::string_view kRow =
-    R"({"p":"S:\\a.mp3","t":"A","a":"","al":"","g":"","b":120.5,"k":"8A","d":3.25,"ad":5,"h":false,"f":"x","y":1999})";
 
 // A listing object with the six required keys, then `more`.
 std::string listing(std::string_view more = "", std::string_view tracks = "[]") {
@@ -56,14 +54,14 @@ TEST(ParseDump, RefusesWhatIsNoListingAndSaysWhereItStopped) {
 }
 
 TEST(ParseDump, ReadsBothFormsWithDefaultsExtrasAndWholeRanges) {
-  const auto plain = parse_dump(listing("", fmt::format("[{}]", kRow)));
+  const auto plain = parse_dump(listing("", fmt::format("[{}]", testing::kListingRow)));
   ASSERT_TRUE(plain) << plain.error();
   const std::string expected = djlib::dump_to_json(*plain);
 
-  const std::string extra = listing(R"(,"more":{"x":[[1,{"y":null}],"z"]})", fmt::format("[{}]", kRow));
+  const std::string extra = listing(R"(,"more":{"x":[[1,{"y":null}],"z"]})", fmt::format("[{}]", testing::kListingRow));
   const std::string reordered = fmt::format(
-      R"({{"tracks":[{}],"error":"","otf":"o","root":"r","db":"d","found":true}})", kRow);
-  for (const auto& text : {extra, reordered, listing("", fmt::format("[{}]", kRow)) + "\n"}) {
+      R"({{"tracks":[{}],"error":"","otf":"o","root":"r","db":"d","found":true}})", testing::kListingRow);
+  for (const auto& text : {extra, reordered, listing("", fmt::format("[{}]", testing::kListingRow)) + "\n"}) {
     const auto read = parse_dump(text);
     ASSERT_TRUE(read) << text << "\n" << read.error();
     EXPECT_EQ(djlib::dump_to_json(*read), expected) << text;
@@ -111,9 +109,9 @@ TEST(ParseRows, TakesExactKeysTypesAndLengths) {
     EXPECT_NE(read.error().find(c.fault), std::string::npos) << c.text << "\n" << read.error();
   }
   // One bad song among good ones fails the list; nothing of it is kept.
-  EXPECT_FALSE(parse_rows(fmt::format(R"([{},{},{{"p":1}}])", kRow, kRow)));
-  const std::string not_lists[] = {"null", "{}", R"("x")", "[,]", fmt::format("[{},]", kRow),
-                                   fmt::format("[{} {}]", kRow, kRow)};
+  EXPECT_FALSE(parse_rows(fmt::format(R"([{},{},{{"p":1}}])", testing::kListingRow, testing::kListingRow)));
+  const std::string not_lists[] = {"null", "{}", R"("x")", "[,]", fmt::format("[{},]", testing::kListingRow),
+                                   fmt::format("[{} {}]", testing::kListingRow, testing::kListingRow)};
   for (const auto& text : not_lists) EXPECT_FALSE(parse_rows(text)) << text;
   ASSERT_TRUE(parse_rows("[]"));
   EXPECT_TRUE(parse_rows("[]")->empty());

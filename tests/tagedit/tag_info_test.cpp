@@ -12,6 +12,7 @@
 #include <map>
 
 #include "pictures.hpp"
+#include "retag.hpp"
 #include "support/fake_server_client.hpp"
 #include "support/make_audio.hpp"
 #include "support/temp_folder.hpp"
@@ -37,14 +38,6 @@ std::string expected(const fs::path& path, TagInfo fields) {
 
 std::string url(const std::string& bytes) {
   return "data:" + std::string(picture_mime_type(bytes)) + ";base64," + base64(bytes);
-}
-
-// Rewrites an mp3's tags with the tag library: `fill` sets what the kinds in
-// `kinds` hold; every other tag is stripped.
-void retag_mp3(const fs::path& path, int kinds, const std::function<void(TagLib::MPEG::File&)>& fill) {
-  TagLib::MPEG::File file(path.c_str());
-  fill(file);
-  ASSERT_TRUE(file.save(kinds, TagLib::File::StripOthers, TagLib::ID3v2::v4, TagLib::File::DoNotDuplicate));
 }
 
 void ape_items(TagLib::MPEG::File& f) {

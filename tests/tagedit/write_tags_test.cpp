@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "pictures.hpp"
+#include "retag.hpp"
 #include "support/make_audio.hpp"
 #include "support/temp_folder.hpp"
 #include "tagedit/data_url.hpp"
@@ -59,13 +60,6 @@ std::vector<int> picture_types(const Tag& tag) {
   std::vector<int> types;
   for (const auto& p : tag.pictures) types.push_back(p.type);
   return types;
-}
-
-// Rewrites an mp3's tags with the tag library, keeping only the kinds given.
-void retag_mp3(const fs::path& path, int kinds, const std::function<void(TagLib::MPEG::File&)>& fill) {
-  TagLib::MPEG::File file(path.c_str());
-  fill(file);
-  ASSERT_TRUE(file.save(kinds, TagLib::File::StripOthers, TagLib::ID3v2::v4, TagLib::File::DoNotDuplicate));
 }
 
 void add_apic(TagLib::ID3v2::Tag& tag, int type, const std::string& bytes) {
