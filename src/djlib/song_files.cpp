@@ -12,6 +12,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "util/dir_handle.hpp"
 #include "util/unique_fd.hpp"
 
 namespace velmo::djlib {
@@ -79,9 +80,8 @@ void check_folder(const FolderSongs& songs, const std::vector<records::Row>& row
   const std::string folder_path(songs.folder);
   // Reading a folder takes a permission its files' lookups do not.
   if (songs.rows.size() >= kSongsForReadingFolder)
-    if (DIR* dir = ::opendir(folder_path.c_str())) {
-      read_folder(dir, songs, rows, exists);
-      ::closedir(dir);
+    if (const DirHandle dir = open_dir(folder_path)) {
+      read_folder(dir.get(), songs, rows, exists);
       return;
     }
   const UniqueFd folder(::open(folder_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "util/dir_handle.hpp"
 #include "util/file_name.hpp"
 #include "util/json.hpp"
 #include "util/json_tree.hpp"
@@ -196,7 +197,7 @@ void CacheIndex::refresh(const fs::path& folder) {
   std::map<std::string, std::string> fresh;
   // Read with readdir: the kind of most entries comes with their names, so
   // only links and unknown kinds cost a stat, and no path is parsed.
-  if (const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir); dir) {
+  if (const DirHandle dir = open_dir(folder); dir) {
     while (const dirent* entry = ::readdir(dir.get())) {
       const std::string_view raw = entry->d_name;
       if (raw.ends_with(".part") || !is_regular_entry(::dirfd(dir.get()), *entry)) continue;

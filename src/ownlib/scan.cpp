@@ -16,6 +16,7 @@
 #include "ownlib/library_db.hpp"
 #include "ownlib/track_fields.hpp"
 #include "ownlib/worker_pool.hpp"
+#include "util/dir_handle.hpp"
 
 namespace velmo::ownlib {
 
@@ -57,27 +58,21 @@ using KnownTable = std::unordered_map<std::string, Stamp>;
 // A root that cannot be opened at all (a disk that is not mounted, a share
 // that is down) tells nothing about its songs, so they are kept; an existing
 // root that holds no audio files removes them as usual.
-bool can_open_folder(const std::string& folder) {
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return false;
-  closedir(dir);
-  return true;
-}
+bool can_open_folder(const std::string& folder) { return open_dir(folder) != nullptr; }
 
 // An unmounted disk leaves its mount point behind: a folder with no entry at
 // all, which tells as little about the songs as a root that cannot be opened.
 bool holds_no_entry(const std::string& folder) {
-  DIR* dir = opendir(folder.c_str());
+  const DirHandle dir = open_dir(folder);
   if (!dir) return false;
   bool empty = true;
-  while (const dirent* entry = readdir(dir)) {
+  while (const dirent* entry = readdir(dir.get())) {
     const std::string_view name = entry->d_name;
     if (name != "." && name != "..") {
       empty = false;
       break;
     }
   }
-  closedir(dir);
   return empty;
 }
 

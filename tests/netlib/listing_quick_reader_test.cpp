@@ -32,7 +32,8 @@ std::string for_general_reader(std::string listing) {
 
 TEST(ListingQuickReader, ReadsWhatItTakesAsTheGeneralReaderDoes) {
   const std::string texts[] = {
-      std::string(R"({"found":true,"db":"d","root":"r","otf":"o","error":"","tracks":[)") + std::string(testing::kListingRow) + "]}",
+      std::string(R"({"found":true,"db":"d","root":"r","otf":"o","error":"","tracks":[)") +
+          std::string(testing::kListingRow) + "]}",
       // Keys in any order, escaped, with the optional ones and white space between.
       " {\n \"tracks\" : [ { \"y\" : -7 , \"f\":\"\", \"h\":true, \"ad\":-9223372036854775808, \"d\":1e-7, "
       "\"k\":\"\", \"b\":18446744073709551615, \"g\":\"\\u00e9\\ud83c\\udfb5\", \"al\":\"tab\\there\", "
@@ -184,8 +185,9 @@ TEST(ListingQuickReader, JudgesDroppedSongsAsParseDumpDoes) {
   };
   const PathKeepTest keep = [](std::string_view path) { return path.starts_with("keep/"); };
   for (const auto song : dropped) {
-    const std::string text = R"({"found":true,"db":"","root":"","otf":"","error":"","tracks":[)" + std::string(testing::kListingRow) +
-                             ",\n" + std::string(song) + "," + std::string(testing::kListingRow) + "]}";
+    const std::string text = R"({"found":true,"db":"","root":"","otf":"","error":"","tracks":[)" +
+                             std::string(testing::kListingRow) + ",\n" + std::string(song) + "," +
+                             std::string(testing::kListingRow) + "]}";
     const auto whole = parse_dump(text);
     const auto kept = parse_dump_keeping(text, [&keep](std::string_view path) {
       return keep(path) || path == "S:\\a.mp3";

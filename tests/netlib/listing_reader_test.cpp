@@ -59,8 +59,8 @@ TEST(ParseDump, ReadsBothFormsWithDefaultsExtrasAndWholeRanges) {
   const std::string expected = djlib::dump_to_json(*plain);
 
   const std::string extra = listing(R"(,"more":{"x":[[1,{"y":null}],"z"]})", fmt::format("[{}]", testing::kListingRow));
-  const std::string reordered = fmt::format(
-      R"({{"tracks":[{}],"error":"","otf":"o","root":"r","db":"d","found":true}})", testing::kListingRow);
+  const std::string reordered =
+      fmt::format(R"({{"tracks":[{}],"error":"","otf":"o","root":"r","db":"d","found":true}})", testing::kListingRow);
   for (const auto& text : {extra, reordered, listing("", fmt::format("[{}]", testing::kListingRow)) + "\n"}) {
     const auto read = parse_dump(text);
     ASSERT_TRUE(read) << text << "\n" << read.error();
