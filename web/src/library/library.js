@@ -74,6 +74,7 @@ export class LibraryBrowser {
     this.error_reported = '';
     this.last_input = 0;
     this.loading = false;
+    this.load_again = false;
     // The list's and the tree's scroll places: a hidden panel's elements
     // forget theirs, so the panel keeps them for when it shows again.
     this.places = { list: 0, tree: 0 };
@@ -256,9 +257,16 @@ export class LibraryBrowser {
 
   // ---- loading
 
+  // A load asked for while one runs (another source chosen, a change seen
+  // on disk) follows it once, so the listing shown is never older than the
+  // last ask.
   async load() {
-    if (this.loading) return;
+    if (this.loading) {
+      this.load_again = true;
+      return;
+    }
     this.loading = true;
+    this.load_again = false;
     this.set_status('Loading library...');
     try {
       const source = this.host.lib_source();
@@ -279,6 +287,7 @@ export class LibraryBrowser {
       this.set_status(`Library error: ${e}`);
     } finally {
       this.loading = false;
+      if (this.load_again) this.load();
     }
   }
 

@@ -571,6 +571,30 @@ describe('library browser', () => {
     }
   });
 
+  it('a source chosen while another source\'s listing is still loading is loaded when that one ends', async () => {
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
+    const { backend, view, page } = await open_library({
+      library: async (a) => {
+        if (a.source === 'both') await held;
+        return listing({ tracks: [] });
+      },
+      own_roots: () => [],
+    }, { rows: false });
+    try {
+      const chooser = page.locator('#lib .lf-dlg .lf-source');
+      await chooser.waitFor();
+      await chooser.selectOption('both');
+      await backend.wait_for('library', (a) => a.source === 'both');
+      await chooser.selectOption('dv');
+      release();
+      await backend.wait_for('library', (a) => a.source === 'dv');
+    } finally {
+      release();
+      await view.close();
+    }
+  });
+
   it('a first start without music folders opens MUSIC FOLDERS; a folder added while on Dravik\'s library makes it both', async () => {
     let roots = [];
     const { backend, view, page } = await open_library({
