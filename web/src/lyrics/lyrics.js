@@ -362,11 +362,13 @@ export function LyricsPanel(host) {
   }
 
   return {
+    // True when the panel is now open.
     toggle() {
       const show = box.hidden;
       host.set({ on: show });
       if (show) lyr.forget();
       set_shown(show);
+      return show;
     },
     open: (on = true) => set_shown(on),
   };

@@ -94,6 +94,14 @@ function eject_entries(page) {
   ];
 }
 
+// Mini mode has no room for the lyrics panel: the switch still flips, and
+// the notice says where the panel went.
+function toggle_lyrics(page) {
+  const open = page.lyrics?.toggle();
+  if (open === undefined || !in_mini_mode()) return;
+  show_notice(open ? 'Lyrics on - they show when you go back to the full window (FULL)' : 'Lyrics off');
+}
+
 function info_entries(page) {
   const song = playing_song();
   const heading = song
@@ -102,7 +110,7 @@ function info_entries(page) {
   return [
     heading,
     '-',
-    { label: 'Lyrics', title: 'Show / hide the lyrics of the song playing', act: () => page.lyrics?.toggle() },
+    { label: 'Lyrics', title: 'Show / hide the lyrics of the song playing', act: () => toggle_lyrics(page) },
     needs(song, { label: 'Edit tags & art...', title: 'Title, artist, album, genre, year and cover' }, () => edit_playing_song(page)),
     needs(song, { label: 'Show in file manager', title: "Open the song's folder" },
       (path) => reveal(path).catch((e) => show_status(String(e)))),

@@ -228,13 +228,22 @@ describe('lyrics panel and pop-out', () => {
     }
   });
 
-  it('goes in mini mode, its setting kept, and comes back on leaving it', async () => {
+  it('goes in mini mode, its setting kept, and comes back on leaving it; I > Lyrics there says what it did', async () => {
     const { main, page } = await main_page({ lyr: { on: true }, answers: { set_mini: () => null } });
     try {
       const box = page.locator('vel-lyr');
       await box.waitFor();
       await page.locator('#bar button.mini').click();
       await page.waitForFunction(() => document.body.classList.contains('mini'));
+      assert.equal(await box.isVisible(), false);
+      const lyrics_item = async () => {
+        await page.locator('#webamp #button-i').click();
+        await page.locator('.vel-eject .item', { hasText: /^Lyrics$/ }).click();
+      };
+      await lyrics_item();
+      assert.deepEqual(await notice(page), ['on ok', 'Lyrics off']);
+      await lyrics_item();
+      assert.deepEqual(await notice(page), ['on ok', 'Lyrics on - they show when you go back to the full window (FULL)']);
       assert.equal(await box.isVisible(), false);
       await page.locator('#ministrip button.full').click();
       await box.waitFor();
