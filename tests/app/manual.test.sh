@@ -3,7 +3,9 @@
 # its title and a start-up text set by the main page; HELP > USER MANUAL
 # opens the manual's window with its pictures drawn and its sections in
 # order; an outside link clicked there, in the page or asking for a new
-# window, reaches the desktop's browser while the manual stays where it is.
+# window, reaches the desktop's browser while the manual stays where it is;
+# Ctrl+P there opens the desktop's print dialog, which prints the manual in
+# its print layout, while in the main window it opens none.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
@@ -11,13 +13,19 @@ start_window_manager
 
 mkdir -p "$XDG_DATA_HOME/com.velmo.player"
 printf '{"v":4,"libSource":"dv","size":-1,"layout":%s}' "$QUIET_LAYOUT" >"$XDG_DATA_HOME/com.velmo.player/settings.json"
+# The print dialog offers one printer, Print to File, which writes into a
+# documents folder of the test's own.
+mkdir -p "$XDG_CONFIG_HOME/gtk-3.0" "$DATA_HOME/documents"
+printf '[Settings]\ngtk-print-backends=file\n' >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
+printf 'XDG_DOCUMENTS_DIR="%s"\n' "$DATA_HOME/documents" >"$XDG_CONFIG_HOME/user-dirs.dirs"
+printed="$DATA_HOME/documents/output.pdf"
 
 # Splash: its title and each text it shows. Main page:
 # the centres of HELP and its items. Manual: the pictures drawn, the
 # sections, then the centre of each outside link in turn (the first made a
 # plain link, the second left asking for a new window), and on any key
 # its link to the top, and once that is followed where it is and how often
-# it loaded.
+# it loaded. Main page: Ctrl+P there.
 use_probe <<'JS'
 (() => {
   const vel = window.__vel;
@@ -65,6 +73,9 @@ use_probe <<'JS'
       log(`help ${centre(help.firstChild)}`);
     };
     addEventListener('DOMContentLoaded', watch);
+    addEventListener('keydown', (e) => {
+      if (e.ctrlKey && e.key === 'p') log('main page had Ctrl+P');
+    }, true);
   }
 })();
 JS
@@ -112,6 +123,41 @@ wait_for_log '\[probe\] manual here ' 10
 grep -Eq '\[probe\] manual here vel://localhost/manual/index\.html#top loads 1$' "$(log_file)" ||
   fail "the manual moved: $(grep -E '\[probe\] manual here' "$(log_file)")"
 (($(wc -l <"$DATA_HOME/opened.txt") == 2)) || fail "opened: $(cat "$DATA_HOME/opened.txt")"
+
+echo "-- Ctrl+P prints the manual; the main window prints nothing"
+focus_main_window
+xdotool key ctrl+p
+wait_for_log '\[probe\] main page had Ctrl\+P' 10
+activate_window "$manual" || true
+xdotool key ctrl+p
+wait_for_log '^[0-9:.]+ manual window opened the print dialog$' 10
+wait_for_window "Print" 10
+dialogs="$(xdotool search --onlyvisible --name '^Print$')"
+(($(wc -w <<<"$dialogs") == 1)) || fail "print dialogs: $dialogs"
+(($(grep -c 'opened the print dialog' "$(log_file)") == 1)) ||
+  fail "print dialogs opened: $(grep 'opened the print dialog' "$(log_file)")"
+activate_window "$dialogs" || true
+# Picks the printer, once the dialog lists it, and prints.
+printing="^[0-9:.]+ manual window's print dialog closed: printing\$"
+holds_within 'log_has "$printing" || { xdotool key Down Return; false; }' 10 || fail "the print dialog did not print"
+wait_until '[[ -z "$(xdotool search --onlyvisible --name "^Print$")" ]]' 10 "the print dialog stayed open"
+wait_until '[[ "$(tail -c 6 "$printed" 2>/dev/null)" == *%%EOF* ]]' 60 "the manual was not printed"
+# The colours the printed pages fill with, as #rrggbb: the print layout's
+# dark green headings, and none of the screen's dark page.
+colours="$(python3 - "$printed" <<'PY'
+import re, sys, zlib
+pdf = open(sys.argv[1], 'rb').read()
+for stream in re.findall(rb'stream\r?\n(.*?)\r?\nendstream', pdf, re.S):
+    try:
+        drawing = zlib.decompress(stream)
+    except zlib.error:
+        continue
+    for rgb in re.findall(rb'([0-9.]+) ([0-9.]+) ([0-9.]+) rg', drawing):
+        print('#' + ''.join('%02x' % round(float(c) * 255) for c in rgb))
+PY
+)"
+grep -qx '#185c27' <<<"$colours" || fail "no print-layout headings in the printed manual: $(sort -u <<<"$colours" | tr '\n' ' ')"
+! grep -qx '#0e0c0c' <<<"$colours" || fail "the printed manual has the screen's dark page"
 
 echo "-- the splash showed its title and a start-up text set by the main page"
 set_text='\[probe\] splash title VELMO Media Player st (Loading settings|Loading skins, visuals and your playlist|Starting the player)\.\.\.$'

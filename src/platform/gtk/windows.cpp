@@ -10,10 +10,16 @@
 #include "main/navigation_policy.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/page_menu.hpp"
+#include "platform/gtk/page_print.hpp"
 #include "platform/gtk/page_recovery.hpp"
 #include "platform/gtk/script_dialogs.hpp"
 
 namespace velmo::platform::gtk {
+
+std::string label_of(gpointer object) {
+  auto* label = static_cast<const char*>(g_object_get_data(G_OBJECT(object), kLabelKey));
+  return label ? label : "";
+}
 
 namespace {
 
@@ -25,14 +31,12 @@ constexpr int kOffScreenGap = 64;
 // window to count as on it: enough to see it and take hold of it.
 constexpr int kOnMonitorPx = 48;
 
-std::string label_of(gpointer object) {
-  auto* label = static_cast<const char*>(g_object_get_data(G_OBJECT(object), kLabelKey));
-  return label ? label : "";
-}
-
 // The one window whose outside links reach the desktop's browser: the
 // manual names web sites the reader may want to visit.
 constexpr std::string_view kLinksToDesktopWindow = "manual";
+
+// The one window whose page is made to be printed.
+constexpr std::string_view kPrintableWindow = "manual";
 
 // Set on a view with its page's address, and once that page first arrived.
 constexpr const char* kOwnPageKey = "vel-own-page";
@@ -160,11 +164,7 @@ WebKitWebView* Windows::make_view(const main::WindowConfig& config) {
                    }),
                    nullptr);
   g_signal_connect(view, "decide-policy", G_CALLBACK(refuse_outside_navigation), opener_);
-  // window.print() opens nothing: no page here is made to be printed.
-  g_signal_connect(view, "print", G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation*, gpointer) -> gboolean {
-                     return TRUE;
-                   }),
-                   nullptr);
+  refuse_script_printing(view);
   // No page gets a second web view: new-window requests are decided above.
   g_signal_connect(view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
                      return nullptr;
@@ -204,6 +204,7 @@ GtkWindow* Windows::create(const main::WindowConfig& config) {
   entry->resizable = config.resizable;
   entry->edge_band = config.resizable && !config.decorations;
   if (entry->edge_band) install_edge_band(view);
+  if (label == kPrintableWindow) print_on_ctrl_p(window, view);
   windows_[label] = std::move(entry);
   g_object_set_data_full(G_OBJECT(window), kLabelKey, g_strdup(label.c_str()), g_free);
   g_object_set_data_full(G_OBJECT(view), kLabelKey, g_strdup(label.c_str()), g_free);

@@ -33,6 +33,9 @@ inline constexpr const char* kHiddenStartKey = "vel-hidden-start";
 inline constexpr const char* kOffScreenKey = "vel-off-screen";
 inline constexpr const char* kUnannouncedKey = "vel-unannounced";
 
+// The label a window or web view carries; empty when none.
+std::string label_of(gpointer object);
+
 class Windows : public desktop::EventSink, public desktop::WindowHost {
  public:
   Windows(GtkApplication* app, WebKitWebContext* context, main::WebDrawing drawing)
