@@ -146,6 +146,12 @@ export const CHANGES = [
       + 'style:{position:"absolute",top:0,left:0,zIndex:z,transform:',
   },
   {
+    why: 'a skin\'s window shapes (REGION.TXT) are drawn in fractions of the window\'s box (clip_path_units): '
+      + 'in the window\'s pixels the web view took clicks by the unzoomed shape, and a zoomed window\'s lower buttons took none',
+    find: 'l.jsx("clipPath",{id:e,children:A[e].map((A,e)=>l.jsx("polygon",{points:A},e))},e)',
+    put: `l.jsx("clipPath",{id:e,...${HOOK}.clip_path_units(e),children:A[e].map((A,e)=>l.jsx("polygon",{points:A},e))},e)`,
+  },
+  {
     why: 'the main window\'s analyser draws in its own style (bars, scope or none) while the visuals window is open: '
       + 'the player took the open visuals window for a style of its own, which paints nothing there',
     find: 'const e=mk(qf),t=mk(Zf),n=mk(Bf)',

@@ -49,8 +49,9 @@ function browser_env() {
 // The engine the player created, for the visuals and the NO NO button.
 let published = { engine: null, analyser: null };
 
+// The engine's own analyser, which the backdrop and Code Rain read.
 export function current_analyser() {
-  return published.analyser && published.engine?.getAnalyser();
+  return published.analyser && published.engine?.visuals_analyser();
 }
 
 // Builds the audio graph of the engine the player created, when it has none
@@ -81,8 +82,11 @@ export function make_audio_engine(settings, env = browser_env()) {
       this._eq_on = true;
       this._restart_if_stalled = make_stall_watch(env.now);
       this._early = { volume: null, balance: null, preamp: null, bands: new Map(), load: null };
-      // Read once per frame for all who draw from it.
+      // Read once per frame for all who draw from it. The player's windows
+      // get a node of their own: the main window sets its node's size to
+      // suit its bars, and the visuals read theirs at the engine's size.
       this._analyser_view = once_per_frame(late_analyser());
+      this._window_analyser_view = once_per_frame(late_analyser());
       published = { engine: this, analyser: null };
     }
 
@@ -97,6 +101,8 @@ export function make_audio_engine(settings, env = browser_env()) {
       this._analyser = ctx.createAnalyser();
       this._analyser.fftSize = 2048;
       this._analyser.smoothingTimeConstant = 0;
+      this._window_analyser = ctx.createAnalyser();
+      this._window_analyser.smoothingTimeConstant = 0;
       this._volume = ctx.createGain();
       this._mix.connect(this._dry);
       this._eq_through = null;
@@ -119,11 +125,13 @@ export function make_audio_engine(settings, env = browser_env()) {
       this._balance.connect(this._volume);
       this._volume.connect(ctx.destination);
       this._balance.connect(this._analyser);
+      this._balance.connect(this._window_analyser);
 
       this._nono = new NoNo(ctx, this._mix);
 
       published = { engine: this, analyser: this._analyser };
       this._analyser_view.attach(this._analyser);
+      this._window_analyser_view.attach(this._window_analyser);
       levels.set_reapply(() => reapply_levels(this._decks.all, levels, ctx));
 
       this._decks = new Decks(ctx, this._mix, env, {
@@ -377,9 +385,14 @@ export function make_audio_engine(settings, env = browser_env()) {
       this._dry.connect(this._eq_in());
     }
 
-    // Before the graph exists, a stand-in that reads silence and becomes the
-    // analyser once it is built (the player keeps what it was handed first).
+    // The analyser of the player's windows. Before the graph exists, a
+    // stand-in that reads silence and becomes the analyser once it is built
+    // (the player keeps what it was handed first).
     getAnalyser() {
+      return this._window_analyser_view;
+    }
+
+    visuals_analyser() {
       return this._analyser_view;
     }
 

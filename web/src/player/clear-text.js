@@ -9,8 +9,9 @@ const PRODUCT = 'VELMO';
 const SEPARATOR = '  ***  ';
 const SCROLL_PX_PER_S = 24;
 const MIN_LOOP_S = 4;
-// A longer time between two frames of the scroll is a hidden page or a held
-// one, which the text waits out where it stands.
+// A longer time between two frames of the scroll counts as this long: a
+// hidden or held page does not make the text leap, and a page whose frames
+// all come slower (a visualizer drawing in software) still scrolls it.
 const SCROLL_GAP_MS = 250;
 // What the player library's marquee shows when nothing is loaded: its own
 // product name and a version number.
@@ -58,7 +59,7 @@ function make_clock_scroll(clock = page_clock()) {
     fps: rate(30),
     wants: () => run?.isConnected === true && clear_text_on() && !run.closest('.shade'),
     draw(t) {
-      if (last != null && t - last < SCROLL_GAP_MS) played += t - last;
+      if (last != null) played += Math.min(t - last, SCROLL_GAP_MS);
       last = t;
       const step = marquee_step(played, width);
       if (step === shown) return;
@@ -110,19 +111,20 @@ function draw(el, text) {
     clock_scroll.follow(null);
     return;
   }
+  // The loop's length is measured before the run that scrolls it is in the
+  // page: an animation drawn on the graphics card keeps the distance it
+  // started with, which would be none.
   const gap = span('mq-gap', '***');
-  const run = span('mq-run');
-  run.append(first, gap, span('mq-t', text));
-  el.replaceChildren(run);
+  el.append(gap);
   const width = first.offsetWidth + gap.offsetWidth;
   el.style.setProperty('--shift', `-${width}px`);
+  const run = span('mq-run');
   run.style.animationDuration = `${marquee_seconds(width)}s`;
-  if (drawing_in_software()) {
-    run.style.animationName = 'none';
-    clock_scroll.follow(run, width);
-  } else {
-    clock_scroll.follow(null);
-  }
+  const software = drawing_in_software();
+  if (software) run.style.animationName = 'none';
+  run.append(first, gap, span('mq-t', text));
+  el.replaceChildren(run);
+  clock_scroll.follow(software ? run : null, width);
 }
 
 function update_clear_marquee(webamp) {

@@ -8,7 +8,7 @@
 import { current_index, gone_slot, has_left } from '../playlist/playlist.js';
 import { add_files, select_index } from '../playlist/playlist-adding.js';
 import { move_selected, remove_selected, shuffle_rest } from '../playlist/playlist-editing.js';
-import { dialog_open, element_of, is_text_target, playlist_focus } from '../playlist/playlist-focus.js';
+import { dialog_open, element_of, in_dialog, is_text_target, playlist_focus } from '../playlist/playlist-focus.js';
 import { keep_visible } from '../playlist/playlist-view.js';
 import { visuals_on_screen } from '../layout/page-layout.js';
 import { save_playlist_dialog } from '../playlist/saved-playlists.js';
@@ -184,7 +184,14 @@ export function make_key_handler(ctx) {
       }
     }
 
-    if (e.ctrlKey || e.metaKey || e.altKey || typing || dialog_open()) return;
+    if (e.ctrlKey || e.metaKey || e.altKey || typing) return;
+    // While a dialog is open the player takes no key: one typed outside the
+    // dialog (after a click beside it) goes no further, as the dialog keeps
+    // those typed inside it.
+    if (dialog_open()) {
+      if (!in_dialog(target)) e.stopPropagation();
+      return;
+    }
     const name = key_name(e);
     if (name === 's') {
       taken(e);

@@ -33,6 +33,14 @@ export function is_text_target(target) {
   return !!el.closest(`${TEXT_INPUTS}, textarea, select, [role=listbox], [role=grid], [role=tree], [contenteditable=""], [contenteditable="true"]`);
 }
 
+// The page's own dialogs and the library panel's layer (MUSIC FOLDERS, the
+// smart view editor), which covers the panel while one of them is open.
+const OPEN_DIALOGS = '.te-wrap, #lib .lb-modal:not([hidden])';
+
 export function dialog_open() {
-  return !!document.querySelector('.te-wrap');
+  return !!document.querySelector(OPEN_DIALOGS);
+}
+
+export function in_dialog(target) {
+  return !!element_of(target)?.closest(OPEN_DIALOGS);
 }

@@ -1,7 +1,9 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
-import { fade_in_curve, fade_out_curve, make_audio_engine, prepare_level, set_auto_level } from '../../src/audio/audio-engine.js';
+import {
+  current_analyser, fade_in_curve, fade_out_curve, make_audio_engine, prepare_level, set_auto_level,
+} from '../../src/audio/audio-engine.js';
 import { make_level_store } from '../../src/audio/levels.js';
 import { decoded, level_rig } from '../fakes/level-songs.js';
 import { FakeAudio, FakeClock, fake_audio_context_class, memory_storage } from '../fakes/web-audio.js';
@@ -437,6 +439,7 @@ describe('player contract', () => {
     assert.equal(engine.getAnalyser(), analyser, 'readers keep the analyser they were given');
     assert.equal(analyser.fftSize, 1024, 'the stand-in now is the analyser');
     assert.equal(analyser.kind, 'analyser', 'read from the real analyser');
+    assert.equal(current_analyser().fftSize, 2048, 'the visuals read the engine\'s analyser at its own size');
   });
 
   it('a load without autoPlay selects the song and stops; a media error of the current song moves on', async () => {

@@ -1,7 +1,8 @@
 import assert from 'node:assert/strict';
 import { after, describe, it } from 'node:test';
 
-import { close_browser, open_started_page } from './harness.js';
+import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
+import { QUIET_LAYOUT, QUIET_VISUALS, StandInBackEnd, close_browser, open_page, open_started_page } from './harness.js';
 
 after(close_browser);
 
@@ -13,6 +14,21 @@ async function show_message(page, message) {
   }, message);
   await page.waitForFunction((m) => document.querySelector('#main-window vel-marquee .mq-t')?.textContent === m, message);
 }
+
+// Counts the scrolling runs of the marquee that enter the page before their
+// distance (--shift) is set: an animation drawn on the graphics card keeps
+// the distance it started with.
+const RECORD_RUNS = () => {
+  window.__runs_without_distance = 0;
+  for (const name of ['append', 'replaceChildren', 'appendChild']) {
+    const own = Element.prototype[name];
+    Element.prototype[name] = function (...nodes) {
+      const runs = nodes.filter((n) => n instanceof Element && n.classList.contains('mq-run'));
+      if (this.localName === 'vel-marquee' && runs.length && !this.style.getPropertyValue('--shift')) window.__runs_without_distance++;
+      return own.apply(this, nodes);
+    };
+  }
+};
 
 const marquee = (page) => page.locator('#webamp #main-window > vel-marquee').evaluate((el) => ({
   texts: [...el.querySelectorAll('.mq-t')].map((t) => t.textContent),
@@ -50,6 +66,57 @@ describe('clear text', () => {
       assert.deepEqual(view.errors, []);
     } finally {
       await view.close();
+    }
+  });
+
+  it('scrolls a long title after Next, playing, paused or stopped, and after a song ends, in both ways of drawing', async () => {
+    const titles = Array.from({ length: 5 }, (_, i) => `Song number ${i + 1} has a title far too long for the marquee to show whole`);
+    const songs = titles.map((t, i) => ({ p: `/music/${i + 1}.wav`, t }));
+    // With the visuals window closed the page draws in software, and the
+    // title scrolls on the page's frame clock; once a visualizer set up on
+    // a graphics card (the stand-in's), by an animation of the stylesheet.
+    for (const visuals of [false, true]) {
+      const backend = new StandInBackEnd({
+        settings: JSON.stringify({
+          v: 4, libOpen: false, backdrop: 'off', playlist: songs,
+          layout: { ...QUIET_LAYOUT, milkdrop: { ...QUIET_LAYOUT.milkdrop, closed: !visuals } },
+        }),
+        files: Object.fromEntries(songs.map((song) => [song.p, Buffer.alloc(0)])),
+      });
+      const view = await open_page(backend, {
+        init: [FAKE_MEDIA_SCRIPT, `(${RECORD_RUNS})()`], scripts: { '**/visuals-code-*.js': QUIET_VISUALS },
+      });
+      const { page } = view;
+      const player = (act) => page.evaluate(async (a) => (await window.__vel_test_page).webamp[a](), act);
+      const place = () => page.evaluate(() => document.querySelector('#webamp #main-window > vel-marquee .mq-t')?.getBoundingClientRect().x);
+      const scrolls = async (song, what) => {
+        await page.waitForFunction((t) => document.querySelector('#webamp #main-window > vel-marquee .mq-t')?.textContent.includes(t), titles[song - 1]);
+        const from = await place();
+        await page.waitForFunction((x) => {
+          const now = document.querySelector('#webamp #main-window > vel-marquee .mq-t')?.getBoundingClientRect().x;
+          return now != null && Math.abs(now - x) >= 2;
+        }, from, { timeout: 5000 }).catch(() => assert.fail(`the title stands still ${what}`));
+      };
+      try {
+        await backend.wait_for('app_ready', () => true, 30000);
+        await page.evaluate(() => window.__vel_test_page.then(() => true));
+        await player('play');
+        await scrolls(1, 'as the first song plays');
+        let song = 1;
+        for (const [what, act, status] of [['playing', 'play', 'PLAYING'], ['paused', 'pause', 'PAUSED'], ['stopped', 'stop', 'STOPPED']]) {
+          await player(act);
+          await page.waitForFunction((s) => window.__fake_media.engine.status === s, status);
+          await player('nextTrack');
+          await scrolls(++song, `after Next, ${what}`);
+        }
+        await player('play');
+        await page.evaluate(() => window.__fake_media.engine.end());
+        await scrolls(++song, 'after a song ended');
+        assert.deepEqual(await page.evaluate(() => window.__runs_without_distance), 0, 'every scroll entered the page with its distance');
+        assert.deepEqual(view.errors, []);
+      } finally {
+        await view.close();
+      }
     }
   });
 

@@ -595,6 +595,48 @@ describe('library browser', () => {
     }
   });
 
+  it('keys typed while MUSIC FOLDERS is open never reach the player, wherever the click before them went', async () => {
+    const songs = ['/music/one.wav', '/music/two.wav'];
+    const { view, page } = await open_library({ library: () => listing({ tracks: [] }), own_roots: () => [] }, {
+      rows: false,
+      settings: { playlist: songs.map((p, i) => ({ p, t: `Song ${i + 1}` })) },
+      files: Object.fromEntries(songs.map((p) => [p, Buffer.alloc(0)])),
+    });
+    const player = (act) => page.evaluate(async (a) => (await window.__vel_test_page).webamp[a](), act);
+    const heard = () => page.evaluate(async () => {
+      const s = (await window.__vel_test_page).webamp.store.getState();
+      return { calls: window.__fake_media.calls.length, track: s.playlist.currentTrack, repeat: s.media.repeat, shuffle: s.media.shuffle };
+    });
+    const centre = async (locator) => {
+      const box = await locator.boundingBox();
+      return [box.x + box.width / 2, box.y + box.height / 2];
+    };
+    try {
+      const dialog = page.locator('#lib .lf-dlg');
+      await dialog.waitFor();
+      await player('play');
+      await page.waitForFunction(() => window.__fake_media.engine?.status === 'PLAYING');
+      const before = await heard();
+      // The library's search box shows dimmed under the dialog's layer; the
+      // player's main window and the dialog's own buttons stand beside it.
+      const targets = [page.locator('#lib .lb-search'), page.locator('#webamp #main-window #title-bar'), dialog.locator('.lf-title'), dialog.getByText('Rescan')];
+      for (const target of targets) {
+        await page.mouse.click(...await centre(target));
+        await page.keyboard.type('harbour vcxzlnjs');
+        await page.keyboard.press('ArrowRight');
+        assert.deepEqual(await heard(), before, `typed after a click on ${await target.evaluate((el) => el.className || el.id)}`);
+      }
+      assert.equal(await dialog.isVisible(), true);
+      // Closed, the dialog leaves the keys to the player again.
+      await dialog.getByText('Close').click();
+      await page.locator('#webamp #main-window #title-bar').click();
+      await page.keyboard.press('b');
+      await page.waitForFunction((t) => window.__vel_test_page.then((p) => p.webamp.store.getState().playlist.currentTrack !== t), before.track);
+    } finally {
+      await view.close();
+    }
+  });
+
   it('a first start without music folders opens MUSIC FOLDERS; a folder added while on Dravik\'s library makes it both', async () => {
     let roots = [];
     const { backend, view, page } = await open_library({

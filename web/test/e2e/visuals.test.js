@@ -146,6 +146,45 @@ describe('the visuals on the page', () => {
     }
   });
 
+  it('hear the audio engine\'s analyser at its 2048 points: a low tone lifts the backdrop\'s bass, a 1 kHz tone does not', async () => {
+    // The real audio engine, its main window's analyser drawing beside.
+    const songs = { '/music/low.wav': tone_wav(30, { rate: 44100, hz: 80, level: 0.5 }), '/music/high.wav': tone_wav(30, { rate: 44100, hz: 1000, level: 0.5 }) };
+    const backend = new StandInBackEnd({
+      settings: JSON.stringify({ v: 4, libOpen: false, backdrop: 'aurora', layout: LAYOUT(true), playlist: Object.keys(songs).map((p) => ({ p })) }),
+      files: songs,
+    });
+    const view = await open_page(backend, {
+      init: ['window.__vel_test_reach_page = true;'], scripts: { '**/visuals-code-*.js': QUIET_VISUALS },
+    });
+    const { page } = view;
+    const listening = () => page.evaluate(async () => {
+      const p = await window.__vel_test_page;
+      const analyser = p.backdrop.analyser();
+      return { points: analyser?.fftSize, bass: p.backdrop.bass, status: p.webamp.store.getState().media.status };
+    });
+    // The backdrop's bass once it has followed the song playing for a while.
+    const bass_after = async (act) => {
+      await page.evaluate(async (a) => (await window.__vel_test_page).webamp[a](), act);
+      await page.waitForFunction(() => window.__vel_test_page.then((p) => p.webamp.store.getState().media.timeElapsed > 1.5));
+      return (await listening()).bass;
+    };
+    try {
+      await backend.wait_for('app_ready', () => true, 30000);
+      await page.evaluate(() => window.__vel_test_page.then(() => true));
+      assert.equal((await listening()).points, 2048, 'the analyser the backdrop and Code Rain read');
+      const low = await bass_after('play');
+      // The main window's analyser draws while a song plays.
+      await page.locator('#webamp #main-window #visualizer').waitFor();
+      const high = await bass_after('nextTrack');
+      assert.ok(low > 0.4, `an 80 Hz tone lifts the bass to ${low}`);
+      assert.ok(high < 0.1, `a 1 kHz tone leaves the bass at ${high}`);
+      assert.equal((await listening()).points, 2048);
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+
   it('shows no backdrop for a stored scene it does not have, and the BACK choice off', async () => {
     const { view, page } = await visuals_page({ backdrop: 'fire' });
     try {
