@@ -100,5 +100,8 @@ export async function rebuild_skin(bytes, { limits = SKIN_LIMITS, redraw = redra
     const data = e && await unpack(bytes, e);
     if (data) out.push([`${base}.TXT`, rebuild(skin_text(e.name, data, limits), limits)]);
   }
+  // Without its main window's picture (a zip of other zips, of a readme) it
+  // is no skin, and the library would show its own default skin for it.
+  if (!out.some(([name]) => name === 'MAIN.PNG')) refuse('it holds no main window picture (MAIN.BMP), so it is no skin');
   return stored_zip(out);
 }

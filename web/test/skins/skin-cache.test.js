@@ -1,6 +1,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
+import { bmp } from '../../../tools/skin-gen/bmp.mjs';
 import { zip } from '../../../tools/skin-gen/zip.mjs';
 import { SkinAbandoned } from '../../src/skins/skin-failures.js';
 import { is_keepable, make_skin_cache, parse_skin, pictures_before_showing, skin_key } from '../../src/skins/skin-cache.js';
@@ -18,8 +19,13 @@ function memory_storage({ full = false } = {}) {
   };
 }
 
-// A small zip, which passes the vetting every skin file from outside goes through.
-const skin_file = (text) => new Blob([zip([['readme.txt', Buffer.from(text)]])]);
+// A small zip, which passes the vetting every skin file from outside goes
+// through. The page decodes its pictures; here each one decodes as a pixel.
+const skin_file = (text) => new Blob([zip([['MAIN.BMP', bmp(1, 1, Buffer.alloc(3))], ['readme.txt', Buffer.from(text)]])]);
+globalThis.createImageBitmap = async () => ({ width: 1, height: 1, close() {} });
+globalThis.document = {
+  createElement: () => ({ getContext: () => ({ drawImage() {}, getImageData: () => ({ data: new Uint8ClampedArray(4).fill(255) }) }) }),
+};
 const PARSED = { images: { MAIN_WINDOW_BACKGROUND: 'data:image/png;base64,AAAA' }, cursors: { CLOSE: null }, region: {} };
 
 // A cache over the storage whose writes run when `flush` is called, and a
@@ -216,6 +222,7 @@ describe('kept skin parse', () => {
     abandon_skin_loads();
     await assert.rejects(stuck, SkinAbandoned);
     await assert.rejects(held, SkinAbandoned);
+    while (!release) await new Promise((ok) => setTimeout(ok, 0));
     release(PARSED);
     const next = await fetch_skin('http://127.0.0.1:1/t/asset/next.wsz');
     assert.deepEqual(await parse_skin(next.blob(), parse), PARSED);

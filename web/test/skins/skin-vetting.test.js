@@ -97,6 +97,10 @@ describe('skin vetting', () => {
       ['an AVIF', HOSTILE_SKINS.avif(), /MAIN.BMP is in a format skins never use/],
       ['an 8 MB REGION.TXT stored as it is', HOSTILE_SKINS.region(), /its REGION.TXT is 7813 KB/],
       ['a small REGION.TXT of 20,000 triangles', zip([['REGION.TXT', region_text(20000)]]), /REGION.TXT holds 20000 shapes/],
+      // A zip of skins, a readme, a damaged main picture: nothing to show.
+      ['a zip holding only a skin', zip([['Night.wsz', shipped('VELMO.wsz')]]), /holds no main window picture/],
+      ['a zip holding only a readme', zip([['readme.txt', Buffer.from('hi')]]), /holds no main window picture/],
+      ['a damaged main picture', zip([['MAIN.BMP', png_header(275, 116)]]), /holds no main window picture/],
     ];
     for (const [what, bytes, why] of cases) assert.match(await refusal(bytes) ?? 'passed', why, what);
   });
