@@ -228,6 +228,35 @@ describe('kept skin parse', () => {
     assert.deepEqual(await parse_skin(next.blob(), parse), PARSED);
   });
 
+  it('ends the download of a file larger than any skin as soon as its length is known, and reads none of it', async () => {
+    const MB = 1024 * 1024;
+    // A body that counts what is read of it and whether it was cancelled.
+    const download = (length, sent) => {
+      const seen = { read: 0, cancelled: false };
+      let left = sent;
+      const body = new ReadableStream({
+        pull(controller) {
+          const n = Math.min(left, MB);
+          left -= n;
+          seen.read += n;
+          if (n) controller.enqueue(new Uint8Array(n));
+          else controller.close();
+        },
+        cancel() { seen.cancelled = true; },
+      }, { highWaterMark: 0 });
+      const headers = new Headers(length === null ? {} : { 'content-length': String(length) });
+      return { seen, response: { ok: true, statusText: 'OK', headers, body } };
+    };
+    for (const [what, length, sent] of [['a 1 GiB file', 1024 * MB, 1024 * MB], ['17 MB that do not say their length', null, 17 * MB]]) {
+      const { seen, response } = download(length, sent);
+      const { fetch_skin } = make_skin_cache({ storage: () => memory_storage(), page: () => 'vel://localhost/index.html', fetch: async () => response });
+      const answer = await fetch_skin('http://127.0.0.1:1/t/asset/big.wsz');
+      if (length !== null) assert.deepEqual(seen, { read: 0, cancelled: true }, `${what}: ended before the library asks for it`);
+      await assert.rejects(answer.blob(), /the file is larger than 16 MB/, what);
+      assert.ok(seen.cancelled && seen.read <= 17 * MB, `${what}: ${seen.read} bytes read`);
+    }
+  });
+
   it('keys a file by build, length and FNV-1a hash of its bytes', () => {
     assert.equal(skin_key(new Uint8Array([]), 'b'), 'b|0|811c9dc5');
     assert.equal(skin_key(new TextEncoder().encode('a'), 'b'), 'b|1|e40c292c');
