@@ -10,7 +10,7 @@
 
 import { decoded_pictures } from './picture-ready.js';
 import { SKIN_LIMITS } from './skin-vetting.js';
-import { cancel_if_too_large, read_capped, too_large } from './skin-download.js';
+import { cancel_if_too_large, read_capped, said_too_large, too_large } from './skin-download.js';
 import { rebuild_skin } from './skin-rebuild.js';
 import { SkinAbandoned } from './skin-failures.js';
 
@@ -149,11 +149,13 @@ export function make_skin_cache({
       return { ok: true, statusText: 'OK', blob: async () => marker };
     }
     if (key) prepare_parse();
-    const response = await or_abandoned(fetch(url), gone);
     // A file far larger than any skin is not read into the page at all: its
-    // download ends as soon as its length is known, before the library
-    // asks for its bytes (once its parser has loaded).
-    const oversize = cancel_if_too_large(response, file_limit);
+    // size is asked first, and a download ends as soon as its length is
+    // known, before the library asks for its bytes (once its parser has
+    // loaded).
+    const said = !key && await or_abandoned(said_too_large(fetch, url, file_limit), gone);
+    const response = said ? { ok: true, statusText: 'OK' } : await or_abandoned(fetch(url), gone);
+    const oversize = said || cancel_if_too_large(response, file_limit);
     return {
       ok: response.ok,
       statusText: response.statusText,

@@ -30,13 +30,14 @@ const PARSED = { images: { MAIN_WINDOW_BACKGROUND: 'data:image/png;base64,AAAA' 
 
 // A cache over the storage whose writes run when `flush` is called, and a
 // parse that counts its calls.
-// The page's address; its downloads answer `files` by address and are counted.
+// The page's address; its downloads answer `files` by address and are
+// counted (not the questions of their size).
 // `shipped` names the parse made with the pages of a skin address.
 function cache_over(storage, build = 'build-1', files = {}, shipped = {}) {
   const pending = [];
   const calls = { n: 0, fetched: [], prepared: 0 };
-  const fetch = async (url) => {
-    calls.fetched.push(url);
+  const fetch = async (url, options) => {
+    if (options?.method !== 'HEAD') calls.fetched.push(url);
     const text = files[url];
     return {
       ok: text !== undefined, statusText: text === undefined ? 'Not Found' : 'OK',
@@ -249,8 +250,14 @@ describe('kept skin parse', () => {
     };
     for (const [what, length, sent] of [['a 1 GiB file', 1024 * MB, 1024 * MB], ['17 MB that do not say their length', null, 17 * MB]]) {
       const { seen, response } = download(length, sent);
-      const { fetch_skin } = make_skin_cache({ storage: () => memory_storage(), page: () => 'vel://localhost/index.html', fetch: async () => response });
+      const asked = [];
+      const fetch = async (url, options) => {
+        asked.push(options?.method ?? 'GET');
+        return response;
+      };
+      const { fetch_skin } = make_skin_cache({ storage: () => memory_storage(), page: () => 'vel://localhost/index.html', fetch });
       const answer = await fetch_skin('http://127.0.0.1:1/t/asset/big.wsz');
+      assert.deepEqual(asked, length === null ? ['HEAD', 'GET'] : ['HEAD'], `${what}: asked its size, then downloaded`);
       if (length !== null) assert.deepEqual(seen, { read: 0, cancelled: true }, `${what}: ended before the library asks for it`);
       await assert.rejects(answer.blob(), /the file is larger than 16 MB/, what);
       assert.ok(seen.cancelled && seen.read <= 17 * MB, `${what}: ${seen.read} bytes read`);
