@@ -90,7 +90,7 @@ for name in "${names[@]}"; do
   echo "memory after $name: $mb MB"
   ((mb < 1500)) || fail "the program holds $mb MB after refusing $name"
 done
-quoted_bomb="$(regex_quote "Couldn't load the skin Bomb - ${refusals[Bomb]}. The skin stays as it was.")"
+quoted_bomb="$(regex_quote "Couldn't load the skin Bomb - ${refusals[Bomb]}. VELMO started with its own skin.")"
 wait_for_log 'main page: script alert answered without showing it: a raw alert' 10
 wait_for_log '\[probe\] after the alert' 10
 log_has '\[probe\] failed' && fail "the probe failed"
@@ -116,19 +116,9 @@ wait_for_log '\[probe\] colour rgb\(224, 97, 0\)' 30
 kill_velmo
 
 # A bomb stored as the skin by an older version: the player appears on the
-# base skin, says why, and forgets the choice.
-use_probe <<'JS'
-(() => {
-  if (!probeOnMainPage) return;
-  const check = () => {
-    const notice = document.getElementById('vel-notice')?.textContent ?? '';
-    const list = document.querySelector('#webamp #playlist-window');
-    if (!list || !notice) return setTimeout(check, 100);
-    probeLog(`colour ${getComputedStyle(list).color} | ${notice}`);
-  };
-  addEventListener('load', check);
-})();
-JS
+# base skin, says why and that it started with its own skin, and forgets
+# the choice.
+use_probe "$(cat "$(dirname "$0")/probes/start-notice.js")" <<<'probeLogStartNotice();'
 write_settings "$skins/Bomb.wsz"
 rm -f "$(log_file)"
 start_velmo "$velmo"

@@ -54,7 +54,7 @@ import {
   skin_in_player,
   skin_label,
 } from './skins/skins.js';
-import { forget_missing_skin, load_start_skin } from './skins/skin-start.js';
+import { forget_missing_skin, load_start_skin, settle_start_skin } from './skins/skin-start.js';
 import { add_to_saved_dialog, append_to_saved, row_entry, take_over_list_menu } from './playlist/saved-playlists.js';
 import { refit_after_resize } from './layout/fill-layout.js';
 import { start_layout } from './layout/layout-start.js';
@@ -500,6 +500,7 @@ async function restore_skin_and_window_modes(page, skins) {
   start_clear_marquee(page.webamp);
   await probe_gen_bmp(skin_in_player());
   page.hd_engine = start_hd_engine(page);
+  settle_start_skin();
 
   if (ui_settings.mini === true) {
     set_setting('mini', false);

@@ -13,13 +13,50 @@ const UPSCALE_BATCH = 24;
 const CUT_BATCH = 32;
 const HASH_STEP = 97;
 
-// A selector (no braces) whose whole rule is one data-URL background picture.
-const RULE = /([^{}]+)\{\s*background-image:\s*url\(['"]?(data:image\/[^'")]*)['"]?\)\s*;?\s*\}/g;
+// A rule's body that sets nothing but a data-URL background picture: its
+// URL, or null. Read piece by piece, each once: a body of megabytes (a
+// large cursor's picture) is read in time linear in its length.
+function background_url(body) {
+  const start = body.search(/\S/);
+  if (start < 0 || !body.startsWith('background-image:', start)) return null;
+  let rest = body.slice(start + 'background-image:'.length).trimStart();
+  if (!rest.startsWith('url(')) return null;
+  rest = rest.slice(4);
+  if (rest[0] === '"' || rest[0] === "'") rest = rest.slice(1);
+  if (!rest.startsWith('data:image/')) return null;
+  const end = rest.search(/['")]/);
+  if (end < 0) return null;
+  const url = rest.slice(0, end);
+  rest = rest.slice(end);
+  if (rest[0] === '"' || rest[0] === "'") rest = rest.slice(1);
+  if (rest[0] !== ')') return null;
+  rest = rest.slice(1).trim();
+  if (rest.startsWith(';')) rest = rest.slice(1).trim();
+  return rest === '' ? url : null;
+}
 
 // Every rule of a style text that sets nothing but a data-URL background
-// picture, as { selector, url } in order.
+// picture, as { selector, url } in order: a rule is the text between two
+// braces, "{", the text up to the next brace, and "}". The text is cut at
+// its braces in one pass and each piece read once.
 export function harvest_rules(text) {
-  return [...text.matchAll(RULE)].map((m) => ({ selector: m[1].trim(), url: m[2] }));
+  const rules = [];
+  const braces = /[{}]/g;
+  // Where the text since the last brace starts, and the last "{" with where
+  // its selector starts, while no brace has come after it.
+  let after = 0;
+  let open = null;
+  for (let m = braces.exec(text); m; m = braces.exec(text)) {
+    if (m[0] === '{') {
+      open = { at: m.index, selector: after };
+    } else if (open) {
+      const url = open.at > open.selector ? background_url(text.slice(open.at + 1, m.index)) : null;
+      if (url !== null) rules.push({ selector: text.slice(open.selector, open.at).trim(), url });
+      open = null;
+    }
+    after = m.index + 1;
+  }
+  return rules;
 }
 
 export function is_gen_selector(selector) {

@@ -9,7 +9,8 @@
 // parse is made when the pages are built, so even a first start skips it.
 
 import { decoded_pictures } from './picture-ready.js';
-import { SKIN_LIMITS, SkinRefusal } from './skin-vetting.js';
+import { SKIN_LIMITS } from './skin-vetting.js';
+import { cancel_if_too_large, read_capped, said_too_large, too_large } from './skin-download.js';
 import { rebuild_skin } from './skin-rebuild.js';
 import { SkinAbandoned } from './skin-failures.js';
 
@@ -47,8 +48,6 @@ function write(storage, key, parsed) {
     try { storage.removeItem(KEY); } catch { /* nothing kept either way */ }
   }
 }
-
-const too_large = (limit) => new SkinRefusal(`the file is larger than ${limit / (1024 * 1024)} MB`);
 
 // The page's own skin files are named by a hash of their contents
 // (/assets/NAME-HASH.wsz), so their address alone names the bytes.
@@ -150,15 +149,20 @@ export function make_skin_cache({
       return { ok: true, statusText: 'OK', blob: async () => marker };
     }
     if (key) prepare_parse();
-    const response = await or_abandoned(fetch(url), gone);
+    // A file far larger than any skin is not read into the page at all: its
+    // size is asked first, and a download ends as soon as its length is
+    // known, before the library asks for its bytes (once its parser has
+    // loaded).
+    const said = !key && await or_abandoned(said_too_large(fetch, url, file_limit), gone);
+    const response = said ? { ok: true, statusText: 'OK' } : await or_abandoned(fetch(url), gone);
+    const oversize = said || cancel_if_too_large(response, file_limit);
     return {
       ok: response.ok,
       statusText: response.statusText,
       blob() {
         const reading = (async () => {
-          // A file far larger than any skin is not read into the page at all.
-          if (Number(response.headers?.get('content-length')) > file_limit) throw too_large(file_limit);
-          const blob = await or_abandoned(response.blob(), gone);
+          if (oversize) throw too_large(file_limit);
+          const blob = await or_abandoned(read_capped(response, file_limit), gone);
           if (key) keys.set(blob, key);
           return blob;
         })();

@@ -17,8 +17,11 @@ let last_refused = false;
 // The name of the skin a caller loads and reports itself, while it loads.
 let loading_name = null;
 
-export function refusal_notice(name, reason) {
-  return `Couldn't load ${name === null ? 'that skin' : `the skin ${name}`} - ${reason}. The skin stays as it was.`;
+// At start the player shows our base skin in place of the refused one; a
+// skin chosen later leaves the one on show.
+export function refusal_notice(name, reason, { at_start = false } = {}) {
+  const after = at_start ? 'VELMO started with its own skin.' : 'The skin stays as it was.';
+  return `Couldn't load ${name === null ? 'that skin' : `the skin ${name}`} - ${reason}. ${after}`;
 }
 
 // Called by the library, in place of its dialog, with what went wrong
@@ -36,8 +39,9 @@ export function skin_failed(error, download = false) {
 
 // Has the library load a skin (`load()`) and waits until it is done
 // (`loaded()`); true once it shows, false, with a notice naming it, when the
-// library refused it and kept the skin it had.
-export async function load_skin(name, load, loaded) {
+// library refused it and kept the skin it had (at start, `at_start`: the
+// base skin takes its place).
+export async function load_skin(name, load, loaded, { at_start = false } = {}) {
   const before = failures;
   loading_name = name;
   try {
@@ -47,7 +51,7 @@ export async function load_skin(name, load, loaded) {
     loading_name = null;
   }
   if (failures === before) return true;
-  show_notice(refusal_notice(name, last_reason), 'warn');
+  show_notice(refusal_notice(name, last_reason, { at_start }), 'warn');
   return false;
 }
 

@@ -85,16 +85,23 @@ export async function rebuild_skin(bytes, { limits = SKIN_LIMITS, redraw = redra
     const png = await redraw(data, info);
     if (png) out.push([`${base}.PNG`, png]);
   }
+  let cursor_bytes = 0;
   for (const base of CURSORS) {
     const e = find(files, base, 'CUR');
     const data = e && await unpack(bytes, e);
     const cursor = data?.length ? rebuild_cursor(e.name, data, limits) : null;
-    if (cursor) out.push([`${base}.CUR`, cursor]);
+    if (!cursor) continue;
+    cursor_bytes += cursor.length;
+    if (cursor_bytes > limits.cursor_bytes) refuse('its cursors together are far larger than a skin\'s');
+    out.push([`${base}.CUR`, cursor]);
   }
   for (const [base, rebuild] of TEXTS) {
     const e = find(files, base, 'txt', base === 'PLEDIT');
     const data = e && await unpack(bytes, e);
     if (data) out.push([`${base}.TXT`, rebuild(skin_text(e.name, data, limits), limits)]);
   }
+  // Without its main window's picture (a zip of other zips, of a readme) it
+  // is no skin, and the library would show its own default skin for it.
+  if (!out.some(([name]) => name === 'MAIN.PNG')) refuse('it holds no main window picture (MAIN.BMP), so it is no skin');
   return stored_zip(out);
 }

@@ -1,15 +1,24 @@
 // The skin the player starts with. A stored skin other than the base skin
 // that has not shown 20 s after the page started gives way to the base skin
-// for this start, with a notice naming it; once it has failed to show at two
-// starts in a row it is forgotten. Each start on it is counted before it
-// loads and the count cleared once it shows, so a start that never got as
-// far as the fallback (the page ended, the program was closed) counts too.
+// for this start, with a notice naming it; once it has failed at two starts
+// in a row it is forgotten. Each start on it is counted before it loads, and
+// the count is cleared only once the page has answered normally for a few
+// seconds after the skin showed and the HD engine first read it: a start
+// that never got that far (the page held by the skin, for a while or for
+// good, the program ended) counts too.
 import { abandon_skin_loads } from './skin-cache.js';
 import { load_skin } from './skin-failures.js';
 import { set_setting } from '../settings/settings.js';
 import { show_notice } from '../top-bar/messages.js';
 
 export const START_LIMIT_MS = 20000;
+// The page answers normally when its timer never comes more than a second
+// late; this long in a row after the skin showed, the start went well.
+const ANSWERING_MS = 1000;
+const SETTLED_MS = 3000;
+// A page held this long by the skin's start makes it a failed start, even
+// once the page answers again.
+const HELD_MS = 10000;
 const MISSES_KEY = 'vel.skinMisses';
 const MISSES_TO_FORGET = 2;
 
@@ -44,6 +53,54 @@ export function forget_missing_skin(value, label, { storage = globalThis.localSt
   forget(label);
 }
 
+// The watch over the start of the stored skin that showed, until it settles.
+let shown_start = null;
+
+// Watches the page's timer from the moment the stored skin showed: a turn
+// more than HELD_MS late (the page held, by the skin's pictures, texts or
+// style) makes this a failed start, and its count stays. Once `ready()` is
+// called and the page has since answered normally for SETTLED_MS, the count
+// is cleared. `ready()` answers "settled" or "held".
+function watch_start(storage, value, { tick_ms, now, settled_ms, held_ms }) {
+  let last = now();
+  let answering_since = last;
+  let is_ready = false;
+  let settle;
+  let outcome = null;
+  const end = (result) => {
+    clearInterval(ticking);
+    outcome = result;
+    if (result === 'settled') write_misses(storage, value, 0);
+    settle?.(result);
+  };
+  const ticking = setInterval(() => {
+    if (outcome) return;
+    const at = now();
+    const late = at - last;
+    last = at;
+    if (late > held_ms) return end('held');
+    if (late > ANSWERING_MS) answering_since = at;
+    if (is_ready && at - answering_since >= settled_ms) end('settled');
+  }, tick_ms);
+  return {
+    ready() {
+      if (outcome) return Promise.resolve(outcome);
+      is_ready = true;
+      answering_since = Math.max(answering_since, now());
+      return new Promise((resolve) => { settle = resolve; });
+    },
+  };
+}
+
+// Called once the start-up has put the shown skin to every use (the HD
+// engine reads it). Answers "settled", "held", or null when no stored skin
+// showed at this start.
+export function settle_start_skin() {
+  const start = shown_start;
+  shown_start = null;
+  return start ? start.ready() : Promise.resolve(null);
+}
+
 // Has the player made (`create()`, which starts loading the stored skin
 // `value`, empty for the base skin) and waits until its skin is loaded
 // (`loaded()`). Answers "shown", "refused" (the library refused it, with a
@@ -51,8 +108,9 @@ export function forget_missing_skin(value, label, { storage = globalThis.localSt
 // skin loads in its place, through `load_base()`).
 export async function load_start_skin(value, label, { create, loaded, load_base }, {
   storage = globalThis.localStorage, limit_ms = START_LIMIT_MS, since_start = () => performance.now(),
+  watch = { tick_ms: 200, now: () => performance.now(), settled_ms: SETTLED_MS, held_ms: HELD_MS },
 } = {}) {
-  const loading = load_skin(label, create, loaded).then((shown) => (shown ? 'shown' : 'refused'));
+  const loading = load_skin(label, create, loaded, { at_start: true }).then((shown) => (shown ? 'shown' : 'refused'));
   if (!value) return loading;
   const misses = read_misses(storage, value) + 1;
   write_misses(storage, value, misses);
@@ -62,6 +120,10 @@ export async function load_start_skin(value, label, { create, loaded, load_base 
   });
   const outcome = await Promise.race([loading, late]);
   clearTimeout(timer);
+  if (outcome === 'shown') {
+    shown_start = watch_start(storage, value, watch);
+    return outcome;
+  }
   if (outcome !== 'late') {
     write_misses(storage, value, 0);
     return outcome;

@@ -26,10 +26,14 @@ export const SKIN_LIMITS = Object.freeze({
   // A GIF's frames, a JPEG's scans.
   frames: 1000,
   scans: 100,
-  cursor_side: 256,
-  cursor_images: 16,
+  // A skin's cursors are 32 pixels square, a few of them animated; the
+  // player library writes each into the page's style text once for every
+  // element it serves, as text a third larger than its bytes.
+  cursor_side: 64,
+  cursor_images: 4,
   cursor_frames: 64,
   cursor_steps: 128,
+  cursor_bytes: 256 * 1024,
   text_bytes: 512 * 1024,
   region_polygons: 2000,
   region_points: 40000,

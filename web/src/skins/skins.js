@@ -11,6 +11,7 @@ import { schedule_fill_layout, snap_stack } from '../layout/fill-layout.js';
 import { apply_readable_text } from './skin-colours.js';
 import { last_skin_refused, load_skin } from './skin-failures.js';
 import { ship_parse } from './skin-cache.js';
+import { read_capped, said_too_large, too_large } from './skin-download.js';
 import { SKIN_LIMITS } from './skin-vetting.js';
 import { theme_icon_rules } from './skin-icons.js';
 import { THEME_KEYS, THEMES } from './skin-themes.js';
@@ -119,12 +120,16 @@ export function skin_gen_missing() {
   return gen_missing;
 }
 
+// No skin is larger than the limit: the load refuses it, and the probe
+// reads none of it.
 async function fetch_bytes(url) {
+  if (await said_too_large(fetch, url)) throw too_large(SKIN_LIMITS.file_bytes);
   const response = await fetch(url);
-  if (!response.ok) throw new Error(`HTTP ${response.status}`);
-  // No skin is this large: the load refuses it, and the probe reads none of it.
-  if (Number(response.headers.get('content-length')) > SKIN_LIMITS.file_bytes) throw new Error('too large for a skin');
-  return new Uint8Array(await response.arrayBuffer());
+  if (!response.ok) {
+    response.body?.cancel().catch(() => {});
+    throw new Error(`HTTP ${response.status}`);
+  }
+  return new Uint8Array(await (await read_capped(response)).arrayBuffer());
 }
 
 // Sets (and answers) the flag for a skin value: our skins all have the

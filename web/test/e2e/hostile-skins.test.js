@@ -103,7 +103,8 @@ describe('hostile skin files', () => {
     const { backend, view, page, dialogs } = await open_skins_page(`${FOLDER}/Cut.wsz`);
     try {
       await playlist_colour(page, BASE);
-      await page.waitForFunction(() => /^Couldn't load the skin Cut - it is not a complete zip file/
+      // The base skin shows in its place: the notice says so.
+      await page.waitForFunction(() => /^Couldn't load the skin Cut - it is not a complete zip file\. VELMO started with its own skin\.$/
         .test(document.getElementById('vel-notice')?.textContent ?? ''));
       await backend.wait_for('save_settings', ({ data }) => JSON.parse(data).skin === '', 10000);
       assert.equal(await page.$eval('#bar select.skin', (s) => s.value), '');

@@ -99,23 +99,23 @@ function zip64_redirect() {
   return Buffer.concat([plain.subarray(0, plain_end), other.subarray(0, other_dir_at), other_dir, end64, locator, end]);
 }
 
-// A 32 x 32 cursor: one 32-bit bitmap image with its mask.
-export function small_cursor() {
-  const rows = 32 * 32 * 4 + 4 * 32;
+// A cursor of `side` x `side` pixels: one 32-bit bitmap image with its mask.
+export function small_cursor(side = 32) {
+  const rows = side * side * 4 + 4 * Math.ceil(side / 32) * side;
   const b = Buffer.alloc(6 + 16 + 40 + rows);
   b.writeUInt16LE(2, 2);
   b.writeUInt16LE(1, 4);
-  b.writeUInt8(32, 6);
-  b.writeUInt8(32, 7);
+  b.writeUInt8(side & 0xff, 6);
+  b.writeUInt8(side & 0xff, 7);
   b.writeUInt32LE(40 + rows, 14);
   b.writeUInt32LE(22, 18);
   b.writeUInt32LE(40, 22);
-  b.writeInt32LE(32, 26);
-  b.writeInt32LE(64, 30);
+  b.writeInt32LE(side, 26);
+  b.writeInt32LE(2 * side, 30);
   b.writeUInt16LE(1, 34);
   b.writeUInt16LE(32, 36);
   b.writeUInt32LE(rows, 42);
-  b.fill(0xff, 22 + 40, 22 + 40 + 32 * 32 * 4);
+  b.fill(0xff, 22 + 40, 22 + 40 + side * side * 4);
   return b;
 }
 

@@ -1,6 +1,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
+import { bmp } from '../../../tools/skin-gen/bmp.mjs';
 import { zip } from '../../../tools/skin-gen/zip.mjs';
 import { SkinAbandoned } from '../../src/skins/skin-failures.js';
 import { is_keepable, make_skin_cache, parse_skin, pictures_before_showing, skin_key } from '../../src/skins/skin-cache.js';
@@ -18,19 +19,25 @@ function memory_storage({ full = false } = {}) {
   };
 }
 
-// A small zip, which passes the vetting every skin file from outside goes through.
-const skin_file = (text) => new Blob([zip([['readme.txt', Buffer.from(text)]])]);
+// A small zip, which passes the vetting every skin file from outside goes
+// through. The page decodes its pictures; here each one decodes as a pixel.
+const skin_file = (text) => new Blob([zip([['MAIN.BMP', bmp(1, 1, Buffer.alloc(3))], ['readme.txt', Buffer.from(text)]])]);
+globalThis.createImageBitmap = async () => ({ width: 1, height: 1, close() {} });
+globalThis.document = {
+  createElement: () => ({ getContext: () => ({ drawImage() {}, getImageData: () => ({ data: new Uint8ClampedArray(4).fill(255) }) }) }),
+};
 const PARSED = { images: { MAIN_WINDOW_BACKGROUND: 'data:image/png;base64,AAAA' }, cursors: { CLOSE: null }, region: {} };
 
 // A cache over the storage whose writes run when `flush` is called, and a
 // parse that counts its calls.
-// The page's address; its downloads answer `files` by address and are counted.
+// The page's address; its downloads answer `files` by address and are
+// counted (not the questions of their size).
 // `shipped` names the parse made with the pages of a skin address.
 function cache_over(storage, build = 'build-1', files = {}, shipped = {}) {
   const pending = [];
   const calls = { n: 0, fetched: [], prepared: 0 };
-  const fetch = async (url) => {
-    calls.fetched.push(url);
+  const fetch = async (url, options) => {
+    if (options?.method !== 'HEAD') calls.fetched.push(url);
     const text = files[url];
     return {
       ok: text !== undefined, statusText: text === undefined ? 'Not Found' : 'OK',
@@ -216,9 +223,45 @@ describe('kept skin parse', () => {
     abandon_skin_loads();
     await assert.rejects(stuck, SkinAbandoned);
     await assert.rejects(held, SkinAbandoned);
+    while (!release) await new Promise((ok) => setTimeout(ok, 0));
     release(PARSED);
     const next = await fetch_skin('http://127.0.0.1:1/t/asset/next.wsz');
     assert.deepEqual(await parse_skin(next.blob(), parse), PARSED);
+  });
+
+  it('ends the download of a file larger than any skin as soon as its length is known, and reads none of it', async () => {
+    const MB = 1024 * 1024;
+    // A body that counts what is read of it and whether it was cancelled.
+    const download = (length, sent) => {
+      const seen = { read: 0, cancelled: false };
+      let left = sent;
+      const body = new ReadableStream({
+        pull(controller) {
+          const n = Math.min(left, MB);
+          left -= n;
+          seen.read += n;
+          if (n) controller.enqueue(new Uint8Array(n));
+          else controller.close();
+        },
+        cancel() { seen.cancelled = true; },
+      }, { highWaterMark: 0 });
+      const headers = new Headers(length === null ? {} : { 'content-length': String(length) });
+      return { seen, response: { ok: true, statusText: 'OK', headers, body } };
+    };
+    for (const [what, length, sent] of [['a 1 GiB file', 1024 * MB, 1024 * MB], ['17 MB that do not say their length', null, 17 * MB]]) {
+      const { seen, response } = download(length, sent);
+      const asked = [];
+      const fetch = async (url, options) => {
+        asked.push(options?.method ?? 'GET');
+        return response;
+      };
+      const { fetch_skin } = make_skin_cache({ storage: () => memory_storage(), page: () => 'vel://localhost/index.html', fetch });
+      const answer = await fetch_skin('http://127.0.0.1:1/t/asset/big.wsz');
+      assert.deepEqual(asked, length === null ? ['HEAD', 'GET'] : ['HEAD'], `${what}: asked its size, then downloaded`);
+      if (length !== null) assert.deepEqual(seen, { read: 0, cancelled: true }, `${what}: ended before the library asks for it`);
+      await assert.rejects(answer.blob(), /the file is larger than 16 MB/, what);
+      assert.ok(seen.cancelled && seen.read <= 17 * MB, `${what}: ${seen.read} bytes read`);
+    }
   });
 
   it('keys a file by build, length and FNV-1a hash of its bytes', () => {

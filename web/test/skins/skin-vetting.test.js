@@ -97,6 +97,10 @@ describe('skin vetting', () => {
       ['an AVIF', HOSTILE_SKINS.avif(), /MAIN.BMP is in a format skins never use/],
       ['an 8 MB REGION.TXT stored as it is', HOSTILE_SKINS.region(), /its REGION.TXT is 7813 KB/],
       ['a small REGION.TXT of 20,000 triangles', zip([['REGION.TXT', region_text(20000)]]), /REGION.TXT holds 20000 shapes/],
+      // A zip of skins, a readme, a damaged main picture: nothing to show.
+      ['a zip holding only a skin', zip([['Night.wsz', shipped('VELMO.wsz')]]), /holds no main window picture/],
+      ['a zip holding only a readme', zip([['readme.txt', Buffer.from('hi')]]), /holds no main window picture/],
+      ['a damaged main picture', zip([['MAIN.BMP', png_header(275, 116)]]), /holds no main window picture/],
     ];
     for (const [what, bytes, why] of cases) assert.match(await refusal(bytes) ?? 'passed', why, what);
   });
@@ -156,7 +160,7 @@ describe('skin vetting', () => {
     }
   });
 
-  it('rebuilds cursors within bounds and leaves out those it cannot read', () => {
+  it('rebuilds cursors within bounds and leaves out those it cannot read', async () => {
     const cursor = small_cursor();
     assert.deepEqual(Buffer.from(rebuild_cursor('NORMAL.CUR', cursor)), cursor);
     const animation = rebuild_cursor('NORMAL.CUR', animated_cursor(8, 20));
@@ -166,6 +170,13 @@ describe('skin vetting', () => {
     png_inside.writeUInt32LE(0x474e5089, 22);
     assert.equal(rebuild_cursor('NORMAL.CUR', png_inside), null);
     assert.equal(rebuild_cursor('NORMAL.CUR', cursor.subarray(0, 100)), null);
+    // The player library writes a cursor into the page's style text once for
+    // every element it serves: 128 and 256 px ones are left out, and a
+    // skin's cursors together are bounded.
+    for (const side of [128, 256]) assert.equal(rebuild_cursor('NORMAL.CUR', small_cursor(side)), null, `${side} px`);
+    assert.ok(rebuild_cursor('NORMAL.CUR', small_cursor(64)));
+    const cursors = ['NORMAL', 'CLOSE', 'MIN', 'TITLEBAR', 'PNORMAL'].map((name) => [`${name}.CUR`, animated_cursor(16, 24)]);
+    assert.match(await refusal(zip([['MAIN.BMP', bmp(4, 4, Buffer.alloc(48))], ...cursors])), /cursors together are far larger/);
   });
 
   it('writes texts that the library reads as it read the originals', () => {
