@@ -8,6 +8,7 @@
 #include "diag/diag_log.hpp"
 #include "main/commands.hpp"
 #include "main/navigation_policy.hpp"
+#include "platform/gtk/dropped_addresses.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/page_menu.hpp"
 #include "platform/gtk/page_recovery.hpp"
@@ -160,6 +161,7 @@ WebKitWebView* Windows::make_view(const main::WindowConfig& config) {
                    }),
                    nullptr);
   g_signal_connect(view, "decide-policy", G_CALLBACK(refuse_outside_navigation), opener_);
+  keep_dropped_addresses_local();
   // window.print() opens nothing: no page here is made to be printed.
   g_signal_connect(view, "print", G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation*, gpointer) -> gboolean {
                      return TRUE;
