@@ -5,8 +5,9 @@
 # manual, run nowhere and every page keeps its content; a song file dropped
 # on the playlist still reaches the playlist's own drop handling. (The web
 # view gives the page no file for an address dropped from another program,
-# so no song is added that way, with or without these walls.) Each page's content policy refuses inline
-# script and eval, and allows WebAssembly only to the player's page.
+# so no song is added that way, with or without these walls.) Each page's
+# content policy refuses inline script and eval; the player's page may
+# compile WebAssembly (the web view lets the other pages do so too).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
@@ -40,7 +41,7 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
     log(`over ${at} ${own() ? 'own page' : 'other content'}`);
   }, true);
   // The page's content policy: no inline script, no eval, and WebAssembly
-  // only where the visual presets are compiled.
+  // where the visual presets are compiled.
   addEventListener('load', async () => {
     const inline = document.createElement('script');
     inline.textContent = `window.__vel.invoke('diag_log', { text: '[marker] an inline script ran in ${page}' })`;
@@ -95,23 +96,31 @@ marker_address="javascript:void(window.__vel.invoke('diag_log',{text:'[marker] a
 text_address="javascript:'<h1>replaced</h1>'"
 marker_ran() { log_has '\[marker\]'; }
 
+# Shows the drag source with address $1 and starts a drag from it; a press
+# that comes as the source shows can be lost, so a source whose drag does
+# not begin is closed and shown again. Sets $source to its process.
+begin_drag() {
+  local attempt
+  for attempt in 1 2 3; do
+    /usr/bin/python3 "$(dirname "$0")/fakes/drag_source.py" 20 880 "$1" >"$DATA_HOME/source.txt" 2>&1 &
+    source=$!
+    wait_until 'grep -qs "^ready" "$DATA_HOME/source.txt"' 10 "the drag source did not show"
+    xdotool mousemove 70 930 mousedown 1
+    holds_within 'xdotool mousemove_relative -- 2 2; grep -qs "^begin" "$DATA_HOME/source.txt"' 3 && return 0
+    xdotool mouseup 1
+    kill "$source" 2>/dev/null || true
+    wait_until "! kill -0 $source 2>/dev/null" 10 "the drag source did not end"
+  done
+  fail "no drag began from the drag source"
+}
+
 # Drags address $2 from the drag source onto page point ($3, $4) of page $1,
 # whose window has its corner at screen point ($5, $6), and drops it there
 # once the page has seen the drag over that point.
-creep=1
-# A press on the drag source and a move away, pressed again until the drag
-# begins: a press that comes as the source shows can be lost.
-press_on_drag_source() {
-  grep -qs "^begin" "$DATA_HOME/source.txt" && return 0
-  xdotool mouseup 1 mousemove 70 930 mousedown 1 mousemove 80 940 mousemove 90 950
-  return 1
-}
+creep=1  # which way the pointer creeps next
 drag_onto() {
-  local page="$1" address="$2" x="$3" y="$4" source
-  /usr/bin/python3 "$(dirname "$0")/fakes/drag_source.py" 20 880 "$address" >"$DATA_HOME/source.txt" 2>&1 &
-  source=$!
-  wait_until 'grep -qs "^ready" "$DATA_HOME/source.txt"' 10 "the drag source did not show"
-  holds_within press_on_drag_source 10 || { xdotool mouseup 1; fail "no drag began from the drag source"; }
+  local page="$1" address="$2" x="$3" y="$4"
+  begin_drag "$address"
   xdotool mousemove $(($5 + x)) $(($6 + y))
   # GTK tells the page of the drag at the pointer's next moves: one pixel
   # left and back.
