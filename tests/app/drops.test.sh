@@ -96,22 +96,18 @@ marker_address="javascript:void(window.__vel.invoke('diag_log',{text:'[marker] a
 text_address="javascript:'<h1>replaced</h1>'"
 marker_ran() { log_has '\[marker\]'; }
 
-# Shows the drag source with address $1 and starts a drag from it; a press
-# that comes as the source shows can be lost, so a source whose drag does
-# not begin is closed and shown again. Sets $source to its process.
+# Shows the drag source with address $1 and starts a drag from it. Sets
+# $source to its process.
 begin_drag() {
-  local attempt
-  for attempt in 1 2 3; do
-    /usr/bin/python3 "$(dirname "$0")/fakes/drag_source.py" 20 880 "$1" >"$DATA_HOME/source.txt" 2>&1 &
-    source=$!
-    wait_until 'grep -qs "^ready" "$DATA_HOME/source.txt"' 10 "the drag source did not show"
-    xdotool mousemove 70 930 mousedown 1
-    holds_within 'xdotool mousemove_relative -- 2 2; grep -qs "^begin" "$DATA_HOME/source.txt"' 3 && return 0
-    xdotool mouseup 1
-    kill "$source" 2>/dev/null || true
-    wait_until "! kill -0 $source 2>/dev/null" 10 "the drag source did not end"
-  done
-  fail "no drag began from the drag source"
+  # Emptied here: the new source's own redirection may come after the wait
+  # below has read the last source's lines.
+  : >"$DATA_HOME/source.txt"
+  /usr/bin/python3 "$(dirname "$0")/fakes/drag_source.py" 20 880 "$1" >>"$DATA_HOME/source.txt" 2>&1 &
+  source=$!
+  wait_until 'grep -qs "^ready" "$DATA_HOME/source.txt"' 10 "the drag source did not show"
+  xdotool mousemove 70 930 mousedown 1
+  holds_within 'xdotool mousemove_relative -- 2 2; grep -qs "^begin" "$DATA_HOME/source.txt"' 10 ||
+    { xdotool mouseup 1; fail "no drag began from the drag source"; }
 }
 
 # Drags address $2 from the drag source onto page point ($3, $4) of page $1,

@@ -4,9 +4,7 @@
 // these). A drop the page leaves open is the web view's to handle: it would
 // open a dragged link in place of the page, or run a javascript: address
 // inside it with every command. Listened to in the capture phase, so a
-// handler that stops the event cannot leave the drop open. Every drag is
-// accepted rather than refused: after a refused drag the web view missed the
-// next one.
+// handler that stops the event cannot leave the drop open.
 export function refuse_drops(target = globalThis) {
   const cancel = (e) => e.preventDefault();
   target.addEventListener('dragover', cancel, true);
