@@ -114,8 +114,46 @@ for (const [file, info] of Object.entries(result.metafile.outputs)) {
 // The splash page carries the logo inside itself, so it shows at once.
 const logo_address = 'data:image/png;base64,' + readFileSync(join(here, 'assets', 'icons', 'logo-256.png')).toString('base64');
 
+// Every page's content security policy, the wall behind the pages' own care:
+// script only from the program's own files (no inline script, no javascript:
+// address, no eval), so a link dropped or text shown that gets past them
+// runs nothing. Styles may be inline (the player draws each skin's rules
+// into a style element); pictures, songs and fetches come from the program's
+// files, blobs and data addresses the page made, and the media server on
+// loopback. Only the player's page compiles the visual presets' equations,
+// which become WebAssembly there.
+const MEDIA_SERVER = 'http://127.0.0.1:*';
+const PAGE_POLICY = {
+  'default-src': ["'self'"],
+  'script-src': ["'self'"],
+  'style-src': ["'self'", "'unsafe-inline'"],
+  'img-src': ["'self'", 'data:', 'blob:', MEDIA_SERVER],
+  'media-src': ["'self'", 'blob:', MEDIA_SERVER],
+  'connect-src': ["'self'", 'data:', 'blob:', MEDIA_SERVER],
+  'font-src': ["'self'", 'data:'],
+  'worker-src': ["'self'"],
+  'object-src': ["'none'"],
+  'frame-src': ["'none'"],
+  'base-uri': ["'none'"],
+  'form-action': ["'none'"],
+};
+const COMPILES_PRESETS = new Set(['index.html']);
+
+function content_policy(page) {
+  const policy = structuredClone(PAGE_POLICY);
+  if (COMPILES_PRESETS.has(page)) policy['script-src'].push("'wasm-unsafe-eval'");
+  return Object.entries(policy).map(([name, sources]) => `${name} ${sources.join(' ')}`).join('; ');
+}
+
+// The policy goes right after the character set, before anything it governs.
+function with_content_policy(text, page) {
+  const charset = '<meta charset="UTF-8">';
+  if (text.split(charset).length !== 2) throw new Error(`${page}: no single ${charset} to put the content policy after`);
+  return text.replace(charset, `${charset}\n    <meta http-equiv="Content-Security-Policy" content="${content_policy(page)}">`);
+}
+
 function fill_template(text, page) {
-  return text
+  return with_content_policy(text, page)
     .replaceAll('{{logo.png}}', logo_address)
     .replace(/\{\{(\w+)\.js\}\}/g, (_, n) => need(n, page).js)
     .replace(/\{\{(\w+)\.css\}\}/g, (_, n) => need(n, page).css ?? '')
@@ -136,7 +174,7 @@ function copy_pages(from, to) {
       mkdirSync(dst, { recursive: true });
       copy_pages(src, dst);
     } else if (entry.endsWith('.html')) {
-      writeFileSync(dst, fill_template(readFileSync(src, 'utf8'), relative(here, src)));
+      writeFileSync(dst, fill_template(readFileSync(src, 'utf8'), relative(join(here, 'pages'), src)));
     } else {
       cpSync(src, dst);
     }

@@ -6,6 +6,9 @@
 import './lyrics/lyrics.css';
 import { emit, listen } from './back-end/bridge.js';
 import { LyricsPanel } from './lyrics/lyrics.js';
+import { refuse_drops } from './start/refuse-drops.js';
+
+refuse_drops();
 
 let now = null;
 // The panel follows the main page's hand-overs: they come while a song

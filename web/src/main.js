@@ -8,8 +8,10 @@ import './library/library.css';
 import './lyrics/lyrics.css';
 import { listen } from './back-end/ipc.js';
 import { report_page_problems } from './top-bar/messages.js';
+import { refuse_drops } from './start/refuse-drops.js';
 import { start_page } from './startup.js';
 
+refuse_drops();
 report_page_problems();
 // Browser tests of the page hand in a stand-in media class before any script
 // runs, and reach the started page through the promise left for them; a

@@ -1,6 +1,8 @@
 // The user manual's few behaviours: a figure's picture opens full size in the
 // zoom layer, and the contents column marks the section being read.
 
+import { refuse_drops } from './start/refuse-drops.js';
+
 // A heading this far below the top of the view already counts as being read.
 const READ_AHEAD_PX = 120;
 
@@ -43,5 +45,6 @@ function highlight_contents() {
   mark();
 }
 
+refuse_drops();
 zoom_pictures();
 highlight_contents();

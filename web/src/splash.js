@@ -3,6 +3,9 @@
 // program (no back end) both calls answer an empty text, so the page stays
 // quiet.
 import { invoke } from './back-end/ipc.js';
+import { refuse_drops } from './start/refuse-drops.js';
+
+refuse_drops();
 
 const POLL_MS = 150;
 

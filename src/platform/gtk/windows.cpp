@@ -8,6 +8,7 @@
 #include "diag/diag_log.hpp"
 #include "main/commands.hpp"
 #include "main/navigation_policy.hpp"
+#include "platform/gtk/dropped_addresses.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/page_menu.hpp"
 #include "platform/gtk/page_print.hpp"
@@ -164,6 +165,7 @@ WebKitWebView* Windows::make_view(const main::WindowConfig& config) {
                    }),
                    nullptr);
   g_signal_connect(view, "decide-policy", G_CALLBACK(refuse_outside_navigation), opener_);
+  keep_dropped_addresses_local();
   refuse_script_printing(view);
   // No page gets a second web view: new-window requests are decided above.
   g_signal_connect(view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {

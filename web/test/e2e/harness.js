@@ -261,6 +261,11 @@ export async function open_page(backend, { path = '/index.html', init = [], cloc
   if (clock) await page.clock.install();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e));
+  // What the pages' content policy refuses counts as an error too: a page
+  // that needs a load its policy does not allow is broken in the program.
+  page.on('console', (m) => {
+    if (m.type() === 'error' && m.text().includes('Content Security Policy')) errors.push(new Error(m.text()));
+  });
   backend.pages.add(page);
   await page.goto(origin + path);
   return {

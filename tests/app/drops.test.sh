@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# Addresses dragged from another program onto the windows, as a link on a web
+# page is dragged: a javascript: address that calls a command and one that
+# answers text, dropped on the player's page, the lyrics window and the
+# manual, run nowhere and every page keeps its content; a song file dropped
+# on the playlist still reaches the playlist's own drop handling. (The web
+# view gives the page no file for an address dropped from another program,
+# so no song is added that way, with or without these walls.) Each page's
+# content policy refuses inline script and eval; the player's page may
+# compile WebAssembly (the web view lets the other pages do so too).
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+begin_program_test "$@"
+
+tone_songs "$DATA_HOME/music" 1 Dropped
+song_address="file://$DATA_HOME/music/Dropped%20song.wav"
+mkdir -p "$XDG_DATA_HOME/com.velmo.player"
+printf '{"v":4,"libSource":"dv","size":-1,"layout":%s}' "$QUIET_LAYOUT" >"$XDG_DATA_HOME/com.velmo.player/settings.json"
+
+# Every page: each point a drag passes over, with whether the page still
+# shows its own content, and where it takes a drop. The player's page also:
+# a point of its own away from the player's windows and a point on the
+# playlist, once shown; and it opens the lyrics and the manual.
+use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
+(() => {
+  const path = location.pathname;
+  const page = probeOnMainPage ? 'main' : path === '/lyrics.html' ? 'lyrics' : path.startsWith('/manual/') ? 'manual' : '';
+  if (!page) return;
+  const log = probeLogAs(page);
+  const own = {
+    main: () => !!document.querySelector('#webamp'),
+    lyrics: () => document.body?.childElementCount > 0,
+    manual: () => !!document.querySelector('main h2'),
+  }[page];
+  const seen = new Set();
+  addEventListener('drop', (e) => log(`drop at ${Math.round(e.clientX)},${Math.round(e.clientY)}`), true);
+  addEventListener('dragover', (e) => {
+    const at = `${Math.round(e.clientX)},${Math.round(e.clientY)}`;
+    if (seen.has(at)) return;
+    seen.add(at);
+    log(`over ${at} ${own() ? 'own page' : 'other content'}`);
+  }, true);
+  // The page's content policy: no inline script, no eval, and WebAssembly
+  // where the visual presets are compiled.
+  addEventListener('load', async () => {
+    const inline = document.createElement('script');
+    inline.textContent = `window.__vel.invoke('diag_log', { text: '[marker] an inline script ran in ${page}' })`;
+    document.head.append(inline);
+    let evaluated = 'refused';
+    try { eval('0'); evaluated = 'ran'; } catch {}
+    let wasm = 'refused';
+    try { await WebAssembly.compile(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0])); wasm = 'ran'; } catch {}
+    log(`policy eval ${evaluated} wasm ${wasm}`);
+  });
+  if (page !== 'main') return;
+  const centre = (r) => `${Math.round(r.x + r.width / 2)},${Math.round(r.y + r.height / 2)}`;
+  addEventListener('load', async () => {
+    const list = await probeWaitFor(() => document.querySelector('#webamp #playlist-window .playlist-middle-center'),
+      60000, 'the playlist');
+    let bare = null;
+    for (let x = 600; !bare && x < innerWidth; x += 40) {
+      const at = document.elementFromPoint(x, innerHeight / 2);
+      if (at && !at.closest('#webamp')) bare = `${x},${Math.round(innerHeight / 2)}`;
+    }
+    await window.__vel.invoke('lyrics_popout');
+    await window.__vel.invoke('manual_open');
+    log(`points ${bare} ${centre(list.getBoundingClientRect())}`);
+  });
+})();
+JS
+
+start_velmo "$velmo"
+wait_for_log 'main window shown' 60
+wait_for_log '\[probe:main\] points [0-9]+,[0-9]+ [0-9]+,[0-9]+' 60
+wait_for_window 'Lyrics' 30
+wait_for_window 'VELMO - User Manual' 30
+read -r bare_x bare_y list_x list_y < <(grep -Eo '\[probe:main\] points [0-9,]+ [0-9,]+' "$(log_file)" | tail -1 |
+  sed -E 's/.*points ([0-9]+),([0-9]+) ([0-9]+),([0-9]+)/\1 \2 \3 \4/')
+
+# The three windows side by side (the manual partly off the screen), and the
+# drag source below the player's window.
+window_id() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
+place_window() {
+  local id
+  id="$(window_id "$1")" || true
+  [[ -n "$id" ]] || fail "no window $1"
+  wait_until "xdotool windowmove $id $2 $3 && xdotool getwindowgeometry $id | grep -q 'Position: $2,$3 '" 10 \
+    "the window $1 did not move to $2,$3"
+}
+place_window '^VELMO Media Player$' 0 0
+place_window '^Lyrics$' 1160 0
+place_window '^VELMO - User Manual$' 1160 690
+((bare_x < 1160)) || fail "no point of the player's page left of the lyrics window: $bare_x"
+
+marker_address="javascript:void(window.__vel.invoke('diag_log',{text:'[marker] a dropped address ran in '+location.pathname}))"
+text_address="javascript:'<h1>replaced</h1>'"
+marker_ran() { log_has '\[marker\]'; }
+
+# Shows the drag source with address $1 and starts a drag from it. Sets
+# $source to its process.
+begin_drag() {
+  # Emptied here: the new source's own redirection may come after the wait
+  # below has read the last source's lines.
+  : >"$DATA_HOME/source.txt"
+  /usr/bin/python3 "$(dirname "$0")/fakes/drag_source.py" 20 880 "$1" >>"$DATA_HOME/source.txt" 2>&1 &
+  source=$!
+  wait_until 'grep -qs "^ready" "$DATA_HOME/source.txt"' 10 "the drag source did not show"
+  xdotool mousemove 70 930 mousedown 1
+  holds_within 'xdotool mousemove_relative -- 2 2; grep -qs "^begin" "$DATA_HOME/source.txt"' 10 ||
+    { xdotool mouseup 1; fail "no drag began from the drag source"; }
+}
+
+# Drags address $2 from the drag source onto page point ($3, $4) of page $1,
+# whose window has its corner at screen point ($5, $6), and drops it there
+# once the page has seen the drag over that point.
+creep=1  # which way the pointer creeps next
+drag_onto() {
+  local page="$1" address="$2" x="$3" y="$4"
+  begin_drag "$address"
+  xdotool mousemove $(($5 + x)) $(($6 + y))
+  # GTK tells the page of the drag at the pointer's next moves: one pixel
+  # left and back.
+  holds_within "xdotool mousemove_relative -- \$((creep = -creep)) 0; log_has '\\[probe:$page\\] over ($x|$((x - 1))),$y '" 10 ||
+    { xdotool mouseup 1; fail "the drag of $address did not reach the $page page at $x,$y"; }
+  xdotool mouseup 1
+  wait_until "! kill -0 $source 2>/dev/null" 10 "the drag of $address onto the $page page did not end"
+  ! marker_ran || fail "a dropped javascript: address ran in the $page page"
+}
+
+# After the javascript: addresses, a drag over page $1 at page point ($2, $3)
+# finds the page's own content.
+expect_own_page() {
+  log_has "\\[probe:$1\\] over ($2|$(($2 - 1))),$3 own page" ||
+    fail "the $1 page lost its content to a dropped javascript: address"
+}
+
+echo "-- the player's page"
+drag_onto main "$marker_address" "$bare_x" "$bare_y" 0 0
+drag_onto main "$text_address" $((bare_x + 8)) "$bare_y" 0 0
+drag_onto main "$song_address" "$list_x" "$list_y" 0 0
+expect_own_page main "$list_x" "$list_y"
+wait_for_log "\\[probe:main\\] drop at ($((list_x - 1))|$list_x|$((list_x + 1))),$list_y\$" 10
+
+for page in lyrics manual; do
+  echo "-- the $page window"
+  if [[ "$page" == lyrics ]]; then corner=(1160 0); else corner=(1160 690); fi
+  drag_onto "$page" "$marker_address" 200 150 "${corner[@]}"
+  drag_onto "$page" "$text_address" 208 150 "${corner[@]}"
+  drag_onto "$page" "$marker_address" 216 150 "${corner[@]}"
+  expect_own_page "$page" 216 150
+done
+
+wait_for_log '\[probe:main\] policy eval refused wasm ran' 10
+wait_for_log '\[probe:lyrics\] policy eval refused wasm' 10
+wait_for_log '\[probe:manual\] policy eval refused wasm' 10
+! marker_ran || fail "script ran that the pages' content policy forbids: $(grep -F '[marker]' "$(log_file)")"
+kill_velmo
+echo "PASS"
