@@ -24,6 +24,23 @@ std::string resolve(const std::string& arg, const fs::path& cwd) {
   return (cwd / arg).native();
 }
 
+// One path the user named: an audio file, a folder's audio files (only with
+// `walk_folders`), or the path itself when it is not there.
+void take_named_path(const std::string& path, bool walk_folders, std::vector<std::string>& found) {
+  std::error_code ec;
+  const auto status = fs::status(path, ec);
+  if (status.type() == fs::file_type::not_found) {
+    found.push_back(path);
+    return;
+  }
+  if (ec) return;
+  if (fs::is_directory(status)) {
+    if (walk_folders) ownlib::collect_audio_files(path, found, 0);
+  } else if (fs::is_regular_file(status) && ownlib::is_audio_file(path)) {
+    found.push_back(path);
+  }
+}
+
 }  // namespace
 
 size_t collect_cmdline_files(std::span<const std::string> args, const fs::path& cwd) {
@@ -39,25 +56,22 @@ size_t collect_cmdline_files(std::span<const std::string> args, const fs::path& 
     }
     if (arg.starts_with("--")) continue;
     const std::string path = resolve(arg, cwd);
+    // A lone "-" or an unknown short option that is not there is not a file
+    // the user named; the page names the other missing paths.
     std::error_code ec;
-    const auto status = fs::status(path, ec);
-    if (status.type() == fs::file_type::not_found) {
-      // Passed on so that the page can say which file is not there; a lone
-      // "-" or an unknown short option is not a file the user named.
-      if (!arg.starts_with("-")) found.push_back(path);
-      continue;
-    }
-    if (ec) continue;
-    if (fs::is_directory(status)) {
-      if (queue_mode) ownlib::collect_audio_files(path, found, 0);
-    } else if (fs::is_regular_file(status) && ownlib::is_audio_file(path)) {
-      found.push_back(path);
-    }
+    if (arg.starts_with("-") && !fs::exists(path, ec)) continue;
+    take_named_path(path, queue_mode, found);
   }
   if (found.empty()) return 0;
   std::lock_guard lock(g_pending_mutex);
   g_pending.insert(g_pending.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
   return found.size();
+}
+
+std::vector<std::string> dropped_files(std::span<const std::string> paths) {
+  std::vector<std::string> found;
+  for (const auto& path : paths) take_named_path(path, true, found);
+  return found;
 }
 
 std::vector<std::string> take_enqueued() {

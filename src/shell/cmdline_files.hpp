@@ -1,7 +1,7 @@
 #pragma once
 // Audio files handed to the player on its command line, by its own start and
 // by every later start: they wait in one process-wide pending list until the
-// front end takes them.
+// front end takes them. Files dropped on the player follow the same rules.
 #include <cstddef>
 #include <filesystem>
 #include <span>
@@ -25,6 +25,11 @@ namespace velmo::shell {
 // examined, so two starts' lists never interleave. Answers how many paths
 // were added.
 size_t collect_cmdline_files(std::span<const std::string> args, const std::filesystem::path& cwd = {});
+
+// The files of paths dropped on the player from another program, taken as
+// queue mode takes its arguments: folders walked, other files than audio
+// files dropped, paths that are not there kept for the page to name.
+std::vector<std::string> dropped_files(std::span<const std::string> paths);
 
 // Moves the whole pending list out, oldest first; each path is taken once.
 std::vector<std::string> take_enqueued();

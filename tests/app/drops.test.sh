@@ -2,25 +2,26 @@
 # Addresses dragged from another program onto the windows, as a link on a web
 # page is dragged: a javascript: address that calls a command and one that
 # answers text, dropped on the player's page, the lyrics window and the
-# manual, run nowhere and every page keeps its content; a song file dropped
-# on the playlist still reaches the playlist's own drop handling. (The web
-# view gives the page no file for an address dropped from another program,
-# so no song is added that way, with or without these walls.) Each page's
-# content policy refuses inline script and eval; the player's page may
-# compile WebAssembly (the web view lets the other pages do so too).
+# manual, run nowhere and every page keeps its content; a web address and a
+# javascript: address dropped on the playlist add nothing to it, and a song
+# file dropped there (the web view hides its file from the page, the program
+# hands it over) joins the songs already listed. Each page's content policy
+# refuses inline script and eval; the player's page may compile WebAssembly
+# (the web view lets the other pages do so too).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
 
-tone_songs "$DATA_HOME/music" 1 Dropped
+tone_songs "$DATA_HOME/music" 1 Listed Dropped
 song_address="file://$DATA_HOME/music/Dropped%20song.wav"
 mkdir -p "$XDG_DATA_HOME/com.velmo.player"
 printf '{"v":4,"libSource":"dv","size":-1,"layout":%s}' "$QUIET_LAYOUT" >"$XDG_DATA_HOME/com.velmo.player/settings.json"
 
 # Every page: each point a drag passes over, with whether the page still
-# shows its own content, and where it takes a drop. The player's page also:
+# shows its own content. The player's page also:
 # a point of its own away from the player's windows and a point on the
-# playlist, once shown; and it opens the lyrics and the manual.
+# playlist, once shown; and it opens the lyrics and the manual. The playlist's
+# file names, whenever they change.
 use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
 (() => {
   const path = location.pathname;
@@ -33,7 +34,6 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
     manual: () => !!document.querySelector('main h2'),
   }[page];
   const seen = new Set();
-  addEventListener('drop', (e) => log(`drop at ${Math.round(e.clientX)},${Math.round(e.clientY)}`), true);
   addEventListener('dragover', (e) => {
     const at = `${Math.round(e.clientX)},${Math.round(e.clientY)}`;
     if (seen.has(at)) return;
@@ -53,6 +53,7 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
     log(`policy eval ${evaluated} wasm ${wasm}`);
   });
   if (page !== 'main') return;
+  window.__vel_test_reach_page = true;
   const centre = (r) => `${Math.round(r.x + r.width / 2)},${Math.round(r.y + r.height / 2)}`;
   addEventListener('load', async () => {
     const list = await probeWaitFor(() => document.querySelector('#webamp #playlist-window .playlist-middle-center'),
@@ -62,6 +63,15 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
       const at = document.elementFromPoint(x, innerHeight / 2);
       if (at && !at.closest('#webamp')) bare = `${x},${Math.round(innerHeight / 2)}`;
     }
+    const { webamp } = await probeWaitFor(() => window.__vel_test_page, 60000, 'the page');
+    let shown = null;
+    const follow = () => {
+      const { playlist, tracks } = webamp.store.getState();
+      const names = playlist.trackOrder.map((id) => decodeURIComponent(tracks[id].url).split('/').pop()).join(' ');
+      if (names !== shown) log(`playlist ${(shown = names)}`);
+    };
+    webamp.store.subscribe(follow);
+    follow();
     await window.__vel.invoke('lyrics_popout');
     await window.__vel.invoke('manual_open');
     log(`points ${bare} ${centre(list.getBoundingClientRect())}`);
@@ -69,8 +79,9 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
 })();
 JS
 
-start_velmo "$velmo"
+start_velmo "$velmo" "$DATA_HOME/music/Listed song.wav"
 wait_for_log 'main window shown' 60
+wait_for_log '\[probe:main\] playlist Listed song.wav$' 60
 wait_for_log '\[probe:main\] points [0-9]+,[0-9]+ [0-9]+,[0-9]+' 60
 wait_for_window 'Lyrics' 30
 wait_for_window 'VELMO - User Manual' 30
@@ -137,9 +148,14 @@ expect_own_page() {
 echo "-- the player's page"
 drag_onto main "$marker_address" "$bare_x" "$bare_y" 0 0
 drag_onto main "$text_address" $((bare_x + 8)) "$bare_y" 0 0
-drag_onto main "$song_address" "$list_x" "$list_y" 0 0
-expect_own_page main "$list_x" "$list_y"
-wait_for_log "\\[probe:main\\] drop at ($((list_x - 1))|$list_x|$((list_x + 1))),$list_y\$" 10
+drag_onto main "http://$REFUSED_LOOPBACK/a%20song.wav" "$list_x" "$list_y" 0 0
+drag_onto main "$marker_address" $((list_x + 8)) "$list_y" 0 0
+drag_onto main "$song_address" $((list_x + 16)) "$list_y" 0 0
+expect_own_page main $((list_x + 16)) "$list_y"
+wait_for_log '\[probe:main\] playlist Listed song.wav Dropped song.wav$' 20
+changes="$(grep -Eo '\[probe:main\] playlist .*' "$(log_file)" | grep -Ev 'playlist (Listed song.wav)?$')"
+[[ "$changes" == '[probe:main] playlist Listed song.wav Dropped song.wav' ]] ||
+  fail "the drops changed the playlist otherwise: $changes"
 
 for page in lyrics manual; do
   echo "-- the $page window"

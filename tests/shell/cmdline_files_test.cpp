@@ -70,6 +70,15 @@ TEST_F(CmdlineFiles, EachPathIsTakenOnceInTheOrderOfTheStarts) {
   EXPECT_EQ(take_enqueued(), Paths{});
 }
 
+// Dropped paths: audio files and folders' audio files in their order, other
+// files left out, missing paths kept.
+TEST_F(CmdlineFiles, DroppedPathsAreTakenAsQueueModeTakesThem) {
+  EXPECT_EQ(dropped_files(Paths{p("y.wav"), p("b.txt"), p("F/sub"), p("gone.mp3"), p("x.MP3")}),
+            (Paths{p("y.wav"), p("F/sub/s.ogg"), p("gone.mp3"), p("x.MP3")}));
+  EXPECT_EQ(dropped_files(Paths{}), Paths{});
+  EXPECT_EQ(take_enqueued(), Paths{});  // the command line's list is not touched
+}
+
 // A file whose name is not UTF-8 reaches the page named as far as it can be
 // shown, and marked so that the page refuses it for its name rather than
 // calling it missing.

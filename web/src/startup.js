@@ -68,6 +68,7 @@ import { set_mini_mode, toggle_mini_mode } from './mini/mini-mode.js';
 import { build_mini_strip } from './mini/mini-strip.js';
 import { make_enqueued_poll, make_revision_poll, make_watch_poll, make_woken_poll } from './back-end/polls.js';
 import { take_present_files } from './start/command-line-files.js';
+import { add_dropped_files } from './playlist/dropped-files.js';
 import {
   apply_player_settings,
   collect_player_state,
@@ -578,6 +579,9 @@ async function start_polls(page, listen) {
   // of this start's own command line are taken at once.
   await listen('vel-enqueued', () => { enqueued().catch(() => {}); });
   enqueued().catch(() => {});
+  await listen('vel-files-dropped', (dropped) => {
+    add_dropped_files(webamp, dropped, { exists, warn: (text) => show_notice(text, 'warn') }).catch(() => {});
+  });
   follow_playback(webamp.store, 1000, () => {
     refresh_strip();
     refresh_thumb_marks();

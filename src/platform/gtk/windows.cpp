@@ -9,6 +9,7 @@
 #include "main/commands.hpp"
 #include "main/navigation_policy.hpp"
 #include "platform/gtk/dropped_addresses.hpp"
+#include "platform/gtk/dropped_files.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/page_menu.hpp"
 #include "platform/gtk/page_print.hpp"
@@ -166,6 +167,8 @@ WebKitWebView* Windows::make_view(const main::WindowConfig& config) {
                    nullptr);
   g_signal_connect(view, "decide-policy", G_CALLBACK(refuse_outside_navigation), opener_);
   keep_dropped_addresses_local();
+  // Only the player's page takes songs.
+  if (config.label == main::kMainWindow) send_dropped_files(view, *this);
   refuse_script_printing(view);
   // No page gets a second web view: new-window requests are decided above.
   g_signal_connect(view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
