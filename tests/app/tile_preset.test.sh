@@ -4,9 +4,10 @@
 # renderer gives a tile to one of its threads, which then works for minutes,
 # and anything that waits for the picture waits as long. In the first start's
 # layout, with a song playing, every preset the visuals could draw is such a
-# stand-in (minutes of texture reads in the 32 x 32 pixels at the picture's
-# corner, nothing elsewhere); for 60 s, a click on the equalizer's ON button
-# takes effect within 1 s every time and the main window's time advances.
+# stand-in (minutes of texture reads in the 32 x 32 pixels at the corner of
+# its first pass, nothing elsewhere); for 60 s, a click on the equalizer's ON
+# button takes effect within 1 s every time and the main window's time
+# advances.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
@@ -26,11 +27,12 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js" "$(dirname "$0")/probes/gl-pro
   globalThis.__vel_test_reach_page = true;
   const log = probeLog;
   const MARK = 'tile_stand_in';
-  // The software renderer cuts any one loop at 65535 turns (and a nested
-  // loop runs none), so the cost is a single loop of 60000 turns, each of
-  // 400 texture reads that depend on the one before.
+  // The software renderer cuts any one loop at 65535 turns, so the cost is a
+  // single loop of 60000 turns, each of 400 texture reads that depend on the
+  // one before. It lies in the warp pass, the frame's first: the blur passes
+  // the picture pass asks for queue behind it, as in a real heavy preset.
   const READ = (k) => `      ${MARK} += texture(sampler_main, fract(uv + ${MARK}.xy * 0.001 + float(i) * ${(k * 0.00037).toFixed(5)})).xyz;`;
-  const TILE_COMP = ` shader_body {
+  const TILE_WARP = ` shader_body {
   ret = texture(sampler_main, uv).xyz;
   if (gl_FragCoord.x < 32.0 && gl_FragCoord.y < 32.0) {
     vec3 ${MARK} = vec3(0.0);
@@ -40,6 +42,7 @@ ${Array.from({ length: 400 }, (_, k) => READ(k + 1)).join('\n')}
     ret = fract(${MARK});
   }
  }`;
+  const BLURRED_COMP = ' shader_body { ret = texture(sampler_main, uv).xyz * 0.7 + GetBlur3(uv) * 0.3; }';
   let told = false;
   probeOnMarkedDraw(MARK, () => {
     if (told) return;
@@ -47,7 +50,7 @@ ${Array.from({ length: 400 }, (_, k) => READ(k + 1)).join('\n')}
     log('tile stand-in drawing');
   });
   const stand_in = (preset) => {
-    if (preset && typeof preset === 'object') preset.comp = TILE_COMP;
+    if (preset && typeof preset === 'object') Object.assign(preset, { warp: TILE_WARP, comp: BLURRED_COMP });
     return preset;
   };
   const made_heavy = new WeakSet();
@@ -99,6 +102,7 @@ eval "$(xdotool getwindowgeometry --shell "$main")"
 xdotool mousemove --sync $((X + px)) $((Y + py))
 
 # One click, then its effect within 1 s: the n-th change of the equalizer.
+effects() { grep -c '\[probe\] eq now ' "$(log_file)"; }
 seconds_of() { local m="${1%%:*}" s="${1##*:}"; echo $((10#$m * 60 + 10#$s)); }
 changes=0
 first_time=''
@@ -108,12 +112,15 @@ while ((SECONDS < end)); do
   changes=$((changes + 1))
   clicked=$(date +%s%N)
   xdotool click 1
-  until (($(grep -c '\[probe\] eq now ' "$(log_file)") >= changes)) || (($(date +%s%N) - clicked >= 1000000000)); do
+  until (($(effects) >= changes)) || (($(date +%s%N) - clicked >= 1000000000)); do
     sleep 0.05
   done
   took=$((($(date +%s%N) - clicked) / 1000000))
-  ((took < 1000)) ||
-    fail "click $changes on the equalizer's ON button took no effect within 1 s ($took ms): the player was held ($(grep -E 'held the page|stopped answering' "$(log_file)" | tail -3))"
+  if ((took >= 1000)); then
+    # How long the player was held, for the failure's report.
+    holds_within '(($(effects) >= changes))' 30 || true
+    fail "click $changes on the equalizer's ON button took no effect within 1 s but after $((($(date +%s%N) - clicked) / 1000000)) ms ($(grep -E 'held the page|stopped answering' "$(log_file)" | tail -3))"
+  fi
   echo "click $changes took effect in $took ms"
   shown="$(grep -E '\[probe\] eq now ' "$(log_file)" | sed -n "${changes}p" | sed -E 's/.* at ([0-9?]+:[0-9?]+)$/\1/')"
   [[ "$shown" =~ ^[0-9]+:[0-9]+$ ]] || fail "the time display shows no time at click $changes: $shown"

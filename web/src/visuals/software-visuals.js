@@ -9,7 +9,7 @@
 const WHY = 'Without a graphics card, visual presets draw slowly and can hold the whole player for minutes';
 
 export const CODE_RAIN_NOTICE = `${WHY}, so the visuals show Code Rain. Presets are one choice away: VISUALS > VIS.`;
-export const PRESETS_NOTICE = `${WHY}: if the player stops answering, choose Code Rain in VISUALS > VIS.`;
+export const PRESETS_NOTICE = `${WHY}: Code Rain (VISUALS > VIS) is the safe choice here.`;
 
 // Whether the program draws its pages in software: it tells every page
 // before the page's own scripts run.
