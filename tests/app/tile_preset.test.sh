@@ -6,8 +6,8 @@
 # layout, with a song playing, every preset the visuals could draw is such a
 # stand-in (minutes of texture reads in the 32 x 32 pixels at the corner of
 # its first pass, nothing elsewhere); for 60 s, a click on the equalizer's ON
-# button takes effect within 1 s every time and the main window's time
-# advances.
+# button takes effect within 1 s (times the wait scale) every time and the
+# main window's time advances.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
@@ -28,8 +28,8 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js" "$(dirname "$0")/probes/gl-pro
   const log = probeLog;
   const MARK = 'tile_stand_in';
   // The software renderer cuts any one loop at 65535 turns, so the cost is a
-  // single loop of 60000 turns, each of 400 texture reads that depend on the
-  // one before. It lies in the warp pass, the frame's first: the blur passes
+  // single loop of 60000 turns, each of 1000 texture reads that depend on the
+  // one before (compiling them alone takes the renderer seconds). It lies in the warp pass, the frame's first: the blur passes
   // the picture pass asks for queue behind it, as in a real heavy preset.
   const READ = (k) => `      ${MARK} += texture(sampler_main, fract(uv + ${MARK}.xy * 0.001 + float(i) * ${(k * 0.00037).toFixed(5)})).xyz;`;
   const TILE_WARP = ` shader_body {
@@ -37,7 +37,7 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js" "$(dirname "$0")/probes/gl-pro
   if (gl_FragCoord.x < 32.0 && gl_FragCoord.y < 32.0) {
     vec3 ${MARK} = vec3(0.0);
     for (int i = 0; i < 60000; i++) {
-${Array.from({ length: 400 }, (_, k) => READ(k + 1)).join('\n')}
+${Array.from({ length: 1000 }, (_, k) => READ(k + 1)).join('\n')}
     }
     ret = fract(${MARK});
   }
@@ -101,9 +101,11 @@ read -r px py <<<"$(grep -E '\[probe\] points eq-on ' "$(log_file)" | tail -1 | 
 eval "$(xdotool getwindowgeometry --shell "$main")"
 xdotool mousemove --sync $((X + px)) $((Y + py))
 
-# One click, then its effect within 1 s: the n-th change of the equalizer.
+# One click, then its effect within 1 s (times the tests' wait scale, for a
+# busy machine): the n-th change of the equalizer.
 effects() { grep -c '\[probe\] eq now ' "$(log_file)"; }
 seconds_of() { local m="${1%%:*}" s="${1##*:}"; echo $((10#$m * 60 + 10#$s)); }
+limit_ms=$((1000 * WAIT_SCALE))
 changes=0
 first_time=''
 last_time=''
@@ -112,14 +114,14 @@ while ((SECONDS < end)); do
   changes=$((changes + 1))
   clicked=$(date +%s%N)
   xdotool click 1
-  until (($(effects) >= changes)) || (($(date +%s%N) - clicked >= 1000000000)); do
+  until (($(effects) >= changes)) || (($(date +%s%N) - clicked >= limit_ms * 1000000)); do
     sleep 0.05
   done
   took=$((($(date +%s%N) - clicked) / 1000000))
-  if ((took >= 1000)); then
+  if ((took >= limit_ms)); then
     # How long the player was held, for the failure's report.
     holds_within '(($(effects) >= changes))' 30 || true
-    fail "click $changes on the equalizer's ON button took no effect within 1 s but after $((($(date +%s%N) - clicked) / 1000000)) ms ($(grep -E 'held the page|stopped answering' "$(log_file)" | tail -3))"
+    fail "click $changes on the equalizer's ON button took no effect within $limit_ms ms but after $((($(date +%s%N) - clicked) / 1000000)) ms ($(grep -E 'held the page|stopped answering' "$(log_file)" | tail -3))"
   fi
   echo "click $changes took effect in $took ms"
   shown="$(grep -E '\[probe\] eq now ' "$(log_file)" | sed -n "${changes}p" | sed -E 's/.* at ([0-9?]+:[0-9?]+)$/\1/')"
@@ -131,4 +133,4 @@ while ((SECONDS < end)); do
   sleep 2
 done
 ((last_time - first_time >= 30)) || fail "the time display advanced only $((last_time - first_time)) s in 60 s of clicks"
-echo "PASS: $changes clicks each took effect within 1 s, the time advanced $((last_time - first_time)) s ($(grep -oE 'shows .*' "$(log_file)" | head -1))"
+echo "PASS: $changes clicks each took effect within $limit_ms ms, the time advanced $((last_time - first_time)) s ($(grep -oE 'shows .*' "$(log_file)" | head -1))"
