@@ -19,6 +19,10 @@ using CommandResult = Result<std::string>;
 enum class Kind {
   Immediate,     // runs inside the dispatcher call, on the main thread
   Task,          // runs on the task pool
+  // Runs on the task pool, one call at a time in the order the calls came:
+  // a later settings save is never overwritten by an earlier one that
+  // ends late.
+  OrderedTask,
   // May wait on the network (a music server, the update server): runs on a
   // pool of its own, so that hung peers never hold up the quick tasks.
   BlockingTask,

@@ -35,6 +35,11 @@ class Answers {
     std::unique_lock lock(mutex_);
     ASSERT_TRUE(cv_.wait_for(lock, 10s, [&] { return order_.size() >= n; }));
   }
+  // Waits as wait_for, but at most `limit`, and answers whether they came.
+  bool wait_for_or(size_t n, std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return cv_.wait_for(lock, limit, [&] { return order_.size() >= n; });
+  }
   std::vector<std::string> order() {
     std::lock_guard lock(mutex_);
     return order_;
@@ -70,7 +75,17 @@ CommandResult fast(CommandContext&) { return answer(Json("fast")); }
 CommandResult echo(CommandContext& c) { return answer(Json(c.args.text("text"))); }
 CommandResult boom(CommandContext&) { throw std::runtime_error("library failure"); }
 
+// An ordered call that waits until a later one has answered, for a second
+// at most: in order, the later one never answers first.
+Answers* g_ordered_answers = nullptr;
+CommandResult first_in_order(CommandContext&) {
+  g_ordered_answers->wait_for_or(1, 1s);
+  return answer(Json("first"));
+}
+
 const std::vector<CommandSpec> kTestTable = {
+    {"first_in_order", {}, Kind::OrderedTask, first_in_order},
+    {"then", {{"text", ArgType::Text}}, Kind::OrderedTask, echo},
     {"slow_task", {}, Kind::Task, slow},
     {"hung_network", {}, Kind::BlockingTask, slow},
     {"fast_task", {}, Kind::Task, fast},
@@ -137,6 +152,19 @@ TEST(Dispatcher, ABlockingCallPastTheBoundIsRefusedAtOnce) {
   EXPECT_EQ(*answers.result("again"), "\"slow\"");
 }
 
+// Two settings saves: the later one runs after the earlier one has ended,
+// so an earlier save that ends late never overwrites a later one.
+TEST(Dispatcher, OrderedTasksRunOneAtATimeInCallOrder) {
+  AppServices app;
+  Dispatcher d(app, kTestTable);
+  Answers answers;
+  g_ordered_answers = &answers;
+  ASSERT_TRUE(d.dispatch({"first_in_order", "{}", false, "main"}, answers.responder("first")));
+  ASSERT_TRUE(d.dispatch({"then", R"({"text":"then"})", false, "main"}, answers.responder("then")));
+  answers.wait_for(2);
+  EXPECT_EQ(answers.order(), (std::vector<std::string>{"first", "then"}));
+}
+
 TEST(Dispatcher, RejectionsAndStrayExceptionsAnswerOnce) {
   AppServices app;
   Dispatcher d(app, kTestTable);
@@ -175,6 +203,8 @@ TEST(CommandTable, EachRowRunsWhereItsWorkBelongs) {
       {"picard_open", Kind::Task},
       {"tag_read", Kind::Task},
       {"tag_save", Kind::Task},
+      // A settings save writes and syncs megabytes; saves stay in call order.
+      {"save_settings", Kind::OrderedTask},
       // Every command that may wait on a peer runs apart from the quick
       // tasks; closing and quitting run on the main thread, behind nothing.
       {"check_update", Kind::BlockingTask},
