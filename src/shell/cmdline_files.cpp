@@ -49,7 +49,9 @@ size_t collect_cmdline_files(std::span<const std::string> args, const fs::path& 
     }
     if (ec) continue;
     if (fs::is_directory(status)) {
-      if (queue_mode) ownlib::collect_audio_files(path, found, 0);
+      // The walk's names as the system gives them: one that is not text
+      // reaches the page as such (enqueued_answer), not as a missing file.
+      if (queue_mode) ownlib::collect_audio_paths(path, found);
     } else if (fs::is_regular_file(status) && ownlib::is_audio_file(path)) {
       found.push_back(path);
     }
