@@ -68,6 +68,7 @@ bench: deps $(BUILD)/build.ninja
 	cd web && node build.mjs --out $(abspath $(BUILD))/web
 	for b in bench/web/*.mjs; do VELMO_WEB_OUT=$(abspath $(BUILD))/web node $$b || exit 1; done
 	bench/tags/run $(BUILD)
+	bench/settings-save/run $(BUILD) 30
 
 # Half an hour of playback with a new user's layout: the web process's memory
 # at 5 and at 30 minutes (not part of bench: it takes the half hour).

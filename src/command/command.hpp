@@ -22,6 +22,10 @@ enum class Kind {
   // May wait on the network (a music server, the update server): runs on a
   // pool of its own, so that hung peers never hold up the quick tasks.
   BlockingTask,
+  // Runs on the task pool, one after another in the order called: a write
+  // that may wait on the disk (its flush can take seconds on a busy machine)
+  // and must never be overtaken by an older one.
+  OrderedTask,
 };
 
 struct CommandContext {

@@ -18,6 +18,7 @@ Dispatcher::Dispatcher(AppServices& app, std::span<const CommandSpec> table, uns
     : app_(app),
       table_(table),
       tasks_(task_threads),
+      ordered_(boost::asio::make_strand(tasks_.get_executor())),
       blocking_(blocking_threads),
       blocking_threads_(blocking_threads) {}
 
@@ -56,6 +57,11 @@ bool Dispatcher::dispatch(Call call, Responder respond) {
     case Kind::Immediate: run(*spec, call, respond); return true;
     case Kind::Task:
       boost::asio::post(tasks_, [this, spec, call = std::move(call), respond = std::move(respond)] {
+        run(*spec, call, respond);
+      });
+      return true;
+    case Kind::OrderedTask:
+      boost::asio::post(ordered_, [this, spec, call = std::move(call), respond = std::move(respond)] {
         run(*spec, call, respond);
       });
       return true;

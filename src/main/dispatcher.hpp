@@ -1,7 +1,9 @@
 #pragma once
 // Routes each call of a page to its command: exact name match, arguments taken
 // strictly before the body runs, immediate bodies on the caller's (main)
-// thread, tasks on the task pool, blocking work on the blocking pool.
+// thread, tasks on the task pool (ordered ones one after another there),
+// blocking work on the blocking pool.
+#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <atomic>
 #include <functional>
@@ -46,6 +48,7 @@ class Dispatcher {
   command::AppServices& app_;
   std::span<const command::CommandSpec> table_;
   boost::asio::thread_pool tasks_;
+  boost::asio::strand<boost::asio::thread_pool::executor_type> ordered_;  // on tasks_
   boost::asio::thread_pool blocking_;
   const unsigned blocking_threads_;
   std::atomic<unsigned> blocking_calls_ = 0;  // taken and not yet answered

@@ -40,4 +40,9 @@ WebDrawingChoice choose_web_drawing(std::optional<std::string_view> override_val
                                *renderer, ignored)};
 }
 
+std::string web_drawing_script(WebDrawing drawing) {
+  return fmt::format("Object.defineProperty(window, '__velDrawing', {{ value: '{}' }});",
+                     drawing == WebDrawing::hardware ? "hardware" : "software");
+}
+
 }  // namespace velmo::main

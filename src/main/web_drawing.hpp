@@ -33,4 +33,9 @@ bool is_software_renderer(std::string_view renderer);
 WebDrawingChoice choose_web_drawing(std::optional<std::string_view> override_value,
                                     const std::expected<std::string, std::string>& renderer);
 
+// The script every page runs before its own: `window.__velDrawing` names
+// the drawing ("software" or "hardware"), so the page can keep to what
+// software drawing bears from its first frame on.
+std::string web_drawing_script(WebDrawing drawing);
+
 }  // namespace velmo::main

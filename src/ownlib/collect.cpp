@@ -83,11 +83,16 @@ class SystemFolders {
   std::vector<dev_t> devices_;
 };
 
+// What goes into the list for a file: its path as text, or as the bytes
+// that open it.
+enum class Listed { text, bytes };
+
 // One call's walk: the list, its limit, and the folders being read right now.
 class Walk {
  public:
-  Walk(std::vector<std::string>& list, std::size_t limit, std::vector<std::string>* left_out)
-      : list_(list), limit_(limit), left_out_(left_out) {}
+  Walk(std::vector<std::string>& list, std::size_t limit, std::vector<std::string>* left_out,
+       Listed listed = Listed::text)
+      : list_(list), limit_(limit), left_out_(left_out), listed_(listed) {}
 
   void folder(const std::string& folder, const std::string& folder_text, unsigned depth) {
     if (depth > kCollectDepthLimit) return;
@@ -122,7 +127,7 @@ class Walk {
       if (is_folder(path, e.type)) {
         this->folder(path, e.text, depth + 1);
       } else if (is_audio_file(e.text)) {
-        list_.push_back(e.text);
+        list_.push_back(listed_ == Listed::bytes ? path : e.text);
       }
     }
   }
@@ -130,6 +135,7 @@ class Walk {
   std::vector<std::string>& list_;
   const std::size_t limit_;
   std::vector<std::string>* const left_out_;
+  const Listed listed_;
   const SystemFolders system_;
   std::vector<FolderId> path_;
 };
@@ -158,6 +164,10 @@ void collect_audio_files(const std::string& folder, std::vector<std::string>& li
 void collect_audio_files(const std::string& folder, std::vector<std::string>& list, std::size_t limit,
                          std::vector<std::string>& left_out) {
   Walk(list, limit, &left_out).folder(folder, to_valid_utf8(folder), 0);
+}
+
+void collect_audio_paths(const std::string& folder, std::vector<std::string>& list) {
+  Walk(list, kCollectLimit, nullptr, Listed::bytes).folder(folder, to_valid_utf8(folder), 0);
 }
 
 }  // namespace velmo::ownlib

@@ -36,4 +36,10 @@ void collect_audio_files(const std::string& folder, std::vector<std::string>& li
 void collect_audio_files(const std::string& folder, std::vector<std::string>& list, std::size_t limit,
                          std::vector<std::string>& left_out);
 
+// As collect_audio_files, but each path is the caller's bytes joined with the
+// names as the system gives them, the bytes that open the file: a name that
+// is not valid UTF-8 stays as it is, for a caller that tells the user so
+// rather than hand on a path that names no file. Order and skips are the same.
+void collect_audio_paths(const std::string& folder, std::vector<std::string>& list);
+
 }  // namespace velmo::ownlib

@@ -35,7 +35,9 @@ void take_named_path(const std::string& path, bool walk_folders, std::vector<std
   }
   if (ec) return;
   if (fs::is_directory(status)) {
-    if (walk_folders) ownlib::collect_audio_files(path, found, 0);
+    // The walk's names as the system gives them: one that is not text
+    // reaches the page as such (enqueued_answer), not as a missing file.
+    if (walk_folders) ownlib::collect_audio_paths(path, found);
   } else if (fs::is_regular_file(status) && ownlib::is_audio_file(path)) {
     found.push_back(path);
   }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A preset whose frames take the software renderer seconds never holds the
-# page: in the first start's layout, with a song playing, a stand-in preset
+# page: in the first start's layout, with a song playing and the presets
+# chosen (on software drawing the visuals start on Code Rain), a stand-in preset
 # whose picture costs tens of thousands of texture reads a pixel (its cost
 # grows with its drawing size) is chosen; while its first frame is being
 # drawn, a click on the equalizer's ON button turns the equalizer off before
@@ -19,7 +20,7 @@ first_start_settings '{"size":-1}' "$DATA_HOME/music/one song.wav"
 # drawing" at the stand-in's first real draw (not its set-up's draws, clipped
 # to nothing), "heavy picture shown" once one of its frames reached the
 # visuals window, and "eq now on|off" at each change of the equalizer.
-use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
+use_probe "$(cat "$(dirname "$0")/probes/wait.js" "$(dirname "$0")/probes/gl-programs.js")" <<'JS'
 (() => {
   if (!probeOnMainPage) return;
   globalThis.__vel_test_reach_page = true;
@@ -33,41 +34,24 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
   ret = ${MARK} / 100000.0;
  }`;
   const P = WebGL2RenderingContext.prototype;
-  const sources = new WeakMap();
-  const heavy_programs = new WeakSet();
   const gl_canvases = new WeakSet();
-  let program = null;
   let clipped = false;
   let heavy_drawn = false;
   let told_drawing = false;
   let told_shown = false;
   let pictures = 0;
-  const wrap = (proto, name, after) => {
-    const f = proto[name];
-    proto[name] = function (...args) {
-      const out = f.apply(this, args);
-      after.call(this, args, out);
-      return out;
-    };
-  };
+  const wrap = probeWrap;
   wrap(HTMLCanvasElement.prototype, 'getContext', function ([type], context) {
     if (context && /webgl/.test(type)) gl_canvases.add(this);
   });
-  wrap(P, 'shaderSource', ([shader, text]) => sources.set(shader, text));
-  wrap(P, 'attachShader', ([p, shader]) => {
-    if (sources.get(shader)?.includes(MARK)) heavy_programs.add(p);
-  });
-  wrap(P, 'useProgram', ([p]) => { program = p; });
   wrap(P, 'enable', function ([cap]) { if (cap === this.SCISSOR_TEST) clipped = true; });
   wrap(P, 'disable', function ([cap]) { if (cap === this.SCISSOR_TEST) clipped = false; });
-  for (const name of ['drawArrays', 'drawElements']) {
-    wrap(P, name, () => {
-      if (clipped || !heavy_programs.has(program)) return;
-      heavy_drawn = true;
-      if (!told_drawing) log('heavy preset drawing');
-      told_drawing = true;
-    });
-  }
+  probeOnMarkedDraw(MARK, () => {
+    if (clipped) return;
+    heavy_drawn = true;
+    if (!told_drawing) log('heavy preset drawing');
+    told_drawing = true;
+  });
   wrap(CanvasRenderingContext2D.prototype, 'drawImage', ([source]) => {
     if (!gl_canvases.has(source)) return;
     pictures++;
@@ -78,6 +62,11 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
   addEventListener('load', async () => {
     const { webamp } = await probeWaitFor(() => globalThis.__vel_test_page, 60000, 'the player');
     const store = webamp.store;
+    // On software drawing the visuals start on Code Rain: the presets are one
+    // choice away, in the top bar's VIS.
+    const vis = await probeWaitFor(() => document.querySelector('#bar select.vm'), 60000, 'the VIS choice');
+    vis.value = 'milkdrop';
+    vis.dispatchEvent(new Event('change', { bubbles: true }));
     let eq = store.getState().equalizer.on;
     store.subscribe(() => {
       const now = store.getState().equalizer.on;

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # WebGL works in the program's own web view with the renderer settings the
-# program starts WebKit with: the visuals window, open by default, draws
-# through a WebGL canvas of its own (not the inert stand-in it gets without
-# WebGL; the window's size or less, as its frame budget allows), and a WebGL
-# clear on the page reads back as the colour it cleared to. A right-click in
-# the visuals window opens the page's own menu of presets, not the player
-# library's nor the web view's, and Escape closes it.
+# program starts WebKit with: the visuals window, open by default, draws the
+# presets once they are chosen through a WebGL canvas of its own (not the
+# inert stand-in it gets without WebGL; the window's size or less, as its
+# frame budget allows), and a WebGL clear on the page reads back as the
+# colour it cleared to. A right-click in the visuals window opens the page's
+# own menu of presets, not the player library's nor the web view's, and
+# Escape closes it.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
@@ -31,7 +32,18 @@ use_probe <<'JS'
     gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
     return pixel.join(',');
   };
+  // On software drawing the visuals start on Code Rain: the presets are one
+  // choice away, in the top bar's VIS.
+  const choose_presets = () => {
+    const vis = document.querySelector('#bar select.vm');
+    if (!vis) return false;
+    vis.value = 'milkdrop';
+    vis.dispatchEvent(new Event('change', { bubbles: true }));
+    return true;
+  };
+  let presets_chosen = false;
   const check = () => {
+    presets_chosen ||= choose_presets();
     // The visualizer draws with WebGL on a canvas of its own and copies each
     // frame to the one the visuals window shows: of the same size, or smaller
     // where its frame budget lowered its drawing size.

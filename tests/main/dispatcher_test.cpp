@@ -74,6 +74,8 @@ const std::vector<CommandSpec> kTestTable = {
     {"slow_task", {}, Kind::Task, slow},
     {"hung_network", {}, Kind::BlockingTask, slow},
     {"fast_task", {}, Kind::Task, fast},
+    {"slow_write", {}, Kind::OrderedTask, slow},
+    {"fast_write", {}, Kind::OrderedTask, fast},
     {"immediate", {{"text", ArgType::Text}}, Kind::Immediate, echo},
     {"throws", {}, Kind::Immediate, boom},
 };
@@ -104,6 +106,23 @@ TEST(Dispatcher, KindsAndAnswerOrder) {
   EXPECT_EQ(answers.order(), (std::vector<std::string>{"immediate", "fast", "slow"}));
   EXPECT_EQ(*answers.result("immediate"), "\"hi\"");
   EXPECT_EQ(*answers.result("slow"), "\"slow\"");
+}
+
+TEST(Dispatcher, OrderedTasksLeaveTheCallerAtOnceAndAnswerInTheOrderCalled) {
+  close_gate();
+  AppServices app;
+  Dispatcher d(app, kTestTable);
+  Answers answers;
+  ASSERT_TRUE(d.dispatch({"slow_write", "{}", false, "main"}, answers.responder("slow write")));
+  ASSERT_TRUE(d.dispatch({"fast_write", "{}", false, "main"}, answers.responder("fast write")));
+  ASSERT_TRUE(d.dispatch({"immediate", R"({"text":"hi"})", false, "main"}, answers.responder("immediate")));
+  // A plain task still runs beside a write that waits.
+  ASSERT_TRUE(d.dispatch({"fast_task", "{}", false, "main"}, answers.responder("fast")));
+  answers.wait_for(2);
+  EXPECT_EQ(answers.order(), (std::vector<std::string>{"immediate", "fast"}));
+  g_release.set_value();
+  answers.wait_for(4);
+  EXPECT_EQ(answers.order(), (std::vector<std::string>{"immediate", "fast", "slow write", "fast write"}));
 }
 
 TEST(Dispatcher, HungNetworkCallsLeaveTheTaskPoolFree) {
@@ -185,6 +204,9 @@ TEST(CommandTable, EachRowRunsWhereItsWorkBelongs) {
       {"net_join", Kind::BlockingTask},
       {"net_rev", Kind::BlockingTask},
       {"plays", Kind::BlockingTask},
+      // The settings' save waits for the disk's flush, seconds on a busy
+      // machine; an older save must never land after a newer one.
+      {"save_settings", Kind::OrderedTask},
   };
   for (const auto& spec : command_table()) {
     const auto it = off_the_main_thread.find(spec.name);

@@ -162,10 +162,14 @@ TEST(CollectAudioFiles, NamesTheFoldersTheLimitLeftOut) {
   EXPECT_EQ(left_out, (std::vector<std::string>{root + "/b", root + "/"}));
 }
 
-TEST(CollectAudioFiles, ReplacesInvalidNameBytes) {
+// The text form carries U+FFFD; the bytes form names the file that is there.
+TEST(CollectAudioFiles, ReplacesInvalidNameBytesOrKeepsThemAsPaths) {
   TempFolder dir;
   dir.write("bad\xff.mp3");
   EXPECT_EQ(collect(dir.str()), std::vector<std::string>{dir.str() + "/bad\xef\xbf\xbd.mp3"});
+  std::vector<std::string> paths;
+  velmo::ownlib::collect_audio_paths(dir.str(), paths);
+  EXPECT_EQ(paths, std::vector<std::string>{dir.str() + "/bad\xff.mp3"});
 }
 
 TEST(CollectAudioFiles, UnreadableFoldersContributeNothing) {

@@ -91,5 +91,19 @@ TEST_F(CmdlineFiles, ANameThatIsNotTextIsAnsweredAsSuch) {
   EXPECT_EQ(enqueued_answer(taken), want);
 }
 
+// The same holds for the files an "--enqueue" folder holds: its walk hands on
+// the names that open them, also below a folder whose own name is not text.
+TEST_F(CmdlineFiles, NamesThatAreNotTextInAQueuedFolderAreAnsweredAsSuch) {
+  root_.write("G/caf\xE9.mp3", "x");
+  root_.write("G/\xFF/s.ogg", "x");
+  root_.write("G/ok.mp3", "x");
+  const auto taken = run({"--enqueue", p("G")});
+  ASSERT_EQ(taken, (Paths{p("G/caf\xE9.mp3"), p("G/ok.mp3"), p("G/\xFF/s.ogg")}));
+  for (const auto& path : taken) EXPECT_TRUE(fs::exists(path)) << path;
+  const Json want = Json::array(
+      {Json{{"invalid_name", p("G/caf\uFFFD.mp3")}}, p("G/ok.mp3"), Json{{"invalid_name", p("G/\uFFFD/s.ogg")}}});
+  EXPECT_EQ(enqueued_answer(taken), want);
+}
+
 }  // namespace
 }  // namespace velmo::shell

@@ -90,6 +90,7 @@ import { follow_window_state, mark_window_buttons } from './player/window-state.
 import { edit_tags, picard_for_rows, reread_picard_songs } from './tags/tag-follow-ups.js';
 import { backdrop_visible, follow_playing, follow_saver_ticks, install_visuals, load_preset_packs } from './visuals/visuals.js';
 import { BackdropScene } from './visuals/backdrop.js';
+import { CODE_RAIN_NOTICE, start_on_code_rain } from './visuals/software-visuals.js';
 
 const SIX_HOURS = 6 * 60 * 60 * 1000;
 
@@ -631,6 +632,7 @@ async function run_start(page, listen) {
   set_splash_text('Loading settings...');
   await Promise.all([follow_server_mode(page), load_and_keep_settings(page)]);
   note_phase('settings_loaded');
+  const moved_to_rain = start_on_code_rain(ui_settings, { set_setting });
   build_top_bar_and_library_panel(page);
 
   set_splash_text('Loading skins, visuals and your playlist...');
@@ -649,6 +651,7 @@ async function run_start(page, listen) {
   await signal_ready_when_drawn();
   // The visuals set up (when their window is open) while the rest follows.
   page.release_visuals();
+  if (moved_to_rain) show_notice(CODE_RAIN_NOTICE, 'warn');
   start_backdrop(page);
   restore_player_state(webamp, loaded.restored);
   install_extras(page);

@@ -223,6 +223,7 @@ void on_startup(GApplication* gapp, gpointer data) {
   p.windows->set_opener(&p.opener);
   const Status media = start_media_server(p);
   const std::string maker_note = add_maker_site_script(*p.bridge);
+  p.bridge->add_user_script(main::web_drawing_script(p.drawing.drawing));
   add_test_user_script(*p.bridge);
   for (const auto& config : main::start_windows()) p.windows->create(config);
 

@@ -7,6 +7,7 @@ import { read_formats_of_current_songs } from './song-format.js';
 import { make_visuals_gate } from '../visuals/visuals-gate.js';
 import { budgeted_butterchurn } from '../visuals/visuals-budget.js';
 import { make_play_hold } from '../visuals/play-hold.js';
+import { on_setting, ui_settings } from '../settings/settings.js';
 import { held_presets, slow_presets } from '../visuals/preset-cost.js';
 import { is_picked, next_preset_index, select_preset, takes_among } from '../visuals/preset-choice.js';
 
@@ -74,7 +75,8 @@ function guarded_butterchurn(butterchurn, store) {
     picked: (preset) => is_picked(name_of(store, preset)),
     on_heavy: (preset, why) => leave_preset(store, preset, why),
     on_note: (text, preset) => diag_line(`visuals: ${text}${preset ? ` ("${preset_name(store, preset)}")` : ''}`),
-    resting: () => play_hold.holds(),
+    // Code Rain covers the visuals: their frames would not show.
+    resting: () => play_hold.holds() || ui_settings.visMode === 'rain',
   });
   return {
     createVisualizer(...args) {
@@ -122,7 +124,11 @@ export function create_player(options, { load_presets = async () => null } = {})
   // A saved layout holds the places the windows had on the stage; the
   // library would take them as relative and centre them when it renders.
   if (options.windowLayout) webamp.store.dispatch({ type: 'UPDATE_WINDOW_POSITIONS', positions: {}, absolute: true });
-  return { webamp, release_visuals: () => visuals.release(webamp.store) };
+  const release_visuals = () => visuals.release(webamp.store, {
+    shows_presets: () => ui_settings.visMode !== 'rain',
+    follow: (check) => on_setting('visMode', check),
+  });
+  return { webamp, release_visuals };
 }
 
 // The controls that restoring the saved settings uses.

@@ -41,6 +41,7 @@ import { check_for_updates, set_sleep_timer, show_about } from '../start/extras.
 import { open_idea_form } from '../dialogs/idea.js';
 import { open_server_panel } from '../server/server-panel.js';
 import { start_full_visuals, update_window_rain } from '../visuals/visuals.js';
+import { chose_visuals } from '../visuals/software-visuals.js';
 import { add_paths } from '../playlist/playlist-adding.js';
 import { clear_playlist, finishes_first, highlight, keep_only_highlighted, remove_doubles, remove_missing, remove_selected, selected_in_order, shuffle_rest, sort_playlist } from '../playlist/playlist-editing.js';
 import { add_to_saved_dialog, load_playlist_dialog, save_playlist_dialog, selected_entries } from '../playlist/saved-playlists.js';
@@ -167,6 +168,7 @@ export function make_actions(page, { clear_pressed, close_menus }) {
     vis_mode(value) {
       set_setting('visMode', value);
       update_window_rain();
+      chose_visuals(value, { notice: (text) => show_notice(text, 'warn') });
     },
     saver: (value) => set_setting('saverMin', number_of(value)),
 

@@ -132,6 +132,9 @@ export function budgeted_butterchurn(butterchurn, {
       const aside = inner.renderer ? make_frame_aside(inner.gl) : null;
       // The frame the driver is drawing: { preset, start, page_ms }.
       let in_flight = null;
+      // Whether a frame drawn aside has been shown: the visualizer's own
+      // canvas then holds a picture.
+      let pictured = false;
       // A size the player asked for while a frame was in flight: resizing
       // the drawing would wait for that frame.
       let size_waiting = null;
@@ -184,6 +187,7 @@ export function budgeted_butterchurn(butterchurn, {
           stretch();
           output.drawImage(inner.internalCanvas, 0, 0);
         }
+        pictured = true;
         const end = now();
         frame_drawn(frame.preset, frame.start, end, frame.page_ms + end - t);
         return true;
@@ -396,6 +400,13 @@ export function budgeted_butterchurn(butterchurn, {
         shown_anew = true;
         inner.setCanvas?.(canvas);
         output = canvas.getContext?.('2d') ?? null;
+        // The new canvas starts with the last picture drawn, not black until
+        // the next frame (on a busy machine many seconds away). A frame in
+        // flight shows once drawn: copying its picture now would wait for it.
+        if (pictured && !in_flight && output) {
+          stretch();
+          output.drawImage(inner.internalCanvas, 0, 0);
+        }
         own.setRendererSize(next_opts.width ?? canvas.width, next_opts.height ?? canvas.height);
       };
 

@@ -2,8 +2,9 @@
 // the visualizer up (a WebGL context drawn in software) takes longer than the
 // rest of the player's start. So the player is created with both held back:
 // they load once the page has handed over to the main window (`release`) and
-// the visuals window is open then, or later when the user first opens it. A
-// start with the visuals window closed never loads them.
+// the visuals window is open then, showing the presets, or later when the
+// user first opens it or chooses the presets. A start with the visuals
+// window closed, or on Code Rain, never loads them.
 
 import { DRAWING_CONTEXT_STEPS } from './drawing-context.js';
 
@@ -27,18 +28,23 @@ export function make_visuals_gate({
     // What the player asks for when it is created.
     code: () => gate.then(code_once).then((m) => m.butterchurn),
     presets: () => gate.then(async () => (await load_presets()) ?? (await code_once()).base_presets()),
-    // Lets the visuals load as soon as the player's visuals window is open.
-    release(store) {
-      const is_open = () => store.getState().windows?.genWindows?.milkdrop?.open === true;
-      if (is_open()) {
-        open_gate();
-        return;
-      }
-      const stop = store.subscribe(() => {
-        if (!is_open()) return;
+    // Lets the visuals load as soon as the player's visuals window is open
+    // and shows the presets (`shows_presets()`, whose changes `follow`
+    // reports): Code Rain over the window needs none of them.
+    release(store, { shows_presets = () => true, follow = () => {} } = {}) {
+      const wanted = () => store.getState().windows?.genWindows?.milkdrop?.open === true && shows_presets();
+      let opened = false;
+      let stop = () => {};
+      const check = () => {
+        if (opened || !wanted()) return;
+        opened = true;
         stop();
         open_gate();
-      });
+      };
+      check();
+      if (opened) return;
+      stop = store.subscribe(check);
+      follow(check);
     },
   };
 }

@@ -421,7 +421,13 @@ describe('frames drawn aside', () => {
       on_note: (text) => notes.push(text),
     });
     const canvas = { width: 800, height: 600, getContext: () => ({ setTransform() {}, drawImage: () => shown.push(clock.t) }) };
-    const vis = wrapped.createVisualizer({}, canvas, { width: 800, height: 600 });
+    const audio = {};
+    const vis = wrapped.createVisualizer(audio, canvas, { width: 800, height: 600 });
+    // The visuals window shown anew on a canvas of its own, whose pictures
+    // are counted in `pictures`.
+    const show_anew = (pictures) => wrapped.createVisualizer(audio, {
+      width: 640, height: 480, getContext: () => ({ setTransform() {}, drawImage: () => pictures.push(clock.t) }),
+    }, { width: 640, height: 480 });
     // The page's thread: a render on every 60 Hz animation frame and each
     // task at its time, whichever comes first; `longest` is the longest
     // single call.
@@ -447,8 +453,26 @@ describe('frames drawn aside', () => {
         }
       }
     };
-    return { vis, inner: fake.made[0], told, notes, shown, run, longest: () => longest, clock };
+    return { vis, inner: fake.made[0], told, notes, shown, run, longest: () => longest, clock, show_anew };
   }
+
+  it('starts a visuals window shown anew with the last picture, but not with a frame still being drawn', () => {
+    const { vis, run, longest, show_anew } = setup({ driver_ms: (p) => (p?.name === 'deep' ? 3000 : 20) });
+    vis.loadPreset({ name: 'quick' }, 0);
+    run(500);
+    const reopened = [];
+    show_anew(reopened);
+    assert.equal(reopened.length, 1, 'the last picture at once');
+
+    vis.loadPreset({ name: 'deep' }, 0);
+    run(1000);
+    const again = [];
+    show_anew(again);
+    assert.equal(again.length, 0, 'nothing while the frame in flight is drawn');
+    run(4000);
+    assert.ok(again.length >= 1, 'that frame once drawn');
+    assert.ok(longest() <= 5, `the longest call took ${longest()} ms`);
+  });
 
   it('shows each frame once the driver has drawn it, the page going on meanwhile', () => {
     const { vis, shown, notes, run, longest, clock } = setup({ driver_ms: () => 20 });

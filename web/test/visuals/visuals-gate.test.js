@@ -85,4 +85,22 @@ describe('visuals gate', () => {
     assert.equal(loads.filter((l) => l === 'context').length, 1);
     assert.equal(store.listeners.size, 0);
   });
+
+  it('with Code Rain over the open window loads nothing until the presets are chosen', async () => {
+    const { gate, loads } = gate_with();
+    const store = fake_store(true);
+    let mode = 'rain';
+    let told = null;
+    const code = gate.code();
+    gate.release(store, { shows_presets: () => mode !== 'rain', follow: (f) => { told = f; } });
+    store.set_open(true);
+    told();
+    assert.equal(await settled(code), false);
+    assert.deepEqual(loads, []);
+
+    mode = 'milkdrop';
+    told();
+    assert.equal(await code, 'visualizer');
+    assert.equal(store.listeners.size, 0);
+  });
 });

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# On software drawing the visuals never hold the player, even for a preset
+# whose whole cost sits in one small tile of the picture: the software
+# renderer gives a tile to one of its threads, which then works for minutes,
+# and anything that waits for the picture waits as long. In the first start's
+# layout, with a song playing, every preset the visuals could draw is such a
+# stand-in (minutes of texture reads in the 32 x 32 pixels at the corner of
+# its first pass, nothing elsewhere); for 60 s, a click on the equalizer's ON
+# button takes effect within 1 s (times the wait scale) every time and the
+# main window's time advances.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+begin_program_test "$@"
+start_window_manager
+
+tone_songs "$DATA_HOME/music" 400 one
+first_start_settings '{"size":-1}' "$DATA_HOME/music/one song.wav"
+
+# Turns every preset the player gets into the stand-in, plays the song and,
+# once it plays and the visuals window has drawn what it shows first (the
+# stand-in's first frame handed to the renderer, or Code Rain), logs the ON
+# button's point. Logs "eq now on|off at <time>" at each change of the
+# equalizer, with the main window's time display.
+use_probe "$(cat "$(dirname "$0")/probes/wait.js" "$(dirname "$0")/probes/gl-programs.js")" <<'JS'
+(() => {
+  if (!probeOnMainPage) return;
+  globalThis.__vel_test_reach_page = true;
+  const log = probeLog;
+  const MARK = 'tile_stand_in';
+  // The software renderer cuts any one loop at 65535 turns, so the cost is a
+  // single loop of 60000 turns, each of 1000 texture reads that depend on the
+  // one before (compiling them alone takes the renderer seconds). It lies in the warp pass, the frame's first: the blur passes
+  // the picture pass asks for queue behind it, as in a real heavy preset.
+  const READ = (k) => `      ${MARK} += texture(sampler_main, fract(uv + ${MARK}.xy * 0.001 + float(i) * ${(k * 0.00037).toFixed(5)})).xyz;`;
+  const TILE_WARP = ` shader_body {
+  ret = texture(sampler_main, uv).xyz;
+  if (gl_FragCoord.x < 32.0 && gl_FragCoord.y < 32.0) {
+    vec3 ${MARK} = vec3(0.0);
+    for (int i = 0; i < 60000; i++) {
+${Array.from({ length: 1000 }, (_, k) => READ(k + 1)).join('\n')}
+    }
+    ret = fract(${MARK});
+  }
+ }`;
+  const BLURRED_COMP = ' shader_body { ret = texture(sampler_main, uv).xyz * 0.7 + GetBlur3(uv) * 0.3; }';
+  let told = false;
+  probeOnMarkedDraw(MARK, () => {
+    if (told) return;
+    told = true;
+    log('tile stand-in drawing');
+  });
+  const stand_in = (preset) => {
+    if (preset && typeof preset === 'object') Object.assign(preset, { warp: TILE_WARP, comp: BLURRED_COMP });
+    return preset;
+  };
+  const made_heavy = new WeakSet();
+  const make_heavy = (entry) => {
+    if (made_heavy.has(entry)) return;
+    made_heavy.add(entry);
+    stand_in(entry.preset);
+    if (typeof entry.getPreset === 'function') {
+      const get = entry.getPreset;
+      entry.getPreset = async (...args) => stand_in(await get.apply(entry, args));
+    }
+  };
+
+  const digit = (id) => document.querySelector(`#webamp #time #${id}`)?.className.match(/digit-(\d)/)?.[1] ?? '?';
+  const time = () => `${digit('minute-first-digit')}${digit('minute-second-digit')}:${digit('second-first-digit')}${digit('second-second-digit')}`;
+  const rain_in_window = () => !!document.querySelector('#webamp .gen-window canvas.code-rain');
+
+  addEventListener('load', async () => {
+    const { webamp } = await probeWaitFor(() => globalThis.__vel_test_page, 60000, 'the player');
+    const store = webamp.store;
+    let eq = store.getState().equalizer.on;
+    const heavy_all = () => store.getState().milkdrop.presets.forEach(make_heavy);
+    heavy_all();
+    store.subscribe(() => {
+      heavy_all();
+      const now = store.getState().equalizer.on;
+      if (now !== eq) log(`eq now ${now ? 'on' : 'off'} at ${time()}`);
+      eq = now;
+    });
+    (await probeWaitFor(() => document.querySelector('#webamp #main-window #play'), 60000, 'the play button')).click();
+    await probeWaitFor(() => store.getState().media.status === 'PLAYING' && (told || rain_in_window()), 180000, 'the visuals drawing');
+    const on = document.querySelector('#webamp #equalizer-window #on');
+    const k = (Number(getComputedStyle(document.getElementById('webamp')).zoom) || 1)
+      * (Number(getComputedStyle(document.documentElement).getPropertyValue('--ktop')) || 1);
+    const r = on.getBoundingClientRect();
+    log(`points eq-on ${Math.round((r.x + r.width / 2) * k)},${Math.round((r.y + r.height / 2) * k)} `
+      + `shows ${told ? 'the stand-in' : 'code rain'}`);
+  });
+})();
+JS
+
+start_velmo "$velmo"
+wait_for_log 'main window shown' 30
+focus_main_window
+
+wait_for_log '\[probe\] points eq-on [0-9]+,[0-9]+ ' 120
+read -r px py <<<"$(grep -E '\[probe\] points eq-on ' "$(log_file)" | tail -1 | sed -E 's/.* eq-on ([0-9]+),([0-9]+) .*/\1 \2/')"
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove --sync $((X + px)) $((Y + py))
+
+# One click, then its effect within 1 s (times the tests' wait scale, for a
+# busy machine): the n-th change of the equalizer.
+effects() { grep -c '\[probe\] eq now ' "$(log_file)"; }
+seconds_of() { local m="${1%%:*}" s="${1##*:}"; echo $((10#$m * 60 + 10#$s)); }
+limit_ms=$((1000 * WAIT_SCALE))
+changes=0
+first_time=''
+last_time=''
+end=$((SECONDS + 60))
+while ((SECONDS < end)); do
+  changes=$((changes + 1))
+  clicked=$(date +%s%N)
+  xdotool click 1
+  until (($(effects) >= changes)) || (($(date +%s%N) - clicked >= limit_ms * 1000000)); do
+    sleep 0.05
+  done
+  took=$((($(date +%s%N) - clicked) / 1000000))
+  if ((took >= limit_ms)); then
+    # How long the player was held, for the failure's report.
+    holds_within '(($(effects) >= changes))' 30 || true
+    fail "click $changes on the equalizer's ON button took no effect within $limit_ms ms but after $((($(date +%s%N) - clicked) / 1000000)) ms ($(grep -E 'held the page|stopped answering' "$(log_file)" | tail -3))"
+  fi
+  echo "click $changes took effect in $took ms"
+  shown="$(grep -E '\[probe\] eq now ' "$(log_file)" | sed -n "${changes}p" | sed -E 's/.* at ([0-9?]+:[0-9?]+)$/\1/')"
+  [[ "$shown" =~ ^[0-9]+:[0-9]+$ ]] || fail "the time display shows no time at click $changes: $shown"
+  t="$(seconds_of "$shown")"
+  [[ -z "$last_time" ]] || ((t >= last_time)) || fail "the time display went back at click $changes: $shown"
+  first_time="${first_time:-$t}"
+  last_time="$t"
+  sleep 2
+done
+((last_time - first_time >= 30)) || fail "the time display advanced only $((last_time - first_time)) s in 60 s of clicks"
+echo "PASS: $changes clicks each took effect within $limit_ms ms, the time advanced $((last_time - first_time)) s ($(grep -oE 'shows .*' "$(log_file)" | head -1))"
