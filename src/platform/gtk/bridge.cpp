@@ -76,13 +76,40 @@ main::Responder responder_for(WebKitScriptMessageReply* reply, JSCValue* message
 // script context (not the page's), writes both as \u escapes, and the strict
 // JSON reader decodes them: it refuses an unpaired surrogate escape and keeps
 // a NUL. This holds whatever the page posted, with or without the shim.
-std::optional<std::string> property_text(JSCValue* array, guint index) {
-  const auto v = adopt(jsc_value_object_get_property_at_index(array, index));
-  if (!jsc_value_is_string(v.get())) return std::string();
-  const OwnedText literal(jsc_value_to_json(v.get(), 0));
+std::optional<std::string> text_through_json(JSCValue* v) {
+  const OwnedText literal(jsc_value_to_json(v, 0));
   auto text = nlohmann::json::parse(literal ? literal.get() : "", nullptr, false);
   if (!text.is_string()) return std::nullopt;
   return text.get<std::string>();
+}
+
+// The UTF-16 code units `utf8` stands for: one for each sequence, two for a
+// four-byte one (a surrogate pair).
+size_t utf16_units(std::string_view utf8) {
+  size_t units = 0;
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;
+  }
+  return units;
+}
+
+// The string at `index` in full ("" when it is no string), or nullopt when it
+// holds an unpaired surrogate. The direct UTF-8 conversion is taken when it
+// kept every code unit: a settings save of megabytes would otherwise hold
+// the window thread while its JSON form is written and read again. When it
+// stopped short (at a lone surrogate), the JSON form decides.
+std::optional<std::string> property_text(JSCValue* array, guint index) {
+  const auto v = adopt(jsc_value_object_get_property_at_index(array, index));
+  if (!jsc_value_is_string(v.get())) return std::string();
+  const auto length = adopt(jsc_value_object_get_property(v.get(), "length"));
+  g_autoptr(GBytes) bytes = jsc_value_to_string_as_bytes(v.get());
+  gsize size = 0;
+  const auto* data = bytes ? static_cast<const char*>(g_bytes_get_data(bytes, &size)) : nullptr;
+  std::string_view direct(data ? data : "", data ? size : 0);
+  if (jsc_value_is_number(length.get()) && double(utf16_units(direct)) == jsc_value_to_double(length.get()))
+    return std::string(direct);
+  return text_through_json(v.get());
 }
 
 bool property_bool(JSCValue* array, guint index) {
