@@ -123,11 +123,12 @@ start_fake() {
 }
 
 # Starts the fake music server with the given arguments and sets FAKE_UDP and
-# FAKE_HTTP to its ports.
+# FAKE_HTTP to its ports, and FAKE_PAGES to the port where a test's page
+# reaches the same answers (on 127.0.0.1).
 start_fake_music_server() {
   start_fake music-server.mjs "$@"
-  local ports; ports="$(node -e 'const p=JSON.parse(require("fs").readFileSync(process.argv[1],"utf8"));console.log(p.udp,p.http)' "$DATA_HOME/fake.txt")"
-  read -r FAKE_UDP FAKE_HTTP <<<"$ports"
+  local ports; ports="$(node -e 'const p=JSON.parse(require("fs").readFileSync(process.argv[1],"utf8"));console.log(p.udp,p.http,p.pages)' "$DATA_HOME/fake.txt")"
+  read -r FAKE_UDP FAKE_HTTP FAKE_PAGES <<<"$ports"
 }
 
 # Starts the fake music server with the further arguments (its name "Den")

@@ -18,7 +18,7 @@ printf '{"v":4,"layout":%s}' "$QUIET_LAYOUT" >"$data/settings.json"
 
 use_probe "$(cat "$(dirname "$0")/probes/media.js")" \
   "const probeLocal = $(node -e 'console.log(JSON.stringify(process.argv[1]))' "$DATA_HOME/local/local song.wav");" \
-  "const probeCounts = 'http://127.0.0.2:$FAKE_HTTP/count';" <<'JS'
+  "const probeCounts = 'http://127.0.0.1:$FAKE_PAGES/count';" <<'JS'
 (() => {
   if (!probeOnMainPage) return;
   const song = (path) => `${window.__velMediaBase}/s?p=${encodeURIComponent(path)}`;

@@ -1,7 +1,7 @@
 // A music server for program tests, on loopback only: discovery requests on
 // 127.0.0.1 (a UDP port the system chooses) are answered from 127.0.0.2, so
 // the player does not take the reply for its own; HTTP/1.0 on 127.0.0.2.
-// Prints {"udp": port, "http": port} as one line once both listen.
+// Prints {"udp": port, "http": port, "pages": port} as one line once all listen.
 //
 // Arguments: --name NAME (announced and answered at the join), --token T
 // (granted by "allowed", required by /child/rev), --rev R, --join S1,S2,...
@@ -125,7 +125,7 @@ const route = (target) => {
   return ['404 Not Found', ''];
 };
 
-const http = net.createServer((socket) => {
+const serve = (socket) => {
   let request = '';
   socket.on('data', (chunk) => {
     request += chunk.toString('latin1');
@@ -141,7 +141,11 @@ const http = net.createServer((socket) => {
     }
   });
   socket.on('error', () => {});
-});
+};
+const http = net.createServer(serve);
+// The same answers on 127.0.0.1, for a test's page: its content security
+// policy lets it reach the loopback address 127.0.0.1 only.
+const pages = net.createServer(serve);
 
 const replies = dgram.createSocket('udp4');
 const requests = dgram.createSocket('udp4');
@@ -154,4 +158,5 @@ const listening = (server, ...args) => new Promise((resolve) => server.listen ? 
 await listening(http, 0, '127.0.0.2');
 await listening(replies, { address: '127.0.0.2', port: 0 });
 await listening(requests, { address: '127.0.0.1', port: 0 });
-process.stdout.write(`${JSON.stringify({ udp: requests.address().port, http: http.address().port })}\n`);
+await listening(pages, 0, '127.0.0.1');
+process.stdout.write(`${JSON.stringify({ udp: requests.address().port, http: http.address().port, pages: pages.address().port })}\n`);
