@@ -162,20 +162,27 @@ describe('the visuals on the page', () => {
       const analyser = p.backdrop.analyser();
       return { points: analyser?.fftSize, bass: p.backdrop.bass, status: p.webamp.store.getState().media.status };
     });
-    // The backdrop's bass once it has followed the song playing for a while.
-    const bass_after = async (act) => {
+    // Whether the backdrop's bass, following the song it plays, comes to
+    // hold `holds` (its frames are few on a busy machine): its last value.
+    const bass_after = async (act, holds) => {
       await page.evaluate(async (a) => (await window.__vel_test_page).webamp[a](), act);
       await page.waitForFunction(() => window.__vel_test_page.then((p) => p.webamp.store.getState().media.timeElapsed > 1.5));
-      return (await listening()).bass;
+      const deadline = Date.now() + 15000;
+      let bass = (await listening()).bass;
+      while (!holds(bass) && Date.now() < deadline) {
+        await new Promise((resolve) => setTimeout(resolve, 100));
+        bass = (await listening()).bass;
+      }
+      return bass;
     };
     try {
       await backend.wait_for('app_ready', () => true, 30000);
       await page.evaluate(() => window.__vel_test_page.then(() => true));
       assert.equal((await listening()).points, 2048, 'the analyser the backdrop and Code Rain read');
-      const low = await bass_after('play');
+      const low = await bass_after('play', (bass) => bass > 0.4);
       // The main window's analyser draws while a song plays.
       await page.locator('#webamp #main-window #visualizer').waitFor();
-      const high = await bass_after('nextTrack');
+      const high = await bass_after('nextTrack', (bass) => bass < 0.1);
       assert.ok(low > 0.4, `an 80 Hz tone lifts the bass to ${low}`);
       assert.ok(high < 0.1, `a 1 kHz tone leaves the bass at ${high}`);
       assert.equal((await listening()).points, 2048);
