@@ -50,7 +50,12 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
   addEventListener('click', (e) => {
     clicks++;
     const reached = e.target instanceof Element ? e.target.closest('#main-window [id]')?.id ?? 'outside' : 'outside';
-    setTimeout(() => log(`click ${reached} ${state()}`), 300);
+    // A transport button is logged once the player has taken its state
+    // (or has not within 10 s); any other click at once.
+    const settled = ['play', 'pause', 'stop'].includes(reached)
+      ? probeWaitFor(() => state() === reached, 10000, `the ${reached} state`).catch(() => {})
+      : Promise.resolve();
+    settled.then(() => log(`click ${reached} ${state()}`));
   }, true);
   // WebKitGTK answers an element's box under a CSS zoom in its own unzoomed
   // pixels: scaled by the zoom it is drawn at, it is where the page shows it.
