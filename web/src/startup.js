@@ -90,7 +90,7 @@ import { follow_window_state, mark_window_buttons } from './player/window-state.
 import { edit_tags, picard_for_rows, reread_picard_songs } from './tags/tag-follow-ups.js';
 import { backdrop_visible, follow_playing, follow_saver_ticks, install_visuals, load_preset_packs } from './visuals/visuals.js';
 import { BackdropScene } from './visuals/backdrop.js';
-import { CODE_RAIN_NOTICE, notice_when_visuals_open, start_on_code_rain } from './visuals/software-visuals.js';
+import { CODE_RAIN_NOTICE, start_on_code_rain } from './visuals/software-visuals.js';
 
 const SIX_HOURS = 6 * 60 * 60 * 1000;
 
@@ -651,7 +651,7 @@ async function run_start(page, listen) {
   await signal_ready_when_drawn();
   // The visuals set up (when their window is open) while the rest follows.
   page.release_visuals();
-  if (moved_to_rain) notice_when_visuals_open(webamp.store, () => show_notice(CODE_RAIN_NOTICE, 'warn'));
+  if (moved_to_rain) show_notice(CODE_RAIN_NOTICE, 'warn');
   start_backdrop(page);
   restore_player_state(webamp, loaded.restored);
   install_extras(page);

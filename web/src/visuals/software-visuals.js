@@ -28,18 +28,3 @@ export function start_on_code_rain(settings, { set_setting, software = drawn_in_
 export function chose_visuals(mode, { notice, software = drawn_in_software() }) {
   if (software && mode !== 'rain') notice(PRESETS_NOTICE);
 }
-
-// The start's notice comes when the visuals window first shows in this run:
-// a user who never opens it is not told about what it would show.
-export function notice_when_visuals_open(store, notice) {
-  const open = () => store.getState().windows?.genWindows?.milkdrop?.open === true;
-  if (open()) {
-    notice();
-    return;
-  }
-  const stop = store.subscribe(() => {
-    if (!open()) return;
-    stop();
-    notice();
-  });
-}

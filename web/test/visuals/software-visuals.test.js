@@ -1,9 +1,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
-import {
-  CODE_RAIN_NOTICE, PRESETS_NOTICE, chose_visuals, notice_when_visuals_open, start_on_code_rain,
-} from '../../src/visuals/software-visuals.js';
+import { CODE_RAIN_NOTICE, PRESETS_NOTICE, chose_visuals, start_on_code_rain } from '../../src/visuals/software-visuals.js';
 
 describe('visuals on software drawing', () => {
   it('start on Code Rain there alone, telling why only when that changed them', () => {
@@ -29,29 +27,5 @@ describe('visuals on software drawing', () => {
     chose_visuals('rain', { notice, software: true });
     chose_visuals('milkdrop', { notice, software: false });
     assert.deepEqual(told, [PRESETS_NOTICE]);
-  });
-
-  it('tell why at start once the visuals window shows: at once when open, else when first opened', () => {
-    const store_with = (open) => {
-      const listeners = new Set();
-      const store = {
-        open,
-        getState: () => ({ windows: { genWindows: { milkdrop: { open: store.open } } } }),
-        subscribe: (f) => { listeners.add(f); return () => listeners.delete(f); },
-        set: (value) => { store.open = value; [...listeners].forEach((f) => f()); },
-      };
-      return store;
-    };
-    let told = 0;
-    notice_when_visuals_open(store_with(true), () => told++);
-    assert.equal(told, 1);
-    const closed = store_with(false);
-    notice_when_visuals_open(closed, () => told++);
-    closed.set(false);
-    assert.equal(told, 1);
-    closed.set(true);
-    closed.set(false);
-    closed.set(true);
-    assert.equal(told, 2);
   });
 });
