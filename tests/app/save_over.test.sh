@@ -16,7 +16,7 @@ data="$XDG_DATA_HOME/com.velmo.player"
 mkdir -p "$data"
 SONG="$song" node -e '
   process.stdout.write(JSON.stringify({
-    v: 4, libSource: "dv", libOpen: false, layout: JSON.parse(process.env.QUIET_LAYOUT),
+    v: 4, libSource: "dv", libOpen: false, visMode: "rain", layout: JSON.parse(process.env.QUIET_LAYOUT),
     playlist: [{ p: process.env.SONG, t: "One" }],
   }));' >"$data/settings.json"
 
