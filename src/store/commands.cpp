@@ -3,6 +3,7 @@
 #include "netlib/server_client.hpp"
 #include "store/playlists.hpp"
 #include "store/settings_file.hpp"
+#include "store/settings_saves.hpp"
 #include "store/skins_folder.hpp"
 #include "store/store.hpp"
 
@@ -20,6 +21,11 @@ CommandResult text_answer(Result<std::string> text) {
   return answer(Json(std::move(*text)));
 }
 
+CommandResult number_answer(Result<uint64_t> n) {
+  if (!n) return fail(n.error());
+  return answer(Json(*n));
+}
+
 }  // namespace
 
 CommandResult cmd_record_play(CommandContext& c) {
@@ -30,8 +36,17 @@ CommandResult cmd_record_play(CommandContext& c) {
 CommandResult cmd_load_settings(CommandContext& c) { return answer(Json(load_settings(c.args.store().data_dir()))); }
 
 CommandResult cmd_save_settings(CommandContext& c) {
-  if (auto saved = save_settings(c.args.store().data_dir(), c.args.text("data")); !saved) return fail(saved.error());
-  return answer_null();
+  return number_answer(c.args.store().settings_saves().save(c.window, c.args.text("data")));
+}
+
+CommandResult cmd_settings_text_add(CommandContext& c) {
+  return number_answer(c.args.store().settings_saves().add(c.window, c.args.text("text")));
+}
+
+CommandResult cmd_settings_text_keep(CommandContext& c) {
+  return number_answer(c.args.store().settings_saves().keep(c.window, c.args.unsigned_integer("from"),
+                                                            c.args.unsigned_integer("to"),
+                                                            c.args.unsigned_integer("of")));
 }
 
 CommandResult cmd_pl_list(CommandContext&) { return answer(Json(pl_list())); }

@@ -8,6 +8,8 @@ namespace velmo::store {
 command::CommandResult cmd_record_play(command::CommandContext& c);
 command::CommandResult cmd_load_settings(command::CommandContext& c);
 command::CommandResult cmd_save_settings(command::CommandContext& c);
+command::CommandResult cmd_settings_text_add(command::CommandContext& c);
+command::CommandResult cmd_settings_text_keep(command::CommandContext& c);
 command::CommandResult cmd_pl_list(command::CommandContext& c);
 command::CommandResult cmd_pl_load(command::CommandContext& c);
 command::CommandResult cmd_pl_save(command::CommandContext& c);

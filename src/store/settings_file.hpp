@@ -14,6 +14,9 @@ namespace velmo::store {
 // not UTF-8.
 std::string load_settings(const std::filesystem::path& data_dir);
 
+// Why a settings text over the size `load_settings` reads is not saved.
+std::string settings_too_large();
+
 // Replaces `settings.json` with `data` in one step; fails with the
 // file-system error's text, or when `data` is over the size `load_settings`
 // reads, and then leaves the previous file as it was.

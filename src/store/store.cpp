@@ -21,7 +21,7 @@ constexpr std::string_view kSchema =
 }  // namespace
 
 Store::Store(std::filesystem::path data_dir, std::optional<sqlite::Database> db)
-    : data_dir_(std::move(data_dir)), db_(std::move(db)) {}
+    : data_dir_(std::move(data_dir)), settings_saves_(data_dir_), db_(std::move(db)) {}
 
 void Store::insert_play(std::string_view path, int64_t ts) {
   std::lock_guard lock(mutex_);

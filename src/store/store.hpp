@@ -1,5 +1,6 @@
 #pragma once
-// The storage state: the data folder and the play history in `velmo.db`.
+// The storage state: the data folder, the settings saves and the play
+// history in `velmo.db`.
 // One connection serves the whole run; it is used only under the mutex
 // (SQLite's own per-connection mutex is off), and it is absent for the whole
 // run when the open at start-up failed.
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "records/play_stat.hpp"
+#include "store/settings_saves.hpp"
 #include "util/sqlite.hpp"
 
 namespace velmo::netlib {
@@ -26,6 +28,7 @@ class Store {
   Store(std::filesystem::path data_dir, std::optional<sqlite::Database> db);
 
   const std::filesystem::path& data_dir() const { return data_dir_; }
+  SettingsSaves& settings_saves() { return settings_saves_; }
   bool has_connection() const { return db_.has_value(); }
 
   // Appends one row (path, ts); a failure is dropped.
@@ -37,6 +40,7 @@ class Store {
 
  private:
   std::filesystem::path data_dir_;
+  SettingsSaves settings_saves_;
   std::mutex mutex_;
   std::optional<sqlite::Database> db_;
 };

@@ -45,8 +45,13 @@ class StoreCommands : public testing::DataHome {
 
 TEST_F(StoreCommands, SettingsRoundTrip) {
   EXPECT_EQ(call("load_settings"), R"("")");
-  EXPECT_EQ(call("save_settings", R"({"data":"{\"vol\":80}"})"), "null");
+  EXPECT_EQ(call("save_settings", R"({"data":"{\"vol\":80}"})"), "1");
   EXPECT_EQ(call("load_settings"), R"("{\"vol\":80}")");
+  // In pieces: a part of new text, a stretch of the last save, the rest.
+  EXPECT_EQ(call("settings_text_add", R"({"text":"{\"pl\":\"é\","})"), "11");
+  EXPECT_EQ(call("settings_text_keep", R"({"from":1,"to":9,"of":1})"), "19");
+  EXPECT_EQ(call("save_settings", R"({"data":"}"})"), "2");
+  EXPECT_EQ(call("load_settings"), R"("{\"pl\":\"é\",\"vol\":80}")");
   EXPECT_EQ(call("save_settings", R"({"data":5})").error(),
             "invalid args `data` for command `save_settings`: invalid type: integer `5`, expected a string");
 }

@@ -18,6 +18,8 @@ import {
   refresh_server_mode,
   reveal,
   save_settings,
+  settings_text_add,
+  settings_text_keep,
   set_on_top,
   shell_status,
   take_enqueued,
@@ -300,6 +302,8 @@ async function load_and_keep_settings(page) {
     get_settings: () => ui_settings,
     collect: (s) => page.webamp && collect_player_state(s, page.webamp.store.getState(), path_of_url),
     save: (text) => save_settings(text),
+    add: (text) => settings_text_add(text),
+    keep: (from, to, of) => settings_text_keep(from, to, of),
     notify: (why) => show_notice(why, 'warn'),
     timers: { set_timeout: (f, ms) => setTimeout(f, ms), clear_timeout: (t) => clearTimeout(t) },
   }));

@@ -2,6 +2,8 @@
 // debounced save, and how the player's state is folded into it and restored
 // from it. The back end stores the JSON text without reading it.
 
+import { make_settings_sender, settings_text } from './settings-sending.js';
+
 const SETTINGS_VERSION = 4;
 const SAVE_DELAY_MS = 2000;
 const MAX_SAVED_TRACKS = 5000;
@@ -96,42 +98,78 @@ export function on_setting(key, listener) {
   (listeners[key] ??= []).push(listener);
 }
 
-// Coalesces saves: one pending timer, and no write when the text has not
-// changed since the last save. `collect` folds the player's state in first.
+// Coalesces saves: one pending timer, one save in flight at a time (the
+// pieces of two must not mix), and no write when the text has not changed
+// since the last save. `collect` folds the player's state in first.
+// `save(text)` writes a whole text; `add` and `keep`, when given, let a large
+// one go in pieces (settings-sending.js).
 // A failure's text goes to `notify` once: every later change retries the
 // save, and the same refusal each time would bury the page in notices.
-export function make_settings_saver({ get_settings, collect, save, timers, warn = console.warn, notify = () => {} }) {
+export function make_settings_saver({
+  get_settings, collect, save, add, keep, timers, warn = console.warn, notify = () => {},
+}) {
+  const send = add && keep ? make_settings_sender({ save, add, keep }) : (rest, list) => save(settings_text(rest, list));
   let pending = null;
-  let last_text = null;
+  let last = null;
   let last_failure = null;
+  let running = null;
+  let again = null;
+  // The playlist's JSON, made again only for another playlist array.
+  let list_of = null;
+  let list_text = null;
+
+  function texts() {
+    const settings = get_settings();
+    collect?.(settings);
+    if (!Array.isArray(settings.playlist)) return { rest: JSON.stringify(settings), list: null };
+    if (settings.playlist !== list_of) {
+      list_of = settings.playlist;
+      list_text = JSON.stringify(list_of);
+    }
+    return { rest: JSON.stringify({ ...settings, playlist: undefined }), list: list_text };
+  }
+
+  async function save_latest() {
+    let now;
+    try {
+      now = texts();
+    } catch (e) {
+      warn('save failed', e);
+      return;
+    }
+    if (last && now.rest === last.rest && now.list === last.list) return;
+    last = now;
+    try {
+      await send(now.rest, now.list);
+      last_failure = null;
+    } catch (e) {
+      warn('save failed', e);
+      const why = String(e?.message ?? e);
+      if (why !== last_failure) notify(why);
+      last_failure = why;
+      // Forget the failed text so the next timer or the quit tries again.
+      if (last === now) last = null;
+    }
+  }
+
+  function start() {
+    const mine = save_latest();
+    running = mine;
+    mine.finally(() => {
+      if (running === mine) running = null;
+    });
+    return mine;
+  }
 
   function now() {
     if (pending != null) timers.clear_timeout(pending);
     pending = null;
-    const settings = get_settings();
-    collect?.(settings);
-    const text = JSON.stringify(settings);
-    if (text === last_text) return Promise.resolve();
-    last_text = text;
-    let sent;
-    try {
-      sent = Promise.resolve(save(text));
-    } catch (e) {
-      sent = Promise.reject(e);
-    }
-    return sent.then(
-      () => {
-        last_failure = null;
-      },
-      (e) => {
-        warn('save failed', e);
-        const why = String(e?.message ?? e);
-        if (why !== last_failure) notify(why);
-        last_failure = why;
-        // Forget the failed text so the next timer or the quit tries again.
-        if (last_text === text) last_text = null;
-      },
-    );
+    if (!running) return start();
+    again ??= running.then(() => {
+      again = null;
+      return start();
+    });
+    return again;
   }
 
   function soon() {
@@ -170,6 +208,29 @@ function is_stopped(status) {
   return status !== 'PLAYING' && status !== 'PAUSED';
 }
 
+// The playlist as saved, with the player's id of each saved song. The
+// player's state is never changed in place, so the same order and songs
+// give the same array: a save while a song plays makes none of it again.
+let songs_memo = null;
+
+function saved_songs(order, tracks, path_of_url) {
+  if (songs_memo?.order === order && songs_memo.tracks === tracks && songs_memo.path_of_url === path_of_url) {
+    return songs_memo;
+  }
+  const saved = [];
+  const ids = [];
+  for (const id of order) {
+    if (saved.length >= MAX_SAVED_TRACKS) break;
+    const track = tracks[id];
+    const p = track ? path_of_url(track.url) : null;
+    if (!p) continue;
+    ids.push(id);
+    saved.push(saved_track(p, track));
+  }
+  songs_memo = { order, tracks, path_of_url, saved, ids };
+  return songs_memo;
+}
+
 // Folds the player's state (its store state) into the settings object.
 // `path_of_url` maps a song's address back to its local path.
 export function collect_player_state(settings, state, path_of_url) {
@@ -194,16 +255,8 @@ export function collect_player_state(settings, state, path_of_url) {
   }
   settings.layout = layout;
 
-  const saved = [];
-  let current = -1;
-  for (const id of playlist.trackOrder) {
-    if (saved.length >= MAX_SAVED_TRACKS) break;
-    const track = tracks[id];
-    const p = track ? path_of_url(track.url) : null;
-    if (!p) continue;
-    if (id === playlist.currentTrack) current = saved.length;
-    saved.push(saved_track(p, track));
-  }
+  const { saved, ids } = saved_songs(playlist.trackOrder, tracks, path_of_url);
+  const current = ids.indexOf(playlist.currentTrack);
   settings.playlist = saved;
   settings.current = Math.max(0, current);
   // A position belongs to the saved current song only: a song that left the
