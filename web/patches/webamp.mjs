@@ -26,6 +26,17 @@ export const CHANGES = [
     put: 'default:return A}}),media:(A=hm,e)=>',
   },
   {
+    why: 'the songs reducer changes one song at a time without copying the whole map by spread syntax, '
+      + 'which the web view copies slowly for number keys (a playlist of thousands froze the start for seconds)',
+    find: 'tracks:(A=Qm,e)=>{switch(e.type){case"ADD_TRACK_FROM_URL":',
+    put: `tracks:(A=Qm,e)=>${HOOK}.one_song_change(A,e,(A,e)=>{switch(e.type){case"ADD_TRACK_FROM_URL":`,
+  },
+  {
+    why: 'closes the wrapped songs reducer',
+    find: 'channels:null!=i?i:d}};default:return A}},milkdrop:',
+    put: 'channels:null!=i?i:d}};default:return A}}),milkdrop:',
+  },
+  {
     why: 'next and previous continue from the place of a song that left the list',
     find: 'const n=((A,e=1)=>{const{playlist:{trackOrder:t},media:{repeat:n,shuffle:a}}=A;if(a)return(A=>{const{'
       + 'playlist:{trackOrder:e,currentTrack:t}}=A;if(0===e.length)return null;let n;do{n=e[Math.floor(e.length*'
