@@ -1,5 +1,5 @@
 #pragma once
-// The one table of the program's 66 commands.
+// The one table of the program's 68 commands.
 #include <span>
 
 #include "command/command.hpp"

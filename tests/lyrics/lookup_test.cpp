@@ -169,7 +169,10 @@ TEST(LookupLyrics, ABodyThatCannotBeReadWholeGivesTheClientsText) {
     FakeHttpServer server;
     server.reply(c.reply);
     auto service = service_at(server);
-    service.timeout = std::chrono::milliseconds(300);
+    // Only the stalled body waits the time out; it is long enough that a
+    // busy machine still reads the answer's head within it, which is what
+    // makes the fault the client's own and not "no answer at all".
+    service.timeout = c.reply.hold_open ? std::chrono::seconds(2) : std::chrono::seconds(30);
     service.max_body = c.max_body;
     auto r = lookup_lyrics(service, "/nowhere/s.mp3", "", "T", "", 0);
     ASSERT_FALSE(r) << c.what;

@@ -171,9 +171,9 @@ TEST(Dispatcher, RejectionsAndStrayExceptionsAnswerOnce) {
   EXPECT_EQ(answers.order().size(), 3u);
 }
 
-TEST(CommandTable, HoldsTheSixtySixCommandsOnce) {
+TEST(CommandTable, HoldsTheSixtyEightCommandsOnce) {
   auto table = command_table();
-  EXPECT_EQ(table.size(), 66u);
+  EXPECT_EQ(table.size(), 68u);
   std::set<std::string_view> names;
   for (const auto& spec : table) EXPECT_TRUE(names.insert(spec.name).second) << spec.name;
 }
@@ -205,8 +205,11 @@ TEST(CommandTable, EachRowRunsWhereItsWorkBelongs) {
       {"net_rev", Kind::BlockingTask},
       {"plays", Kind::BlockingTask},
       // The settings' save waits for the disk's flush, seconds on a busy
-      // machine; an older save must never land after a newer one.
+      // machine; an older save must never land after a newer one, nor a
+      // save's pieces after the save.
       {"save_settings", Kind::OrderedTask},
+      {"settings_text_add", Kind::OrderedTask},
+      {"settings_text_keep", Kind::OrderedTask},
   };
   for (const auto& spec : command_table()) {
     const auto it = off_the_main_thread.find(spec.name);
