@@ -251,7 +251,12 @@ export async function open_page(backend, { path = '/index.html', init = [], cloc
     outside.push(route.request().url());
     return route.abort();
   });
-  for (const [pattern, body] of Object.entries(scripts)) {
+  // A stand-in for the visuals code draws on the page: the worker the
+  // presets would draw in says it cannot.
+  const served = Object.keys(scripts).some((p) => p.includes('visuals-code'))
+    ? { '**/visuals-worker-*.js': "postMessage({ type: 'can-draw', answer: false });", ...scripts }
+    : scripts;
+  for (const [pattern, body] of Object.entries(served)) {
     await context.route(pattern, (route) => route.fulfill({ contentType: TYPES['.js'], body }));
   }
   await context.exposeBinding('__vel_stand_in', ({ page }, cmd, args) => backend.handle(page, cmd, args));
