@@ -113,6 +113,7 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
     let budget = null;
     let drawn_scale = 1;
     let read_sound = silence;
+    let sound_node = null;
     // Presets by the id of their load; `preset` draws, `coming` is the
     // latest load asked for, until the worker has switched it in.
     let load_ids = 0;
@@ -255,8 +256,11 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
     };
 
     const visualizer = {
+      // A visuals window shown anew connects the same sound again.
       connectAudio(node) {
-        if (node?.context) read_sound = sound_taps(node);
+        if (!node?.context || node === sound_node) return;
+        sound_node = node;
+        read_sound = sound_taps(node);
       },
       setRendererSize(width, height) {
         const before = asked;

@@ -133,8 +133,16 @@ describe('presets drawn in a worker', () => {
     const id = load(v, v.first, preset);
     const shown = [];
     const canvas = { width: 800, height: 600, getContext: () => ({ transferFromImageBitmap: (p) => shown.push(p) }) };
+    const node = { context: v.audio, connect() { this.links = (this.links ?? 0) + 1; } };
+    Object.assign(v.audio, {
+      createAnalyser: () => ({ getByteTimeDomainData() {} }),
+      createChannelSplitter: () => ({ connect() {} }),
+    });
+    v.visualizer.connectAudio(node);
     const again = v.made.createVisualizer(v.audio, canvas, { width: 800, height: 600 });
     assert.equal(again, v.visualizer);
+    again.connectAudio(node);
+    assert.equal(node.links, 2, 'the sound is tapped once (mix and channels)');
     again.loadPreset(preset, 0);
     assert.equal(v.first.sent('load').length, 1);
     assert.equal(v.first.sent('create').length, 1);
