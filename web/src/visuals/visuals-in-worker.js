@@ -114,10 +114,9 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
     let drawn_scale = 1;
     let read_sound = silence;
     let sound_node = null;
-    // Presets by the id of their load; `preset` draws, `coming` is the
-    // latest load asked for, until the worker has switched it in.
+    // `preset` draws; `coming` is the latest load asked for, until the worker
+    // has switched it in (an older one never switches in).
     let load_ids = 0;
-    const loads = new Map();
     let preset = null;
     let coming = null;
     let in_flight = null;
@@ -151,21 +150,16 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
         send_size();
       },
       loaded({ id, ms }) {
-        const load = loads.get(id);
-        loads.delete(id);
-        if (!load || coming !== load) return;
+        if (coming?.id !== id) return;
+        preset = coming.preset;
         coming = null;
-        preset = load.preset;
         loaded_at = now();
         budget?.restart();
         if (ms > LONG_CALL_MS) on_note(`loading a preset took ${ms.toFixed(0)} ms`, preset);
       },
       'load-failed'({ id, error }) {
-        const load = loads.get(id);
-        loads.delete(id);
-        if (!load) return;
-        on_note(`could not load a preset: ${error}`, load.preset);
-        if (coming !== load) return;
+        if (coming?.id !== id) return;
+        on_note(`could not load a preset: ${error}`, coming.preset);
         coming = null;
         if (preset && preset === leaving && !on_heavy(preset, 'held')) leaving = null;
       },
@@ -215,7 +209,6 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
       worker = null;
       in_flight = null;
       replay = coming ?? (preset && preset !== leaving ? { preset, blend: 0 } : null);
-      loads.clear();
       coming = null;
       preset = null;
       start_next();
@@ -249,10 +242,8 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
     });
 
     const ask_load = (next, blend) => {
-      const load = { id: ++load_ids, preset: next, blend, at: now() };
-      loads.set(load.id, load);
-      coming = load;
-      send_load(load);
+      coming = { id: ++load_ids, preset: next, blend, at: now() };
+      send_load(coming);
     };
 
     const visualizer = {
