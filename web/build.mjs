@@ -83,17 +83,24 @@ const bundling = {
   logLevel: 'warning',
 };
 
-// The worker that reads the preset packs away from the page is built first,
-// so the page's bundle can carry its address.
-const worker = await esbuild.build({ ...bundling, entryPoints: { 'presets-worker': 'src/visuals/presets-worker.js' } });
-const worker_file = Object.keys(worker.metafile.outputs).find((file) => worker.metafile.outputs[file].entryPoint);
-const worker_url = '/' + relative(out, resolve(here, worker_file)).split('\\').join('/');
+// The workers (one reads the preset packs away from the page, one draws the
+// presets) are built first, so the page's bundle can carry their addresses.
+const worker_entries = { 'presets-worker': 'src/visuals/presets-worker.js', 'visuals-worker': 'src/visuals/visuals-worker.js' };
+const worker = await esbuild.build({ ...bundling, entryPoints: worker_entries, plugins: [patch_butterchurn_plugin] });
+const worker_url = (entry) => {
+  const file = Object.keys(worker.metafile.outputs)
+    .find((f) => resolve(here, worker.metafile.outputs[f].entryPoint ?? '') === resolve(here, worker_entries[entry]));
+  return '/' + relative(out, resolve(here, file)).split('\\').join('/');
+};
 
 const result = await esbuild.build({
   ...bundling,
   entryPoints: entries,
   loader: { '.png': 'file', '.wsz': 'file', '.woff2': 'file', '.svg': 'file' },
-  define: { 'globalThis.__VEL_PRESETS_WORKER__': JSON.stringify(worker_url) },
+  define: {
+    'globalThis.__VEL_PRESETS_WORKER__': JSON.stringify(worker_url('presets-worker')),
+    'globalThis.__VEL_VISUALS_WORKER__': JSON.stringify(worker_url('visuals-worker')),
+  },
   plugins: [patch_webamp_plugin, patch_butterchurn_plugin, hd_sprite_table_plugin(sprite_table), base_skin_parse_plugin(base_parse)],
 });
 

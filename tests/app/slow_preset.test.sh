@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A preset whose frames take the software renderer seconds never holds the
 # page: in the first start's layout, with a song playing and the presets
-# chosen (on software drawing the visuals start on Code Rain), a stand-in preset
-# whose picture costs tens of thousands of texture reads a pixel (its cost
-# grows with its drawing size) is chosen; while its first frame is being
+# chosen (where they cannot draw in a worker, software drawing starts the
+# visuals on Code Rain), a stand-in preset whose picture costs tens of
+# thousands of texture reads a pixel (its cost grows with its drawing size)
+# is chosen; while its first frame is being
 # drawn, a click on the equalizer's ON button turns the equalizer off before
 # that frame shows.
 set -euo pipefail
@@ -18,7 +19,8 @@ first_start_settings '{"size":-1}' "$DATA_HOME/music/one song.wav"
 # and puts the stand-in's picture code into a preset measured quick (the
 # visuals take it on software drawing) and chooses it. Logs "heavy preset
 # drawing" at the stand-in's first real draw (not its set-up's draws, clipped
-# to nothing), "heavy picture shown" once one of its frames reached the
+# to nothing; in the worker, as it starts the preset's first frame), "heavy
+# picture shown" once one of its frames reached the
 # visuals window, and "eq now on|off" at each change of the equalizer.
 use_probe "$(cat "$(dirname "$0")/probes/wait.js" "$(dirname "$0")/probes/gl-programs.js")" <<'JS'
 (() => {
@@ -52,18 +54,30 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js" "$(dirname "$0")/probes/gl-pro
     if (!told_drawing) log('heavy preset drawing');
     told_drawing = true;
   });
-  wrap(CanvasRenderingContext2D.prototype, 'drawImage', ([source]) => {
-    if (!gl_canvases.has(source)) return;
+  const picture_shown = () => {
     pictures++;
     if (heavy_drawn && !told_shown) log('heavy picture shown');
     told_shown ||= heavy_drawn;
+  };
+  wrap(CanvasRenderingContext2D.prototype, 'drawImage', ([source]) => {
+    if (gl_canvases.has(source)) picture_shown();
+  });
+  // Where the presets draw in a worker, its pictures come as messages.
+  probeOnWorkerFrames(MARK, {
+    drawing: () => {
+      heavy_drawn = true;
+      if (!told_drawing) log('heavy preset drawing');
+      told_drawing = true;
+    },
+    picture: picture_shown,
   });
 
   addEventListener('load', async () => {
     const { webamp } = await probeWaitFor(() => globalThis.__vel_test_page, 60000, 'the player');
     const store = webamp.store;
-    // On software drawing the visuals start on Code Rain: the presets are one
-    // choice away, in the top bar's VIS.
+    // Where the presets cannot draw in a worker, software drawing starts the
+    // visuals on Code Rain: the presets are one choice away, in the top bar's
+    // VIS.
     const vis = await probeWaitFor(() => document.querySelector('#bar select.vm'), 60000, 'the VIS choice');
     vis.value = 'milkdrop';
     vis.dispatchEvent(new Event('change', { bubbles: true }));

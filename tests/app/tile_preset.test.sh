@@ -3,9 +3,10 @@
 # whose whole cost sits in one small tile of the picture: the software
 # renderer gives a tile to one of its threads, which then works for minutes,
 # and anything that waits for the picture waits as long. In the first start's
-# layout, with a song playing, every preset the visuals could draw is such a
-# stand-in (minutes of texture reads in the 32 x 32 pixels at the corner of
-# its first pass, nothing elsewhere); for 60 s, a click on the equalizer's ON
+# layout, with a song playing and the presets shown, every preset the visuals
+# could draw is such a stand-in (minutes of texture reads in the 32 x 32
+# pixels at the corner of its first pass, nothing elsewhere); for 60 s, a
+# click on the equalizer's ON
 # button takes effect within 1 s (times the wait scale) every time and the
 # main window's time advances.
 set -euo pipefail
@@ -17,9 +18,10 @@ tone_songs "$DATA_HOME/music" 400 one
 first_start_settings '{"size":-1}' "$DATA_HOME/music/one song.wav"
 
 # Turns every preset the player gets into the stand-in, plays the song and,
-# once it plays and the visuals window has drawn what it shows first (the
-# stand-in's first frame handed to the renderer, or Code Rain), logs the ON
-# button's point. Logs "eq now on|off at <time>" at each change of the
+# once it plays and the stand-in's first frame is handed to the renderer (on
+# the page, or in the worker the presets draw in), logs the ON button's point
+# and whether the visuals window shows the presets (the first start's
+# choice) or Code Rain. Logs "eq now on|off at <time>" at each change of the
 # equalizer, with the main window's time display.
 use_probe "$(cat "$(dirname "$0")/probes/wait.js" "$(dirname "$0")/probes/gl-programs.js")" <<'JS'
 (() => {
@@ -44,11 +46,13 @@ ${Array.from({ length: 1000 }, (_, k) => READ(k + 1)).join('\n')}
  }`;
   const BLURRED_COMP = ' shader_body { ret = texture(sampler_main, uv).xyz * 0.7 + GetBlur3(uv) * 0.3; }';
   let told = false;
-  probeOnMarkedDraw(MARK, () => {
+  const tell = (where) => {
     if (told) return;
     told = true;
-    log('tile stand-in drawing');
-  });
+    log(`tile stand-in drawing ${where}`);
+  };
+  probeOnMarkedDraw(MARK, () => tell('on the page'));
+  probeOnWorkerFrames(MARK, { drawing: () => tell('in the worker') });
   const stand_in = (preset) => {
     if (preset && typeof preset === 'object') Object.assign(preset, { warp: TILE_WARP, comp: BLURRED_COMP });
     return preset;
@@ -81,13 +85,13 @@ ${Array.from({ length: 1000 }, (_, k) => READ(k + 1)).join('\n')}
       eq = now;
     });
     (await probeWaitFor(() => document.querySelector('#webamp #main-window #play'), 60000, 'the play button')).click();
-    await probeWaitFor(() => store.getState().media.status === 'PLAYING' && (told || rain_in_window()), 180000, 'the visuals drawing');
+    await probeWaitFor(() => store.getState().media.status === 'PLAYING' && told, 180000, 'the stand-in drawing');
     const on = document.querySelector('#webamp #equalizer-window #on');
     const k = (Number(getComputedStyle(document.getElementById('webamp')).zoom) || 1)
       * (Number(getComputedStyle(document.documentElement).getPropertyValue('--ktop')) || 1);
     const r = on.getBoundingClientRect();
     log(`points eq-on ${Math.round((r.x + r.width / 2) * k)},${Math.round((r.y + r.height / 2) * k)} `
-      + `shows ${told ? 'the stand-in' : 'code rain'}`);
+      + `shows ${rain_in_window() ? 'code rain' : 'the presets'}`);
   });
 })();
 JS
@@ -97,6 +101,7 @@ wait_for_log 'main window shown' 30
 focus_main_window
 
 wait_for_log '\[probe\] points eq-on [0-9]+,[0-9]+ ' 120
+grep -qE '\[probe\] points eq-on .* shows the presets' "$(log_file)" || fail "the visuals window shows no presets on the first start"
 read -r px py <<<"$(grep -E '\[probe\] points eq-on ' "$(log_file)" | tail -1 | sed -E 's/.* eq-on ([0-9]+),([0-9]+) .*/\1 \2/')"
 eval "$(xdotool getwindowgeometry --shell "$main")"
 xdotool mousemove --sync $((X + px)) $((Y + py))
@@ -133,4 +138,4 @@ while ((SECONDS < end)); do
   sleep 2
 done
 ((last_time - first_time >= 30)) || fail "the time display advanced only $((last_time - first_time)) s in 60 s of clicks"
-echo "PASS: $changes clicks each took effect within $limit_ms ms, the time advanced $((last_time - first_time)) s ($(grep -oE 'shows .*' "$(log_file)" | head -1))"
+echo "PASS: $changes clicks each took effect within $limit_ms ms, the time advanced $((last_time - first_time)) s ($(grep -oE 'tile stand-in drawing .*' "$(log_file)" | head -1))"

@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
 # WebGL works in the program's own web view with the renderer settings the
 # program starts WebKit with: the visuals window, open by default, draws the
-# presets once they are chosen through a WebGL canvas of its own (not the
-# inert stand-in it gets without WebGL; the window's size or less, as its
-# frame budget allows), and a WebGL clear on the page reads back as the
-# colour it cleared to. A right-click in the visuals window opens the page's
-# own menu of presets, not the player library's nor the web view's, and
-# Escape closes it.
+# presets once they are chosen through a WebGL canvas of its own, on the
+# page or in a worker (not the inert stand-in it gets without WebGL; the
+# window's size or less, as its frame budget allows), and a WebGL clear on
+# the page reads back as the colour it cleared to (WebKit gives WebGL to a
+# worker that draws alone: there the visualizer's set-up stands for it). A
+# right-click in the visuals window opens the page's own menu of presets, not
+# the player library's nor the web view's, and Escape closes it.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
 start_window_manager
 
-use_probe <<'JS'
+use_probe "$(cat "$(dirname "$0")/probes/gl-programs.js")" <<'JS'
 (() => {
   const contexts = [];
+  // Where the presets draw in a worker, its WebGL canvas is its own, of the
+  // size the visualizer was set up at.
+  let worker_picture = null;
+  probeOnWorkerFrames('', { ready: (size) => { worker_picture = size; } });
   const get_context = HTMLCanvasElement.prototype.getContext;
   HTMLCanvasElement.prototype.getContext = function (type, options) {
     const context = get_context.call(this, type, options);
@@ -32,8 +37,9 @@ use_probe <<'JS'
     gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
     return pixel.join(',');
   };
-  // On software drawing the visuals start on Code Rain: the presets are one
-  // choice away, in the top bar's VIS.
+  // Where the presets cannot draw in a worker, software drawing starts the
+  // visuals on Code Rain: the presets are one choice away, in the top bar's
+  // VIS.
   const choose_presets = () => {
     const vis = document.querySelector('#bar select.vm');
     if (!vis) return false;
@@ -48,10 +54,14 @@ use_probe <<'JS'
     // frame to the one the visuals window shows: of the same size, or smaller
     // where its frame budget lowered its drawing size.
     const shown = [...document.querySelectorAll('#webamp canvas')];
-    const canvas = contexts.find((c) => c.width > 0 && c.height > 0
-      && shown.some((s) => s.width >= c.width && s.height >= c.height && s.width <= 4 * c.width));
+    const fits = (c) => c && c.width > 0 && c.height > 0
+      && shown.some((s) => s.width >= c.width && s.height >= c.height && s.width <= 4 * c.width);
+    const canvas = contexts.find(fits) ?? (fits(worker_picture) ? worker_picture : null);
     if (!canvas) return setTimeout(check, 250);
-    log(`visuals canvas ${canvas.width}x${canvas.height} in the player, WebGL clear reads ${cleared_colour()}`);
+    // WebKit gives WebGL to the worker alone while it draws: its set-up
+    // stands for the page's clear.
+    const webgl = canvas === worker_picture ? 'set up in a worker' : `clear reads ${cleared_colour()}`;
+    log(`visuals canvas ${canvas.width}x${canvas.height} in the player, WebGL ${webgl}`);
     const r = document.querySelector('#webamp .gen-window canvas').getBoundingClientRect();
     log(`points visuals ${[r.x + r.width / 2, r.y + r.height / 2].map(Math.round).join(',')}`);
     let open = false;
@@ -69,7 +79,7 @@ JS
 
 start_velmo "$velmo"
 wait_for_log 'main window shown' 30
-wait_for_log '\[probe\] visuals canvas [1-9][0-9]*x[1-9][0-9]* in the player, WebGL clear reads 255,12[78],0,255' 60
+wait_for_log '\[probe\] visuals canvas [1-9][0-9]*x[1-9][0-9]* in the player, WebGL (clear reads 255,12[78],0,255|set up in a worker)' 60
 
 main="$(main_window_id)"
 wait_for_log '\[probe\] points visuals ' 10

@@ -4,6 +4,7 @@
 #include <gdk/gdkx.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "diag/diag_log.hpp"
 #include "main/commands.hpp"
@@ -124,6 +125,16 @@ void paint_background(GtkWindow* window, const main::Rgba& colour) {
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
+// Turns on one of WebKit's switchable features by its name; a WebKit
+// without it goes on as it is.
+void enable_feature(WebKitSettings* settings, std::string_view identifier) {
+  g_autoptr(WebKitFeatureList) features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (identifier == webkit_feature_get_identifier(feature)) webkit_settings_set_feature_enabled(settings, feature, TRUE);
+  }
+}
+
 }  // namespace
 
 WebKitWebView* Windows::make_view(const main::WindowConfig& config) {
@@ -145,6 +156,9 @@ WebKitWebView* Windows::make_view(const main::WindowConfig& config) {
   if (drawing_ == main::WebDrawing::software)
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_enable_webgl(settings, TRUE);
+  // The visual presets draw with WebGL in a worker, so no wait of WebKit for
+  // the GL driver holds the page.
+  enable_feature(settings, "AllowWebGLInWorkers");
   webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);

@@ -6,6 +6,8 @@ import { BANDS } from '../audio/audio-engine.js';
 import { read_formats_of_current_songs } from './song-format.js';
 import { make_visuals_gate } from '../visuals/visuals-gate.js';
 import { budgeted_butterchurn } from '../visuals/visuals-budget.js';
+import { first_visuals_worker, next_visuals_worker, worker_butterchurn } from '../visuals/visuals-in-worker.js';
+import { DRAWING_CONTEXT_STEPS } from '../visuals/drawing-context.js';
 import { make_play_hold } from '../visuals/play-hold.js';
 import { on_setting, ui_settings } from '../settings/settings.js';
 import { held_presets, slow_presets } from '../visuals/preset-cost.js';
@@ -45,6 +47,7 @@ const preset_name = (store, preset) => name_of(store, preset) ?? '?';
 const LEAVE_REASONS = {
   slow: 'draws too slowly here',
   held: 'held the page on this computer',
+  stalled: 'took over a second for a frame on this computer',
 };
 
 // The player's next preset after the current one that the visuals take by
@@ -68,7 +71,7 @@ function guarded_butterchurn(butterchurn, store) {
   const guarded = {
     createVisualizer: (...args) => without_offscreen_canvas(() => butterchurn.createVisualizer(...args)),
   };
-  const budgeted = budgeted_butterchurn(guarded, {
+  const budget_options = {
     held_here: (preset) => held_presets.has(name_of(store, preset)),
     remember_held: (preset) => held_presets.add(name_of(store, preset)),
     remember_slow: (preset) => slow_presets.add(name_of(store, preset)),
@@ -77,7 +80,10 @@ function guarded_butterchurn(butterchurn, store) {
     on_note: (text, preset) => diag_line(`visuals: ${text}${preset ? ` ("${preset_name(store, preset)}")` : ''}`),
     // Code Rain covers the visuals: their frames would not show.
     resting: () => play_hold.holds() || ui_settings.visMode === 'rain',
-  });
+  };
+  const budgeted = butterchurn.worker
+    ? worker_butterchurn(butterchurn.worker, next_visuals_worker, budget_options)
+    : budgeted_butterchurn(guarded, budget_options);
   return {
     createVisualizer(...args) {
       try {
@@ -112,8 +118,23 @@ const guard_visualizer = (store) => (next) => (action) => {
 // The player, with its visuals held back until `release_visuals` is called
 // (visuals-gate.js). `load_presets` answers the page's own visual presets,
 // or null for the base presets.
+const in_a_task = (f) => new Promise((resolve) => setTimeout(() => resolve(f())));
+const load_page_visuals = async () => {
+  for (const step of DRAWING_CONTEXT_STEPS) await in_a_task(step);
+  return import('../visuals/visuals-code.js');
+};
+
+// The visuals draw in a worker where the page can (visuals-in-worker.js);
+// the page then needs the visuals code only for the base presets. Elsewhere
+// the page draws them, its drawing context made ahead (drawing-context.js).
+async function load_visuals() {
+  const worker = await first_visuals_worker();
+  if (!worker) return load_page_visuals();
+  return { butterchurn: { worker }, base_presets: async () => (await import('../visuals/visuals-code.js')).base_presets() };
+}
+
 export function create_player(options, { load_presets = async () => null } = {}) {
-  const visuals = make_visuals_gate({ load_code: () => import('../visuals/visuals-code.js'), load_presets });
+  const visuals = make_visuals_gate({ load_code: load_visuals, load_presets, prepare: [] });
   const webamp = new Webamp({
     ...readers,
     ...options,

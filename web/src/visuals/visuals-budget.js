@@ -22,6 +22,7 @@
 import { set_drawing_in_software } from '../frames/page-frames.js';
 import { make_frame_aside } from './frame-aside.js';
 import { budget_start, is_software_renderer, make_frame_budget } from './frame-budget.js';
+import { LONG_CALL_MS, make_heavy_judge } from './heavy-presets.js';
 import { collect_setup_steps, run_preset_changes_with, run_steps } from './setup-steps.js';
 
 // The name of the GL renderer behind a WebGL context; empty when the context
@@ -39,25 +40,11 @@ function gl_renderer_name(gl) {
 // Setting the visualizer up compiles its shaders; one that took this long
 // draws on a software renderer, or on one as slow, whatever its name (on a
 // quiet machine the software renderer sets up in about a second).
-const SLOW_SETUP_MS = 500;
+export const SLOW_SETUP_MS = 500;
 
 // A preset load (with the page's part of its first frame) longer than this
 // holds the page.
 const SLOW_LOAD_MS = 500;
-// A preset shown at least this long (longer than the player shows one before
-// its next when it cycles) is left as soon as it proves too heavy.
-const LEAVE_AFTER_MS = 20000;
-// Frames this long at the smallest size leave the preset at once.
-const LEAVE_NOW_MS = 250;
-// The page's part of a frame this long held the page where a user notices;
-// the log names the preset so the cost can be traced. A preset whose frame
-// took that long is left at once: every frame of it would.
-const LONG_CALL_MS = 1000;
-
-// Presets left in a row for slow frames before the visualizer stops leaving
-// them: when the next one draws as slowly the machine is the limit, and each
-// change only adds a compile.
-const MAX_SLOW_LEAVES = 2;
 
 // How soon the driver is first asked again whether the frame in flight is
 // drawn; later asks come at an eighth of the time waited so far, so a long
@@ -66,6 +53,20 @@ const FLIGHT_POLL_MS = 4;
 const FLIGHT_POLL_PART = 1 / 8;
 
 const scaled = (n, scale) => Math.max(1, Math.round(n * scale));
+
+// What a budget is told and asks when its user says nothing.
+export const BUDGET_DEFAULTS = {
+  renderer: (visualizer) => gl_renderer_name(visualizer.gl),
+  held_here: () => false,
+  remember_held: () => {},
+  remember_slow: () => {},
+  picked: () => false,
+  on_heavy: () => {},
+  on_note: () => {},
+  resting: () => false,
+  now: () => performance.now(),
+  later: (f, rest_ms = 0) => setTimeout(f, rest_ms),
+};
 
 // Wraps butterchurn's `createVisualizer`. `renderer(visualizer)` answers
 // the name of its GL renderer (butterchurn keeps its context as `gl`);
@@ -79,23 +80,10 @@ const scaled = (n, scale) => Math.max(1, Math.round(n * scale));
 // calls that held the page; `resting()` tells when no frame is drawn; `now`
 // is the clock; `later(f, rest_ms)` runs f in a later task, at least
 // `rest_ms` later.
-export function budgeted_butterchurn(butterchurn, {
-  renderer = (visualizer) => gl_renderer_name(visualizer.gl),
-  held_here = () => false,
-  remember_held = () => {},
-  remember_slow = () => {},
-  picked = () => false,
-  on_heavy = () => {},
-  on_note = () => {},
-  resting = () => false,
-  now = () => performance.now(),
-  later = (f, rest_ms = 0) => setTimeout(f, rest_ms),
-} = {}) {
-  const slow_presets = new WeakSet();
-  const slow = (p) => {
-    slow_presets.add(p);
-    remember_slow(p);
-  };
+export function budgeted_butterchurn(butterchurn, options = {}) {
+  const {
+    renderer, held_here, remember_held, remember_slow, picked, on_heavy, on_note, resting, now, later,
+  } = { ...BUDGET_DEFAULTS, ...options };
   // The visualizer made, and how it takes a new canvas.
   let kept = null;
   // Makes the visualizer, answers it and how it takes a new canvas.
@@ -113,7 +101,7 @@ export function budgeted_butterchurn(butterchurn, {
       // The latest preset asked for before then: [preset, blend_time, resolve].
       let waiting_load = null;
       let drawn_scale = 1;
-      let slow_leaves = 0;
+      const { slow, judge } = make_heavy_judge({ remember_slow, picked, on_heavy, on_note });
       let preset = null;
       // The latest preset asked for; it becomes `preset` once switched in.
       let loading = null;
@@ -124,8 +112,6 @@ export function budgeted_butterchurn(butterchurn, {
       let shown_anew = false;
       let load_cost = null;
       let loaded_at = 0;
-      // A picked preset told to stay though its frames run long.
-      let kept_small = null;
       let output = canvas.getContext?.('2d') ?? null;
       // The visualizer's own frames are drawn aside; a stand-in without a
       // renderer of its own draws and shows its frames at once.
@@ -278,30 +264,7 @@ export function budgeted_butterchurn(butterchurn, {
           if (load_cost + page_ms > SLOW_LOAD_MS) slow(drawn);
           load_cost = null;
         }
-        // A frame over a second is not worth watching: the next is drawn at
-        // the smallest size, and one as long there is heavy at once.
-        const unwatchable = end - start > LONG_CALL_MS;
-        const was_smallest = budget.smallest;
-        if (unwatchable) budget.scale_by(0);
-        // Another preset costs a compile of its own, so a heavy preset is
-        // left at once only when its frames run long, else once it has shown
-        // a while; sooner it is only marked, and the player's next change of
-        // preset moves on. A preset the user picked stays, drawn small.
-        if ((budget.take_heavy() || (unwatchable && was_smallest)) && drawn !== leaving) {
-          slow(drawn);
-          const due = unwatchable || budget.cost > LEAVE_NOW_MS || end - loaded_at >= LEAVE_AFTER_MS;
-          if (picked(drawn)) {
-            if (kept_small !== drawn) {
-              kept_small = drawn;
-              on_note(`a picked preset draws slowly here; it stays, drawn at ${Math.round(budget.scale * 100)} % of its size`, drawn);
-            }
-          } else if (due && !replaced && slow_leaves < MAX_SLOW_LEAVES) {
-            slow_leaves += 1;
-            on_heavy(drawn, 'slow');
-          }
-        } else if (!slow_presets.has(drawn) && end - loaded_at >= 2 * LEAVE_AFTER_MS) {
-          slow_leaves = 0;
-        }
+        judge(budget, drawn, { start, end, loaded_at, replaced, leaving: drawn === leaving });
       };
 
       // The latest preset asked for will not switch in: the one on its way,

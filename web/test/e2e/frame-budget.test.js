@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { after, describe, it } from 'node:test';
 
 import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
-import { StandInBackEnd, close_browser, open_page } from './harness.js';
+import { NO_VISUALS_WORKER, StandInBackEnd, close_browser, open_page } from './harness.js';
 
 after(close_browser);
 
@@ -187,7 +187,7 @@ window.__mipmap_with_visualizer = null;
 
 describe('the visualizer\'s set-up', () => {
   it('links its programs one per task, so a click on play is answered before the set-up ends', async () => {
-    const { backend, view } = await one_song_page({ init: [FAKE_MEDIA_SCRIPT, SLOW_LINKS] });
+    const { backend, view } = await one_song_page({ init: [FAKE_MEDIA_SCRIPT, SLOW_LINKS], scripts: NO_VISUALS_WORKER });
     const { page } = view;
     try {
       await backend.wait_for('app_ready', undefined, 60000);
@@ -220,7 +220,7 @@ const PRESET_PROGRAMS = 2;
 
 describe('the visualizer\'s preset changes', () => {
   it('compile one program per task, and a window shown anew keeps the visualizer and its programs', async () => {
-    const { backend, view } = await one_song_page({ init: [FAKE_MEDIA_SCRIPT, SLOW_LINKS] });
+    const { backend, view } = await one_song_page({ init: [FAKE_MEDIA_SCRIPT, SLOW_LINKS], scripts: NO_VISUALS_WORKER });
     const { page } = view;
     const store = (action) => page.evaluate(async (a) => {
       const { webamp } = await window.__vel_test_page;

@@ -234,11 +234,15 @@ export class StandInBackEnd {
   }
 }
 
+// The worker the presets draw in, answering that it cannot (open_page's
+// `scripts`): the presets then draw on the page.
+export const NO_VISUALS_WORKER = { '**/visuals-worker-*.js': "postMessage({ type: 'can-draw', answer: false });" };
+
 // Opens a built page with the stand-in back end. `init` is script run before
 // the page's own (for example a stand-in media class); `clock` installs
 // Playwright's controllable clock first; `scripts` maps a pattern of built
 // file addresses to a script served in their place. Returns the page, the
-// requests that tried to leave loopback, and a close function.
+// requests that tried to leave loopback, every request, and a close function.
 export async function open_page(backend, { path = '/index.html', init = [], clock = false, scripts = {}, shim = true } = {}) {
   const server = await start_server(backend);
   const origin = `http://127.0.0.1:${server.address().port}`;
@@ -251,12 +255,18 @@ export async function open_page(backend, { path = '/index.html', init = [], cloc
     outside.push(route.request().url());
     return route.abort();
   });
-  for (const [pattern, body] of Object.entries(scripts)) {
+  // A stand-in for the visuals code draws on the page: the worker the
+  // presets would draw in says it cannot.
+  const served = Object.keys(scripts).some((p) => p.includes('visuals-code')) ? { ...NO_VISUALS_WORKER, ...scripts } : scripts;
+  for (const [pattern, body] of Object.entries(served)) {
     await context.route(pattern, (route) => route.fulfill({ contentType: TYPES['.js'], body }));
   }
   await context.exposeBinding('__vel_stand_in', ({ page }, cmd, args) => backend.handle(page, cmd, args));
   if (shim) await context.addInitScript(shim_source(`${origin}/${MEDIA_TOKEN}`));
   for (const script of init) await context.addInitScript(script);
+  // Every address asked for, with how many back-end calls came before it.
+  const requests = [];
+  context.on('request', (request) => requests.push({ url: request.url(), calls: backend.calls.length }));
   const page = await context.newPage();
   if (clock) await page.clock.install();
   const errors = [];
@@ -273,6 +283,7 @@ export async function open_page(backend, { path = '/index.html', init = [], cloc
     origin,
     outside,
     errors,
+    requests,
     async close() {
       backend.pages.delete(page);
       await context.close();

@@ -151,25 +151,24 @@ describe('page start-up', () => {
   });
 
   it('loads the library, the lyrics panel and the visuals code only once the player has been shown', async () => {
+    // The visuals code loads on the page, or in the worker the presets draw in.
     const late = {
       library: files_with('src/library/library.js'),
       lyrics: files_with('src/lyrics/lyrics.js'),
-      visuals: files_with('src/visuals/visuals-code.js'),
+      visuals: [...files_with('src/visuals/visuals-code.js'), ...files_with('src/visuals/worker-drawing.js')],
     };
     // The first-start layout: the visuals window open.
     const backend = new StandInBackEnd();
     const view = await started(backend);
     try {
-      const { page } = view;
-      const ready = await backend.wait_for('diag_log', (a) => a.text.includes('phase app_ready'));
-      const ready_ms = Number(/phase app_ready ([\d.]+)/.exec(ready.args.text)[1]);
+      await backend.wait_for('diag_log', (a) => a.text.includes('phase app_ready'));
+      const ready_at = backend.calls.findIndex((c) => c.cmd === 'diag_log' && c.args.text.includes('phase app_ready'));
       for (const [part, files] of Object.entries(late)) {
-        // Each asked for once, after the page said it was ready.
-        const asked = await page.waitForFunction((names) => {
-          const entry = performance.getEntriesByType('resource').find((e) => names.some((n) => e.name.endsWith(`/${n}`)));
-          return entry ? entry.startTime : false;
-        }, files, { timeout: 60000 });
-        assert.ok(await asked.jsonValue() > ready_ms, `the ${part} code was asked for before the player showed`);
+        // Each asked for once the page said it was ready.
+        const asked = () => view.requests.find((r) => files.some((n) => r.url.endsWith(`/${n}`)));
+        for (let i = 0; i < 600 && !asked(); i++) await new Promise((r) => setTimeout(r, 100));
+        assert.ok(asked(), `the ${part} code was never asked for`);
+        assert.ok(asked().calls > ready_at, `the ${part} code was asked for before the player showed`);
       }
       assert.deepEqual(view.errors, []);
     } finally {

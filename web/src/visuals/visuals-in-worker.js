@@ -1,0 +1,331 @@
+// The visual presets drawn in a worker (visuals-worker.js), where the page
+// can: WebKit waits for the GL driver on the thread that shows or reads a
+// WebGL canvas, and on software drawing a preset whose cost sits in one small
+// tile held the whole player for minutes. Here the page hands the player a
+// stand-in visualizer: it keeps the sound's analysers, asks the worker for
+// one frame at a time with their bytes, and shows each picture the worker
+// answers on the visuals window's canvas. The page never reads the worker's
+// canvas, so it never waits for a frame.
+//
+// The frame budget still sets the drawing size and the frame rate. A preset
+// whose frames stay too slow at the smallest size is left for another
+// (`on_heavy`), unless the user picked it; one whose frame has not come back
+// after a second is left at once. A worker that answers nothing for several
+// seconds is ended, a new one draws on a fresh canvas, and the preset it was
+// stuck in is not taken again on this machine (`remember_held`).
+
+import { set_drawing_in_software } from '../frames/page-frames.js';
+import { budget_start, is_software_renderer, make_frame_budget } from './frame-budget.js';
+import { drawn_in_software } from './software-visuals.js';
+import { LONG_CALL_MS, make_heavy_judge } from './heavy-presets.js';
+import { BUDGET_DEFAULTS, SLOW_SETUP_MS } from './visuals-budget.js';
+
+// The visualizer's own sound buffers: time-domain bytes of the mix and of
+// each channel, from analysers of its FFT size.
+const SAMPLES = 1024;
+// A frame not back after this long is a preset drawing too slowly for
+// anyone to watch: it is left.
+const LONG_FRAME_MS = LONG_CALL_MS;
+// A worker that answers nothing for this long is stuck in a frame: it is
+// ended and a new one takes its place.
+const STUCK_MS = 5000;
+// A preset load compiles its programs (seconds on a busy software renderer);
+// one that takes this long is given up with its worker.
+const STUCK_LOAD_MS = 30000;
+// How long the page waits for a new worker to tell whether it can draw, and
+// how long before another is tried when one cannot.
+const ANSWER_MS = 10000;
+const RETRY_MS = 5000;
+
+const make_module_worker = (url) => new Worker(url, { type: 'module' });
+
+// A worker from `url` once it has told whether it can draw; null when it
+// cannot or does not answer in time.
+export function start_visuals_worker(url, { make_worker = make_module_worker, wait_ms = ANSWER_MS } = {}) {
+  return new Promise((resolve) => {
+    let worker;
+    try {
+      worker = make_worker(url);
+    } catch {
+      resolve(null);
+      return;
+    }
+    const answer = (can) => {
+      clearTimeout(timer);
+      worker.onmessage = null;
+      worker.onerror = null;
+      if (!can) worker.terminate();
+      resolve(can ? worker : null);
+    };
+    const timer = setTimeout(() => answer(false), wait_ms);
+    worker.onmessage = ({ data }) => answer(data?.type === 'can-draw' && data.answer === true);
+    worker.onerror = () => answer(false);
+  });
+}
+
+// Reads the sound of `node` as the visualizer would: answers the bytes of
+// one frame.
+function sound_taps(node) {
+  const context = node.context;
+  const analyser = () => Object.assign(context.createAnalyser(), { fftSize: SAMPLES, smoothingTimeConstant: 0 });
+  const [mix, left, right] = [analyser(), analyser(), analyser()];
+  const splitter = context.createChannelSplitter(2);
+  node.connect(mix);
+  node.connect(splitter);
+  splitter.connect(left, 0);
+  splitter.connect(right, 1);
+  const read = (a) => {
+    const bytes = new Uint8Array(SAMPLES);
+    a.getByteTimeDomainData(bytes);
+    return bytes;
+  };
+  return () => ({ timeByteArray: read(mix), timeByteArrayL: read(left), timeByteArrayR: read(right) });
+}
+
+const silence = () => {
+  const quiet = () => new Uint8Array(SAMPLES).fill(128);
+  return { timeByteArray: quiet(), timeByteArrayL: quiet(), timeByteArrayR: quiet() };
+};
+
+let checked = null;
+// The worker the build names (build.mjs), started once to learn whether the
+// presets can draw in a worker here; answers it, or null.
+export const first_visuals_worker = () => (checked ??= start_visuals_worker(globalThis.__VEL_VISUALS_WORKER__));
+export const next_visuals_worker = () => start_visuals_worker(globalThis.__VEL_VISUALS_WORKER__);
+
+const scaled = (n, scale) => Math.max(1, Math.round(n * scale));
+
+// The player's butterchurn, drawing in workers: `first_worker` is one that
+// told it can draw, `next_worker()` makes another (a promise of null when it
+// cannot). The callbacks are those of the page's own budget
+// (visuals-budget.js).
+export function worker_butterchurn(first_worker, next_worker, options = {}) {
+  const {
+    held_here, remember_held, remember_slow, picked, on_heavy, on_note, resting, now, later,
+  } = { ...BUDGET_DEFAULTS, ...options };
+  let kept = null;
+  let spare = first_worker;
+
+  function make(audio_context, first_canvas, opts) {
+    let screen = null;
+    let asked = { width: opts.width ?? first_canvas.width, height: opts.height ?? first_canvas.height };
+    let worker = null;
+    let budget = null;
+    let drawn_scale = 1;
+    let read_sound = silence;
+    let sound_node = null;
+    // `preset` draws; `coming` is the latest load asked for, until the worker
+    // has switched it in (an older one never switches in).
+    let load_ids = 0;
+    let preset = null;
+    let coming = null;
+    let in_flight = null;
+    let leaving = null;
+    let loaded_at = 0;
+    let shown_anew = false;
+    let title = null;
+    // The preset a new worker starts with.
+    let replay = null;
+    const { slow, judge } = make_heavy_judge({ remember_slow, picked, on_heavy, on_note });
+
+    const show_on = (canvas) => {
+      screen = canvas.getContext?.('bitmaprenderer') ?? null;
+    };
+    const post = (message, transfer) => worker?.postMessage(message, transfer);
+    const size_now = () => ({ width: scaled(asked.width, drawn_scale), height: scaled(asked.height, drawn_scale) });
+    const send_size = () => {
+      drawn_scale = budget.scale;
+      post({ type: 'size', ...size_now() });
+    };
+    const send_load = (load) => post({ type: 'load', id: load.id, preset: load.preset, blend: load.blend });
+
+    const messages = {
+      ready({ renderer, setup_ms }) {
+        const software = setup_ms > SLOW_SETUP_MS || is_software_renderer(renderer) || drawn_in_software();
+        set_drawing_in_software(software);
+        const start = budget_start(software);
+        budget ??= make_frame_budget(start);
+        on_note(`drawn in a worker, set up in ${setup_ms.toFixed(0)} ms on "${renderer}"; `
+          + `starts at ${Math.round(budget.scale * 100)} % of its size and ${start.max_fps} frames a second`);
+        send_size();
+      },
+      loaded({ id, ms }) {
+        if (coming?.id !== id) return;
+        preset = coming.preset;
+        coming = null;
+        loaded_at = now();
+        budget?.restart();
+        if (ms > LONG_CALL_MS) on_note(`loading a preset took ${ms.toFixed(0)} ms`, preset);
+      },
+      'load-failed'({ id, error }) {
+        if (coming?.id !== id) return;
+        on_note(`could not load a preset: ${error}`, coming.preset);
+        coming = null;
+        if (preset && preset === leaving && !on_heavy(preset, 'held')) leaving = null;
+      },
+      frame({ picture }) {
+        if (screen) screen.transferFromImageBitmap(picture);
+        else picture.close();
+        const frame = in_flight;
+        in_flight = null;
+        if (frame) frame_drawn(frame, now());
+      },
+      note({ text }) {
+        on_note(text);
+      },
+      failed({ error }) {
+        on_note(`the visuals worker failed: ${error}`);
+      },
+    };
+
+    // A frame of `drawn` asked for at `start` came back at `end`.
+    const frame_drawn = ({ preset: drawn, start }, end) => {
+      budget.drew(start, end);
+      if (drawn && drawn === preset) judge(budget, drawn, { start, end, loaded_at, replaced: coming != null, leaving: drawn === leaving });
+    };
+
+    // The frame in flight has not come back for long: its preset is left;
+    // a worker stuck in it is replaced, and the preset is not taken again on
+    // this machine.
+    const follow_flight = (t) => {
+      const waited = t - in_flight.start;
+      const drawn = in_flight.preset;
+      if (waited > LONG_FRAME_MS && !in_flight.told && drawn) {
+        in_flight.told = true;
+        on_note(`a frame has not come back after ${waited.toFixed(0)} ms`, drawn);
+        slow(drawn);
+        if (coming || on_heavy(drawn, 'stalled')) leaving = drawn;
+      }
+      if (waited <= STUCK_MS) return;
+      if (drawn) remember_held(drawn);
+      restart('a frame');
+    };
+
+    // Ends the worker and starts a new one, on a fresh canvas, with the
+    // latest preset asked for (not one being left).
+    const restart = (why) => {
+      on_note(`the visuals worker stopped answering in ${why}; a new one takes its place`);
+      worker.terminate();
+      worker = null;
+      in_flight = null;
+      replay = coming ?? (preset && preset !== leaving ? { preset, blend: 0 } : null);
+      coming = null;
+      preset = null;
+      start_next();
+    };
+
+    const start = (next) => {
+      worker = next;
+      worker.onmessage = ({ data }) => messages[data?.type]?.(data);
+      worker.onerror = (e) => on_note(`the visuals worker failed: ${e.message ?? e}`);
+      post({ type: 'create', ...size_now(), sample_rate: audio_context?.sampleRate ?? 44100, opts });
+      if (title != null) post({ type: 'title', text: title });
+      // What was asked for while no worker drew.
+      const load = coming ?? replay;
+      replay = null;
+      if (load) ask_load(load.preset, load.blend);
+    };
+
+    // WebKit gives WebGL to one worker at a time, and a worker ended in the
+    // middle of a frame keeps it until the driver has drawn that frame: a
+    // new worker is tried until one can draw.
+    let told_waiting = false;
+    const start_next = () => next_worker().then((next) => {
+      if (next) {
+        told_waiting = false;
+        start(next);
+        return;
+      }
+      if (!told_waiting) on_note('no visuals worker can draw yet; another is tried every few seconds');
+      told_waiting = true;
+      later(start_next, RETRY_MS);
+    });
+
+    const ask_load = (next, blend) => {
+      coming = { id: ++load_ids, preset: next, blend, at: now() };
+      send_load(coming);
+    };
+
+    const visualizer = {
+      // A visuals window shown anew connects the same sound again.
+      connectAudio(node) {
+        if (!node?.context || node === sound_node) return;
+        sound_node = node;
+        read_sound = sound_taps(node);
+      },
+      setRendererSize(width, height) {
+        const before = asked;
+        asked = { width, height };
+        if (!budget) return;
+        // A frame costs what it draws: a canvas grown to the full screen
+        // draws at a size of about as many pixels as before.
+        if (width * height > 0 && before.width * before.height > 0) {
+          budget.scale_by(Math.sqrt((before.width * before.height) / (width * height)));
+        }
+        send_size();
+      },
+      loadPreset(next, blend_time) {
+        // A visuals window shown anew asks again for the preset it shows.
+        const again = shown_anew && next === (coming?.preset ?? preset);
+        shown_anew = false;
+        if (again || !next) return undefined;
+        if (held_here(next) && on_heavy(next, 'held')) return undefined;
+        ask_load(next, blend_time);
+        return undefined;
+      },
+      launchSongTitleAnim(text) {
+        title = text;
+        post({ type: 'title', text });
+      },
+      render() {
+        const t = now();
+        if (!worker) return;
+        if (in_flight) {
+          follow_flight(t);
+          return;
+        }
+        if (coming && t - coming.at > STUCK_LOAD_MS) {
+          const load = coming;
+          coming = null;
+          on_note('a preset took too long to load', load.preset);
+          slow(load.preset);
+          restart('a preset load');
+          return;
+        }
+        // A frame waits for a load on its way: it would be drawn after it.
+        if (!budget || coming || !preset || preset === leaving || resting() || !budget.due(t)) return;
+        if (budget.scale !== drawn_scale) send_size();
+        const sound = read_sound();
+        in_flight = { preset, start: t, told: false };
+        post({ type: 'frame', levels: sound }, [sound.timeByteArray.buffer, sound.timeByteArrayL.buffer, sound.timeByteArrayR.buffer]);
+      },
+    };
+
+    show_on(first_canvas);
+    if (spare) start(spare);
+    else start_next();
+    spare = null;
+    return {
+      visualizer,
+      // The kept visualizer shown on the canvas of a visuals window shown anew.
+      take_canvas(canvas, next_opts) {
+        show_on(canvas);
+        shown_anew = true;
+        visualizer.setRendererSize(next_opts.width ?? canvas.width, next_opts.height ?? canvas.height);
+      },
+      takes: (context) => context === audio_context,
+      end: () => worker?.terminate(),
+    };
+  }
+
+  return {
+    createVisualizer(audio_context, canvas, opts = {}) {
+      if (kept?.takes(audio_context)) kept.take_canvas(canvas, opts);
+      else {
+        kept?.end();
+        kept = make(audio_context, canvas, opts);
+      }
+      return kept.visualizer;
+    },
+  };
+}

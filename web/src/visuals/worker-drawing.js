@@ -1,0 +1,80 @@
+// The visualizer as the visuals worker runs it (visuals-worker.js): it draws
+// on a canvas of the worker's own, and each frame goes to the page as a
+// picture, so a frame the GL driver takes minutes over holds the worker
+// alone. The page keeps the sound: each frame asks with the analysers' bytes,
+// which the visualizer takes as its audio levels.
+import './worker-globals.js';
+import butterchurn from 'butterchurn';
+
+const inert_node = () => ({ connect() {}, disconnect() {} });
+// The visualizer reads the sound's rate from its audio context and makes its
+// analysers there; here the page's analysers stand in, and this context only
+// tells the rate.
+const audio_context_stand_in = (sample_rate) => ({
+  sampleRate: sample_rate, createDelay: inert_node, createAnalyser: inert_node, createChannelSplitter: inert_node,
+});
+
+function gl_renderer_name(gl) {
+  const info = gl?.getExtension('WEBGL_debug_renderer_info');
+  return String((info && gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) || gl?.getParameter(gl.RENDERER) || '');
+}
+
+// Answers the handlers of the page's messages; `reply(message, transfer)`
+// answers the page.
+export function make_worker_drawing(reply) {
+  let visualizer = null;
+  let output = null;
+  // The latest preset load asked for, and the one drawing.
+  let asked = null;
+  let drawing = null;
+  let first_frame_of = null;
+  let told_failure = false;
+  return {
+    create({ width, height, sample_rate, opts }) {
+      const t = performance.now();
+      output = new OffscreenCanvas(width, height);
+      visualizer = butterchurn.createVisualizer(audio_context_stand_in(sample_rate), output, opts);
+      reply({ type: 'ready', renderer: gl_renderer_name(visualizer.gl), setup_ms: performance.now() - t });
+    },
+    size({ width, height }) {
+      output.width = width;
+      output.height = height;
+      visualizer.setRendererSize(width, height);
+    },
+    async load({ id, preset, blend }) {
+      asked = id;
+      const t = performance.now();
+      try {
+        await visualizer.loadPreset(preset, blend);
+      } catch (e) {
+        reply({ type: 'load-failed', id, error: String(e) });
+        return;
+      }
+      // A load overtaken by a newer one never switches in.
+      if (asked !== id) return;
+      drawing = id;
+      reply({ type: 'loaded', id, ms: performance.now() - t });
+    },
+    title({ text }) {
+      visualizer.launchSongTitleAnim(text);
+    },
+    frame({ levels }) {
+      // The first frame of a preset is told before it is drawn: its drawing
+      // may take long.
+      if (first_frame_of !== drawing) {
+        first_frame_of = drawing;
+        reply({ type: 'drawing', id: drawing });
+      }
+      const t = performance.now();
+      try {
+        visualizer.render({ audioLevels: levels });
+      } catch (e) {
+        // A preset whose code fails on odd sound data skips that frame.
+        if (!told_failure) reply({ type: 'note', text: `a visual preset failed to draw a frame: ${e}` });
+        told_failure = true;
+      }
+      const picture = output.transferToImageBitmap();
+      reply({ type: 'frame', id: drawing, ms: performance.now() - t, picture }, [picture]);
+    },
+  };
+}

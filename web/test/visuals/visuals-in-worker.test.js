@@ -1,0 +1,174 @@
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+
+import { start_visuals_worker, worker_butterchurn } from '../../src/visuals/visuals-in-worker.js';
+
+// A visuals worker stand-in: records what the page posts; `answer` sends a
+// message as the worker would.
+function fake_worker() {
+  const worker = {
+    posted: [],
+    ended: false,
+    postMessage(message) {
+      this.posted.push(message);
+    },
+    terminate() {
+      this.ended = true;
+    },
+    answer(data) {
+      this.onmessage({ data });
+    },
+    sent: (type) => worker.posted.filter((m) => m.type === type),
+  };
+  return worker;
+}
+
+const picture = () => ({ closed: false, close() { this.closed = true; } });
+
+// A visualizer drawing in a fake worker on a canvas that records what it
+// shows, with a fake clock; `heavy` records the presets left.
+function worker_visuals({ next = [] } = {}) {
+  const waiting = [];
+  const clock = { t: 0 };
+  const first = fake_worker();
+  const shown = [];
+  const canvas = { width: 400, height: 300, getContext: (type) => (type === 'bitmaprenderer' ? { transferFromImageBitmap: (p) => shown.push(p) } : null) };
+  const heavy = [];
+  const held = [];
+  const notes = [];
+  const made = worker_butterchurn(first, async () => next.shift() ?? null, {
+    on_heavy: (preset, why) => {
+      heavy.push([preset, why]);
+      return true;
+    },
+    remember_held: (preset) => held.push(preset),
+    on_note: (text) => notes.push(text),
+    now: () => clock.t,
+    later: (f) => waiting.push(f),
+  });
+  const audio = { sampleRate: 48000 };
+  const visualizer = made.createVisualizer(audio, canvas, { width: 400, height: 300 });
+  first.answer({ type: 'ready', renderer: 'a card', setup_ms: 20 });
+  return { clock, first, shown, visualizer, heavy, held, notes, made, audio, waiting };
+}
+
+// Loads `preset` and has `worker` switch it in.
+function load(v, worker, preset) {
+  v.visualizer.loadPreset(preset, 0);
+  const { id } = worker.sent('load').at(-1);
+  worker.answer({ type: 'loaded', id, ms: 5 });
+  return id;
+}
+
+describe('presets drawn in a worker', () => {
+  it('asks for one frame at a time, with the sound, and shows each picture it answers', () => {
+    const v = worker_visuals();
+    const preset = { name: 'a' };
+    const id = load(v, v.first, preset);
+    assert.deepEqual(v.first.sent('create')[0].sample_rate, 48000);
+    for (let i = 0; i < 5; i++) {
+      v.clock.t += 20;
+      v.visualizer.render();
+    }
+    const frames = v.first.sent('frame');
+    assert.equal(frames.length, 1, 'no second frame while the first is out');
+    assert.equal(frames[0].levels.timeByteArrayL.length, 1024);
+    const p = picture();
+    v.first.answer({ type: 'frame', id, picture: p });
+    assert.deepEqual(v.shown, [p]);
+    v.clock.t += 100;
+    v.visualizer.render();
+    assert.equal(v.first.sent('frame').length, 2);
+  });
+
+  it('draws nothing while a preset is on its way in, then draws it', () => {
+    const v = worker_visuals();
+    v.visualizer.loadPreset({ name: 'a' }, 0);
+    v.clock.t += 100;
+    v.visualizer.render();
+    assert.equal(v.first.sent('frame').length, 0);
+    v.first.answer({ type: 'loaded', id: v.first.sent('load')[0].id, ms: 5 });
+    v.visualizer.render();
+    assert.equal(v.first.sent('frame').length, 1);
+  });
+
+  it('leaves a preset whose frame is not back after a second, and replaces a worker stuck in it', async () => {
+    const second = fake_worker();
+    // The stuck worker keeps WebGL for a while: the first new one cannot draw.
+    const v = worker_visuals({ next: [null, second] });
+    const stuck = { name: 'tile' };
+    load(v, v.first, stuck);
+    v.clock.t += 100;
+    v.visualizer.render();
+    v.clock.t += 900;
+    v.visualizer.render();
+    assert.deepEqual(v.heavy, [], 'not yet');
+    v.clock.t += 200;
+    v.visualizer.render();
+    assert.deepEqual(v.heavy, [[stuck, 'stalled']]);
+    assert.deepEqual(v.held, [], 'a long frame alone is not remembered');
+    // The player takes the next preset; the stuck worker never answers it.
+    const next = { name: 'next' };
+    v.visualizer.loadPreset(next, 0);
+    v.clock.t += 5000;
+    v.visualizer.render();
+    assert.ok(v.first.ended, 'the stuck worker is ended');
+    assert.deepEqual(v.held, [stuck], 'the preset it was stuck in is remembered');
+    await new Promise((resolve) => setImmediate(resolve));
+    assert.equal(v.waiting.length, 1, 'another is tried later');
+    v.waiting.shift()();
+    await new Promise((resolve) => setImmediate(resolve));
+    assert.equal(second.sent('create').length, 1);
+    assert.deepEqual(second.sent('load').map((m) => m.preset), [next], 'the new worker draws the preset asked for last');
+    second.answer({ type: 'ready', renderer: 'a card', setup_ms: 20 });
+    second.answer({ type: 'loaded', id: second.sent('load')[0].id, ms: 5 });
+    v.clock.t += 100;
+    v.visualizer.render();
+    assert.equal(second.sent('frame').length, 1, 'the pictures come back');
+  });
+
+  it('keeps its worker for a visuals window shown anew, on the new canvas, without loading its preset again', () => {
+    const v = worker_visuals();
+    const preset = { name: 'a' };
+    const id = load(v, v.first, preset);
+    const shown = [];
+    const canvas = { width: 800, height: 600, getContext: () => ({ transferFromImageBitmap: (p) => shown.push(p) }) };
+    const node = { context: v.audio, connect() { this.links = (this.links ?? 0) + 1; } };
+    Object.assign(v.audio, {
+      createAnalyser: () => ({ getByteTimeDomainData() {} }),
+      createChannelSplitter: () => ({ connect() {} }),
+    });
+    v.visualizer.connectAudio(node);
+    const again = v.made.createVisualizer(v.audio, canvas, { width: 800, height: 600 });
+    assert.equal(again, v.visualizer);
+    again.connectAudio(node);
+    assert.equal(node.links, 2, 'the sound is tapped once (mix and channels)');
+    again.loadPreset(preset, 0);
+    assert.equal(v.first.sent('load').length, 1);
+    assert.equal(v.first.sent('create').length, 1);
+    v.clock.t += 100;
+    again.render();
+    const p = picture();
+    v.first.answer({ type: 'frame', id, picture: p });
+    assert.deepEqual(shown, [p]);
+  });
+});
+
+describe('starting the visuals worker', () => {
+  it('answers the worker when it can draw, else null, and ends one that cannot', async () => {
+    const cases = [
+      [{ type: 'can-draw', answer: true }, true],
+      [{ type: 'can-draw', answer: false }, false],
+    ];
+    for (const [message, can] of cases) {
+      const worker = fake_worker();
+      const started = start_visuals_worker('/w.js', { make_worker: () => worker });
+      worker.answer(message);
+      assert.equal(await started, can ? worker : null);
+      assert.equal(worker.ended, !can);
+    }
+    const silent = fake_worker();
+    assert.equal(await start_visuals_worker('/w.js', { make_worker: () => silent, wait_ms: 5 }), null);
+    assert.equal(await start_visuals_worker('/w.js', { make_worker: () => { throw new Error('no workers'); } }), null);
+  });
+});
