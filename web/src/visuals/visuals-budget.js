@@ -24,18 +24,7 @@ import { make_frame_aside } from './frame-aside.js';
 import { budget_start, is_software_renderer, make_frame_budget } from './frame-budget.js';
 import { LONG_CALL_MS, make_heavy_judge } from './heavy-presets.js';
 import { collect_setup_steps, run_preset_changes_with, run_steps } from './setup-steps.js';
-
-// The name of the GL renderer behind a WebGL context; empty when the context
-// does not tell (WebKit answers a stand-in name).
-function gl_renderer_name(gl) {
-  try {
-    if (typeof gl?.getParameter !== 'function') return '';
-    const info = gl.getExtension('WEBGL_debug_renderer_info');
-    return String((info && gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) || gl.getParameter(gl.RENDERER) || '');
-  } catch {
-    return '';
-  }
-}
+import { gl_renderer_name } from './gl-renderer.js';
 
 // Setting the visualizer up compiles its shaders; one that took this long
 // draws on a software renderer, or on one as slow, whatever its name (on a

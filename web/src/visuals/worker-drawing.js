@@ -5,6 +5,7 @@
 // which the visualizer takes as its audio levels.
 import './worker-globals.js';
 import butterchurn from 'butterchurn';
+import { gl_renderer_name } from './gl-renderer.js';
 
 const inert_node = () => ({ connect() {}, disconnect() {} });
 // The visualizer reads the sound's rate from its audio context and makes its
@@ -13,11 +14,6 @@ const inert_node = () => ({ connect() {}, disconnect() {} });
 const audio_context_stand_in = (sample_rate) => ({
   sampleRate: sample_rate, createDelay: inert_node, createAnalyser: inert_node, createChannelSplitter: inert_node,
 });
-
-function gl_renderer_name(gl) {
-  const info = gl?.getExtension('WEBGL_debug_renderer_info');
-  return String((info && gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) || gl?.getParameter(gl.RENDERER) || '');
-}
 
 // Answers the handlers of the page's messages; `reply(message, transfer)`
 // answers the page.
