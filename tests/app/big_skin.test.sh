@@ -7,9 +7,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
 
-data="$DATA_HOME/com.velmo.player"
-skins="$data/Skins"
-mkdir -p "$skins"
+make_skins_folder
 # Sparse: it takes no disk, yet reads as a gigabyte of zeros.
 truncate -s 1G "$skins/Huge.wsz"
 node -e 'process.stdout.write(JSON.stringify({

@@ -7,9 +7,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
 
-data="$DATA_HOME/com.velmo.player"
-skins="$data/Skins"
-mkdir -p "$skins"
+make_skins_folder
 cp "$(dirname "$0")/../../web/skins/ember.wsz" "$skins/Hold.wsz"
 SKIN="$skins/Hold.wsz" node -e 'process.stdout.write(JSON.stringify({
   v: 4, libOpen: false, skin: process.env.SKIN, layout: JSON.parse(process.env.QUIET_LAYOUT),

@@ -10,15 +10,13 @@
 # code is answered by the program (logged) and never stops the page. The
 # next start is normal; a start on a bad skin stored by an older version
 # shows the player on the base skin and forgets the choice. A stored skin
-# that never shows gives way to the base skin 20 s after the page started,
+# that never shows gives way to the base skin 20 s after its load began,
 # with a notice naming it, and is forgotten after two such starts.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
 
-data="$DATA_HOME/com.velmo.player"
-skins="$data/Skins"
-mkdir -p "$skins"
+make_skins_folder
 hostile="$(dirname "$0")/fakes/hostile-skin.mjs"
 declare -A refusals=(
   [Bomb]='PLEDIT.TXT inside it unpacks to more than 8 MB'
@@ -128,7 +126,7 @@ wait_until 'grep -q "\"skin\":\"\"" "$data/settings.json"' 15 "the bad skin is s
 kill_velmo
 
 # A stored skin whose file never arrives (its download is held by the
-# probe): 20 s after the page started the player shows on the base skin
+# probe): 20 s after its load began the player shows on the base skin
 # with a notice naming it, and the choice is kept for the next start; after
 # a second such start it is forgotten.
 use_probe <<'JS'
@@ -152,10 +150,10 @@ for start in first second; do
   rm -f "$(log_file)"
   start_velmo "$velmo"
   if [[ $start == first ]]; then
-    wait_for_log "\[probe\] colour rgb\(0, 224, 0\) at (19|2[0-9]) s \| The skin Stuck did not show within 20 s, so VELMO started with its own skin this time\." 90
+    wait_for_log "\[probe\] colour rgb\(0, 224, 0\) at ([2-9][0-9]|[0-9]{3,}) s \| The skin Stuck did not show within 20 s, so VELMO started with its own skin this time\." 90
     grep -q '"skin":".*Stuck.wsz"' "$data/settings.json" || fail "the skin was forgotten after one start: $(cat "$data/settings.json")"
   else
-    wait_for_log "\[probe\] colour rgb\(0, 224, 0\) at (19|2[0-9]) s \| The skin Stuck did not show at two starts in a row, so VELMO went back to its own skin\." 90
+    wait_for_log "\[probe\] colour rgb\(0, 224, 0\) at ([2-9][0-9]|[0-9]{3,}) s \| The skin Stuck did not show at two starts in a row, so VELMO went back to its own skin\." 90
     wait_until 'grep -q "\"skin\":\"\"" "$data/settings.json"' 15 "the stuck skin is still stored: $(cat "$data/settings.json")"
   fi
   kill_velmo

@@ -66,6 +66,14 @@ begin_program_test() {
   fresh_data_home
 }
 
+# Sets $data to the player's data folder and $skins to its Skins folder,
+# made empty, for tests that put skin files there.
+make_skins_folder() {
+  data="$DATA_HOME/com.velmo.player"
+  skins="$data/Skins"
+  mkdir -p "$skins"
+}
+
 # Has every page run a probe as it loads, after the bridge's shim and before
 # the page's own scripts: the wait scale, the shared helpers of
 # probes/commands.js, the arguments as lines (values the test worked out),

@@ -41,12 +41,12 @@ import { drop_songs, drop_target } from './playlist/playlist-rows.js';
 import { HdSkinEngine } from './skins/hd-engine.js';
 import { apply_palette_colours, apply_playlist_colours, playlist_style_changed } from './skins/skin-colours.js';
 import {
-  BASE_SKIN,
   apply_skin_look,
   fall_back_to_base_skin,
   fill_skin_menu,
   hd_sheet_set,
   initial_skin,
+  judged_start_skin,
   link_skin_player,
   list_user_skins,
   load_base_skin,
@@ -389,15 +389,15 @@ function player_options(page, { skins, restored }) {
   return options;
 }
 
-// The player draws itself into the stage, still out of sight.
-async function start_player(page, options) {
+// The player draws itself into the stage, still out of sight; `judged` is
+// the stored skin from outside it starts on, if any (judged_start_skin).
+async function start_player(page, options, judged) {
   const created = () => {
     const { webamp, release_visuals } = create_player(options, { load_presets: () => load_preset_packs() });
     page.webamp = webamp;
     page.release_visuals = release_visuals;
   };
-  const stored = options.initialSkin.url === BASE_SKIN.url ? '' : ui_settings.skin;
-  const shown = await load_start_skin(stored, skin_label(ui_settings.skin), {
+  const shown = await load_start_skin(judged, skin_label(ui_settings.skin), {
     create: created,
     loaded: () => page.webamp.skinIsLoaded(),
     load_base: () => load_base_skin(page.webamp),
@@ -646,10 +646,11 @@ async function run_start(page, listen) {
   const loaded = await load_skins_and_playlist();
 
   set_auto_level(ui_settings.autoLevel !== false);
-  forget_missing_skin(ui_settings.skin, skin_label(ui_settings.skin));
+  const judged = judged_start_skin(ui_settings.skin, loaded.skins);
+  forget_missing_skin(judged, skin_label(ui_settings.skin));
   const options = player_options(page, loaded);
   set_splash_text('Starting the player...');
-  const webamp = await start_player(page, options);
+  const webamp = await start_player(page, options, judged);
   // The desktop's media keys work as soon as there is a player to press play
   // on: the page tells the desktop it plays from then on.
   await follow_tray(webamp, listen);

@@ -1,7 +1,8 @@
-// The skin the player starts with. A stored skin other than the base skin
-// that has not shown 20 s after the page started gives way to the base skin
-// for this start, with a notice naming it; once it has failed at two starts
-// in a row it is forgotten. Each start on it is counted before it loads, and
+// The skin the player starts with. A stored skin from outside whose own
+// load has not ended 20 s after it began gives way to the base skin for this
+// start, with a notice naming it; once it has failed at two starts in a row
+// it is forgotten. Our own skins ship with the program and are never judged
+// (the caller passes an empty value for them). Each start on it is counted before it loads, and
 // the count is cleared only once the page has answered normally for a few
 // seconds after the skin showed and the HD engine first read it: a start
 // that never got that far (the page held by the skin, for a while or for
@@ -102,12 +103,15 @@ export function settle_start_skin() {
 }
 
 // Has the player made (`create()`, which starts loading the stored skin
-// `value`, empty for the base skin) and waits until its skin is loaded
+// `value`, empty for one of ours) and waits until its skin is loaded
 // (`loaded()`). Answers "shown", "refused" (the library refused it, with a
 // notice) or "late" (not shown in time: the load is abandoned and the base
-// skin loads in its place, through `load_base()`).
+// skin loads in its place, through `load_base()`). The time is counted from
+// the end of `create()`, when the skin's load has begun: what came before
+// (the saved playlist's restore, the settings) and the songs the player is
+// handed as it is made are not the skin's.
 export async function load_start_skin(value, label, { create, loaded, load_base }, {
-  storage = globalThis.localStorage, limit_ms = START_LIMIT_MS, since_start = () => performance.now(),
+  storage = globalThis.localStorage, limit_ms = START_LIMIT_MS,
   watch = { tick_ms: 200, now: () => performance.now(), settled_ms: SETTLED_MS, held_ms: HELD_MS },
 } = {}) {
   const loading = load_skin(label, create, loaded, { at_start: true }).then((shown) => (shown ? 'shown' : 'refused'));
@@ -116,7 +120,7 @@ export async function load_start_skin(value, label, { create, loaded, load_base 
   write_misses(storage, value, misses);
   let timer;
   const late = new Promise((resolve) => {
-    timer = setTimeout(() => resolve('late'), Math.max(0, limit_ms - since_start()));
+    timer = setTimeout(() => resolve('late'), limit_ms);
   });
   const outcome = await Promise.race([loading, late]);
   clearTimeout(timer);

@@ -86,6 +86,13 @@ export function initial_skin(value, skins, { registry = BUILTIN_SKINS, base = BA
   return { url: theme ? theme.url : base.url };
 }
 
+// The stored skin the start judges by how long its load takes (skin-start.js):
+// a skin file from outside that the skins folders list, else empty. Our own
+// skins ship with the program, and a file no longer listed is not loaded.
+export function judged_start_skin(value, skins, { registry = BUILTIN_SKINS } = {}) {
+  return !is_own_skin(value, registry) && skins.some((s) => s.path === value) ? value : '';
+}
+
 // The sheet set of a stored skin value: the base set for the base skin, the
 // theme's set for a built-in theme, none for a skin file.
 export function hd_sheet_set(value, { registry = BUILTIN_SKINS, base = BASE_SKIN } = {}) {

@@ -20,7 +20,7 @@ describe('start on a stored skin', () => {
     };
     const storage = memory_storage();
     const start = () => load_start_skin('/skins/Hold.wsz', 'Hold', { create() {}, loaded: async () => {}, load_base: async () => {} }, {
-      storage, since_start: now, watch: { tick_ms: 200, now, settled_ms: 3000, held_ms: 10000 },
+      storage, watch: { tick_ms: 200, now, settled_ms: 3000, held_ms: 10000 },
     });
     const count = () => JSON.parse(storage.getItem('vel.skinMisses') ?? '{"misses":0}').misses;
 

@@ -37,20 +37,21 @@ describe('user skins', () => {
 describe('the first skin', () => {
   const listed = [{ path: '/skins/Mine.wsz', url: 'media:/skins/Mine.wsz', name: 'Mine' }];
 
-  it('starts on the base skin, a theme, or a listed file, never on nothing', () => {
+  it('starts on the base skin, a theme, or a listed file, never on nothing; judges only a listed file by its load time', () => {
     const base = skins.BASE_SKIN.url;
     const theme = (id) => skins.BUILTIN_SKINS.get(id).url;
-    for (const [value, url] of [
-      ['', base],
-      [undefined, base],
-      ['vel:neon', theme('neon')],
-      ['vel:steel', theme('steel')],
-      ['vel:ember', theme('ember')],
-      ['vel:gone', base],
-      ['/skins/Mine.wsz', 'media:/skins/Mine.wsz'],
-      ['/skins/Removed.wsz', base],
+    for (const [value, url, judged] of [
+      ['', base, ''],
+      [undefined, base, ''],
+      ['vel:neon', theme('neon'), ''],
+      ['vel:steel', theme('steel'), ''],
+      ['vel:ember', theme('ember'), ''],
+      ['vel:gone', base, ''],
+      ['/skins/Mine.wsz', 'media:/skins/Mine.wsz', '/skins/Mine.wsz'],
+      ['/skins/Removed.wsz', base, ''],
     ]) {
       assert.deepEqual(skins.initial_skin(value, listed), { url }, String(value));
+      assert.equal(skins.judged_start_skin(value, listed), judged, String(value));
     }
     assert.match(base, /^\/assets\/VELMO-[A-Z0-9]{8}\.wsz$/);
     assert.match(theme('neon'), /^\/assets\/neon-[A-Z0-9]{8}\.wsz$/);
