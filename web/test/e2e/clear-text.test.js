@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { after, describe, it } from 'node:test';
 
 import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
-import { QUIET_LAYOUT, QUIET_VISUALS, StandInBackEnd, close_browser, open_page, open_started_page } from './harness.js';
+import { QUIET_LAYOUT, QUIET_VISUALS, StandInBackEnd, close_browser, open_page, open_started_page, scaled } from './harness.js';
 
 after(close_browser);
 
@@ -95,7 +95,7 @@ describe('clear text', () => {
         await page.waitForFunction((x) => {
           const now = document.querySelector('#webamp #main-window > vel-marquee .mq-t')?.getBoundingClientRect().x;
           return now != null && Math.abs(now - x) >= 2;
-        }, from, { timeout: 5000 }).catch(() => assert.fail(`the title stands still ${what}`));
+        }, from, { timeout: scaled(5000) }).catch(() => assert.fail(`the title stands still ${what}`));
       };
       try {
         await backend.wait_for('app_ready', () => true, 30000);

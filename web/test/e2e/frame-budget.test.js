@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { after, describe, it } from 'node:test';
 
 import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
-import { NO_VISUALS_WORKER, StandInBackEnd, close_browser, open_page } from './harness.js';
+import { NO_VISUALS_WORKER, StandInBackEnd, close_browser, open_page, scaled } from './harness.js';
 
 after(close_browser);
 
@@ -63,12 +63,12 @@ describe('a visualizer with slow frames', () => {
     try {
       await backend.wait_for('app_ready');
       await page.evaluate(() => window.__vel_test_page.then(() => true));
-      await page.waitForFunction(() => window.__slow_vis?.created, null, { polling: 100, timeout: 20000 });
+      await page.waitForFunction(() => window.__slow_vis?.created, null, { polling: 100, timeout: scaled(20000) });
       const play = await centre(page.locator('#webamp #main-window #play'));
       const menu_button = await centre(page.locator('#bar .amenu-btn').first());
 
       await page.mouse.click(...play);
-      await page.waitForFunction(() => window.__slow_vis.frames >= 3, null, { polling: 100, timeout: 30000 });
+      await page.waitForFunction(() => window.__slow_vis.frames >= 3, null, { polling: 100, timeout: scaled(30000) });
       await page.evaluate(() => window.__fake_media.engine.on('playing', () => {
         window.__slow_vis.playing_at.push(window.__slow_vis.frames);
       }));
@@ -76,7 +76,7 @@ describe('a visualizer with slow frames', () => {
       // Pressed while the frames run: each is handled within a few frames.
       let before = await frames(page);
       await page.mouse.click(...play);
-      await page.waitForFunction(() => window.__slow_vis.playing_at.length > 0, null, { polling: 100, timeout: 60000 });
+      await page.waitForFunction(() => window.__slow_vis.playing_at.length > 0, null, { polling: 100, timeout: scaled(60000) });
       const playing_at = await page.evaluate(() => window.__slow_vis.playing_at[0]);
       assert.ok(playing_at - before <= 3, `playing came ${playing_at - before} frames after the click`);
 
@@ -90,11 +90,11 @@ describe('a visualizer with slow frames', () => {
       });
       before = await frames(page);
       await page.mouse.click(...menu_button);
-      await page.waitForFunction(() => window.__slow_vis.menu_at != null, null, { polling: 100, timeout: 60000 });
+      await page.waitForFunction(() => window.__slow_vis.menu_at != null, null, { polling: 100, timeout: scaled(60000) });
       const opened = await page.evaluate(() => window.__slow_vis.menu_at);
       assert.ok(opened - before <= 3, `the menu opened ${opened - before} frames after the click`);
 
-      await page.waitForFunction(() => window.__slow_vis.frames >= 15, null, { polling: 100, timeout: 120000 });
+      await page.waitForFunction(() => window.__slow_vis.frames >= 15, null, { polling: 100, timeout: scaled(120000) });
       const { created, size, full } = await page.evaluate(() => window.__slow_vis);
       assert.ok(size[0] * size[1] < created[0] * created[1], `the size went down from ${created} to ${size}`);
       const cost = (FULL_COST_MS * size[0] * size[1]) / (full[0] * full[1]);
@@ -194,11 +194,11 @@ describe('the visualizer\'s set-up', () => {
       await page.evaluate(() => window.__fake_media.engine.on('playing', () => {
         window.__playing_at ??= window.__links;
       }));
-      await page.waitForFunction(() => window.__links >= 2, null, { polling: 50, timeout: 60000 });
+      await page.waitForFunction(() => window.__links >= 2, null, { polling: 50, timeout: scaled(60000) });
       const play = await centre(page.locator('#webamp #main-window #play'));
       const clicked_at = await page.evaluate(() => window.__links);
       await page.mouse.click(...play);
-      await page.waitForFunction(() => window.__playing_at != null, null, { polling: 50, timeout: 60000 });
+      await page.waitForFunction(() => window.__playing_at != null, null, { polling: 50, timeout: scaled(60000) });
 
       const { args } = await backend.wait_for('diag_log', (a) => /visuals: set up in/.test(a.text), 60000);
       const steps = Number(/then (\d+) steps/.exec(args.text)[1]);
@@ -227,7 +227,7 @@ describe('the visualizer\'s preset changes', () => {
       if (a) webamp.store.dispatch(a);
       return webamp.store.getState().milkdrop.currentPresetIndex;
     }, action);
-    const links_reach = (n) => page.waitForFunction((at) => window.__links >= at, n, { polling: 50, timeout: 60000 });
+    const links_reach = (n) => page.waitForFunction((at) => window.__links >= at, n, { polling: 50, timeout: scaled(60000) });
     try {
       await backend.wait_for('app_ready', undefined, 60000);
       // The set-up, then the first preset.
@@ -263,7 +263,7 @@ describe('the visualizer\'s preset changes', () => {
       });
       await page.mouse.click(...await centre(page.locator('#webamp #main-window #play')));
       await page.waitForFunction(() => window.__drawn_on.has(document.querySelector('#webamp .gen-window canvas')),
-        null, { polling: 100, timeout: 60000 });
+        null, { polling: 100, timeout: scaled(60000) });
       assert.deepEqual(view.errors, []);
     } finally {
       await view.close();
@@ -311,9 +311,9 @@ describe('a preset whose frame holds the page', () => {
     const { page } = view;
     const started = async () => {
       await page.evaluate(() => window.__vel_test_page.then(() => true));
-      await page.waitForFunction(() => window.__holding_vis?.loaded.length > 0, null, { polling: 100, timeout: 30000 });
+      await page.waitForFunction(() => window.__holding_vis?.loaded.length > 0, null, { polling: 100, timeout: scaled(30000) });
       await page.locator('#webamp #main-window #play').click();
-      await page.waitForFunction(() => Object.keys(window.__holding_vis.frames).length > 0, null, { polling: 100, timeout: 30000 });
+      await page.waitForFunction(() => Object.keys(window.__holding_vis.frames).length > 0, null, { polling: 100, timeout: scaled(30000) });
     };
     // Picks the preset as the preset list does.
     const pick_holding = () => page.evaluate(async () => {
@@ -329,14 +329,14 @@ describe('a preset whose frame holds the page', () => {
     const moved_off = () => page.waitForFunction(async () => {
       const { milkdrop } = (await window.__vel_test_page).webamp.store.getState();
       return milkdrop.presets[milkdrop.currentPresetIndex].name !== 'holds the page';
-    }, null, { polling: 100, timeout: 30000 });
+    }, null, { polling: 100, timeout: scaled(30000) });
     const loads_of_holding = () => page.evaluate(() => window.__holding_vis.loaded.filter((n) => n === 'holds the page').length);
     try {
       await backend.wait_for('app_ready');
       await started();
       await pick_holding();
       await backend.wait_for('diag_log', (a) => /"holds the page" held the page on this computer; another takes its place/.test(a.text), 30000);
-      await page.waitForFunction(() => window.__holding_vis.loaded.at(-1) !== 'holds the page', null, { polling: 100, timeout: 30000 });
+      await page.waitForFunction(() => window.__holding_vis.loaded.at(-1) !== 'holds the page', null, { polling: 100, timeout: scaled(30000) });
       assert.equal(await page.evaluate(() => window.__holding_vis.frames['holds the page']), 1);
       assert.notEqual(await shown(), 'holds the page');
 

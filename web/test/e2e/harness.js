@@ -22,6 +22,24 @@ export const VERSION = JSON.parse(readFileSync(join(here, '..', '..', 'package.j
 // wait ends as soon as its condition holds, so only a loaded machine uses it.
 export const WAIT_SCALE = Number(process.env.VELMO_TEST_WAIT_SCALE ?? 3);
 
+// A deadline of `ms` on an unloaded machine, stretched by the wait scale:
+// every deadline of the page tests goes through here (Playwright's own
+// waits, the tests' timeouts, the waits below).
+export const scaled = (ms) => ms * WAIT_SCALE;
+
+// Polls `test` (plain or async) every `every` ms until it gives a truthy
+// value, which it answers; fails naming what was awaited, `what`, when none
+// came within `ms` times the wait scale.
+export async function wait_until(test, ms, what, { every = 50 } = {}) {
+  const end = Date.now() + scaled(ms);
+  for (;;) {
+    const value = await test();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`no ${what} within ${ms} ms times the wait scale ${WAIT_SCALE}`);
+    await new Promise((r) => setTimeout(r, every));
+  }
+}
+
 const CHROMIUM_ARGS = [
   '--no-sandbox',
   '--disable-gpu',
@@ -217,7 +235,7 @@ export class StandInBackEnd {
       const timer = setTimeout(() => {
         this.waiters.splice(this.waiters.indexOf(w), 1);
         reject(new Error(`no ${cmd} call within ${ms} ms; calls: ${this.names().join(', ')}`));
-      }, ms * WAIT_SCALE);
+      }, scaled(ms));
       const w = { match, resolve: (call) => { clearTimeout(timer); resolve(call); } };
       this.waiters.push(w);
     });
@@ -267,6 +285,8 @@ export async function open_page(backend, { path = '/index.html', init = [], cloc
   // Every address asked for, with how many back-end calls came before it.
   const requests = [];
   context.on('request', (request) => requests.push({ url: request.url(), calls: backend.calls.length }));
+  // Playwright's own waits without a timeout of their own end after 30 s.
+  context.setDefaultTimeout(scaled(30000));
   const page = await context.newPage();
   if (clock) await page.clock.install();
   const errors = [];

@@ -13,7 +13,7 @@ import { hd_sprite_table } from '../../../tools/hd-sprite-table.mjs';
 import { unzip, zip } from '../../../tools/skin-gen/zip.mjs';
 import { WEBAMP_MAP } from '../fakes/page-bundle.js';
 import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
-import { StandInBackEnd, close_browser, open_page } from './harness.js';
+import { StandInBackEnd, close_browser, open_page, wait_until } from './harness.js';
 
 after(close_browser);
 
@@ -206,11 +206,7 @@ describe('the HD engine', () => {
         const url = (await rules_of(page, 'vel-hd')).find((r) => r.selector === '#webamp #main-window')?.url;
         return url ? (await compare(page, url, neon).catch(() => ({ equal: false }))).equal : false;
       };
-      const deadline = Date.now() + 15000;
-      while (!(await shows_neon())) {
-        assert.ok(Date.now() < deadline, 'the neon sheet never showed');
-        await page.waitForTimeout(100);
-      }
+      await wait_until(shows_neon, 15000, 'neon sheet on the main window', { every: 100 });
       const settled = await page.evaluate(() => document.getElementById('vel-hd').textContent);
       await page.evaluate(() => new Promise((r) => setTimeout(r, 500)));
       assert.equal(await page.evaluate(() => document.getElementById('vel-hd').textContent), settled);

@@ -12,7 +12,7 @@ import { fileURLToPath } from 'node:url';
 
 import { HOSTILE_SKINS } from '../fakes/hostile-skins.js';
 import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
-import { StandInBackEnd, close_browser, open_page } from './harness.js';
+import { StandInBackEnd, close_browser, open_page, scaled } from './harness.js';
 
 after(close_browser);
 
@@ -50,7 +50,7 @@ async function open_skins_page(skin) {
 }
 
 const playlist_colour = (page, colour) => page.waitForFunction((c) =>
-  getComputedStyle(document.querySelector('#webamp #playlist-window')).color === c, colour, { timeout: 30000 });
+  getComputedStyle(document.querySelector('#webamp #playlist-window')).color === c, colour, { timeout: scaled(30000) });
 
 async function choose(page, value) {
   await page.evaluate((v) => {
@@ -64,7 +64,7 @@ async function choose(page, value) {
 const saved_skin = (backend) => (backend.settings ? JSON.parse(backend.settings).skin : undefined);
 
 describe('hostile skin files', () => {
-  it('are refused with a notice naming them while the current skin stays; a good one loads', { timeout: 240000 }, async () => {
+  it('are refused with a notice naming them while the current skin stays; a good one loads', { timeout: scaled(240000) }, async () => {
     const { backend, view, page, dialogs } = await open_skins_page('vel:ember');
     try {
       await playlist_colour(page, EMBER);
@@ -75,7 +75,7 @@ describe('hostile skin files', () => {
         const notice = await page.waitForFunction((n) => {
           const text = document.getElementById('vel-notice')?.textContent ?? '';
           return text.startsWith(`Couldn't load the skin ${n} - `) && text;
-        }, name, { timeout: 60000 });
+        }, name, { timeout: scaled(60000) });
         assert.match(await notice.jsonValue(), /The skin stays as it was\.$/);
         assert.equal(await page.$eval('#bar select.skin', (s) => s.value), 'vel:ember', name);
         assert.equal(await page.evaluate(() => getComputedStyle(document.querySelector('#webamp #playlist-window')).color), EMBER);
@@ -99,7 +99,7 @@ describe('hostile skin files', () => {
     }
   });
 
-  it('stored by an older version, one starts the player on the base skin and is forgotten', { timeout: 120000 }, async () => {
+  it('stored by an older version, one starts the player on the base skin and is forgotten', { timeout: scaled(120000) }, async () => {
     const { backend, view, page, dialogs } = await open_skins_page(`${FOLDER}/Cut.wsz`);
     try {
       await playlist_colour(page, BASE);

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { after, describe, it } from 'node:test';
 
 import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
-import { QUIET_VISUALS, StandInBackEnd, WAIT_SCALE, close_browser, open_page } from './harness.js';
+import { QUIET_VISUALS, StandInBackEnd, close_browser, open_page, wait_until } from './harness.js';
 
 after(close_browser);
 
@@ -148,9 +148,8 @@ describe('the cover well', () => {
 
       // Fill again lays the windows out in a moment.
       await choose_size('0');
-      const deadline = Date.now() + 10000 * WAIT_SCALE;
-      while (!(await beside_player()) && Date.now() < deadline) await page.waitForTimeout(50);
-      assert.ok(await beside_player(), `back in Fill beside the main window: ${JSON.stringify(await boxes(page))}`);
+      await wait_until(beside_player, 10000, 'Fill layout beside the main window')
+        .catch(async (e) => assert.fail(`${e.message}: ${JSON.stringify(await boxes(page))}`));
       assert.deepEqual(view.errors, []);
     } finally {
       await view.close();

@@ -4,7 +4,7 @@ import { after, describe, it } from 'node:test';
 
 import { unzip, zip } from '../../../tools/skin-gen/zip.mjs';
 import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
-import { StandInBackEnd, close_browser, open_page } from './harness.js';
+import { StandInBackEnd, close_browser, open_page, wait_until } from './harness.js';
 
 after(close_browser);
 
@@ -224,8 +224,7 @@ describe('library browser', () => {
       await page.mouse.up();
       await page.waitForFunction(() => !document.querySelector('.lb-ghost'));
       await page.waitForFunction(() => true);
-      const deadline = Date.now() + 10000;
-      while (!saved.length && Date.now() < deadline) await page.waitForTimeout(50);
+      await wait_until(() => saved.length, 10000, 'saved playlist');
       assert.equal(saved.length, 1);
       assert.deepEqual(saved[0].entries.map((e) => e.path), ['/elsewhere/kept.mp3', ROWS[0].p, ROWS[20].p]);
       assert.equal(saved[0].entries[0].extra, 1, 'the saved entries are written back as read');

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { after, describe, it } from 'node:test';
 
 import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
-import { StandInBackEnd, close_browser, open_page } from './harness.js';
+import { StandInBackEnd, close_browser, open_page, scaled } from './harness.js';
 
 after(close_browser);
 
@@ -77,7 +77,7 @@ describe('a skin change', () => {
           const urls = window.__frame_watch.urls.play;
           return urls.at(-1) !== old && document.body.classList.contains('velc') &&
             getComputedStyle(document.documentElement).getPropertyValue('--ac-00ff3c').trim() === '#ff6e00';
-        }, base_play, { timeout: 30000 });
+        }, base_play, { timeout: scaled(30000) });
         const changed_at = (await watch(page)).frames;
         await page.waitForFunction((n) => window.__frame_watch.frames > n + 10, changed_at);
 

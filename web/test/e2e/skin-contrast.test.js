@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { after, describe, it } from 'node:test';
 
 import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
-import { StandInBackEnd, close_browser, open_page } from './harness.js';
+import { StandInBackEnd, close_browser, open_page, scaled } from './harness.js';
 
 after(close_browser);
 
@@ -79,7 +79,7 @@ describe('readable text in the own skins', () => {
           const root = getComputedStyle(document.documentElement);
           return getComputedStyle(document.querySelector('#webamp #playlist-window')).color === c
             && root.getPropertyValue('--c-btn1') && root.getPropertyValue('--c-on');
-        }, list_colour, { timeout: 30000 });
+        }, list_colour, { timeout: scaled(30000) });
         await page.evaluate(async () => (await window.__vel_test_page).webamp.store.dispatch({ type: 'SET_FOCUSED_WINDOW', window: 'main' }));
         await page.locator('#bar .amenu-btn', { hasText: /^LOOK / }).click();
         await page.locator('#bar .amenu.open select').first().click();

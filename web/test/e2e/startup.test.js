@@ -4,7 +4,7 @@ import { join } from 'node:path';
 import { after, describe, it } from 'node:test';
 
 import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
-import { StandInBackEnd, WEB_OUT, close_browser, open_page } from './harness.js';
+import { StandInBackEnd, WEB_OUT, close_browser, open_page, wait_until } from './harness.js';
 
 after(close_browser);
 
@@ -166,8 +166,7 @@ describe('page start-up', () => {
       for (const [part, files] of Object.entries(late)) {
         // Each asked for once the page said it was ready.
         const asked = () => view.requests.find((r) => files.some((n) => r.url.endsWith(`/${n}`)));
-        for (let i = 0; i < 600 && !asked(); i++) await new Promise((r) => setTimeout(r, 100));
-        assert.ok(asked(), `the ${part} code was never asked for`);
+        await wait_until(asked, 60000, `request for the ${part} code`, { every: 100 });
         assert.ok(asked().calls > ready_at, `the ${part} code was asked for before the player showed`);
       }
       assert.deepEqual(view.errors, []);

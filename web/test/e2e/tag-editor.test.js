@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, describe, it } from 'node:test';
 
-import { QUIET_LAYOUT, close_browser, open_started_page } from './harness.js';
+import { QUIET_LAYOUT, close_browser, open_started_page, wait_until } from './harness.js';
 
 after(close_browser);
 
@@ -43,13 +43,7 @@ const field = (page, key) => page.locator(`.vel-tags input[name=${key}]`);
 const dialog_button = (page, text) => page.locator('.vel-tags button', { hasText: text });
 const calls = (backend, cmd) => backend.calls.filter((c) => c.cmd === cmd);
 
-async function until(test, what, ms = 5000) {
-  const end = Date.now() + ms;
-  while (!test()) {
-    if (Date.now() > end) throw new Error(`no ${what} within ${ms} ms`);
-    await new Promise((r) => setTimeout(r, 20));
-  }
-}
+const until = (test, what, ms = 5000) => wait_until(test, ms, what, { every: 20 });
 
 describe('the tag editor on two songs', () => {
   it('merges them, writes nothing untouched, writes a typed artist to both and reads them again; Escape closes', async () => {

@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { after, describe, it } from 'node:test';
 
 import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
-import { StandInBackEnd, close_browser, open_page } from './harness.js';
+import { StandInBackEnd, close_browser, open_page, scaled } from './harness.js';
 
 after(close_browser);
 
@@ -47,7 +47,7 @@ async function visuals_page({ setup_ms = 0, slow_preset = -1, held = [] } = {}) 
   await backend.wait_for('app_ready');
   await page.evaluate(async () => { window.__player = (await window.__vel_test_page).webamp; });
   await page.waitForFunction(() => window.__player.store.getState().milkdrop.currentPresetIndex != null,
-    null, { polling: 100, timeout: 30000 });
+    null, { polling: 100, timeout: scaled(30000) });
   return { backend, view, page };
 }
 
@@ -140,11 +140,11 @@ describe('the visuals window', () => {
       const before = await milkdrop(page);
       await page.keyboard.press('Space');
       await page.waitForFunction((n) => window.__player.store.getState().milkdrop.presetHistory.length > n,
-        before.requests, { polling: 100, timeout: 10000 });
+        before.requests, { polling: 100, timeout: scaled(10000) });
       await page.keyboard.press('l');
-      await page.waitForFunction(() => window.__player.store.getState().milkdrop.overlay, null, { polling: 100, timeout: 10000 });
+      await page.waitForFunction(() => window.__player.store.getState().milkdrop.overlay, null, { polling: 100, timeout: scaled(10000) });
       await page.keyboard.press('Escape');
-      await page.waitForFunction(() => !window.__player.store.getState().milkdrop.overlay, null, { polling: 100, timeout: 10000 });
+      await page.waitForFunction(() => !window.__player.store.getState().milkdrop.overlay, null, { polling: 100, timeout: scaled(10000) });
       assert.equal(await status(page), 'PLAYING');
       assert.deepEqual(await page.evaluate(() => window.__fake_media.calls.filter(([name]) => name === 'pause')), []);
       assert.ok(!backend.names().includes('pick_files'), 'no file chooser');
@@ -152,7 +152,7 @@ describe('the visuals window', () => {
       // Once another player window is in front, Space is the player's again.
       await page.locator('#webamp #main-window').click({ position: { x: 20, y: 60 } });
       await page.keyboard.press('Space');
-      await page.waitForFunction(() => window.__player.store.getState().media.status !== 'PLAYING', null, { polling: 100, timeout: 10000 });
+      await page.waitForFunction(() => window.__player.store.getState().media.status !== 'PLAYING', null, { polling: 100, timeout: scaled(10000) });
       assert.deepEqual(view.errors, []);
     } finally {
       await view.close();
@@ -191,7 +191,7 @@ describe('the visuals window', () => {
       const held = page.locator('.vel-presets .item', { hasText: /^preset 9$/ });
       assert.match(await held.getAttribute('class'), /\bdisabled\b/);
       await held.click();
-      await page.locator('#vel-notice.on', { hasText: '"preset 9"' }).waitFor({ timeout: 10000 });
+      await page.locator('#vel-notice.on', { hasText: '"preset 9"' }).waitFor({ timeout: scaled(10000) });
       assert.equal((await milkdrop(page)).index, index);
       assert.deepEqual(view.errors, []);
     } finally {
@@ -207,7 +207,7 @@ describe('the visuals window', () => {
       await page.locator('#webamp #main-window #play').click();
       const { requests } = await milkdrop(page);
       await page.waitForFunction((n) => window.__player.store.getState().milkdrop.presetHistory.length > n,
-        requests, { polling: 500, timeout: 60000 });
+        requests, { polling: 500, timeout: scaled(60000) });
       assert.deepEqual(view.errors, []);
     } finally {
       await view.close();

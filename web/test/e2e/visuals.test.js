@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { after, describe, it } from 'node:test';
 
 import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
-import { StandInBackEnd, close_browser, open_page, tone_wav } from './harness.js';
+import { StandInBackEnd, close_browser, open_page, scaled, tone_wav, wait_until } from './harness.js';
 
 after(close_browser);
 
@@ -167,12 +167,13 @@ describe('the visuals on the page', () => {
     const bass_after = async (act, holds) => {
       await page.evaluate(async (a) => (await window.__vel_test_page).webamp[a](), act);
       await page.waitForFunction(() => window.__vel_test_page.then((p) => p.webamp.store.getState().media.timeElapsed > 1.5));
-      const deadline = Date.now() + 15000;
-      let bass = (await listening()).bass;
-      while (!holds(bass) && Date.now() < deadline) {
-        await new Promise((resolve) => setTimeout(resolve, 100));
+      let bass = null;
+      const comes_to_hold = async () => {
         bass = (await listening()).bass;
-      }
+        return holds(bass);
+      };
+      // The caller judges the last value, held or not.
+      await wait_until(comes_to_hold, 15000, 'bass that holds', { every: 100 }).catch(() => {});
       return bass;
     };
     try {
@@ -216,7 +217,7 @@ describe('the visuals on the page', () => {
       await page.evaluate(async () => (await window.__vel_test_page).webamp.store.dispatch({ type: 'TOGGLE_WINDOW', windowId: 'milkdrop' }));
       await page.evaluate(async () => { window.__player = (await window.__vel_test_page).webamp; });
       await page.waitForFunction(() => window.__player.store.getState().milkdrop.presets.length > 25,
-        null, { polling: 200, timeout: 60000 });
+        null, { polling: 200, timeout: scaled(60000) });
       const presets = await page.evaluate(() => window.__player.store.getState().milkdrop.presets
         .map((p) => ({ name: p.name, warp: typeof p.preset?.warp })));
       // The three packs' presets, each a whole preset: the stand-in code's own are not among them.
