@@ -2,11 +2,11 @@
 // load has not ended 20 s after it began gives way to the base skin for this
 // start, with a notice naming it; once it has failed at two starts in a row
 // it is forgotten. Our own skins ship with the program and are never judged
-// (the caller passes an empty value for them). Each start on it is counted before it loads, and
-// the count is cleared only once the page has answered normally for a few
-// seconds after the skin showed and the HD engine first read it: a start
-// that never got that far (the page held by the skin, for a while or for
-// good, the program ended) counts too.
+// (the caller passes an empty value for them). Each start on a skin from
+// outside is counted before it loads, and the count is cleared only once the
+// page has answered normally for a few seconds after the skin showed and the
+// HD engine first read it: a start that never got that far (the page held by
+// the skin, for a while or for good, the program ended) counts too.
 import { abandon_skin_loads } from './skin-cache.js';
 import { load_skin } from './skin-failures.js';
 import { set_setting } from '../settings/settings.js';
