@@ -20,7 +20,7 @@ use_probe <<'JS'
   if (!probeOnMainPage) return;
   const check = () => {
     const notice = document.getElementById('vel-notice');
-    if (!notice?.classList.contains('on')) return setTimeout(check, 100);
+    if (!notice?.classList.contains('on') || !notice.textContent.includes('settings')) return setTimeout(check, 100);
     probeLog(`notice ${notice.className} | ${notice.textContent}`);
     // The user's first change: the volume up a step.
     document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowUp', keyCode: 38, bubbles: true }));
