@@ -97,6 +97,7 @@ const std::vector<CommandSpec> kTable = {
     {"set_fullscreen", {{"on", Bool}}, Immediate, cmd_set_fullscreen},
     {"set_mini", {{"on", Bool}, {"width", Number}, {"height", Number}}, Immediate, cmd_set_mini},
     {"set_on_top", {{"on", Bool}}, Immediate, cmd_set_on_top},
+    {"settings_kept_aside", {{"st", StoreState}}, Immediate, cmd_settings_kept_aside},
     {"settings_text_add", {{"st", StoreState}, {"text", Text}}, OrderedTask, cmd_settings_text_add},
     {"settings_text_keep", {{"st", StoreState}, {"from", Unsigned}, {"to", Unsigned}, {"of", Unsigned}}, OrderedTask,
      cmd_settings_text_keep},
@@ -117,5 +118,7 @@ const std::vector<CommandSpec> kTable = {
 }  // namespace
 
 std::span<const CommandSpec> command_table() { return kTable; }
+
+void forget_page(command::AppServices& app, std::string_view window) { store::forget_page(app, window); }
 
 }  // namespace velmo::main

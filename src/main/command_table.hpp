@@ -1,11 +1,17 @@
 #pragma once
-// The one table of the program's 68 commands.
+// The one table of the program's 69 commands, and what the subsystems drop
+// when a page is gone.
 #include <span>
+#include <string_view>
 
 #include "command/command.hpp"
 
 namespace velmo::main {
 
 std::span<const command::CommandSpec> command_table();
+
+// The page of `window` is gone (loaded again, or its web process ended):
+// what it had begun and will never finish is dropped.
+void forget_page(command::AppServices& app, std::string_view window);
 
 }  // namespace velmo::main

@@ -4,6 +4,8 @@
 
 #include <cassert>
 
+#include "main/command_table.hpp"
+
 namespace velmo::main {
 
 using command::AppServices;
@@ -48,6 +50,10 @@ void Dispatcher::run(const CommandSpec& spec, const Call& call, const Responder&
     result = fail(e.what());
   }
   respond(std::move(result));
+}
+
+void Dispatcher::page_gone(std::string window) {
+  boost::asio::post(ordered_, [this, window = std::move(window)] { forget_page(app_, window); });
 }
 
 bool Dispatcher::dispatch(Call call, Responder respond) {

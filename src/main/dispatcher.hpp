@@ -42,6 +42,11 @@ class Dispatcher {
 
   const command::CommandSpec* find(std::string_view name) const;
 
+  // The page of `window` is gone (loaded again, or its web process ended):
+  // forget_page runs among the ordered commands, after every one that page
+  // sent and before any of the next page's.
+  void page_gone(std::string window);
+
  private:
   void run(const command::CommandSpec& spec, const Call& call, const Responder& respond);
 

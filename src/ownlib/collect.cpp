@@ -161,13 +161,13 @@ void collect_audio_files(const std::string& folder, std::vector<std::string>& li
   Walk(list, kCollectLimit, nullptr).folder(folder, to_valid_utf8(folder), depth);
 }
 
-void collect_audio_files(const std::string& folder, std::vector<std::string>& list, std::size_t limit,
-                         std::vector<std::string>& left_out) {
-  Walk(list, limit, &left_out).folder(folder, to_valid_utf8(folder), 0);
-}
-
 void collect_audio_paths(const std::string& folder, std::vector<std::string>& list) {
   Walk(list, kCollectLimit, nullptr, Listed::bytes).folder(folder, to_valid_utf8(folder), 0);
+}
+
+void collect_audio_paths(const std::string& folder, std::vector<std::string>& list, std::size_t limit,
+                         std::vector<std::string>& left_out) {
+  Walk(list, limit, &left_out, Listed::bytes).folder(folder, to_valid_utf8(folder), 0);
 }
 
 }  // namespace velmo::ownlib

@@ -29,17 +29,17 @@ bool is_audio_file(std::string_view path);
 // itself or to a folder above), nor /proc, /sys or /dev.
 void collect_audio_files(const std::string& folder, std::vector<std::string>& list, unsigned depth = 0);
 
-// As above with the collection limit given: every folder that is not entered
-// because the list already holds more than `limit` paths is appended to
-// `left_out` as its path text (the caller's own text for `folder`). The
-// songs under those folders were not looked at.
-void collect_audio_files(const std::string& folder, std::vector<std::string>& list, std::size_t limit,
-                         std::vector<std::string>& left_out);
-
 // As collect_audio_files, but each path is the caller's bytes joined with the
 // names as the system gives them, the bytes that open the file: a name that
 // is not valid UTF-8 stays as it is, for a caller that tells the user so
 // rather than hand on a path that names no file. Order and skips are the same.
 void collect_audio_paths(const std::string& folder, std::vector<std::string>& list);
+
+// As above with the collection limit given: every folder that is not entered
+// because the list already holds more than `limit` paths is appended to
+// `left_out` as its path text (valid UTF-8; the caller's own text for
+// `folder`). The songs under those folders were not looked at.
+void collect_audio_paths(const std::string& folder, std::vector<std::string>& list, std::size_t limit,
+                         std::vector<std::string>& left_out);
 
 }  // namespace velmo::ownlib

@@ -1,5 +1,7 @@
 #include "ownlib/commands.hpp"
 
+#include <fmt/format.h>
+
 #include "ownlib/library_db.hpp"
 #include "ownlib/scan.hpp"
 #include "ownlib/watcher.hpp"
@@ -14,9 +16,12 @@ std::vector<std::string> own_roots(const OwnLib& own) { return list_roots(own.db
 Result<std::string> own_add_root(OwnLib& own, desktop::Dialogs& dialogs) {
   const auto chosen = dialogs.choose_folder(desktop::kAddFolderTitle);
   if (!chosen) return std::string();
-  // Stored as text: a name that is not valid UTF-8 carries U+FFFD, as every
-  // path of the library does.
-  const std::string path = to_valid_utf8(chosen->native());
+  // The library holds its paths as text, and the text form of a name that
+  // is not valid UTF-8 (with U+FFFD) names no folder: stored, it would be
+  // "added" and every scan would find nothing in it.
+  const std::string& path = chosen->native();
+  if (!is_valid_utf8(path))
+    return fail(fmt::format("{} - its name is not valid text; rename the folder and add it again", to_valid_utf8(path)));
   {
     auto db = open_library_db(own.db());
     if (!db) return std::unexpected(db.error());

@@ -20,7 +20,9 @@ namespace velmo::ownlib {
 std::vector<std::string> own_roots(const OwnLib& own);
 
 // Asks for a folder, stores it as a root (once) and starts a scan. Answers
-// the folder's path, "" when the dialog was cancelled, or the database error.
+// the folder's path, "" when the dialog was cancelled, or the database error;
+// a folder whose path is not valid UTF-8 is refused, named as far as it can
+// be shown.
 Result<std::string> own_add_root(OwnLib& own, desktop::Dialogs& dialogs);
 
 // Removes the root stored with exactly this text and the songs whose paths

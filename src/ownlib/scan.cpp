@@ -17,6 +17,7 @@
 #include "ownlib/track_fields.hpp"
 #include "ownlib/worker_pool.hpp"
 #include "util/dir_handle.hpp"
+#include "util/utf8.hpp"
 
 namespace velmo::ownlib {
 
@@ -110,6 +111,28 @@ class UnreadFolders {
   std::unordered_set<std::string> prefixes_;  // each ends with exactly one "/"
 };
 
+// A path that is not valid UTF-8 can be neither stored nor listed as it
+// is, and its text form (with U+FFFD) names no file: such files are taken
+// out of `files` and answered as texts, to be named to the user.
+std::vector<std::string> take_names_not_text(std::vector<std::string>& files) {
+  std::vector<std::string> not_text;
+  std::erase_if(files, [&](const std::string& path) {
+    if (is_valid_utf8(path)) return false;
+    not_text.push_back(to_valid_utf8(path));
+    return true;
+  });
+  return not_text;
+}
+
+// The first few of `names` for the one-line summary, and how many more.
+std::string named(const std::vector<std::string>& names) {
+  constexpr size_t kNamed = 3;
+  std::string out;
+  for (size_t i = 0; i < std::min(names.size(), kNamed); ++i) out += (i ? ", " : "") + names[i];
+  if (names.size() > kNamed) out += fmt::format(" and {} more", names.size() - kNamed);
+  return out;
+}
+
 // Rows that cannot be read with their types are left out: their files count
 // as new, and their rows are never taken for gone.
 Result<KnownTable> load_known(sqlite::Database& db) {
@@ -187,12 +210,18 @@ Result<std::string> scan_own_library(const std::filesystem::path& db_path, const
                                      ScanProgress& progress, std::size_t collect_limit) {
   std::vector<std::string> files;
   std::vector<std::string> left_out;
+  std::vector<std::string> unopened;
   UnreadFolders unread;
   for (const auto& root : roots) {
-    if (can_open_folder(root)) collect_audio_files(root, files, collect_limit, left_out);
-    else unread.add(root);
+    if (can_open_folder(root)) {
+      collect_audio_paths(root, files, collect_limit, left_out);
+    } else {
+      unread.add(root);
+      unopened.push_back(root);
+    }
   }
   for (const auto& folder : left_out) unread.add(folder);
+  const std::vector<std::string> not_text = take_names_not_text(files);
   progress.total = files.size();
 
   auto db = open_library_db(db_path);
@@ -271,6 +300,10 @@ Result<std::string> scan_own_library(const std::filesystem::path& db_path, const
   if (!left_out.empty())
     summary += fmt::format(" - limit of {} files reached, {} folders not read", collect_limit, left_out.size());
   if (empty_kept > 0) summary += fmt::format(" - {} folders empty, rows kept", empty_kept);
+  if (!unopened.empty())
+    summary += fmt::format(" - {} folders could not be opened, rows kept: {}", unopened.size(), named(unopened));
+  if (!not_text.empty())
+    summary += fmt::format(" - {} files left out, their names are not valid text: {}", not_text.size(), named(not_text));
   return summary;
 }
 

@@ -22,10 +22,13 @@ void start_own_scan(OwnLib& own);
 void start_own_scan(OwnLib& own, const ThreadStarter& start_thread);
 
 // One scan on the calling thread: the summary "{} songs - {} new, {} changed,
-// {} gone", followed by ", {} failed" when rows could not be written and by
+// {} gone", followed by ", {} failed" when rows could not be written, by
 // " - limit of {} files reached, {} folders not read" when the walk's
-// collection limit left folders out; or the database error that ended it.
-// Songs under folders that were not read are kept. Resets nothing: `done`
+// collection limit left folders out, by " - {} folders could not be opened,
+// rows kept: {roots}" and by " - {} files left out, their names are not valid
+// text: {paths}" (the first three named, then "and {} more"); or the
+// database error that ended it. Songs under folders that were not read are
+// kept. Resets nothing: `done`
 // and `total` are advanced from where they stand.
 Result<std::string> scan_own_library(const std::filesystem::path& db, const std::vector<std::string>& roots,
                                      ScanProgress& progress, std::size_t collect_limit = kCollectLimit);

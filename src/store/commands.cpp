@@ -49,6 +49,17 @@ CommandResult cmd_settings_text_keep(CommandContext& c) {
                                                             c.args.unsigned_integer("of")));
 }
 
+// The path this start moved an unreadable settings file to, or "" when it
+// moved none.
+CommandResult cmd_settings_kept_aside(CommandContext& c) {
+  const auto& aside = c.args.store().settings_kept_aside();
+  return answer(Json(aside ? aside->string() : std::string()));
+}
+
+void forget_page(command::AppServices& app, std::string_view window) {
+  if (app.store) app.store->settings_saves().forget(window);
+}
+
 CommandResult cmd_pl_list(CommandContext&) { return answer(Json(pl_list())); }
 
 CommandResult cmd_pl_load(CommandContext& c) { return text_answer(pl_load(c.args.text("name"))); }

@@ -28,10 +28,29 @@ Result<uint64_t> SettingsSaves::add(std::string_view window, std::string_view te
 Result<uint64_t> SettingsSaves::keep(std::string_view window, uint64_t from, uint64_t to, uint64_t of) {
   std::lock_guard lock(mutex_);
   if (of == 0 || of != last_number_ || from > to || to > last_.size()) {
-    gathered_.erase(std::string(window));
+    forget_locked(window);
     return fail("The settings saved before have changed since - the whole text must be sent again");
   }
+  if (!between_characters(from) || !between_characters(to)) {
+    forget_locked(window);
+    return fail("That stretch of the settings saved before cuts a character in two - the whole text must be sent again");
+  }
   return append(window, std::string_view(last_).substr(from, to - from));
+}
+
+void SettingsSaves::forget(std::string_view window) {
+  std::lock_guard lock(mutex_);
+  forget_locked(window);
+}
+
+void SettingsSaves::forget_locked(std::string_view window) {
+  if (auto it = gathered_.find(window); it != gathered_.end()) gathered_.erase(it);
+}
+
+// The last text written is UTF-8, so a byte that is no continuation byte
+// begins a character.
+bool SettingsSaves::between_characters(uint64_t at) const {
+  return at == last_.size() || (static_cast<unsigned char>(last_[at]) & 0xC0) != 0x80;
 }
 
 Result<uint64_t> SettingsSaves::save(std::string_view window, std::string_view data) {

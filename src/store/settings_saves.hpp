@@ -5,7 +5,9 @@
 // text comes as pieces, each small: parts of new text, and stretches of the
 // last text written that did not change (the playlist while a song plays).
 // Each window gathers its own pieces; its save writes them followed by the
-// save's own text.
+// save's own text. A page that is gone (loaded again, or its web process
+// ended) never sends the rest of its pieces, so they are dropped then:
+// the next page's save must not be written behind them.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -26,8 +28,12 @@ class SettingsSaves {
   Result<uint64_t> add(std::string_view window, std::string_view text);
 
   // Appends bytes [from, to) of the text written by save number `of`; fails
-  // when that is not the last text written or the range is not inside it.
+  // when that is not the last text written, or the range is not inside it
+  // or begins or ends inside a character.
   Result<uint64_t> keep(std::string_view window, uint64_t from, uint64_t to, uint64_t of);
+
+  // Drops what `window` gathered: its page is gone.
+  void forget(std::string_view window);
 
   // Writes what `window` gathered followed by `data` as the settings file
   // and answers the save's number (counted from 1). Whatever happens, the
@@ -36,6 +42,8 @@ class SettingsSaves {
 
  private:
   Result<uint64_t> append(std::string_view window, std::string_view text);
+  void forget_locked(std::string_view window);
+  bool between_characters(uint64_t at) const;
 
   std::filesystem::path data_dir_;
   std::mutex mutex_;

@@ -6,6 +6,7 @@
 
 #include "diag/diag_log.hpp"
 #include "netlib/server_client.hpp"
+#include "store/settings_file.hpp"
 
 namespace velmo::store {
 
@@ -20,8 +21,12 @@ constexpr std::string_view kSchema =
 
 }  // namespace
 
-Store::Store(std::filesystem::path data_dir, std::optional<sqlite::Database> db)
-    : data_dir_(std::move(data_dir)), settings_saves_(data_dir_), db_(std::move(db)) {}
+Store::Store(std::filesystem::path data_dir, std::optional<sqlite::Database> db,
+             std::optional<std::filesystem::path> settings_kept_aside)
+    : data_dir_(std::move(data_dir)),
+      settings_saves_(data_dir_),
+      settings_kept_aside_(std::move(settings_kept_aside)),
+      db_(std::move(db)) {}
 
 void Store::insert_play(std::string_view path, int64_t ts) {
   std::lock_guard lock(mutex_);
@@ -53,6 +58,7 @@ std::unique_ptr<Store> open_store_db(const std::filesystem::path& data_dir) {
   std::error_code ec;
   std::filesystem::create_directories(data_dir, ec);
   std::filesystem::create_directories(data_dir / "Skins", ec);
+  auto settings_kept_aside = keep_unreadable_settings_aside(data_dir);
   const auto file = data_dir / "velmo.db";
   std::optional<sqlite::Database> db;
   auto opened = sqlite::Database::open(file);
@@ -61,7 +67,7 @@ std::unique_ptr<Store> open_store_db(const std::filesystem::path& data_dir) {
   Status ready = opened ? opened->exec(kSchema) : Status(std::unexpected(opened.error()));
   if (!ready) diag::write_diag_line(fmt::format("{}: {}", file.native(), ready.error()));
   if (opened) db = std::move(*opened);
-  return std::make_unique<Store>(data_dir, std::move(db));
+  return std::make_unique<Store>(data_dir, std::move(db), std::move(settings_kept_aside));
 }
 
 int64_t unix_seconds(std::chrono::system_clock::time_point t) {

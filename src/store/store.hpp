@@ -25,10 +25,14 @@ namespace velmo::store {
 
 class Store {
  public:
-  Store(std::filesystem::path data_dir, std::optional<sqlite::Database> db);
+  Store(std::filesystem::path data_dir, std::optional<sqlite::Database> db,
+        std::optional<std::filesystem::path> settings_kept_aside = std::nullopt);
 
   const std::filesystem::path& data_dir() const { return data_dir_; }
   SettingsSaves& settings_saves() { return settings_saves_; }
+  // Where this start moved a settings file it could not read; none when it
+  // moved none.
+  const std::optional<std::filesystem::path>& settings_kept_aside() const { return settings_kept_aside_; }
   bool has_connection() const { return db_.has_value(); }
 
   // Appends one row (path, ts); a failure is dropped.
@@ -41,13 +45,15 @@ class Store {
  private:
   std::filesystem::path data_dir_;
   SettingsSaves settings_saves_;
+  const std::optional<std::filesystem::path> settings_kept_aside_;
   std::mutex mutex_;
   std::optional<sqlite::Database> db_;
 };
 
-// Creates the data folder and its `Skins` folder, opens (creating) `velmo.db`
-// and runs its schema. Never fails: a database that cannot be opened leaves
-// the store without a connection.
+// Creates the data folder and its `Skins` folder, keeps a settings file the
+// page could not read aside (keep_unreadable_settings_aside), opens
+// (creating) `velmo.db` and runs its schema. Never fails: a database that
+// cannot be opened leaves the store without a connection.
 std::unique_ptr<Store> open_store_db(const std::filesystem::path& data_dir);
 
 // Whole Unix seconds; a clock before 1970 gives 0.

@@ -154,11 +154,11 @@ TEST(CollectAudioFiles, NamesTheFoldersTheLimitLeftOut) {
   const std::string root = dir.str();
   std::vector<std::string> list;
   std::vector<std::string> left_out;
-  collect_audio_files(root + "/", list, 1, left_out);
+  velmo::ownlib::collect_audio_paths(root + "/", list, 1, left_out);
   EXPECT_EQ(list, (std::vector<std::string>{root + "/a/1.mp3", root + "/a/2.mp3", root + "/d.mp3"}));
   EXPECT_EQ(left_out, std::vector<std::string>{root + "/b"});
   // A folder not entered at all is named as the caller gave it.
-  collect_audio_files(root + "/", list, 1, left_out);
+  velmo::ownlib::collect_audio_paths(root + "/", list, 1, left_out);
   EXPECT_EQ(left_out, (std::vector<std::string>{root + "/b", root + "/"}));
 }
 

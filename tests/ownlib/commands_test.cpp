@@ -58,6 +58,21 @@ TEST(OwnCommands, AddingARootStoresItOnceAndScans) {
   EXPECT_EQ(own_roots(lib.own()), std::vector<std::string>{lib.music().str()});
 }
 
+// A folder whose name is not valid UTF-8 (a Latin-1 "é") would be stored
+// with U+FFFD, a path that names no folder: it is refused in words.
+TEST(OwnCommands, AFolderWhoseNameIsNotTextIsRefused) {
+  Library lib;
+  lib.music().write("Caf\xe9/a.mp3");
+  FakeDialogs dialogs;
+  dialogs.folder = lib.music().path() / "Caf\xe9";
+  const auto added = own_add_root(lib.own(), dialogs);
+  ASSERT_FALSE(added);
+  EXPECT_EQ(added.error(), lib.music().str() + "/Caf\xef\xbf\xbd - its name is not valid text; rename the folder "
+                                               "and add it again");
+  EXPECT_TRUE(own_roots(lib.own()).empty());
+  EXPECT_FALSE(lib.own().progress().running);
+}
+
 TEST(OwnCommands, AddingFailsWithTheDatabaseError) {
   Library lib;
   fs::remove_all(lib.own().db());

@@ -108,12 +108,38 @@ TEST(OwnScan, EmptyAndUnreachableRootsKeepTheirRowsButARootWithOtherFilesDoesNot
   lib.add_track(other_files.string() + "/gone.mp3");
   lib.add_track(unmounted + "/kept.mp3");
   lib.add_track(unmounted + "2/outside.mp3");
-  EXPECT_EQ(scan(lib), "0 songs - 0 new, 0 changed, 2 gone - 1 folders empty, rows kept");
+  EXPECT_EQ(scan(lib), "0 songs - 0 new, 0 changed, 2 gone - 1 folders empty, rows kept - 1 folders could not be "
+                      "opened, rows kept: " + unmounted + "/");
   const auto tracks = lib.tracks();
   EXPECT_EQ(tracks.size(), 3u);
   for (const auto& kept :
        {mount_point.string() + "/kept.mp3", mount_point.string() + "/deep/kept.mp3", unmounted + "/kept.mp3"})
     EXPECT_TRUE(tracks.contains(kept)) << kept;
+}
+
+// Names that are not valid UTF-8 (a Latin-1 "é") cannot be stored or listed:
+// the summary names them instead of counting songs that never show, and the
+// other songs of the folder are taken as usual.
+TEST(OwnScan, NamesThatAreNotTextAreNamedInTheSummary) {
+  Library lib;
+  const auto& music = lib.music();
+  music.write("Caf\xe9.mp3", "a");
+  music.write("Caf\xe9/song.mp3", "b");
+  music.write("Cafe.mp3", "c");
+  lib.add_root(music.str());
+  const std::string shown = music.str() + "/Caf\xef\xbf\xbd";
+  EXPECT_EQ(scan(lib), "1 songs - 1 new, 0 changed, 0 gone - 2 files left out, their names are not valid text: " +
+                           shown + "/song.mp3, " + shown + ".mp3");
+  const auto tracks = lib.tracks();
+  ASSERT_EQ(tracks.size(), 1u);
+  EXPECT_TRUE(tracks.contains(music.str() + "/Cafe.mp3"));
+
+  // A root stored as text with U+FFFD names no folder: it is named too.
+  for (int i = 0; i < 3; ++i) music.write("more/Caf\xe9 " + std::to_string(i) + ".mp3");
+  lib.add_root(shown);
+  EXPECT_EQ(scan(lib), "1 songs - 0 new, 0 changed, 0 gone - 1 folders could not be opened, rows kept: " + shown +
+                           " - 5 files left out, their names are not valid text: " + shown + "/song.mp3, " + shown +
+                           ".mp3, " + music.str() + "/more/Caf\xef\xbf\xbd 0.mp3 and 2 more");
 }
 
 TEST(OwnScan, SongsTheWalkLimitLeftOutAreKept) {

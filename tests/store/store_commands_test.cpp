@@ -56,6 +56,31 @@ TEST_F(StoreCommands, SettingsRoundTrip) {
             "invalid args `data` for command `save_settings`: invalid type: integer `5`, expected a string");
 }
 
+// The platform tells the dispatcher when a window's page is gone; the pieces
+// that page sent before are dropped in their order, before the next page's.
+TEST_F(StoreCommands, PiecesOfAPageThatIsGoneAreNotWritten) {
+  EXPECT_EQ(call("settings_text_add", R"({"text":"{\"playlist\":[{\"p\":\"/m/a.mp3\"}"})"), "29");
+  dispatcher_->page_gone("lyrics");
+  dispatcher_->page_gone("main");
+  EXPECT_EQ(call("save_settings", R"({"data":"{\"v\":4,\"volume\":50}"})"), "1");
+  EXPECT_EQ(call("load_settings"), R"("{\"v\":4,\"volume\":50}")");
+}
+
+// A settings file the start could not read was kept aside; the page asks where.
+TEST_F(StoreCommands, SettingsKeptAsideAreNamed) {
+  EXPECT_EQ(call("settings_kept_aside"), R"("")");
+  write_file(data() / "settings.json", "{\"v\":4,\"pla");
+  store_ = open_store_db(data());
+  app_.store = store_.get();
+  const auto answer = call("settings_kept_aside");
+  ASSERT_TRUE(answer);
+  const std::filesystem::path aside = Json::parse(*answer).get<std::string>();
+  EXPECT_EQ(aside.parent_path(), data());
+  EXPECT_TRUE(aside.filename().string().starts_with("settings.json.unreadable-")) << aside;
+  EXPECT_EQ(test_support::read_file(aside), "{\"v\":4,\"pla");
+  EXPECT_EQ(call("load_settings"), R"("")");
+}
+
 TEST_F(StoreCommands, PlaysExistsAndRecordPlay) {
   EXPECT_EQ(call("plays"), "[]");
   EXPECT_EQ(call("record_play", R"({"path":"/m/a.mp3"})"), "null");

@@ -18,6 +18,7 @@ import {
   refresh_server_mode,
   reveal,
   save_settings,
+  settings_kept_aside,
   settings_text_add,
   settings_text_keep,
   set_on_top,
@@ -308,6 +309,20 @@ async function load_and_keep_settings(page) {
     notify: (why) => show_notice(why, 'warn'),
     timers: { set_timeout: (f, ms) => setTimeout(f, ms), clear_timeout: (t) => clearTimeout(t) },
   }));
+}
+
+// A settings file this start could not read was moved aside by the back end
+// before anything could save over it; the user hears so and where it is.
+// The notice stays until clicked: everything the user had set is at stake.
+async function tell_of_settings_kept_aside() {
+  try {
+    const aside = await settings_kept_aside();
+    if (aside) {
+      show_notice(`Your settings could not be read, so VELMO started with its defaults. The unreadable file is kept as ${aside}`, 'err');
+    }
+  } catch {
+    // Only informative: the player runs on its defaults either way.
+  }
 }
 
 // The top bar and the library panel's place and width, which the player's
@@ -660,6 +675,7 @@ async function run_start(page, listen) {
   // The visuals set up (when their window is open) while the rest follows.
   page.release_visuals();
   if (moved_to_rain) show_notice(CODE_RAIN_NOTICE, 'warn');
+  tell_of_settings_kept_aside();
   start_backdrop(page);
   restore_player_state(webamp, loaded.restored);
   install_extras(page);

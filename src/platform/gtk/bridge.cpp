@@ -125,6 +125,15 @@ struct Bridge::Sender {
   WebKitWebView* view;  // weak: the sender lives as long as the view's content manager
 };
 
+// The window whose page went, for the dispatcher: one per view, shared by
+// its two signals.
+struct Bridge::PageWatch {
+  Bridge* bridge;
+  std::string label;
+};
+
+void Bridge::page_gone(const PageWatch& watch) { watch.bridge->dispatcher_.page_gone(watch.label); }
+
 void Bridge::install(WebKitWebView* view, const std::string& label) {
   WebKitUserContentManager* ucm = webkit_web_view_get_user_content_manager(view);
   std::vector<std::string> all{shim_source()};
@@ -139,6 +148,21 @@ void Bridge::install(WebKitWebView* view, const std::string& label) {
   g_signal_connect_data(ucm, "script-message-with-reply-received::vel", G_CALLBACK(on_message),
                         give_away(std::make_unique<Sender>(this, label, view)), destroy_given_with_closure<Sender>,
                         GConnectFlags(0));
+  // A page that was replaced or whose web process ended never finishes what
+  // it began; a committed load is the point after which every message comes
+  // from the new page.
+  auto* watch = new PageWatch{this, label};
+  g_object_set_data_full(G_OBJECT(view), "velmo-page-gone", watch,
+                         [](gpointer p) { delete static_cast<PageWatch*>(p); });
+  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                     if (event == WEBKIT_LOAD_COMMITTED) page_gone(*static_cast<PageWatch*>(data));
+                   }),
+                   watch);
+  g_signal_connect(view, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+                     page_gone(*static_cast<PageWatch*>(data));
+                   }),
+                   watch);
 }
 
 gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,

@@ -20,7 +20,8 @@ class Bridge {
   // Scripts that run in every page before its own scripts (the shim first).
   void add_user_script(std::string source) { scripts_.push_back(std::move(source)); }
 
-  // Installs the scripts and the message handler in the view of window `label`.
+  // Installs the scripts and the message handler in the view of window
+  // `label`, and tells the dispatcher whenever its page is gone.
   void install(WebKitWebView* view, const std::string& label);
 
   // Script that delivers an event to a page's listeners.
@@ -28,6 +29,8 @@ class Bridge {
 
  private:
   struct Sender;
+  struct PageWatch;
+  static void page_gone(const PageWatch& watch);
   static gboolean on_message(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*, gpointer);
   void handle(const Sender& sender, JSCValue* message, WebKitScriptMessageReply* reply);
   command::CommandResult framework_command(const std::string& name, const std::string& args_text);

@@ -194,6 +194,7 @@ export const load_settings = () => invoke_logged('load_settings');
 export const save_settings = (data) => invoke_logged('save_settings', { data });
 export const settings_text_add = (text) => invoke_logged('settings_text_add', { text });
 export const settings_text_keep = (from, to, of) => invoke_logged('settings_text_keep', { from, to, of });
+export const settings_kept_aside = () => invoke_logged('settings_kept_aside');
 export const list_skins = () => invoke_logged('list_skins');
 export const open_skins_folder = () => invoke_logged('open_skins_folder');
 export const pick_folder = () => invoke_logged('pick_folder');

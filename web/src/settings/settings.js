@@ -98,6 +98,12 @@ export function on_setting(key, listener) {
   (listeners[key] ??= []).push(listener);
 }
 
+// The back end stores only a text it can read back as JSON, which a string
+// holding half of a character (a lone surrogate, written as an escape) is
+// not: such a half becomes U+FFFD. The playlist's texts are made whole as
+// they are cut (cut_saved_text).
+const well_formed = (key, value) => (typeof value === 'string' ? value.toWellFormed() : value);
+
 // Coalesces saves: one pending timer, one save in flight at a time (the
 // pieces of two must not mix), and no write when the text has not changed
 // since the last save. `collect` folds the player's state in first.
@@ -121,12 +127,12 @@ export function make_settings_saver({
   function texts() {
     const settings = get_settings();
     collect?.(settings);
-    if (!Array.isArray(settings.playlist)) return { rest: JSON.stringify(settings), list: null };
+    if (!Array.isArray(settings.playlist)) return { rest: JSON.stringify(settings, well_formed), list: null };
     if (settings.playlist !== list_of) {
       list_of = settings.playlist;
       list_text = JSON.stringify(list_of);
     }
-    return { rest: JSON.stringify({ ...settings, playlist: undefined }), list: list_text };
+    return { rest: JSON.stringify({ ...settings, playlist: undefined }, well_formed), list: list_text };
   }
 
   async function save_latest() {
@@ -283,9 +289,10 @@ function elapsed_or_held(media, id) {
   return elapsed;
 }
 
-// `text` cut to MAX_SAVED_TEXT_BYTES of UTF-8, never inside a character.
+// `text` cut to MAX_SAVED_TEXT_BYTES of UTF-8, never inside a character,
+// with any lone surrogate (a tag read from a broken file) made U+FFFD.
 export function cut_saved_text(text) {
-  const s = String(text);
+  const s = String(text).toWellFormed();
   if (s.length * 3 <= MAX_SAVED_TEXT_BYTES) return s;
   const { read } = text_encoder.encodeInto(s, new Uint8Array(MAX_SAVED_TEXT_BYTES));
   return s.slice(0, read);

@@ -140,6 +140,27 @@ describe('debounced save', () => {
     await saver.save_settings_now();
     assert.deepEqual(sent, ['{"v":4,"volume":7}']);
   });
+
+  // The back end refuses a text it cannot read back as JSON, and a lone
+  // surrogate's escape is one: a name typed or a tag read with half a
+  // character must not stop every later save.
+  it('saves half a character as U+FFFD, in the settings and in the playlist', async () => {
+    const clock = new FakeClock();
+    const sent = [];
+    const saver = make_settings_saver({
+      get_settings: () => ({ v: 4, smartViews: [{ name: 'Mix \ud83c' }] }),
+      collect: (s) => collect_player_state(s, player_state({
+        order: [1], current: 1, tracks: { 1: { url: 'm/one', title: 'a\udfb5b', artist: 'x'.repeat(400) + '\ud83c' } },
+      }), path_of),
+      save: async (t) => sent.push(t),
+      timers: clock.timers_env(),
+    });
+    await saver.save_settings_now();
+    assert.ok(!/\\u[dD][89a-fA-F]/.test(sent[0]), sent[0]);
+    const saved = JSON.parse(sent[0]);
+    assert.equal(saved.smartViews[0].name, 'Mix \ufffd');
+    assert.equal(saved.playlist[0].t, 'a\ufffdb');
+  });
 });
 
 // The player's store state, as much of it as the settings read.
