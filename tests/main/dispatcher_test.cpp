@@ -171,9 +171,9 @@ TEST(Dispatcher, RejectionsAndStrayExceptionsAnswerOnce) {
   EXPECT_EQ(answers.order().size(), 3u);
 }
 
-TEST(CommandTable, HoldsTheSixtyEightCommandsOnce) {
+TEST(CommandTable, HoldsTheSixtyNineCommandsOnce) {
   auto table = command_table();
-  EXPECT_EQ(table.size(), 68u);
+  EXPECT_EQ(table.size(), 69u);
   std::set<std::string_view> names;
   for (const auto& spec : table) EXPECT_TRUE(names.insert(spec.name).second) << spec.name;
 }
@@ -192,6 +192,8 @@ TEST(CommandTable, EachRowRunsWhereItsWorkBelongs) {
       {"picard_found", Kind::Task},
       {"picard_locate", Kind::Task},
       {"picard_open", Kind::Task},
+      // The playlist's HTML export waits for the disk's flush.
+      {"save_html_playlist", Kind::Task},
       {"tag_read", Kind::Task},
       {"tag_save", Kind::Task},
       // Every command that may wait on a peer runs apart from the quick
