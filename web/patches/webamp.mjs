@@ -93,6 +93,12 @@ export const CHANGES = [
     put: '<title>VELMO Playlist</title>',
   },
   {
+    why: 'a drag from another program is taken with an action its source offers (src/player/drop-effect.js): '
+      + 'asking for "link" alone refused the drop of a source that offers only "copy"',
+    find: 'function Ok(A){A.stopPropagation(),A.preventDefault(),A.dataTransfer.dropEffect="link",A.dataTransfer.effectAllowed="link"}',
+    put: `function Ok(A){A.stopPropagation(),A.preventDefault(),A.dataTransfer.dropEffect=${HOOK}.drop_effect(A.dataTransfer)}`,
+  },
+  {
     why: 'the playlist\'s HTML export is its text, not a data: address (whose base64 form also failed on any '
       + 'title outside Latin-1)',
     find: '(i),`data:text/html;base64,${window.btoa(r)}`;var i,r})',
