@@ -13,7 +13,8 @@
 # another file is named as not taken, and two songs replace the playlist,
 # the first playing, each showing its length without tags. A tagged song
 # dragged from a source that offers only to copy joins the playlist with its
-# artist, title and length.
+# artist, title and length. Text dragged into the library's search box
+# lands there.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
@@ -101,6 +102,10 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
     }, 100);
     const main = document.querySelector('#webamp #main-window').getBoundingClientRect();
     log(`main point ${Math.round(main.x + main.width / 2)},${Math.round(main.y + main.height / 2)}`);
+    const search = await probeWaitFor(() => document.querySelector('.lb-search'), 60000, 'the library search');
+    const box = search.getBoundingClientRect();
+    log(`search point ${Math.round(box.x + box.width / 2)},${Math.round(box.y + box.height / 2)}`);
+    setInterval(() => tell('search', search.value), 100);
     await window.__vel.invoke('lyrics_popout');
     await window.__vel.invoke('manual_open');
     log(`points ${bare} ${centre(list.getBoundingClientRect())}`);
@@ -202,6 +207,14 @@ DRAG_ACTIONS=()
 # It goes in at the pointer: before the row there, else at the end.
 wait_for_log '\[probe:main\] playlist Listed song.wav (Tagged.wav Dropped song.wav|Dropped song.wav Tagged.wav)$' 20
 wait_for_log '\[probe:main\] rows .*[23]\. Drag Test - Tagged Tune \(0:03\)' 20
+
+echo "-- text dropped into the library's search box lands there"
+read -r search_x search_y < <(grep -Eo '\[probe:main\] search point [0-9]+,[0-9]+' "$(log_file)" | tail -1 |
+  sed -E 's/.*point ([0-9]+),([0-9]+)/\1 \2/')
+DRAG_ACTIONS=(--text)
+drag_onto main "Folder Song" "$search_x" "$search_y" 0 0
+DRAG_ACTIONS=()
+wait_for_log '\[probe:main\] search Folder Song$' 20
 
 echo "-- a skin file dropped on the main window shows that skin"
 read -r main_x main_y < <(grep -Eo '\[probe:main\] main point [0-9]+,[0-9]+' "$(log_file)" | tail -1 |
