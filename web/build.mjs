@@ -10,12 +10,16 @@ import { fileURLToPath } from 'node:url';
 import { hd_sprite_table, hd_sprite_table_plugin, library_layout } from '../tools/hd-sprite-table.mjs';
 import { base_skin_parse_plugin, parse_base_skin } from '../tools/skin-parse.mjs';
 
+import { content_policy } from './page-policy.mjs';
 import { BUNDLE, patch_webamp } from './patches/webamp.mjs';
 import { BUNDLE_PATH, patch_butterchurn } from './patches/butterchurn.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const out_arg = process.argv.indexOf('--out');
 const out = resolve(out_arg > 0 ? process.argv[out_arg + 1] : join(here, '..', 'build', 'web'));
+// The maker's web address the build was given (VELMO_MAKER_URL), which the
+// idea form posts to.
+const maker_url = process.argv.find((a) => a.startsWith('--maker-url='))?.slice('--maker-url='.length) ?? '';
 
 // One bundle per page; code two pages share goes into a chunk of its own.
 const entries = {
@@ -121,42 +125,11 @@ for (const [file, info] of Object.entries(result.metafile.outputs)) {
 // The splash page carries the logo inside itself, so it shows at once.
 const logo_address = 'data:image/png;base64,' + readFileSync(join(here, 'assets', 'icons', 'logo-256.png')).toString('base64');
 
-// Every page's content security policy, the wall behind the pages' own care:
-// script only from the program's own files (no inline script, no javascript:
-// address, no eval), so a link dropped or text shown that gets past them
-// runs nothing. Styles may be inline (the player draws each skin's rules
-// into a style element); pictures, songs and fetches come from the program's
-// files, blobs and data addresses the page made, and the media server on
-// loopback. Only the player's page compiles the visual presets' equations,
-// which become WebAssembly there.
-const MEDIA_SERVER = 'http://127.0.0.1:*';
-const PAGE_POLICY = {
-  'default-src': ["'self'"],
-  'script-src': ["'self'"],
-  'style-src': ["'self'", "'unsafe-inline'"],
-  'img-src': ["'self'", 'data:', 'blob:', MEDIA_SERVER],
-  'media-src': ["'self'", 'blob:', MEDIA_SERVER],
-  'connect-src': ["'self'", 'data:', 'blob:', MEDIA_SERVER],
-  'font-src': ["'self'", 'data:'],
-  'worker-src': ["'self'"],
-  'object-src': ["'none'"],
-  'frame-src': ["'none'"],
-  'base-uri': ["'none'"],
-  'form-action': ["'none'"],
-};
-const COMPILES_PRESETS = new Set(['index.html']);
-
-function content_policy(page) {
-  const policy = structuredClone(PAGE_POLICY);
-  if (COMPILES_PRESETS.has(page)) policy['script-src'].push("'wasm-unsafe-eval'");
-  return Object.entries(policy).map(([name, sources]) => `${name} ${sources.join(' ')}`).join('; ');
-}
-
 // The policy goes right after the character set, before anything it governs.
 function with_content_policy(text, page) {
   const charset = '<meta charset="UTF-8">';
   if (text.split(charset).length !== 2) throw new Error(`${page}: no single ${charset} to put the content policy after`);
-  return text.replace(charset, `${charset}\n    <meta http-equiv="Content-Security-Policy" content="${content_policy(page)}">`);
+  return text.replace(charset, `${charset}\n    <meta http-equiv="Content-Security-Policy" content="${content_policy(page, maker_url)}">`);
 }
 
 function fill_template(text, page) {

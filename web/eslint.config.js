@@ -112,7 +112,7 @@ export default [
   // functions to the browser, and the unit tests give the modules stand-in
   // browser objects.
   {
-    files: ['web/test/**', 'web/build.mjs', 'web/patches/**', 'web/eslint.config.js', 'tools/**', 'bench/**'],
+    files: ['web/test/**', 'web/build.mjs', 'web/page-policy.mjs', 'web/patches/**', 'web/eslint.config.js', 'tools/**', 'bench/**'],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },
   },
 ];

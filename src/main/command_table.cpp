@@ -93,6 +93,7 @@ const std::vector<CommandSpec> kTable = {
     {"record_play", {{"st", StoreState}, {"path", Text}}, Immediate, cmd_record_play},
     {"recycle_files", {{"st", StoreState}, {"paths", TextList}}, Immediate, cmd_recycle_files},
     {"reveal", {{"path", Text}}, Immediate, cmd_reveal},
+    {"save_html_playlist", {{"html", Text}}, Task, cmd_save_html_playlist},
     {"save_settings", {{"st", StoreState}, {"data", Text}}, OrderedTask, cmd_save_settings},
     {"set_fullscreen", {{"on", Bool}}, Immediate, cmd_set_fullscreen},
     {"set_mini", {{"on", Bool}, {"width", Number}, {"height", Number}}, Immediate, cmd_set_mini},

@@ -6,6 +6,7 @@
 #include "desktop/opener.hpp"
 #include "netlib/server_client.hpp"
 #include "shell/cmdline_files.hpp"
+#include "shell/html_playlist.hpp"
 #include "shell/registration.hpp"
 #include "shell/trash_files.hpp"
 #include "store/store.hpp"
@@ -54,6 +55,16 @@ command::CommandResult cmd_keep_awake(command::CommandContext& c) {
 command::CommandResult cmd_idle_seconds(command::CommandContext& c) {
   const auto seconds = c.app.idle ? c.app.idle->idle_seconds() : std::nullopt;
   return command::answer(seconds.value_or(0.0));
+}
+
+// The playlist's HTML export goes into the downloads folder; the answer is
+// where it went, for the page to tell the user.
+command::CommandResult cmd_save_html_playlist(command::CommandContext& c) {
+  auto folder = downloads_folder();
+  if (!folder) return std::unexpected(folder.error());
+  auto saved = save_html_playlist(*folder, c.args.text("html"));
+  if (!saved) return std::unexpected(saved.error());
+  return command::answer(Json(saved->string()));
 }
 
 }  // namespace velmo::shell

@@ -7,7 +7,14 @@
 # file dropped there (the web view hides its file from the page, the program
 # hands it over) joins the songs already listed. Each page's content policy
 # refuses inline script and eval; the player's page may compile WebAssembly
-# (the web view lets the other pages do so too).
+# (the web view lets the other pages do so too). Files dropped on the main
+# window: a skin file shows that skin, a broken one gets the SKIN menu's
+# notice and the skin stays, an equalizer preset file moves the sliders,
+# another file is named as not taken, and two songs replace the playlist,
+# the first playing, each showing its length without tags. A tagged song
+# dragged from a source that offers only to copy joins the playlist with its
+# artist, title and length. Text dragged into the library's search box
+# lands there.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
@@ -72,6 +79,33 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js")" <<'JS'
     };
     webamp.store.subscribe(follow);
     follow();
+    // What the drops of files change: the skin's style (as a hash), the
+    // equalizer's sliders, the song playing, the rows as shown and the
+    // notices.
+    const hash = (text) => [...text].reduce((h, c) => (h * 31 + c.charCodeAt(0)) | 0, 0);
+    const said = {};
+    const tell = (key, text) => {
+      if (said[key] !== text) log(`${key} ${(said[key] = text)}`);
+    };
+    const cells = (column) => [...document.querySelectorAll(`#webamp #playlist-window .${column} .track-cell`)]
+      .map((c) => c.textContent.trim());
+    setInterval(() => {
+      const skin = document.getElementById('webamp-skin')?.textContent;
+      if (skin) tell('skin', String(hash(skin)));
+      const { equalizer, media, playlist, tracks } = webamp.store.getState();
+      tell('eq', [60, 170, 310, 600, 1000, 3000, 6000, 12000, 14000, 16000, 'preamp'].map((b) => equalizer.sliders[b]).join(','));
+      const current = tracks[playlist.currentTrack];
+      if (media.status === 'PLAYING' && current) tell('playing', decodeURIComponent(current.url).split('/').pop());
+      const durations = cells('playlist-track-durations');
+      tell('rows', cells('playlist-track-titles').map((t, i) => `${t} (${durations[i] ?? ''})`).join(' | '));
+      tell('notice', document.getElementById('vel-notice')?.textContent ?? '');
+    }, 100);
+    const main = document.querySelector('#webamp #main-window').getBoundingClientRect();
+    log(`main point ${Math.round(main.x + main.width / 2)},${Math.round(main.y + main.height / 2)}`);
+    const search = await probeWaitFor(() => document.querySelector('.lb-search'), 60000, 'the library search');
+    const box = search.getBoundingClientRect();
+    log(`search point ${Math.round(box.x + box.width / 2)},${Math.round(box.y + box.height / 2)}`);
+    setInterval(() => tell('search', search.value), 100);
     await window.__vel.invoke('lyrics_popout');
     await window.__vel.invoke('manual_open');
     log(`points ${bare} ${centre(list.getBoundingClientRect())}`);
@@ -107,13 +141,18 @@ marker_address="javascript:void(window.__vel.invoke('diag_log',{text:'[marker] a
 text_address="javascript:'<h1>replaced</h1>'"
 marker_ran() { log_has '\[marker\]'; }
 
-# Shows the drag source with address $1 and starts a drag from it. Sets
+# Shows the drag source with the addresses of $1 (one a line), offering the
+# actions DRAG_ACTIONS gives (its options), and starts a drag from it. Sets
 # $source to its process.
+DRAG_ACTIONS=()
 begin_drag() {
   # Emptied here: the new source's own redirection may come after the wait
   # below has read the last source's lines.
   : >"$DATA_HOME/source.txt"
-  /usr/bin/python3 "$(dirname "$0")/fakes/drag_source.py" 20 880 "$1" >>"$DATA_HOME/source.txt" 2>&1 &
+  local addresses
+  mapfile -t addresses <<<"$1"
+  /usr/bin/python3 "$(dirname "$0")/fakes/drag_source.py" "${DRAG_ACTIONS[@]}" 20 880 "${addresses[@]}" \
+    >>"$DATA_HOME/source.txt" 2>&1 &
   source=$!
   wait_until 'grep -qs "^ready" "$DATA_HOME/source.txt"' 10 "the drag source did not show"
   xdotool mousemove 70 930 mousedown 1
@@ -156,6 +195,61 @@ wait_for_log '\[probe:main\] playlist Listed song.wav Dropped song.wav$' 20
 changes="$(grep -Eo '\[probe:main\] playlist .*' "$(log_file)" | grep -Ev 'playlist (Listed song.wav)?$')"
 [[ "$changes" == '[probe:main] playlist Listed song.wav Dropped song.wav' ]] ||
   fail "the drops changed the playlist otherwise: $changes"
+
+echo "-- a tagged song from a source that only copies joins the playlist with its tags and length"
+drops="$DATA_HOME/drops"
+mkdir -p "$drops"
+ffmpeg -hide_banner -loglevel error -y -f lavfi -i "sine=frequency=440:duration=3" -ac 2 \
+  -metadata artist="Drag Test" -metadata title="Tagged Tune" "$drops/Tagged.wav"
+DRAG_ACTIONS=(--actions copy)
+drag_onto main "file://$drops/Tagged.wav" $((list_x + 24)) "$list_y" 0 0
+DRAG_ACTIONS=()
+# It goes in at the pointer: before the row there, else at the end.
+wait_for_log '\[probe:main\] playlist Listed song.wav (Tagged.wav Dropped song.wav|Dropped song.wav Tagged.wav)$' 20
+wait_for_log '\[probe:main\] rows .*[23]\. Drag Test - Tagged Tune \(0:03\)' 20
+
+echo "-- text dropped into the library's search box lands there"
+read -r search_x search_y < <(grep -Eo '\[probe:main\] search point [0-9]+,[0-9]+' "$(log_file)" | tail -1 |
+  sed -E 's/.*point ([0-9]+),([0-9]+)/\1 \2/')
+DRAG_ACTIONS=(--text)
+drag_onto main "Folder Song" "$search_x" "$search_y" 0 0
+DRAG_ACTIONS=()
+wait_for_log '\[probe:main\] search Folder Song$' 20
+
+echo "-- a skin file dropped on the main window shows that skin"
+read -r main_x main_y < <(grep -Eo '\[probe:main\] main point [0-9]+,[0-9]+' "$(log_file)" | tail -1 |
+  sed -E 's/.*point ([0-9]+),([0-9]+)/\1 \2/')
+cp "$(dirname "$0")/../../web/skins/ember.wsz" "$drops/Ember.wsz"
+printf 'not a skin at all' >"$drops/Broken.wsz"
+printf 'a note' >"$drops/notes.txt"
+# A preset file whose bands stand at the top and whose preamp at the bottom.
+node -e 'const b = Buffer.alloc(31 + 257 + 11); b.write("Winamp EQ library file v1.1\x1a!--", "latin1");
+  b.write("Top", 31); b[31 + 257 + 10] = 63; process.stdout.write(b);' >"$drops/Top.eqf"
+last_line() { grep -Eo "\\[probe:main\\] $1 .*" "$(log_file)" | tail -1; }
+wait_until '[[ -n "$(last_line skin)" ]]' 20 "the probe did not see the skin"
+skin_before="$(last_line skin)"
+drag_onto main "file://$drops/Ember.wsz" "$main_x" "$main_y" 0 0
+wait_until '[[ "$(last_line skin)" != "$skin_before" ]]' 20 "the dropped skin did not show"
+wait_stable 'last_line skin' 20
+skin_ember="$STABLE"
+
+echo "-- a broken skin file gets the SKIN menu's notice and the skin stays"
+drag_onto main "file://$drops/Broken.wsz" $((main_x + 8)) "$main_y" 0 0
+wait_for_log "\\[probe:main\\] notice Couldn't load the skin Broken - .*\\. The skin stays as it was\\.$" 20
+[[ "$(last_line skin)" == "$skin_ember" ]] || fail "the skin changed after a broken skin file was dropped"
+
+echo "-- an equalizer preset file moves the sliders; another file is named as not taken"
+drag_onto main "file://$drops/Top.eqf"$'\n'"file://$drops/notes.txt" $((main_x + 16)) "$main_y" 0 0
+wait_for_log '\[probe:main\] eq 100,100,100,100,100,100,100,100,100,100,0$' 20
+wait_for_log '\[probe:main\] notice Not taken: notes.txt - ' 20
+
+echo "-- two songs dropped on the main window replace the playlist and the first plays"
+tone_songs "$drops" 1 First Second
+drag_onto main "file://$drops/First%20song.wav"$'\n'"file://$drops/Second%20song.wav" $((main_x + 24)) "$main_y" 0 0
+wait_for_log '\[probe:main\] playlist First song.wav Second song.wav$' 20
+wait_for_log '\[probe:main\] playing First song.wav$' 20
+# Songs without tags still show their length.
+wait_for_log '\[probe:main\] rows 1\. First song \(0:01\) \| 2\. Second song \(0:01\)$' 20
 
 for page in lyrics manual; do
   echo "-- the $page window"

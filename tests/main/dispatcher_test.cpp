@@ -192,6 +192,8 @@ TEST(CommandTable, EachRowRunsWhereItsWorkBelongs) {
       {"picard_found", Kind::Task},
       {"picard_locate", Kind::Task},
       {"picard_open", Kind::Task},
+      // The playlist's HTML export waits for the disk's flush.
+      {"save_html_playlist", Kind::Task},
       {"tag_read", Kind::Task},
       {"tag_save", Kind::Task},
       // Every command that may wait on a peer runs apart from the quick

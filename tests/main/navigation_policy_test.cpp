@@ -31,5 +31,14 @@ TEST(MayNavigate, EachWindowShowsOnlyItsOwnPage) {
   for (const auto& c : cases) EXPECT_EQ(may_navigate(c.own, c.shown, c.target, c.reload), c.allowed) << c.name;
 }
 
+TEST(AddressForLog, NamesTheAddressWithoutItsQueryAndOnlyTheHeadOfALongOne) {
+  EXPECT_EQ(address_for_log("https://example.com/a?token=secret#x"), "https://example.com/a");
+  const std::string data = "data:text/html;base64," + std::string(40000, 'A');
+  EXPECT_EQ(address_for_log(data), "data:text/html;base64," + std::string(58, 'A') + "... (40022 bytes)");
+  // Never half a character: the two-byte letter at the cut stays out whole.
+  const std::string wide = std::string(79, 'a') + "\xc3\xa9" + std::string(10, 'b');
+  EXPECT_EQ(address_for_log(wide), std::string(79, 'a') + "... (91 bytes)");
+}
+
 }  // namespace
 }  // namespace velmo::main

@@ -93,9 +93,22 @@ export const CHANGES = [
     put: '<title>VELMO Playlist</title>',
   },
   {
-    why: 'the file name of the playlist\'s HTML export',
-    find: '"Winamp Playlist.html"',
-    put: '"VELMO Playlist.html"',
+    why: 'a drag from another program is taken with an action its source offers (src/player/drop-effect.js): '
+      + 'asking for "link" alone refused the drop of a source that offers only "copy"',
+    find: 'function Ok(A){A.stopPropagation(),A.preventDefault(),A.dataTransfer.dropEffect="link",A.dataTransfer.effectAllowed="link"}',
+    put: `function Ok(A){A.stopPropagation(),A.preventDefault(),A.dataTransfer.dropEffect=${HOOK}.drop_effect(A.dataTransfer)}`,
+  },
+  {
+    why: 'the playlist\'s HTML export is its text, not a data: address (whose base64 form also failed on any '
+      + 'title outside Latin-1)',
+    find: '(i),`data:text/html;base64,${window.btoa(r)}`;var i,r})',
+    put: '(i),r;var i,r})',
+  },
+  {
+    why: 'the playlist\'s HTML export is saved by the back end as "VELMO Playlist.html" '
+      + '(src/playlist/html-export.js): the window refuses the download\'s data: address',
+    find: 'function db(){return(A,e)=>{_h(Vf(e()),"Winamp Playlist.html")}}',
+    put: `function db(){return(A,e)=>{${HOOK}.save_html_playlist(Vf(e()))}}`,
   },
   {
     why: 'a skin file parsed before is not parsed again: the kept parse of the same file comes first',

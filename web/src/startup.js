@@ -23,11 +23,13 @@ import {
   settings_text_keep,
   set_on_top,
   shell_status,
+  song_url,
   take_enqueued,
 } from './back-end/bridge.js';
 import { current_analyser, make_audio_engine, prepare_level, set_auto_level, start_page_audio } from './audio/audio-engine.js';
 import { show_notice, show_status } from './top-bar/messages.js';
 import { check_for_updates, install_extras, refresh_thumb_marks, show_cover } from './start/extras.js';
+import { load_eq_preset_file } from './player/eq-preset-file.js';
 import { create_player, player_controls } from './player/player.js';
 import { can_advance, current_index, follow_plays, link_library, played_ids, plural, title_lookup } from './playlist/playlist.js';
 import { add_paths, auto_select, play_next, select_index, song_from_path } from './playlist/playlist-adding.js';
@@ -56,6 +58,7 @@ import {
   skin_gen_missing,
   skin_in_player,
   skin_label,
+  try_skin_file,
 } from './skins/skins.js';
 import { forget_missing_skin, load_start_skin, settle_start_skin } from './skins/skin-start.js';
 import { add_to_saved_dialog, append_to_saved, row_entry, take_over_list_menu } from './playlist/saved-playlists.js';
@@ -601,7 +604,13 @@ async function start_polls(page, listen) {
   await listen('vel-enqueued', () => { enqueued().catch(() => {}); });
   enqueued().catch(() => {});
   await listen('vel-files-dropped', (dropped) => {
-    add_dropped_files(webamp, dropped, { exists, warn: (text) => show_notice(text, 'warn') }).catch(() => {});
+    add_dropped_files(webamp, dropped, {
+      exists,
+      warn: (text) => show_notice(text, 'warn'),
+      try_skin: try_skin_file,
+      load_preset: (path) => load_eq_preset_file(song_url(path), (action) => webamp.store.dispatch(action)),
+      status: show_status,
+    }).catch(() => {});
   });
   follow_playback(webamp.store, 1000, () => {
     refresh_strip();

@@ -10,7 +10,7 @@
 #include "diag/diag_log.hpp"
 #include "main/dropped_addresses.hpp"
 #include "platform/gtk/owned.hpp"
-#include "shell/cmdline_files.hpp"
+#include "shell/dropped_files.hpp"
 #include "util/detached_thread.hpp"
 #include "util/json.hpp"
 
@@ -64,7 +64,7 @@ gboolean on_drop(GtkWidget* view, GdkDragContext* context, gint x, gint y, guint
   Json point{{"x", x / zoom}, {"y", y / zoom}};
   auto* events = static_cast<DropTarget*>(data)->events;
   auto send = [events, paths = *paths, point = std::move(point)]() mutable {
-    point["files"] = shell::enqueued_answer(shell::dropped_files(paths));
+    point.update(shell::dropped_files_answer(shell::sort_dropped_files(paths)));
     events->emit_to_all("vel-files-dropped", to_json_text(point));
   };
   if (auto started = start_detached(std::move(send)); !started)

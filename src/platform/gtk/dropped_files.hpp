@@ -9,9 +9,10 @@ namespace velmo::platform::gtk {
 // gives a page neither the files of such a drop nor their file: addresses
 // (it hides local paths from pages), so the program hands them over itself:
 // once a drag that carried local files drops on `view`, the files they name
-// (main::local_file_paths, taken as shell::dropped_files takes them) go to
-// the pages as the event "vel-files-dropped" {"files", "x", "y"}, the point
-// in the page's own pixels. `events` outlives every drop.
+// (main::local_file_paths, sorted by shell::sort_dropped_files) go to the
+// pages as the event "vel-files-dropped" {"files", "skins", "presets",
+// "others", "x", "y"}, the point in the page's own pixels. `events` outlives
+// every drop.
 void send_dropped_files(WebKitWebView* view, desktop::EventSink& events);
 
 }  // namespace velmo::platform::gtk

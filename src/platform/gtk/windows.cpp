@@ -69,9 +69,8 @@ gboolean refuse_outside_navigation(WebKitWebView* view, WebKitPolicyDecision* de
   if (opener && clicked && label_of(view) == kLinksToDesktopWindow) {
     main::open_url(*static_cast<desktop::Opener*>(opener), u);
   } else {
-    // The address without its query: a link may carry a token in it.
     diag::write_diag_line(
-        fmt::format("{} window kept its own page instead of {}", label_of(view), u.substr(0, u.find_first_of("?#"))));
+        fmt::format("{} window kept its own page instead of {}", label_of(view), main::address_for_log(u)));
   }
   return TRUE;
 }

@@ -218,6 +218,7 @@ export const reveal = (path) => invoke_logged('reveal', { path });
 export const shell_status = () => invoke_logged('shell_status');
 export const pl_list = () => invoke_logged('pl_list');
 export const pl_save = (name, data) => invoke_logged('pl_save', { name, data });
+export const save_html_playlist = (html) => invoke_logged('save_html_playlist', { html });
 export const pl_load = (name) => invoke_logged('pl_load', { name });
 export const tag_read = (path) => invoke_logged('tag_read', { path });
 export const tag_save = (paths, change) => invoke_logged('tag_save', { paths, change });

@@ -85,5 +85,33 @@ export function drop_songs(webamp, songs, x, y) {
   if (!songs.length || !on_player(x, y)) return;
   const index = rows().at(x, y);
   insert_at(webamp, songs, index);
+  said_dropped(songs, index);
+}
+
+// Drops song files at a point as drop_songs does, each read by the player
+// as songs appended any other way are: its tags and its length from the
+// file. They are appended, then moved to their place.
+export function drop_song_files(webamp, songs, x, y) {
+  if (!songs.length || !on_player(x, y)) return;
+  const index = rows().at(x, y);
+  const before = webamp.store.getState().playlist.trackOrder;
+  webamp.appendTracks(songs);
+  if (index >= 0 && index < before.length) {
+    const added = webamp.store.getState().playlist.trackOrder.slice(before.length);
+    const order = [...before.slice(0, index), ...added, ...before.slice(index)];
+    webamp.store.dispatch({ type: 'SET_TRACK_ORDER', trackOrder: order });
+  }
+  said_dropped(songs, index);
+}
+
+function said_dropped(songs, index) {
   show_status(`Added ${plural(songs.length, 'song')}${index >= 0 ? ` at ${index + 1}` : ''}`);
+}
+
+// Which of the player's windows lies at a point of the page: "playlist",
+// another window's id ("main-window", "equalizer-window", ...), or empty.
+export function player_window_at(x, y) {
+  const window = document.elementFromPoint(x, y)?.closest('#webamp .window');
+  if (!window) return '';
+  return window.closest('#playlist-window') ? 'playlist' : window.id;
 }

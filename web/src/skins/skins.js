@@ -253,6 +253,28 @@ export async function choose_skin(select) {
   apply_skin_look(value);
 }
 
+// A skin file dropped on the player is tried on, as the player library
+// tries one: vetted and reported as a skin chosen in SKIN, shown while it
+// is the last skin asked for, but not stored as the choice, so the next
+// start shows the chosen skin again. One the library refuses leaves the
+// skin on show.
+export async function try_skin_file(path) {
+  const player = skin_player();
+  if (!player) return;
+  const choice = ++choices;
+  await probe_gen_bmp(path);
+  const showing = in_player;
+  in_player = path;
+  const shown = await load_skin(skin_label(path), () => player.setSkinFromUrl(skin_url(path)), () => player.skinIsLoaded());
+  if (choice !== choices) return;
+  if (shown) {
+    apply_skin_look(path);
+    return;
+  }
+  in_player = showing;
+  await probe_gen_bmp(showing ?? ui_settings.skin ?? '');
+}
+
 // The player was created with the stored skin; when the library could not
 // load it, the base skin takes its place. A file it refused (changed or
 // damaged since it was chosen) is forgotten; one that could not be read is

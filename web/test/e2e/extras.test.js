@@ -1,5 +1,11 @@
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createServer } from 'node:https';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { after, describe, it } from 'node:test';
+import { fileURLToPath } from 'node:url';
 
 import { FAKE_MEDIA_SCRIPT } from './fake-media.js';
 import { QUIET_LAYOUT, STAND_IN_MAKER_URL, StandInBackEnd, VERSION, close_browser, open_page } from './harness.js';
@@ -13,7 +19,7 @@ const WITHOUT = '/m/b/Other Band - two.mp3';
 const ROWS = '#playlist-window .playlist-track-titles .track-cell';
 
 // The main page in Fill with two songs, the first with a folder cover.
-async function extras_page({ answers = {}, init = [] } = {}) {
+async function extras_page({ answers = {}, init = [], page_options = {} } = {}) {
   const settings = {
     v: 4, size: 0, libOpen: false, layout: QUIET_LAYOUT,
     playlist: [{ p: WITH_COVER, t: 'ONE', a: 'Band' }, { p: WITHOUT, t: '' }],
@@ -27,7 +33,7 @@ async function extras_page({ answers = {}, init = [] } = {}) {
       ...answers,
     },
   });
-  const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT, ...init] });
+  const view = await open_page(backend, { init: [FAKE_MEDIA_SCRIPT, ...init], ...page_options });
   await backend.wait_for('app_ready', () => true, 60000);
   await view.page.evaluate(() => window.__vel_test_page.then(() => true));
   return { backend, view, page: view.page };
@@ -38,6 +44,36 @@ const help_item = async (page, text) => {
   await menu(page, 'HELP').locator('.amenu-btn').click();
   await page.locator('#bar .amenu-item', { hasText: text }).first().click();
 };
+const WEB_DIR = fileURLToPath(new URL('../..', import.meta.url));
+
+// The maker's idea endpoint over https on loopback, with a certificate made
+// for this run and signed by itself; it keeps every body it is sent. It is
+// named "localhost": the pages' policy already lets them reach 127.0.0.1
+// under any scheme, for the media server.
+async function https_idea_site() {
+  const dir = mkdtempSync(join(tmpdir(), 'velmo-idea-tls-'));
+  execFileSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1', '-subj', '/CN=localhost',
+    '-addext', 'subjectAltName=DNS:localhost', '-keyout', join(dir, 'key.pem'), '-out', join(dir, 'cert.pem')], { stdio: 'ignore' });
+  const tls = { key: readFileSync(join(dir, 'key.pem')), cert: readFileSync(join(dir, 'cert.pem')) };
+  rmSync(dir, { recursive: true, force: true });
+  const received = [];
+  const server = createServer(tls, (req, res) => {
+    const headers = { 'Access-Control-Allow-Origin': '*', 'Content-Type': 'application/json' };
+    if (req.method !== 'POST' || req.url !== '/api/idea.php') return res.writeHead(404, headers).end('{}');
+    const chunks = [];
+    req.on('data', (c) => chunks.push(c));
+    req.on('end', () => {
+      received.push(Buffer.concat(chunks).toString('utf8'));
+      res.writeHead(200, headers).end('{"ok":true}');
+    });
+  });
+  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+  return {
+    origin: `https://localhost:${server.address().port}`,
+    received,
+    close: () => new Promise((ok) => server.close(ok)),
+  };
+}
 const well_picture = (page) => page.locator('#vel-art img').evaluate((img) => (img.hidden ? '' : img.src));
 
 describe('the cover well', () => {
@@ -298,6 +334,31 @@ describe('the idea form', () => {
       await page.locator('.idea-msg.bad', { hasText: "Couldn't reach the website - no internet? Your text is kept - try again later." }).waitFor();
     } finally {
       await view.close();
+    }
+  });
+
+  it('sends an idea to the https address the build was given, through the policy built for it', async () => {
+    const maker = await https_idea_site();
+    const web_out = mkdtempSync(join(tmpdir(), 'velmo-maker-build-'));
+    try {
+      execFileSync(process.execPath, ['build.mjs', '--out', web_out, `--maker-url=${maker.origin}/`], { cwd: WEB_DIR, stdio: 'ignore' });
+      const site = `window.__velMakerUrl = ${JSON.stringify(maker.origin)};
+        window.__velIdeaEndpoint = ${JSON.stringify(`${maker.origin}/api/idea.php`)};`;
+      const { view, page } = await extras_page({ init: [site], page_options: { web_out, context: { ignoreHTTPSErrors: true } } });
+      try {
+        await help_item(page, 'SEND AN IDEA');
+        await page.locator('.idea-text').fill('  Bigger buttons  ');
+        await page.locator('.idea-box button', { hasText: 'SEND' }).click();
+        await page.locator('.idea-msg', { hasText: 'Sent - thank you!' }).waitFor();
+        assert.equal(maker.received.length, 1);
+        assert.equal(JSON.parse(maker.received[0]).text, 'Bigger buttons');
+        assert.deepEqual(view.errors, []);
+      } finally {
+        await view.close();
+      }
+    } finally {
+      rmSync(web_out, { recursive: true, force: true });
+      await maker.close();
     }
   });
 

@@ -101,7 +101,7 @@ function send_bytes(req, res, bytes, type) {
 
 // Serves the build output, and the back end's songs under
 // /{token}/asset/{encoded path} as the program's media server does.
-async function start_server(backend) {
+async function start_server(backend, web_out) {
   const server = createServer(async (req, res) => {
     try {
       const url = new URL(req.url, 'http://127.0.0.1');
@@ -116,8 +116,8 @@ async function start_server(backend) {
         return;
       }
       const rel = normalize(decodeURIComponent(url.pathname === '/' ? '/index.html' : url.pathname));
-      const file = join(WEB_OUT, rel);
-      if (!file.startsWith(WEB_OUT + sep)) {
+      const file = join(web_out, rel);
+      if (!file.startsWith(web_out + sep)) {
         res.writeHead(403).end();
         return;
       }
@@ -259,17 +259,21 @@ export const NO_VISUALS_WORKER = { '**/visuals-worker-*.js': "postMessage({ type
 // Opens a built page with the stand-in back end. `init` is script run before
 // the page's own (for example a stand-in media class); `clock` installs
 // Playwright's controllable clock first; `scripts` maps a pattern of built
-// file addresses to a script served in their place. Returns the page, the
-// requests that tried to leave loopback, every request, and a close function.
-export async function open_page(backend, { path = '/index.html', init = [], clock = false, scripts = {}, shim = true } = {}) {
-  const server = await start_server(backend);
+// file addresses to a script served in their place; `web_out` serves another
+// build's output; `context` adds options to the browser context. Returns the
+// page, the requests that tried to leave loopback, every request, and a close
+// function.
+export async function open_page(backend, {
+  path = '/index.html', init = [], clock = false, scripts = {}, shim = true, web_out = WEB_OUT, context: options = {},
+} = {}) {
+  const server = await start_server(backend, web_out);
   const origin = `http://127.0.0.1:${server.address().port}`;
   const browser = await shared_browser();
-  const context = await browser.newContext({ viewport: { width: 1280, height: 760 } });
+  const context = await browser.newContext({ viewport: { width: 1280, height: 760 }, ...options });
   const outside = [];
   await context.route('**/*', (route) => {
     const host = new URL(route.request().url()).hostname;
-    if (host === '127.0.0.1' || host === '[::1]') return route.continue();
+    if (host === '127.0.0.1' || host === '[::1]' || host === 'localhost') return route.continue();
     outside.push(route.request().url());
     return route.abort();
   });
