@@ -1,5 +1,5 @@
 #pragma once
-// The one table of the program's 69 commands, and what the subsystems drop
+// The one table of the program's 70 commands, and what the subsystems drop
 // when a page is gone.
 #include <span>
 #include <string_view>
