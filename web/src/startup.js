@@ -36,6 +36,7 @@ import { install_playlist_controls } from './playlist/playlist-controls.js';
 import { install_late_keys } from './player/late-keys.js';
 import { follow_playback } from './player/follow-playback.js';
 import { follow_paused_blink } from './player/paused-blink.js';
+import { songs_added } from './player/song-changes.js';
 import { install_tooltips } from './dialogs/tooltips.js';
 import { drop_songs, drop_target } from './playlist/playlist-rows.js';
 import { HdSkinEngine } from './skins/hd-engine.js';
@@ -660,6 +661,8 @@ async function run_start(page, listen) {
   page.release_visuals();
   if (moved_to_rain) show_notice(CODE_RAIN_NOTICE, 'warn');
   start_backdrop(page);
+  // A long restored playlist goes in over several turns of the page.
+  await songs_added();
   restore_player_state(webamp, loaded.restored);
   install_extras(page);
   show_cover();
