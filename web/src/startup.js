@@ -70,7 +70,7 @@ import { refit_mini } from './mini/mini-fit.js';
 import { set_mini_mode, toggle_mini_mode } from './mini/mini-mode.js';
 import { build_mini_strip } from './mini/mini-strip.js';
 import { make_enqueued_poll, make_revision_poll, make_watch_poll, make_woken_poll } from './back-end/polls.js';
-import { take_present_files } from './start/command-line-files.js';
+import { take_in_pieces, take_present_files } from './start/command-line-files.js';
 import { add_dropped_files } from './playlist/dropped-files.js';
 import {
   apply_player_settings,
@@ -578,7 +578,9 @@ function follow_player_window(webamp, save_then_quit) {
 async function start_polls(page, listen) {
   const { webamp } = page;
   const enqueued = make_enqueued_poll({
-    take_enqueued: () => take_present_files({ take: take_enqueued, exists, warn: (text) => show_notice(text, 'warn') }),
+    take_enqueued: () => take_present_files({
+      take: () => take_in_pieces(take_enqueued), exists, warn: (text) => show_notice(text, 'warn'),
+    }),
     is_playing: () => is_playing(webamp),
     add_paths: (paths, play) => add_paths(webamp, paths, play),
   });
