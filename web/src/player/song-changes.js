@@ -16,8 +16,8 @@
 export const SONG_BATCH = 'VEL_SONG_BATCH';
 
 // The songs one piece of an add brings in: big enough that the map copies
-// stay few, small enough that one piece holds the page well below 100 ms.
-export const PIECE_SONGS = 1000;
+// stay few, small enough that one piece holds the page for tens of ms.
+export const PIECE_SONGS = 500;
 
 // The longest a length or tag read waits before the batch it joins is applied.
 export const DETAILS_WAIT_MS = 250;

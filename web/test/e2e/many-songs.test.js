@@ -2,6 +2,7 @@ import assert from 'node:assert/strict';
 import { after, describe, it } from 'node:test';
 
 import { QUIET_LAYOUT, close_browser, open_started_page } from './harness.js';
+import { PIECE_SONGS } from '../../src/player/song-changes.js';
 
 after(close_browser);
 
@@ -56,9 +57,9 @@ describe('adding thousands of songs', () => {
         const got = await add_songs(page, n);
         assert.equal(got.added, n);
         assert.equal(got.last_title, `Song ${n - 1}`);
-        // One copy of the songs for each piece of a thousand songs, not one
-        // for every song (the details come with the songs here).
-        assert.ok(got.maps <= n / 1000 + 1, `${n} songs changed the songs map ${got.maps} times`);
+        // One copy of the songs for each piece, not one for every song (the
+        // details come with the songs here).
+        assert.ok(got.maps <= Math.ceil(n / PIECE_SONGS) + 1, `${n} songs changed the songs map ${got.maps} times`);
         // A piece holds the page for a few milliseconds; a bound far above
         // that keeps a busy machine from failing the test.
         assert.ok(got.held < 1000, `${n} songs held the page for ${got.held.toFixed(0)} ms`);
