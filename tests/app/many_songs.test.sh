@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# A music folder of 20,000 songs in 1,000 folders handed over with
-# "--enqueue": every song joins the playlist, and while they go in the page
-# is never held for long, so a click is answered within a second.
+# A music folder of 20,000 songs in 1,000 folders handed to the running
+# player by a second start with "--enqueue": every song joins the playlist,
+# and while they go in the page is never held for long, so a click is
+# answered within a second.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 begin_program_test "$@"
@@ -31,6 +32,7 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js")" "const wanted = $songs;" <<'
     const { webamp } = await probeWaitFor(() => window.__vel_test_page, 120000, 'the page');
     const { store } = webamp;
     const count = () => store.getState().playlist.trackOrder.length;
+    log('measuring');
     let held = 0;
     let tick = performance.now();
     const beat = setInterval(() => {
@@ -39,6 +41,8 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js")" "const wanted = $songs;" <<'
       tick = now;
     }, 50);
     await probeWaitFor(() => count() >= wanted, 300000, 'every song');
+    // The beat after the last songs went in measures the hold they made.
+    await new Promise((r) => setTimeout(r, 150));
     clearInterval(beat);
     const { playlist, tracks } = store.getState();
     const last = decodeURIComponent(tracks[playlist.trackOrder.at(-1)].url).split('/').pop();
@@ -47,8 +51,12 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js")" "const wanted = $songs;" <<'
 })();
 JS
 
-start_velmo "$velmo" --enqueue "$DATA_HOME/music"
+start_velmo "$velmo"
 wait_for_log 'main window shown' 60
+wait_for_log '\[probe:main\] measuring' 60
+rc=0
+timeout 60 "$velmo" --enqueue "$DATA_HOME/music" || rc=$?
+((rc == 0)) || fail "the second start ended with $rc"
 wait_for_log '\[probe:main\] added [0-9]+ songs' 300
 line="$(grep -Eo '\[probe:main\] added .*' "$(log_file)" | tail -1)"
 echo "$line"
