@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "util/dir_handle.hpp"
 #include "util/file_name.hpp"
@@ -88,16 +89,22 @@ class SystemFolders {
 enum class Listed { text, bytes };
 
 // One call's walk: the list, its limit, and the folders being read right now.
+// The limit counts every path in the list, wherever it came from: once the
+// list holds `limit` paths no folder is entered and no file appended, and
+// the folders that lose something for it are noted as left out.
 class Walk {
  public:
   Walk(std::vector<std::string>& list, std::size_t limit, std::vector<std::string>* left_out,
        Listed listed = Listed::text)
       : list_(list), limit_(limit), left_out_(left_out), listed_(listed) {}
 
+  // Whether the limit left a file or a folder out.
+  bool cut() const { return cut_; }
+
   void folder(const std::string& folder, const std::string& folder_text, unsigned depth) {
     if (depth > kCollectDepthLimit) return;
-    if (list_.size() > limit_) {
-      if (left_out_) left_out_->push_back(folder_text);
+    if (full()) {
+      leave_out(folder_text);
       return;
     }
     const DirHandle dir = open_dir(folder);
@@ -127,9 +134,23 @@ class Walk {
       if (is_folder(path, e.type)) {
         this->folder(path, e.text, depth + 1);
       } else if (is_audio_file(e.text)) {
-        list_.push_back(listed_ == Listed::bytes ? path : e.text);
+        if (full()) {
+          leave_out(folder_text);
+        } else {
+          list_.push_back(listed_ == Listed::bytes ? path : e.text);
+        }
       }
     }
+  }
+
+  bool full() const { return list_.size() >= limit_; }
+
+  // A folder is noted once, even when several of its files are left out.
+  void leave_out(const std::string& folder_text) {
+    cut_ = true;
+    if (!left_out_ || noted_ == folder_text) return;
+    left_out_->push_back(folder_text);
+    noted_ = folder_text;
   }
 
   std::vector<std::string>& list_;
@@ -138,6 +159,9 @@ class Walk {
   const Listed listed_;
   const SystemFolders system_;
   std::vector<FolderId> path_;
+  bool cut_ = false;
+  // The folder last noted as left out.
+  std::optional<std::string> noted_;
 };
 
 }  // namespace
@@ -157,12 +181,16 @@ bool is_audio_file(std::string_view path) {
   return is_audio_extension(extension_of(path));
 }
 
-void collect_audio_files(const std::string& folder, std::vector<std::string>& list, unsigned depth) {
-  Walk(list, kCollectLimit, nullptr).folder(folder, to_valid_utf8(folder), depth);
+bool collect_audio_files(const std::string& folder, std::vector<std::string>& list, unsigned depth) {
+  Walk walk(list, kCollectLimit, nullptr);
+  walk.folder(folder, to_valid_utf8(folder), depth);
+  return walk.cut();
 }
 
-void collect_audio_paths(const std::string& folder, std::vector<std::string>& list) {
-  Walk(list, kCollectLimit, nullptr, Listed::bytes).folder(folder, to_valid_utf8(folder), 0);
+bool collect_audio_paths(const std::string& folder, std::vector<std::string>& list, std::size_t limit) {
+  Walk walk(list, limit, nullptr, Listed::bytes);
+  walk.folder(folder, to_valid_utf8(folder), 0);
+  return walk.cut();
 }
 
 void collect_audio_paths(const std::string& folder, std::vector<std::string>& list, std::size_t limit,

@@ -18,7 +18,7 @@ namespace velmo::shell {
 namespace fs = std::filesystem;
 
 command::CommandResult cmd_take_enqueued(command::CommandContext&) {
-  return command::answer(enqueued_answer(take_enqueued()));
+  return command::answer(enqueued_answer(take_enqueued(kTakeEnqueuedPiece)));
 }
 
 command::CommandResult cmd_shell_status(command::CommandContext&) { return command::answer(registration_status()); }

@@ -88,7 +88,7 @@ TEST(CollectAudioFiles, ReadsTwelveLevelsBelowTheFolder) {
   EXPECT_TRUE(list.front().ends_with("/d12/song.mp3"));
 }
 
-TEST(CollectAudioFiles, CollectionLimitIsTestedWhenAFolderIsEntered) {
+TEST(CollectAudioFiles, TheCollectionLimitCountsEveryPathInTheList) {
   TempFolder dir;
   dir.write("a/1.mp3");
   dir.write("a/2.mp3");
@@ -96,18 +96,33 @@ TEST(CollectAudioFiles, CollectionLimitIsTestedWhenAFolderIsEntered) {
   dir.write("c.mp3");
   const std::string root = dir.str();
 
-  // At the limit the caller's folder and "a" are still entered; "a" fills the
-  // list past it, so "b" is left out while the root's own remaining file is
-  // still appended.
-  std::vector<std::string> at_limit(velmo::ownlib::kCollectLimit, "x");
-  collect_audio_files(root, at_limit);
-  EXPECT_EQ(std::vector<std::string>(at_limit.begin() + velmo::ownlib::kCollectLimit, at_limit.end()),
-            (std::vector<std::string>{root + "/a/1.mp3", root + "/a/2.mp3", root + "/c.mp3"}));
+  // One below the limit: one more file goes in, wherever it stands, and the
+  // walk says it left the rest out.
+  std::vector<std::string> below(velmo::ownlib::kCollectLimit - 1, "x");
+  EXPECT_TRUE(collect_audio_files(root, below));
+  EXPECT_EQ(std::vector<std::string>(below.begin() + velmo::ownlib::kCollectLimit - 1, below.end()),
+            std::vector<std::string>{root + "/a/1.mp3"});
 
-  // Over the limit no folder is entered, not even the caller's.
-  std::vector<std::string> over(velmo::ownlib::kCollectLimit + 1, "x");
-  collect_audio_files(root, over);
-  EXPECT_EQ(over.size(), velmo::ownlib::kCollectLimit + 1);
+  // At the limit no folder is entered, not even the caller's.
+  std::vector<std::string> at_limit(velmo::ownlib::kCollectLimit, "x");
+  EXPECT_TRUE(collect_audio_files(root, at_limit));
+  EXPECT_EQ(at_limit.size(), velmo::ownlib::kCollectLimit);
+
+  std::vector<std::string> room;
+  EXPECT_FALSE(collect_audio_files(root, room));
+  EXPECT_EQ(room.size(), 4u);
+}
+
+// One folder of many files is cut at the limit as a tree of folders is.
+TEST(CollectAudioFiles, OneFolderOfManyFilesIsCutAtTheLimitToo) {
+  TempFolder dir;
+  for (int i = 0; i < 6; ++i) dir.write("flat/" + std::to_string(i) + ".mp3");
+  dir.write("next/x.mp3");
+  const std::string root = dir.str();
+  std::vector<std::string> paths;
+  EXPECT_TRUE(velmo::ownlib::collect_audio_paths(root, paths, 4));
+  EXPECT_EQ(paths, (std::vector<std::string>{root + "/flat/0.mp3", root + "/flat/1.mp3", root + "/flat/2.mp3",
+                                             root + "/flat/3.mp3"}));
 }
 
 TEST(CollectAudioFiles, JoinsWithOneSlashAndKeepsTheCallersText) {
@@ -155,11 +170,13 @@ TEST(CollectAudioFiles, NamesTheFoldersTheLimitLeftOut) {
   std::vector<std::string> list;
   std::vector<std::string> left_out;
   velmo::ownlib::collect_audio_paths(root + "/", list, 1, left_out);
-  EXPECT_EQ(list, (std::vector<std::string>{root + "/a/1.mp3", root + "/a/2.mp3", root + "/d.mp3"}));
-  EXPECT_EQ(left_out, std::vector<std::string>{root + "/b"});
-  // A folder not entered at all is named as the caller gave it.
+  EXPECT_EQ(list, std::vector<std::string>{root + "/a/1.mp3"});
+  // Folders that lost files or were not entered, each once, the caller's
+  // folder named as the caller gave it.
+  EXPECT_EQ(left_out, (std::vector<std::string>{root + "/a", root + "/b", root + "/"}));
+  left_out.clear();
   velmo::ownlib::collect_audio_paths(root + "/", list, 1, left_out);
-  EXPECT_EQ(left_out, (std::vector<std::string>{root + "/b", root + "/"}));
+  EXPECT_EQ(left_out, std::vector<std::string>{root + "/"});
 }
 
 // The text form carries U+FFFD; the bytes form names the file that is there.

@@ -156,12 +156,12 @@ TEST(OwnScan, SongsTheWalkLimitLeftOutAreKept) {
   EXPECT_EQ(scan(lib), "4 songs - 4 new, 0 changed, 0 gone");
   lib.add_track(one + "/deleted.mp3");
 
-  // With a limit of 1 the walk fills its list in "one/a": "one/b" and the
-  // whole second root are left out, and their songs stay. The root's own
-  // listing was read whole, so its deleted file still goes.
+  // With a limit of 1 the walk fills its list in "one/a": the rest of
+  // "one/a", "one/b" and the whole second root are left out, and their songs
+  // stay. The root's own listing was read whole, so its deleted file still goes.
   ScanProgress progress;
   EXPECT_EQ(*scan_own_library(lib.own().db(), {one, two}, progress, 1),
-            "2 songs - 0 new, 0 changed, 1 gone - limit of 1 files reached, 2 folders not read");
+            "1 songs - 0 new, 0 changed, 1 gone - limit of 1 files reached, 3 folders not read");
   const auto tracks = lib.tracks();
   EXPECT_EQ(tracks.size(), 4u);
   EXPECT_TRUE(tracks.contains(one + "/b/3.mp3"));

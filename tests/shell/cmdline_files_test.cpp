@@ -25,7 +25,7 @@ class CmdlineFiles : public ::testing::Test {
   Paths run(Paths args, const fs::path& cwd = {}) {
     args.insert(args.begin(), p("a.mp3"));
     collect_cmdline_files(args, cwd);
-    return take_enqueued();
+    return take_enqueued().paths;
   }
 
   test_support::TempFolder root_;
@@ -66,17 +66,17 @@ TEST_F(CmdlineFiles, RelativePathsResolveAgainstTheStartsOwnFolder) {
 TEST_F(CmdlineFiles, EachPathIsTakenOnceInTheOrderOfTheStarts) {
   EXPECT_EQ(collect_cmdline_files(Paths{"velmo", p("x.MP3")}), 1u);
   EXPECT_EQ(collect_cmdline_files(Paths{"velmo", "--enqueue", p("F/sub"), p("y.wav")}), 2u);
-  EXPECT_EQ(take_enqueued(), (Paths{p("x.MP3"), p("F/sub/s.ogg"), p("y.wav")}));
-  EXPECT_EQ(take_enqueued(), Paths{});
+  EXPECT_EQ(take_enqueued().paths, (Paths{p("x.MP3"), p("F/sub/s.ogg"), p("y.wav")}));
+  EXPECT_EQ(take_enqueued().paths, Paths{});
 }
 
 // Dropped paths: audio files and folders' audio files in their order, other
 // files left out, missing paths kept.
 TEST_F(CmdlineFiles, DroppedPathsAreTakenAsQueueModeTakesThem) {
-  EXPECT_EQ(dropped_files(Paths{p("y.wav"), p("b.txt"), p("F/sub"), p("gone.mp3"), p("x.MP3")}),
+  EXPECT_EQ(dropped_files(Paths{p("y.wav"), p("b.txt"), p("F/sub"), p("gone.mp3"), p("x.MP3")}).paths,
             (Paths{p("y.wav"), p("F/sub/s.ogg"), p("gone.mp3"), p("x.MP3")}));
-  EXPECT_EQ(dropped_files(Paths{}), Paths{});
-  EXPECT_EQ(take_enqueued(), Paths{});  // the command line's list is not touched
+  EXPECT_EQ(dropped_files(Paths{}).paths, Paths{});
+  EXPECT_EQ(take_enqueued().paths, Paths{});  // the command line's list is not touched
 }
 
 // A file whose name is not UTF-8 reaches the page named as far as it can be
@@ -88,7 +88,7 @@ TEST_F(CmdlineFiles, ANameThatIsNotTextIsAnsweredAsSuch) {
   const auto taken = run({bad, p("a.mp3")});
   ASSERT_EQ(taken, (Paths{bad, p("a.mp3")}));
   const Json want = Json::array({Json{{"invalid_name", p("caf\uFFFD \uFFFD.mp3")}}, p("a.mp3")});
-  EXPECT_EQ(enqueued_answer(taken), want);
+  EXPECT_EQ(enqueued_answer({taken}), want);
 }
 
 // The same holds for the files an "--enqueue" folder holds: its walk hands on
@@ -102,7 +102,23 @@ TEST_F(CmdlineFiles, NamesThatAreNotTextInAQueuedFolderAreAnsweredAsSuch) {
   for (const auto& path : taken) EXPECT_TRUE(fs::exists(path)) << path;
   const Json want = Json::array(
       {Json{{"invalid_name", p("G/caf\uFFFD.mp3")}}, p("G/ok.mp3"), Json{{"invalid_name", p("G/\uFFFD/s.ogg")}}});
-  EXPECT_EQ(enqueued_answer(taken), want);
+  EXPECT_EQ(enqueued_answer({taken}), want);
+}
+
+// A long list is taken a piece at a time, oldest first, each path once; a
+// start whose folders held more than the walk takes says so once, with the
+// limit, after the paths of the take that follows it.
+TEST_F(CmdlineFiles, ALongListIsTakenInPiecesAndACutIsToldOnce) {
+  for (int i = 0; i < 5; ++i) root_.write("L/" + std::to_string(i) + ".mp3", "x");
+  collect_cmdline_files(Paths{"velmo", p("x.MP3"), p("y.wav"), p("a.mp3")});
+  EXPECT_EQ(take_enqueued(2).paths, (Paths{p("x.MP3"), p("y.wav")}));
+  EXPECT_EQ(take_enqueued(2).paths, Paths{p("a.mp3")});
+  EXPECT_EQ(take_enqueued(2).paths, Paths{});
+
+  const NamedFiles dropped = dropped_files(Paths{p("L")});
+  EXPECT_EQ(dropped.paths.size(), 5u);
+  EXPECT_FALSE(dropped.cut);
+  EXPECT_EQ(enqueued_answer({{p("y.wav")}, true}), Json::array({p("y.wav"), Json{{"cut_at", collect_limit()}}}));
 }
 
 }  // namespace

@@ -226,6 +226,37 @@ export const CHANGES = [
     put: `if(t){const c=()=>n(!1);return document.addEventListener("click",A),${HOOK}.player_menu_opened(c),`
       + `()=>{document.removeEventListener("click",A),${HOOK}.player_menu_closed(c)}}`,
   },
+  {
+    why: 'songs are added in batches, a piece per turn of the page (src/player/song-changes.js): the player added '
+      + 'them one by one, each copying the whole playlist, and held the page for minutes over a big music folder',
+    find: 'A.forEach((A,a)=>{n(function(A,e=Ih,t=0){return n=>{const a=im++',
+    put: `${HOOK}.add_songs(n,A,(A,a)=>function(A,e=Ih,t=0){return n=>{const a=im++`,
+  },
+  {
+    why: 'closes the batched add, which starts at the index the player asked for',
+    find: '(A,0===a?e:Ih,t+a))})}}function sb(',
+    put: '(A,0===a?e:Ih,t+a),t)}}function sb(',
+  },
+  {
+    why: 'a song\'s length read from its file joins the next batch of such changes',
+    find: 't({type:"SET_MEDIA_DURATION",duration:n,id:e})}catch(n){}',
+    put: `${HOOK}.song_detail(t,{type:"SET_MEDIA_DURATION",duration:n,id:e})}catch(n){}`,
+  },
+  {
+    why: 'and so do the start of a tag read',
+    find: 't({type:"MEDIA_TAG_REQUEST_INITIALIZED",id:e})',
+    put: `${HOOK}.song_detail(t,{type:"MEDIA_TAG_REQUEST_INITIALIZED",id:e})`,
+  },
+  {
+    why: 'the tags it read',
+    find: 't({type:"SET_MEDIA_TAGS",artist:i||"",title:r||""',
+    put: `${HOOK}.song_detail(t,{type:"SET_MEDIA_TAGS",artist:i||"",title:r||""`,
+  },
+  {
+    why: 'and its failure',
+    find: 't({type:"MEDIA_TAG_REQUEST_FAILED",id:e})',
+    put: `${HOOK}.song_detail(t,{type:"MEDIA_TAG_REQUEST_FAILED",id:e})`,
+  },
 ];
 
 function count(text, part) {

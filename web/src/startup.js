@@ -39,6 +39,7 @@ import { install_playlist_controls } from './playlist/playlist-controls.js';
 import { install_late_keys } from './player/late-keys.js';
 import { follow_playback } from './player/follow-playback.js';
 import { follow_paused_blink } from './player/paused-blink.js';
+import { songs_added } from './player/song-changes.js';
 import { install_tooltips } from './dialogs/tooltips.js';
 import { drop_songs, drop_target } from './playlist/playlist-rows.js';
 import { HdSkinEngine } from './skins/hd-engine.js';
@@ -73,7 +74,7 @@ import { refit_mini } from './mini/mini-fit.js';
 import { set_mini_mode, toggle_mini_mode } from './mini/mini-mode.js';
 import { build_mini_strip } from './mini/mini-strip.js';
 import { make_enqueued_poll, make_revision_poll, make_watch_poll, make_woken_poll } from './back-end/polls.js';
-import { take_present_files } from './start/command-line-files.js';
+import { take_in_pieces, take_present_files } from './start/command-line-files.js';
 import { add_dropped_files } from './playlist/dropped-files.js';
 import {
   apply_player_settings,
@@ -595,7 +596,9 @@ function follow_player_window(webamp, save_then_quit) {
 async function start_polls(page, listen) {
   const { webamp } = page;
   const enqueued = make_enqueued_poll({
-    take_enqueued: () => take_present_files({ take: take_enqueued, exists, warn: (text) => show_notice(text, 'warn') }),
+    take_enqueued: () => take_present_files({
+      take: () => take_in_pieces(take_enqueued), exists, warn: (text) => show_notice(text, 'warn'),
+    }),
     is_playing: () => is_playing(webamp),
     add_paths: (paths, play) => add_paths(webamp, paths, play),
   });
@@ -686,6 +689,8 @@ async function run_start(page, listen) {
   if (moved_to_rain) show_notice(CODE_RAIN_NOTICE, 'warn');
   tell_of_settings_kept_aside();
   start_backdrop(page);
+  // A long restored playlist goes in over several turns of the page.
+  await songs_added();
   restore_player_state(webamp, loaded.restored);
   install_extras(page);
   show_cover();

@@ -189,7 +189,20 @@ export const own_scan = () => invoke_logged('own_scan');
 export const own_state = () => invoke_logged('own_state');
 export const plays = () => invoke_logged('plays');
 export const record_play = (path) => invoke_logged('record_play', { path });
-export const exists = (paths) => invoke_logged('exists', { paths });
+// The most paths one `exists` call carries: the program reads a call's
+// arguments on its window thread, and tens of thousands held it for seconds.
+const EXISTS_PIECE = 2000;
+
+// One bool per path, whether its file is there; asked a piece at a time.
+export async function exists(paths) {
+  if (paths.length <= EXISTS_PIECE) return invoke_logged('exists', { paths });
+  const found = [];
+  for (let at = 0; at < paths.length; at += EXISTS_PIECE) {
+    const piece = await invoke_logged('exists', { paths: paths.slice(at, at + EXISTS_PIECE) });
+    for (const present of piece) found.push(present);
+  }
+  return found;
+}
 export const load_settings = () => invoke_logged('load_settings');
 export const save_settings = (data) => invoke_logged('save_settings', { data });
 export const settings_text_add = (text) => invoke_logged('settings_text_add', { text });

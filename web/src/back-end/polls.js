@@ -88,14 +88,20 @@ export function make_revision_poll({ net_rev, is_server_mode, has_library, is_of
 }
 
 // Pending command-line files (every second): added to the playlist, the
-// first one played when nothing is playing.
+// first one played when nothing is playing. A turn that comes while one is
+// still taking a long list leaves it to that one.
 export function make_enqueued_poll({ take_enqueued, is_playing, add_paths }) {
+  let taking = false;
   return async function turn() {
+    if (taking) return;
+    taking = true;
     let paths;
     try {
       paths = await take_enqueued();
     } catch {
       return;
+    } finally {
+      taking = false;
     }
     if (Array.isArray(paths) && paths.length) add_paths(paths, !is_playing());
   };

@@ -3,6 +3,7 @@
 
 import { file_name, pick_files, song_url, strip_extension } from '../back-end/bridge.js';
 import { show_status } from '../top-bar/messages.js';
+import { add_songs } from '../player/song-changes.js';
 import { current_index, gone_slot, has_left, is_stopped, play_next_queue, plural, title_lookup } from './playlist.js';
 
 // Songs this page inserts get ids far above the player's own.
@@ -80,21 +81,29 @@ export async function add_files(webamp, pick = pick_files) {
   add_paths(webamp, paths, webamp.store.getState().playlist.trackOrder.length === 0);
 }
 
-// Adds one song at an index under a new id, with its duration and tags; its
-// format is read from the file once it plays (song-format.js).
-function add_song_at(webamp, song, index) {
-  const id = next_song_id++;
-  const dispatch = (action) => webamp.store.dispatch({ ...action, id });
-  dispatch({ type: 'ADD_TRACK_FROM_URL', url: song.url, defaultName: song.defaultName, duration: song.duration, atIndex: index });
-  if (song.duration > 0) dispatch({ type: 'SET_MEDIA_DURATION', duration: song.duration });
-  const meta = song.metaData;
-  dispatch({
-    type: 'SET_MEDIA_TAGS',
-    title: meta ? meta.title : song.defaultName,
-    artist: meta ? meta.artist : '',
-    album: meta ? meta.album : '',
-  });
-  return id;
+// The thunk that adds one song at an index under id `id`, with its duration
+// and tags; its format is read from the file once it plays (song-format.js).
+function add_song_as(song, id) {
+  return (dispatch) => {
+    const send = (action) => dispatch({ ...action, id });
+    send({ type: 'ADD_TRACK_FROM_URL', url: song.url, defaultName: song.defaultName, duration: song.duration });
+    if (song.duration > 0) send({ type: 'SET_MEDIA_DURATION', duration: song.duration });
+    const meta = song.metaData;
+    send({
+      type: 'SET_MEDIA_TAGS',
+      title: meta ? meta.title : song.defaultName,
+      artist: meta ? meta.artist : '',
+      album: meta ? meta.album : '',
+    });
+  };
+}
+
+// Adds songs before the song at `index` under new ids, in batches
+// (song-changes.js), and answers the ids.
+function add_songs_at(webamp, songs, index) {
+  const ids = songs.map(() => next_song_id++);
+  add_songs(webamp.store.dispatch, songs, (song, i) => add_song_as(song, ids[i]), index);
+  return ids;
 }
 
 // Inserts songs before the song at `index`; an index outside the list appends.
@@ -104,7 +113,7 @@ export function insert_at(webamp, songs, index) {
     webamp.appendTracks(songs);
     return;
   }
-  songs.forEach((song, i) => add_song_at(webamp, song, index + i));
+  add_songs_at(webamp, songs, index);
 }
 
 function song_title(song) {
@@ -129,7 +138,7 @@ export function play_next(webamp, songs) {
     index = order.length;
     play_next_queue.length = 0;
   }
-  const ids = songs.map((song, i) => add_song_at(webamp, song, index + i));
+  const ids = add_songs_at(webamp, songs, index);
   play_next_queue.push(...ids);
   // A song that left the list but still plays is a current song: it is not
   // cut short.

@@ -6,6 +6,7 @@
 // Trash have modules of their own beside this one.
 
 import { path_of_url, record_play } from '../back-end/bridge.js';
+import { SONG_BATCH, batch_insert } from '../player/song-changes.js';
 
 // Lower-cased path -> library row; filled when the library listing loads.
 export const title_lookup = new Map();
@@ -113,17 +114,28 @@ function after_clear(playlist, clear) {
   };
 }
 
-// A song inserted right at the place of a song that left the list is the
-// first one after that place, so it plays next; one inserted before the place
-// moves the place along when no song marks it.
-function after_insert(before, after, action) {
+// Songs inserted right at the place of a song that left the list come first
+// after that place, so the first of them plays next; songs inserted before
+// the place move it along when no song marks it. `at` is where the first
+// inserted song went, `first_id` its id and `count` how many went in.
+function after_insert(before, after, at, first_id, count) {
   if (!has_left(before)) return after;
   const slot = gone_slot(before);
-  const at = action.atIndex ?? before.trackOrder.length;
-  if (at === slot) return { ...after, afterGone: Number(action.id), gonePos: slot };
+  if (at === slot) return { ...after, afterGone: first_id, gonePos: slot };
   const marked = before.afterGone != null && before.trackOrder.includes(before.afterGone);
-  if (at < slot && !marked) return { ...after, gonePos: slot + 1 };
+  if (at < slot && !marked) return { ...after, gonePos: slot + count };
   return after;
+}
+
+// A batch of songs added together (song-changes.js): their ids go into the
+// order in one step.
+function after_batch(playlist, action) {
+  const added = batch_insert(action, playlist.trackOrder.length);
+  if (!added) return playlist;
+  const { at, ids } = added;
+  const order = playlist.trackOrder;
+  const next = { ...playlist, trackOrder: [...order.slice(0, at), ...ids, ...order.slice(at)], lastSelectedIndex: null };
+  return after_insert(playlist, next, at, ids[0], ids.length);
 }
 
 // The player's playlist reducer with our changes; `own` is the player's.
@@ -134,7 +146,9 @@ export function playlist_reducer(state, action, own) {
     case 'REMOVE_ALL_TRACKS':
       return after_clear(state, action.clear === true);
     case 'ADD_TRACK_FROM_URL':
-      return after_insert(state, own(state, action), action);
+      return after_insert(state, own(state, action), action.atIndex ?? state.trackOrder.length, Number(action.id), 1);
+    case SONG_BATCH:
+      return after_batch(state, action);
     case 'SET_LAST_SELECTED_INDEX':
       // The anchor of range selection and of the playlist keys, set by
       // presses that leave the highlight as it is.

@@ -6,6 +6,10 @@ import { make_settings_sender, settings_text } from './settings-sending.js';
 
 const SETTINGS_VERSION = 4;
 const SAVE_DELAY_MS = 2000;
+// While the songs' titles and lengths fill in, the saved playlist changes
+// with every one of them; it is written again for them at most this often,
+// and at once when songs are added, removed or moved, or the program ends.
+const DETAILS_SAVE_MS = 60000;
 const MAX_SAVED_TRACKS = 5000;
 // A saved song's texts are cut to this many UTF-8 bytes, as the library
 // listing cuts its own: a song's tags may hold anything, and each save of
@@ -115,30 +119,53 @@ export function make_settings_saver({
   get_settings, collect, save, add, keep, timers, warn = console.warn, notify = () => {},
 }) {
   const send = add && keep ? make_settings_sender({ save, add, keep }) : (rest, list) => save(settings_text(rest, list));
+  const clock = timers.now ?? (() => Date.now());
   let pending = null;
   let last = null;
   let last_failure = null;
   let running = null;
   let again = null;
-  // The playlist's JSON, made again only for another playlist array.
+  let again_final = false;
+  // The playlist's JSON, made again only for another playlist array, and
+  // when that holds the same songs only every DETAILS_SAVE_MS (or at a final
+  // save): a timer saves the details then.
   let list_of = null;
   let list_text = null;
+  let list_time = 0;
+  let details_timer = null;
 
-  function texts() {
+  function list_json(playlist, final) {
+    if (playlist === list_of) return list_text;
+    const wait = list_time + DETAILS_SAVE_MS - clock();
+    if (!final && wait > 0 && same_songs(list_of, playlist)) {
+      details_timer ??= timers.set_timeout(() => {
+        details_timer = null;
+        now(false);
+      }, wait);
+      return list_text;
+    }
+    if (details_timer != null) timers.clear_timeout(details_timer);
+    details_timer = null;
+    list_of = playlist;
+    list_time = clock();
+    list_text = JSON.stringify(playlist);
+    return list_text;
+  }
+
+  function texts(final) {
     const settings = get_settings();
     collect?.(settings);
     if (!Array.isArray(settings.playlist)) return { rest: JSON.stringify(settings, well_formed), list: null };
-    if (settings.playlist !== list_of) {
-      list_of = settings.playlist;
-      list_text = JSON.stringify(list_of);
-    }
-    return { rest: JSON.stringify({ ...settings, playlist: undefined }, well_formed), list: list_text };
+    return {
+      rest: JSON.stringify({ ...settings, playlist: undefined }, well_formed),
+      list: list_json(settings.playlist, final),
+    };
   }
 
-  async function save_latest() {
+  async function save_latest(final) {
     let now;
     try {
-      now = texts();
+      now = texts(final);
     } catch (e) {
       warn('save failed', e);
       return;
@@ -158,8 +185,8 @@ export function make_settings_saver({
     }
   }
 
-  function start() {
-    const mine = save_latest();
+  function start(final) {
+    const mine = save_latest(final);
     running = mine;
     mine.finally(() => {
       if (running === mine) running = null;
@@ -167,13 +194,18 @@ export function make_settings_saver({
     return mine;
   }
 
-  function now() {
+  // `final`: a save asked for by the user's leaving, which writes
+  // everything as it is now.
+  function now(final = true) {
     if (pending != null) timers.clear_timeout(pending);
     pending = null;
-    if (!running) return start();
+    if (!running) return start(final);
+    again_final ||= final;
     again ??= running.then(() => {
       again = null;
-      return start();
+      const was_final = again_final;
+      again_final = false;
+      return start(was_final);
     });
     return again;
   }
@@ -182,11 +214,17 @@ export function make_settings_saver({
     if (pending != null) return;
     pending = timers.set_timeout(() => {
       pending = null;
-      now();
+      now(false);
     }, SAVE_DELAY_MS);
   }
 
   return { save_settings_soon: soon, save_settings_now: now };
+}
+
+// Whether two saved playlists hold the same songs in the same order, their
+// details aside.
+function same_songs(a, b) {
+  return Array.isArray(a) && a.length === b.length && a.every((entry, i) => entry.p === b[i].p);
 }
 
 // Until start-up has loaded the settings there is nothing of the user's to

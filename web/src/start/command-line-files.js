@@ -16,13 +16,31 @@ function invalid_names_notice(names) {
     : `${names.length} files can't be opened - their names are not valid text: ${names.join(', ')}`;
 }
 
-// The paths `take()` answers that `exists(paths)` finds; the missing ones
-// and those whose names are not text go to `warn(text)`. When the check
-// itself fails every path counts as present, as the playlist's restore
-// counts them.
+// The notice for folders that held more songs than one start or drop takes.
+function cut_notice(taken) {
+  return `Took only the first ${taken} songs - the folders hold more`;
+}
+
+// Everything `take()` has, asked for until it answers an empty list: the
+// back end answers a long list a piece at a time.
+export async function take_in_pieces(take) {
+  const all = [];
+  for (;;) {
+    const piece = await take();
+    if (!Array.isArray(piece) || !piece.length) return all;
+    for (const entry of piece) all.push(entry);
+  }
+}
+
+// The paths `take()` answers that `exists(paths)` finds; the missing ones,
+// those whose names are not text and a walk cut short ({cut_at}) go to
+// `warn(text)`. When the check itself fails every path counts as present,
+// as the playlist's restore counts them.
 export async function take_present_files({ take, exists, warn }) {
   const taken = await take();
   if (!Array.isArray(taken) || !taken.length) return taken;
+  const cut = taken.find((e) => Number.isSafeInteger(e?.cut_at));
+  if (cut) warn(cut_notice(cut.cut_at));
   const invalid = taken.filter((e) => typeof e?.invalid_name === 'string').map((e) => e.invalid_name);
   if (invalid.length) warn(invalid_names_notice(invalid));
   const paths = taken.filter((e) => typeof e === 'string');

@@ -1,10 +1,12 @@
 // A stand-in for the player (webamp) in node: its store's playlist, media and
 // tracks slices with the player's own handling of the actions the page sends,
-// the playlist run through the page's reducer as in the patched player, and
-// its next-song step. Songs are made from paths by the page's song_from_path.
+// the playlist and the songs run through the page's reducers as in the
+// patched player, and its next-song step. Songs are made from paths by the
+// page's song_from_path.
 
 import { next_track_id, playlist_reducer } from '../../src/playlist/playlist.js';
 import { song_from_path } from '../../src/playlist/playlist-adding.js';
+import { one_song_change } from '../../src/player/song-changes.js';
 
 // The player's own playlist reducer, for the actions the page uses.
 function own_playlist(state, action) {
@@ -107,11 +109,12 @@ export function fake_player({ songs = [], current = -1, status = 'STOPPED', repe
   const store = {
     getState: () => state,
     dispatch(action) {
+      if (typeof action === 'function') return action(store.dispatch, store.getState);
       actions.push(action);
       state = {
         playlist: playlist_reducer(state.playlist, action, own_playlist),
         media: media_reducer(state.media, action),
-        tracks: tracks_reducer(state.tracks, action),
+        tracks: one_song_change(state.tracks, action, tracks_reducer),
       };
       return action;
     },

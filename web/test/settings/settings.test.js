@@ -95,6 +95,32 @@ describe('debounced save', () => {
     assert.deepEqual(sent, ['{"v":4,"n":1}']);
   });
 
+  it('titles filling in rewrite the playlist once a minute, songs added or a final save at once', async () => {
+    const { clock, settings, sent, saver } = saver_rig();
+    const flush = () => new Promise((resolve) => setImmediate(resolve));
+    const saved_list = () => JSON.parse(sent.at(-1)).playlist;
+    const step = async (ms, change) => {
+      change?.();
+      saver.save_settings_soon();
+      clock.advance(ms);
+      await flush();
+    };
+    settings.playlist = [{ p: '/a.mp3' }, { p: '/b.mp3' }];
+    await step(2000);
+    assert.equal(sent.length, 1);
+    await step(2000, () => { settings.playlist = [{ p: '/a.mp3', t: 'A' }, { p: '/b.mp3' }]; });
+    await step(2000, () => { settings.n = 1; settings.playlist = [{ p: '/a.mp3', t: 'A' }, { p: '/b.mp3', t: 'B' }]; });
+    assert.equal(sent.length, 2, 'a title alone saves nothing; another change saves without it');
+    assert.deepEqual(saved_list(), [{ p: '/a.mp3' }, { p: '/b.mp3' }]);
+    await step(60000);
+    assert.deepEqual(saved_list(), [{ p: '/a.mp3', t: 'A' }, { p: '/b.mp3', t: 'B' }], 'a minute later');
+    await step(2000, () => { settings.playlist = [{ p: '/c.mp3' }, { p: '/a.mp3', t: 'A' }, { p: '/b.mp3', t: 'B' }]; });
+    assert.equal(saved_list().length, 3, 'a song added is saved at once');
+    settings.playlist = [{ p: '/c.mp3', t: 'C' }, ...settings.playlist.slice(1)];
+    await saver.save_settings_now();
+    assert.equal(saved_list()[0].t, 'C', 'the save before leaving writes every title');
+  });
+
   it('a failed save is tried again by the next save', async () => {
     const { settings, sent, warnings, saver } = saver_rig({ fail: true });
     settings.n = 1;
@@ -320,13 +346,15 @@ describe('restoring the playlist', () => {
   });
 
   for (const [what, playlist, current, answer, expect] of [
-    ['a failing check keeps every song', [{ p: 'a' }, { p: 'b' }], 1, Promise.reject('exists is not available yet'), { n: 2, current: 1, kept: true }],
+    ['a failing check keeps every song', [{ p: 'a' }, { p: 'b' }], 1, 'exists is not available yet', { n: 2, current: 1, kept: true }],
     ['entries without a path are skipped', [null, 'x', { t: 'no path' }, { p: '' }, { p: 'a' }], 0, [true], { n: 1, current: 0, kept: true }],
     ['the last song missing moves current back into the list', [{ p: 'a' }, { p: 'b' }], 1, [true, false], { n: 1, current: 0, kept: false }],
     ['nothing saved', undefined, 3, [], { n: 0, current: 0, kept: false }],
   ]) {
     it(what, async () => {
-      const r = await restore_playlist(saved(playlist, current), { exists: () => answer, song_from_path });
+      // A text is the failure's: the rejection is made only when asked for.
+      const exists = () => (typeof answer === 'string' ? Promise.reject(answer) : answer);
+      const r = await restore_playlist(saved(playlist, current), { exists, song_from_path });
       assert.deepEqual([r.tracks.length, r.current, r.current_kept], [expect.n, expect.current, expect.kept]);
     });
   }

@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
-import { take_present_files } from '../../src/start/command-line-files.js';
+import { take_in_pieces, take_present_files } from '../../src/start/command-line-files.js';
 
 async function take(paths, exists) {
   const warned = [];
@@ -26,11 +26,19 @@ describe('command-line files', () => {
     ['several such names: counted and named, and none checked',
       [{ invalid_name: '/m/\uFFFD1.mp3' }, { invalid_name: '/m/\uFFFD2.mp3' }], [],
       ["2 files can't be opened - their names are not valid text: /m/\uFFFD1.mp3, /m/\uFFFD2.mp3"]],
+    ['folders cut short by the walk: says how many songs were taken', ['/m/a.mp3', { cut_at: 50000 }], ['/m/a.mp3'],
+      ['Took only the first 50000 songs - the folders hold more']],
   ]) {
     it(what, async () => {
       assert.deepEqual(await take(paths, check), { kept, warned });
     });
   }
+
+  it('a long list is taken a piece at a time until an empty piece', async () => {
+    const pieces = [['/1.mp3', '/2.mp3'], ['/3.mp3', { cut_at: 3 }], [], ['/later.mp3']];
+    assert.deepEqual(await take_in_pieces(async () => pieces.shift()), ['/1.mp3', '/2.mp3', '/3.mp3', { cut_at: 3 }]);
+    assert.deepEqual(pieces, [['/later.mp3']]);
+  });
 
   it('a failed check adds every path, as a restore does', async () => {
     const failing = async () => { throw new Error('exists is not available'); };
