@@ -112,8 +112,7 @@ NamedFiles take_enqueued(std::size_t most) {
   return taken;
 }
 
-Json enqueued_answer(const NamedFiles& files) {
-  const auto& paths = files.paths;
+Json paths_answer(std::span<const std::string> paths) {
   Json out = Json::array();
   for (const auto& path : paths) {
     if (is_valid_utf8(path)) {
@@ -122,6 +121,11 @@ Json enqueued_answer(const NamedFiles& files) {
       out.push_back({{"invalid_name", to_valid_utf8(path)}});
     }
   }
+  return out;
+}
+
+Json enqueued_answer(const NamedFiles& files) {
+  Json out = paths_answer(files.paths);
   if (files.cut) out.push_back({{"cut_at", collect_limit()}});
   return out;
 }

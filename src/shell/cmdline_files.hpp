@@ -55,8 +55,11 @@ NamedFiles take_enqueued(std::size_t most = SIZE_MAX);
 // The paths as the page takes them: each a string, except one whose name is
 // not UTF-8, which the program cannot carry as text: {"invalid_name": the
 // path as far as it can be shown, U+FFFD for the rest}, so that the page can
-// say so rather than that the file is missing. When the files were cut short,
-// {"cut_at": the collection limit} follows them.
+// say so rather than that the file is missing.
+Json paths_answer(std::span<const std::string> paths);
+
+// paths_answer of the files; when they were cut short, {"cut_at": the
+// collection limit} follows them.
 Json enqueued_answer(const NamedFiles& files);
 
 }  // namespace velmo::shell

@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "ownlib/collect.hpp"
-#include "shell/cmdline_files.hpp"
 #include "util/file_name.hpp"
 #include "util/text.hpp"
 #include "util/utf8.hpp"
@@ -39,8 +38,8 @@ Json dropped_files_answer(const DroppedFiles& dropped) {
   Json others = Json::array();
   for (const auto& name : dropped.others) others.push_back(to_valid_utf8(name));
   return Json{{"files", enqueued_answer(dropped.songs)},
-              {"skins", enqueued_answer(dropped.skins)},
-              {"presets", enqueued_answer(dropped.presets)},
+              {"skins", paths_answer(dropped.skins)},
+              {"presets", paths_answer(dropped.presets)},
               {"others", std::move(others)}};
 }
 

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "shell/cmdline_files.hpp"
 #include "util/json.hpp"
 
 namespace velmo::shell {
 
 struct DroppedFiles {
-  std::vector<std::string> songs;    // as dropped_files takes them: folders walked, missing paths kept
+  NamedFiles songs;                  // as dropped_files takes them: folders walked, missing paths kept
   std::vector<std::string> skins;    // .wsz and .zip files
   std::vector<std::string> presets;  // .eqf files
   std::vector<std::string> others;   // the names of the other files
@@ -21,7 +22,7 @@ struct DroppedFiles {
 DroppedFiles sort_dropped_files(std::span<const std::string> paths);
 
 // What the page is sent: {"files", "skins", "presets"} as enqueued_answer
-// gives paths, and "others" as names made valid text.
+// and paths_answer give paths, and "others" as names made valid text.
 Json dropped_files_answer(const DroppedFiles& dropped);
 
 }  // namespace velmo::shell

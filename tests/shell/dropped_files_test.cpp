@@ -21,14 +21,14 @@ TEST(DroppedFiles, SongsSkinsPresetsAndTheRestAreSortedApart) {
       Paths{p("Blue.WSZ"), p("a.wav"), p("notes.txt"), p("Folder"), p("Rock.EQF"), p("gone.mp3"), p("Green.zip"),
             p("Skin.wsz")});
   // A folder is walked for songs whatever its name.
-  EXPECT_EQ(sorted.songs, (Paths{p("a.wav"), p("Folder/b.mp3"), p("gone.mp3"), p("Skin.wsz/c.ogg")}));
+  EXPECT_EQ(sorted.songs.paths, (Paths{p("a.wav"), p("Folder/b.mp3"), p("gone.mp3"), p("Skin.wsz/c.ogg")}));
   EXPECT_EQ(sorted.skins, (Paths{p("Blue.WSZ"), p("Green.zip")}));
   EXPECT_EQ(sorted.presets, Paths{p("Rock.EQF")});
   EXPECT_EQ(sorted.others, Paths{"notes.txt"});
 }
 
 TEST(DroppedFiles, TheAnswerNamesOthersAsText) {
-  const DroppedFiles dropped{.songs = {"/m/a.wav"}, .skins = {"/s/b.wsz"}, .presets = {}, .others = {"bad\xff.txt"}};
+  const DroppedFiles dropped{.songs = {.paths = {"/m/a.wav"}}, .skins = {"/s/b.wsz"}, .presets = {}, .others = {"bad\xff.txt"}};
   EXPECT_EQ(to_json_text(dropped_files_answer(dropped)),
             R"({"files":["/m/a.wav"],"skins":["/s/b.wsz"],"presets":[],"others":["bad)"
             "\xef\xbf\xbd"
