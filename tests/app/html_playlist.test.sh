@@ -66,13 +66,19 @@ echo "-- the export is saved in the downloads folder and the user is told where"
 first="$downloads/VELMO Playlist.html"
 wait_for_log "\[probe\] notice Playlist saved as '$(regex_quote "$first")'" 30
 grep -q '<title>VELMO Playlist</title>' "$first" || fail "the export has no title: $(head -c 400 "$first")"
-for song in "Band - Ärger im Ü" "Band - 夜の歌"; do
-  grep -qF "$song" "$first" || fail "the export does not list '$song': $(cat "$first")"
-done
+lists_the_songs() {
+  for song in "Band - Ärger im Ü" "Band - 夜の歌"; do
+    grep -qF "$song" "$1" || fail "$1 does not list '$song': $(cat "$1")"
+  done
+}
+lists_the_songs "$first"
 
+# The songs' lengths may arrive between the two, so the second export need
+# not match the first byte for byte; the first must still be there, whole.
 echo "-- a second export does not replace the first"
 wait_for_log "\[probe\] notice Playlist saved as '$(regex_quote "$downloads/VELMO Playlist (1).html")'" 30
-cmp -s "$first" "$downloads/VELMO Playlist (1).html" || fail "the second export differs from the first"
+lists_the_songs "$downloads/VELMO Playlist (1).html"
+lists_the_songs "$first"
 
 echo "-- the log names no data address"
 ! grep -q 'data:text/html' "$(log_file)" || fail "the log took a data address: $(grep -c 'data:text/html' "$(log_file)") lines"
