@@ -9,6 +9,8 @@ import { budgeted_butterchurn } from '../visuals/visuals-budget.js';
 import { first_visuals_worker, next_visuals_worker, worker_butterchurn } from '../visuals/visuals-in-worker.js';
 import { DRAWING_CONTEXT_STEPS } from '../visuals/drawing-context.js';
 import { make_play_hold } from '../visuals/play-hold.js';
+import { presets_stand_in } from '../visuals/visuals.js';
+import { page_clock } from '../frames/page-frames.js';
 import { on_setting, ui_settings } from '../settings/settings.js';
 import { held_presets, slow_presets } from '../visuals/preset-cost.js';
 import { is_picked, next_preset_index, select_preset, takes_among } from '../visuals/preset-choice.js';
@@ -80,6 +82,8 @@ function guarded_butterchurn(butterchurn, store) {
     on_note: (text, preset) => diag_line(`visuals: ${text}${preset ? ` ("${preset_name(store, preset)}")` : ''}`),
     // Code Rain covers the visuals: their frames would not show.
     resting: () => play_hold.holds() || ui_settings.visMode === 'rain',
+    wake: () => page_clock().wake(),
+    on_blank: presets_stand_in,
   };
   const budgeted = butterchurn.worker
     ? worker_butterchurn(butterchurn.worker, next_visuals_worker, budget_options)
