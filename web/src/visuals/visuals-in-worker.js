@@ -19,6 +19,7 @@ import { budget_start, is_software_renderer, make_frame_budget } from './frame-b
 import { drawn_in_software } from './software-visuals.js';
 import { LONG_CALL_MS, make_heavy_judge } from './heavy-presets.js';
 import { BUDGET_DEFAULTS, PICTURE_BUILT_MS, SLOW_SETUP_MS } from './visuals-budget.js';
+import { predicted_frame_ms } from './cost-probe.js';
 
 // The visualizer's own sound buffers: time-domain bytes of the mix and of
 // each channel, from analysers of its FFT size.
@@ -142,7 +143,8 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
       screen = canvas.getContext?.('bitmaprenderer') ?? null;
     };
     const post = (message, transfer) => worker?.postMessage(message, transfer);
-    const size_now = () => ({ width: scaled(asked.width, drawn_scale), height: scaled(asked.height, drawn_scale) });
+    const size_at = (scale) => ({ width: scaled(asked.width, scale), height: scaled(asked.height, scale) });
+    const size_now = () => size_at(drawn_scale);
     const send_size = () => {
       drawn_scale = budget.scale;
       post({ type: 'size', ...size_now() });
@@ -160,7 +162,7 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
           + `starts at ${Math.round(budget.scale * 100)} % of its size and ${start.max_fps} frames a second`);
         send_size();
       },
-      loaded({ id, ms }) {
+      loaded({ id, ms, cost, threads }) {
         if (coming?.id !== id) return;
         preset = coming.preset;
         coming = null;
@@ -168,6 +170,7 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
         budget?.restart();
         owe_picture();
         if (ms > LONG_CALL_MS) on_note(`loading a preset took ${ms.toFixed(0)} ms`, preset);
+        if (cost && budget) judge_cost(cost, threads);
       },
       'load-failed'({ id, error }) {
         if (coming?.id !== id) return;
@@ -197,6 +200,21 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
     const frame_drawn = ({ preset: drawn, start }, end) => {
       budget.drew(start, end);
       if (drawn && drawn === preset) judge(budget, drawn, { start, end, loaded_at, replaced: coming != null, leaving: drawn === leaving });
+    };
+
+    // A preset whose frame would take too long here even at the smallest
+    // size is never drawn: it is left, and counts as a stall.
+    const judge_cost = (cost, threads) => {
+      const smallest = size_at(budget.min_scale);
+      const ms = predicted_frame_ms(cost, smallest.width, smallest.height, threads);
+      if (ms <= LONG_FRAME_MS) return;
+      on_note(`a preset would take about ${ms.toFixed(0)} ms a frame here (${cost.block_ms.toFixed(1)} ms a block of pixels); `
+        + 'it is not drawn', preset);
+      slow(preset);
+      remember_held(preset);
+      leaving = preset;
+      stand_in('the preset chosen draws too slowly here');
+      on_heavy(preset, 'costly');
     };
 
     // The frame in flight has not come back for long: its preset is left;
@@ -266,7 +284,9 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
       later(start_next, RETRY_MS);
     });
 
-    const ask_load = (next, blend) => {
+    const ask_load = (next, blend_time) => {
+      // A blend draws the preset left too.
+      const blend = preset && preset === leaving ? 0 : blend_time;
       coming = { id: ++load_ids, preset: next, blend, at: now() };
       send_load(coming);
     };
