@@ -5,9 +5,10 @@
 // the name the pack gives them); any other preset, from whatever pack, is
 // shown only when the user picks it. A preset measured quick elsewhere can
 // still draw too slowly on this machine: one whose frames ran long at the
-// smallest size is not taken again in this run, and one whose frame held the
-// page is remembered here, by name, in the page's storage, which lasts
-// between runs, and is not shown again on this machine.
+// smallest size is not taken again in this run, and one whose frames
+// stalled the visuals twice within a month is remembered here, by name, in
+// the page's storage, which lasts between runs, and is not taken on this
+// machine until that month is over.
 
 import { drawing_in_software } from '../frames/page-frames.js';
 import { QUICK_ON_SOFTWARE } from './quick-presets.js';
