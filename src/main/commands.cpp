@@ -1,6 +1,7 @@
 #include "main/commands.hpp"
 
 #include "ownlib/collect.hpp"
+#include "shell/cmdline_files.hpp"
 #include "util/file_types.hpp"
 #include "util/utf8.hpp"
 #include "main/window_commands.hpp"
@@ -54,15 +55,18 @@ std::vector<std::string> pick_files(desktop::Dialogs& dialogs) {
   return paths;
 }
 
-std::vector<std::string> pick_folder(desktop::Dialogs& dialogs, desktop::WindowHost& host) {
+Json pick_folder(desktop::Dialogs& dialogs, desktop::WindowHost& host, std::size_t limit) {
   const auto folder = dialogs.choose_folder(desktop::kAddFolderTitle);
-  if (!folder) return {};
+  if (!folder) return Json::array();
   std::vector<std::string> files;
+  bool cut = false;
   // The walk opens the folder by its bytes; the answer's JSON text replaces
   // what is not valid UTF-8.
   const std::string root = folder->string();
-  host.run_off_main([&] { ownlib::collect_audio_files(root, files, 0); });
-  return files;
+  host.run_off_main([&] { cut = ownlib::collect_audio_files(root, files, limit); });
+  Json answer = text_array(files);
+  if (cut) answer.push_back({{"cut_at", limit}});
+  return answer;
 }
 
 
@@ -144,7 +148,7 @@ CommandResult cmd_pick_files(CommandContext& c) {
 
 CommandResult cmd_pick_folder(CommandContext& c) {
   if (!c.app.dialogs || !c.app.windows) return answer(Json::array());
-  return answer(text_array(pick_folder(*c.app.dialogs, c.app.windows->host())));
+  return answer(pick_folder(*c.app.dialogs, c.app.windows->host(), shell::collect_limit()));
 }
 
 }  // namespace velmo::main

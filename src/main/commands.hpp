@@ -3,6 +3,7 @@
 // unpack their taken arguments and call the window logic; the others reach
 // outside the program's windows: an https address opened in the user's
 // browser, and the native file and folder pickers.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,9 +26,10 @@ bool open_url(desktop::Opener& opener, std::string_view url);
 // The chosen audio files' paths in the dialog's order; empty when cancelled.
 std::vector<std::string> pick_files(desktop::Dialogs& dialogs);
 
-// The audio files under the chosen folder (walked off the main thread);
-// empty when cancelled or when the folder holds none.
-std::vector<std::string> pick_folder(desktop::Dialogs& dialogs, desktop::WindowHost& host);
+// The audio files under the chosen folder (walked off the main thread) as
+// the page takes them: paths, then {"cut_at": limit} when the walk's limit
+// left songs out; empty when cancelled or when the folder holds none.
+Json pick_folder(desktop::Dialogs& dialogs, desktop::WindowHost& host, std::size_t limit);
 
 
 command::CommandResult cmd_app_ready(command::CommandContext& c);

@@ -181,9 +181,9 @@ bool is_audio_file(std::string_view path) {
   return is_audio_extension(extension_of(path));
 }
 
-bool collect_audio_files(const std::string& folder, std::vector<std::string>& list, unsigned depth) {
-  Walk walk(list, kCollectLimit, nullptr);
-  walk.folder(folder, to_valid_utf8(folder), depth);
+bool collect_audio_files(const std::string& folder, std::vector<std::string>& list, std::size_t limit) {
+  Walk walk(list, limit, nullptr);
+  walk.folder(folder, to_valid_utf8(folder), 0);
   return walk.cut();
 }
 

@@ -25,11 +25,12 @@ bool is_audio_file(std::string_view path);
 // sorted by name without regard to case, files and folders together. Names
 // beginning with "." and the folders "_duplicates" and "__macosx" (any case)
 // are skipped below the caller's folder. Paths are the caller's text joined
-// with "/"; names that are not valid UTF-8 carry U+FFFD. Callers pass depth 0.
-// The walk never enters a folder that is already on its own path (a link to
-// itself or to a folder above), nor /proc, /sys or /dev. Answers whether the
-// collection limit left files or folders out.
-bool collect_audio_files(const std::string& folder, std::vector<std::string>& list, unsigned depth = 0);
+// with "/"; names that are not valid UTF-8 carry U+FFFD. The walk never
+// enters a folder that is already on its own path (a link to itself or to a
+// folder above), nor /proc, /sys or /dev. `limit` is the collection limit;
+// answers whether it left files or folders out.
+bool collect_audio_files(const std::string& folder, std::vector<std::string>& list,
+                         std::size_t limit = kCollectLimit);
 
 // As collect_audio_files, but each path is the caller's bytes joined with the
 // names as the system gives them, the bytes that open the file: a name that

@@ -7,6 +7,7 @@
 
 using namespace velmo::command;
 using namespace velmo::main;
+using velmo::Json;
 using velmo::test_support::FakeHost;
 using velmo::test_support::RecordingOpener;
 using velmo::test_support::TempFolder;
@@ -79,10 +80,11 @@ TEST(PickFolder, AnswersTheAudioFilesBelowTheChosenFolder) {
   FakeHost host;
   ScriptedDialogs dialogs;
   dialogs.folder = dir.path();
-  const auto files = pick_folder(dialogs, host);
-  EXPECT_EQ(files, (std::vector<std::string>{dir.str() + "/b.MP3", dir.str() + "/sub/a.flac"}));
+  EXPECT_EQ(pick_folder(dialogs, host, 10), (Json{dir.str() + "/b.MP3", dir.str() + "/sub/a.flac"}));
   EXPECT_EQ(host.off_main_runs, 1);
   EXPECT_EQ(dialogs.title, "Add a folder");
+  // Past the walk's limit the answer says where it stopped.
+  EXPECT_EQ(pick_folder(dialogs, host, 1), (Json{dir.str() + "/b.MP3", Json{{"cut_at", 1}}}));
 }
 
 TEST(PickFolder, PicturesOnlyOrCancelAnswerEmpty) {
@@ -92,11 +94,11 @@ TEST(PickFolder, PicturesOnlyOrCancelAnswerEmpty) {
   FakeHost host;
   ScriptedDialogs dialogs;
   dialogs.folder = dir.path();
-  EXPECT_TRUE(pick_folder(dialogs, host).empty());
+  EXPECT_TRUE(pick_folder(dialogs, host, 10).empty());
 
   dialogs.folder.reset();
   host.off_main_runs = 0;
-  EXPECT_TRUE(pick_folder(dialogs, host).empty());
+  EXPECT_TRUE(pick_folder(dialogs, host, 10).empty());
   EXPECT_EQ(host.off_main_runs, 0);
 }
 

@@ -13,7 +13,6 @@ import {
   open_url,
   path_of_url,
   pick_files,
-  pick_folder,
   quit,
   refresh_server_mode,
   reveal,
@@ -32,7 +31,7 @@ import { check_for_updates, install_extras, refresh_thumb_marks, show_cover } fr
 import { load_eq_preset_file } from './player/eq-preset-file.js';
 import { create_player, player_controls } from './player/player.js';
 import { can_advance, current_index, follow_plays, link_library, played_ids, plural, title_lookup } from './playlist/playlist.js';
-import { add_paths, auto_select, play_next, select_index, song_from_path } from './playlist/playlist-adding.js';
+import { add_paths, auto_select, pick_folder_songs, play_next, select_index, song_from_path } from './playlist/playlist-adding.js';
 import { sync_titles } from './playlist/playlist-tags.js';
 import { recycle_songs } from './playlist/playlist-recycling.js';
 import { install_playlist_controls } from './playlist/playlist-controls.js';
@@ -396,7 +395,7 @@ function player_options(page, { skins, restored }) {
     enableMediaSession: true,
     __customMediaClass: media_class,
     filePickers: [
-      { contextMenuName: 'Folder...', filePicker: paths_to_songs(() => pick_folder()), requiresNetwork: false },
+      { contextMenuName: 'Folder...', filePicker: paths_to_songs(() => pick_folder_songs()), requiresNetwork: false },
       { contextMenuName: 'Files (keep path)...', filePicker: paths_to_songs(() => pick_files()), requiresNetwork: false },
     ],
   };

@@ -2,7 +2,7 @@
 // clutter-bar buttons (A on top, I info, D size, V visuals; O keeps the
 // player's own options menu), and the About hook on the player's logo.
 
-import { pick_folder, reveal } from '../back-end/bridge.js';
+import { reveal } from '../back-end/bridge.js';
 import { playing_song, show_cover } from '../cover/cover-well.js';
 import { air_horn } from '../audio/air-horn.js';
 import { show_about } from '../dialogs/about.js';
@@ -10,7 +10,7 @@ import { fill_layout } from '../layout/fill-layout.js';
 import { show_notice, show_status } from '../top-bar/messages.js';
 import { toggle_on_top } from '../mini/mini-strip.js';
 import { in_mini_mode, keep_in_stage, size_setting } from '../layout/page-layout.js';
-import { add_files } from '../playlist/playlist-adding.js';
+import { add_files, pick_folder_songs } from '../playlist/playlist-adding.js';
 import { next_size, song_heading } from './player-menu-rules.js';
 import { find_in_library } from '../playlist/playlist-controls.js';
 import { inside_window, open_popup } from '../dialogs/popup-menu.js';
@@ -73,7 +73,7 @@ function eject_entries(page) {
       title: 'Add a whole folder to the end of the playlist',
       act: () => {
         show_status('Reading folder...');
-        return page.webamp && add_files(page.webamp, pick_folder);
+        return page.webamp && add_files(page.webamp, pick_folder_songs);
       },
     },
     '-',

@@ -1,8 +1,9 @@
 // Selecting songs and adding them to the player's playlist: songs made from
 // paths, added from files, inserted at a place or queued to play next.
 
-import { file_name, pick_files, song_url, strip_extension } from '../back-end/bridge.js';
-import { show_status } from '../top-bar/messages.js';
+import { file_name, pick_files, pick_folder, song_url, strip_extension } from '../back-end/bridge.js';
+import { show_notice, show_status } from '../top-bar/messages.js';
+import { warn_if_cut } from '../start/command-line-files.js';
 import { add_songs } from '../player/song-changes.js';
 import { current_index, gone_slot, has_left, is_stopped, play_next_queue, plural, title_lookup } from './playlist.js';
 
@@ -69,6 +70,15 @@ export function add_paths(webamp, paths, play) {
 
 // The add-files dialog (or another chooser, `pick`): the chosen files go to
 // the end, and the first of them plays when the playlist was empty.
+// The songs of a folder the user picks (`pick()`, the back end's picker);
+// when the walk's limit left songs out, a notice says how many it took.
+export async function pick_folder_songs(pick = pick_folder) {
+  const picked = await pick();
+  if (!Array.isArray(picked)) return picked;
+  warn_if_cut(picked, (text) => show_notice(text, 'warn'));
+  return picked.filter((e) => typeof e === 'string');
+}
+
 export async function add_files(webamp, pick = pick_files) {
   let paths;
   try {

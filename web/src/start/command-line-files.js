@@ -21,6 +21,13 @@ function cut_notice(taken) {
   return `Took only the first ${taken} songs - the folders hold more`;
 }
 
+// A walked list that the walk's limit cut short ends with {cut_at: the
+// limit}: says so through `warn(text)`.
+export function warn_if_cut(list, warn) {
+  const cut = list.find((e) => Number.isSafeInteger(e?.cut_at));
+  if (cut) warn(cut_notice(cut.cut_at));
+}
+
 // Everything `take()` has, asked for until it answers an empty list: the
 // back end answers a long list a piece at a time.
 export async function take_in_pieces(take) {
@@ -39,8 +46,7 @@ export async function take_in_pieces(take) {
 export async function take_present_files({ take, exists, warn }) {
   const taken = await take();
   if (!Array.isArray(taken) || !taken.length) return taken;
-  const cut = taken.find((e) => Number.isSafeInteger(e?.cut_at));
-  if (cut) warn(cut_notice(cut.cut_at));
+  warn_if_cut(taken, warn);
   const invalid = taken.filter((e) => typeof e?.invalid_name === 'string').map((e) => e.invalid_name);
   if (invalid.length) warn(invalid_names_notice(invalid));
   const paths = taken.filter((e) => typeof e === 'string');

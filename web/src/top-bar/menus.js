@@ -13,7 +13,6 @@ import {
   open_skins_folder,
   open_url,
   pick_files,
-  pick_folder,
   start_drag,
   toggle_max,
 } from '../back-end/bridge.js';
@@ -42,7 +41,7 @@ import { open_idea_form } from '../dialogs/idea.js';
 import { open_server_panel } from '../server/server-panel.js';
 import { start_full_visuals, update_window_rain } from '../visuals/visuals.js';
 import { chose_visuals } from '../visuals/software-visuals.js';
-import { add_paths } from '../playlist/playlist-adding.js';
+import { add_paths, pick_folder_songs } from '../playlist/playlist-adding.js';
 import { clear_playlist, finishes_first, highlight, keep_only_highlighted, remove_doubles, remove_missing, remove_selected, selected_in_order, shuffle_rest, sort_playlist } from '../playlist/playlist-editing.js';
 import { add_to_saved_dialog, load_playlist_dialog, save_playlist_dialog, selected_entries } from '../playlist/saved-playlists.js';
 import { on_setting, set_setting, ui_settings } from '../settings/settings.js';
@@ -80,7 +79,7 @@ export function make_actions(page, { clear_pressed, close_menus }) {
     add_folder() {
       if (!page.webamp) return undefined;
       show_status('Reading folder...');
-      return add_chosen(() => pick_folder());
+      return add_chosen(() => pick_folder_songs());
     },
     save_playlist: with_player((webamp) => save_playlist_dialog(webamp)),
     load_playlist: with_player((webamp) => load_playlist_dialog(webamp)),

@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { afterEach, beforeEach, describe, it } from 'node:test';
 
 import { can_advance, current_index, link_library, next_track_id, play_next_queue, played_ids, title_lookup } from '../../src/playlist/playlist.js';
-import { auto_select, play_next, song_from_path } from '../../src/playlist/playlist-adding.js';
+import { auto_select, pick_folder_songs, play_next, song_from_path } from '../../src/playlist/playlist-adding.js';
 import { highlight, keep_only_highlighted, move_selected, remove_doubles, remove_missing, remove_selected, shuffle_rest, sort_playlist, take_out } from '../../src/playlist/playlist-editing.js';
 import { refresh_tags, sync_titles } from '../../src/playlist/playlist-tags.js';
 import { fake_page } from '../fakes/page.js';
@@ -249,6 +249,17 @@ describe('editing the list', () => {
     page = fake_page();
     await remove_missing(p);
     assert.deepEqual(page.notice(), { text: "Couldn't check the files: exists is not available yet", kind: 'err' });
+  });
+
+  it("takes a picked folder's songs, and says so when the walk's limit cut them short", async () => {
+    page.done();
+    page = fake_page({ pick_folder: () => ['/m/a.mp3', '/m/b.mp3'] });
+    assert.deepEqual(await pick_folder_songs(), ['/m/a.mp3', '/m/b.mp3']);
+    assert.equal(page.notice(), null);
+    page.done();
+    page = fake_page({ pick_folder: () => ['/m/a.mp3', { cut_at: 1 }] });
+    assert.deepEqual(await pick_folder_songs(), ['/m/a.mp3']);
+    assert.deepEqual(page.notice(), { text: 'Took only the first 1 songs - the folders hold more', kind: 'warn' });
   });
 
   it('sorts by artist with the songs without one last, and numbers by their value', () => {
