@@ -244,12 +244,14 @@ wait_for_log '\[probe:main\] eq 100,100,100,100,100,100,100,100,100,100,0$' 20
 wait_for_log '\[probe:main\] notice Not taken: notes.txt - ' 20
 
 echo "-- two songs dropped on the main window replace the playlist and the first plays"
-tone_songs "$drops" 1 First Second
+# Longer than the crossfade, which would move on from a shorter first song
+# before the probe sees it play.
+tone_songs "$drops" 8 First Second
 drag_onto main "file://$drops/First%20song.wav"$'\n'"file://$drops/Second%20song.wav" $((main_x + 24)) "$main_y" 0 0
 wait_for_log '\[probe:main\] playlist First song.wav Second song.wav$' 20
 wait_for_log '\[probe:main\] playing First song.wav$' 20
 # Songs without tags still show their length.
-wait_for_log '\[probe:main\] rows 1\. First song \(0:01\) \| 2\. Second song \(0:01\)$' 20
+wait_for_log '\[probe:main\] rows 1\. First song \(0:08\) \| 2\. Second song \(0:08\)$' 20
 
 for page in lyrics manual; do
   echo "-- the $page window"
