@@ -77,10 +77,13 @@ flac_shown="$(sed -n 's/.*\[probe\] Lossless kbps \([0-9]*\)$/\1/p' "$log" | tai
 ((flac_shown >= flac_kbps - 1 && flac_shown <= flac_kbps + 1)) ||
   fail "the FLAC shows ${flac_shown:-nothing} kbps, its file has $flac_kbps"
 
-# The playlist is kept with the songs' titles, and the restart restores it
-# with them (the player then reads no tags of its own).
-wait_until 'grep -q "\"t\":\"Lossless\"" "$data/settings.json"' 10
-kill_velmo
+# Closing the player keeps the playlist with the songs' titles (titles that
+# arrive while it runs are written within a minute, a close at once), and
+# the restart restores it with them (the player then reads no tags of its
+# own).
+close_main_window
+wait_for_exit 30
+grep -q '"t":"Lossless"' "$data/settings.json" || fail "the playlist was kept without its titles: $(cat "$data/settings.json")"
 probe 2
 start_velmo "$velmo"
 wait_until '(( $(grep -c "\[probe\] Ninety kbps" "$(log_file)") >= 2 ))' 60
