@@ -34,15 +34,18 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js")" "const wanted = $songs;" <<'
     const count = () => store.getState().playlist.trackOrder.length;
     log('measuring');
     let held = 0;
+    let beats = 0;
     let tick = performance.now();
     const beat = setInterval(() => {
+      beats++;
       const now = performance.now();
       if (count() > 0) held = Math.max(held, now - tick - 50);
       tick = now;
     }, 50);
     await probeWaitFor(() => count() >= wanted, 300000, 'every song');
-    // The beat after the last songs went in measures the hold they made.
-    await new Promise((r) => setTimeout(r, 150));
+    // The beats after the last songs went in measure the hold they made.
+    const beats_then = beats;
+    await probeWaitFor(() => beats >= beats_then + 2, 60000, 'beats after the last songs');
     clearInterval(beat);
     const { playlist, tracks } = store.getState();
     const last = decodeURIComponent(tracks[playlist.trackOrder.at(-1)].url).split('/').pop();
