@@ -29,21 +29,11 @@ printf '{"v":4,"visMode":"rain","backdrop":"aurora","libSource":"dv","layout":%s
 # "saver off". After the first "saver off" it sets the VIS choice to Presets
 # ("presets chosen"), and logs "presets lit" once the presets' full-page
 # canvas holds bright pixels.
-use_probe <<'JS'
+use_probe "$(cat "$(dirname "$0")/probes/lit.js")" <<'JS'
 (() => {
   if (!['/', '/index.html'].includes(location.pathname)) return;
   const log = probeLog;
-  // Read through a copy: the presets' canvas shows the pictures a worker
-  // draws, and has no 2D context of its own to read.
-  const lit = (canvas) => {
-    const copy = Object.assign(document.createElement('canvas'), { width: canvas.width, height: canvas.height });
-    const context = copy.getContext('2d');
-    context.drawImage(canvas, 0, 0);
-    const { data } = context.getImageData(0, 0, canvas.width, canvas.height);
-    let n = 0;
-    for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] > 60) n++;
-    return n;
-  };
+  const lit = probeLitPixels;
   // Logs "<name> lit" once the canvas `find()` answers holds bright pixels.
   const watch_lit = (name, find) => {
     const canvas = find();

@@ -23,28 +23,12 @@ first_start_settings '{"size":-1}' "$DATA_HOME/music/one song.wav"
 # and whether the visuals window shows the presets (the first start's
 # choice) or Code Rain. Logs "eq now on|off at <time>" at each change of the
 # equalizer, with the main window's time display.
-use_probe "$(cat "$(dirname "$0")/probes/wait.js" "$(dirname "$0")/probes/gl-programs.js")" <<'JS'
+use_probe "$(cat "$(dirname "$0")/probes/wait.js" "$(dirname "$0")/probes/gl-programs.js" "$(dirname "$0")/probes/tile-stand-in.js")" <<'JS'
 (() => {
   if (!probeOnMainPage) return;
   globalThis.__vel_test_reach_page = true;
   const log = probeLog;
-  const MARK = 'tile_stand_in';
-  // The software renderer cuts any one loop at 65535 turns, so the cost is a
-  // single loop of 60000 turns, each of 1000 texture reads that depend on the
-  // one before (compiling them alone takes the renderer seconds). It lies in the warp pass, the frame's first: the blur passes
-  // the picture pass asks for queue behind it, as in a real heavy preset.
-  const READ = (k) => `      ${MARK} += texture(sampler_main, fract(uv + ${MARK}.xy * 0.001 + float(i) * ${(k * 0.00037).toFixed(5)})).xyz;`;
-  const TILE_WARP = ` shader_body {
-  ret = texture(sampler_main, uv).xyz;
-  if (gl_FragCoord.x < 32.0 && gl_FragCoord.y < 32.0) {
-    vec3 ${MARK} = vec3(0.0);
-    for (int i = 0; i < 60000; i++) {
-${Array.from({ length: 1000 }, (_, k) => READ(k + 1)).join('\n')}
-    }
-    ret = fract(${MARK});
-  }
- }`;
-  const BLURRED_COMP = ' shader_body { ret = texture(sampler_main, uv).xyz * 0.7 + GetBlur3(uv) * 0.3; }';
+  const MARK = probeTileMark;
   let told = false;
   const tell = (where) => {
     if (told) return;
@@ -54,7 +38,7 @@ ${Array.from({ length: 1000 }, (_, k) => READ(k + 1)).join('\n')}
   probeOnMarkedDraw(MARK, () => tell('on the page'));
   probeOnWorkerFrames(MARK, { drawing: () => tell('in the worker') });
   const stand_in = (preset) => {
-    if (preset && typeof preset === 'object') Object.assign(preset, { warp: TILE_WARP, comp: BLURRED_COMP });
+    if (preset && typeof preset === 'object') Object.assign(preset, probeTileStandIn);
     return preset;
   };
   const made_heavy = new WeakSet();

@@ -190,9 +190,12 @@ export const CHANGES = [
       + `e=${HOOK}.analyser_loop(a)),()=>{null!==e&&e()}`,
   },
   {
-    why: 'the visuals window\'s visualizer draws on the page\'s frame clock (visuals_loop), and only while a song plays',
-    find: 'const e=()=>{g.render(),A=window.requestAnimationFrame(e)};return e(),()=>{null!=A&&window.cancelAnimationFrame(A)}}',
-    put: `A=${HOOK}.visuals_loop(()=>g.render());return()=>A()}`,
+    why: 'the visuals window\'s visualizer draws on the page\'s frame clock (visuals_loop), while a song plays '
+      + 'and, whatever plays, while the visualizer still owes its canvas a picture: the player drew nothing at all '
+      + 'while no song played, so a window shown then stayed black',
+    find: 'const f=a&&c;return _.useEffect(()=>{if(!f||null==g)return;let A=null;'
+      + 'const e=()=>{g.render(),A=window.requestAnimationFrame(e)};return e(),()=>{null!=A&&window.cancelAnimationFrame(A)}},[g,f])',
+    put: `return _.useEffect(()=>{if(!c||null==g)return;const A=${HOOK}.visuals_loop(()=>g.render(),g);return()=>A()},[g,c])`,
   },
   {
     why: 'the player\'s random preset (its cycle, its start, the Space key) is one the visuals take by themselves '

@@ -57,9 +57,14 @@ export function analyser_loop(draw, { clock = page_clock(), analyser = current_a
 const under_rain = () => document.querySelector('#webamp .gen-window canvas.code-rain, #rain-host:not([hidden])') != null;
 
 // The visuals window's visualizer draws while a song plays and it can be
-// seen; paused, its last picture stays. Its frame budget (visuals-budget.js)
-// sets its size and holds its rate to the software renderer's.
-export function visuals_loop(render, { clock = page_clock() } = {}) {
-  const loop = clock.add({ fps: rate(30), wants: () => playing() && !under_rain(), draw: render });
+// seen; paused, its last picture stays. A visualizer that still owes its
+// canvas a picture (a window shown while nothing plays, a preset chosen
+// while paused) or waits to draw again (`wantsFrames`) is asked for frames
+// until it has one, also under Code Rain standing in for it. Its frame
+// budget (visuals-budget.js) sets its size and holds its rate to the
+// software renderer's.
+export function visuals_loop(render, visualizer = null, { clock = page_clock() } = {}) {
+  const owes = () => visualizer?.wantsFrames?.() === true;
+  const loop = clock.add({ fps: rate(30), wants: () => owes() || (playing() && !under_rain()), draw: render });
   return () => loop.remove();
 }

@@ -9,6 +9,9 @@ import { budgeted_butterchurn } from '../visuals/visuals-budget.js';
 import { first_visuals_worker, next_visuals_worker, worker_butterchurn } from '../visuals/visuals-in-worker.js';
 import { DRAWING_CONTEXT_STEPS } from '../visuals/drawing-context.js';
 import { make_play_hold } from '../visuals/play-hold.js';
+import { presets_stand_in } from '../visuals/visuals.js';
+import { show_notice } from '../top-bar/messages.js';
+import { page_clock } from '../frames/page-frames.js';
 import { on_setting, ui_settings } from '../settings/settings.js';
 import { held_presets, slow_presets } from '../visuals/preset-cost.js';
 import { is_picked, next_preset_index, select_preset, takes_among } from '../visuals/preset-choice.js';
@@ -39,7 +42,7 @@ function without_offscreen_canvas(f) {
 const inert_visualizer = new Proxy({}, { get: () => () => {} });
 
 // Frames between a play request and its song's start are left out (play-hold.js).
-const play_hold = make_play_hold();
+const play_hold = make_play_hold({ on_end: () => page_clock().wake() });
 
 const name_of = (store, preset) => store.getState().milkdrop.presets.find((entry) => entry.preset === preset)?.name;
 const preset_name = (store, preset) => name_of(store, preset) ?? '?';
@@ -48,6 +51,7 @@ const LEAVE_REASONS = {
   slow: 'draws too slowly here',
   held: 'held the page on this computer',
   stalled: 'took over a second for a frame on this computer',
+  costly: 'would take over a second for a frame on this computer',
 };
 
 // The player's next preset after the current one that the visuals take by
@@ -57,6 +61,7 @@ function leave_preset(store, preset, why) {
   const { presets, currentPresetIndex } = store.getState().milkdrop;
   const name = preset_name(store, preset);
   diag_line(`visuals: the preset "${name}" ${LEAVE_REASONS[why]}; another takes its place`);
+  if (is_picked(name)) show_notice(`The preset "${name}" ${LEAVE_REASONS[why]}, so another is shown`, 'warn');
   const allowed = takes_among(presets);
   const takes = (other) => other !== name && allowed(other);
   const index = next_preset_index(presets, currentPresetIndex, takes);
@@ -80,6 +85,8 @@ function guarded_butterchurn(butterchurn, store) {
     on_note: (text, preset) => diag_line(`visuals: ${text}${preset ? ` ("${preset_name(store, preset)}")` : ''}`),
     // Code Rain covers the visuals: their frames would not show.
     resting: () => play_hold.holds() || ui_settings.visMode === 'rain',
+    wake: () => page_clock().wake(),
+    on_blank: presets_stand_in,
   };
   const budgeted = butterchurn.worker
     ? worker_butterchurn(butterchurn.worker, next_visuals_worker, budget_options)

@@ -96,6 +96,10 @@ export function make_frame_budget({ budget_ms = 40, scale = 1, min_scale = 0.25,
     get scale() {
       return current;
     },
+    // The smallest drawing size.
+    get min_scale() {
+      return min;
+    },
     // Whether the drawing is at its smallest size.
     get smallest() {
       return current === min;

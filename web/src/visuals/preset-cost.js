@@ -5,9 +5,10 @@
 // the name the pack gives them); any other preset, from whatever pack, is
 // shown only when the user picks it. A preset measured quick elsewhere can
 // still draw too slowly on this machine: one whose frames ran long at the
-// smallest size is not taken again in this run, and one whose frame held the
-// page is remembered here, by name, in the page's storage, which lasts
-// between runs, and is not shown again on this machine.
+// smallest size is not taken again in this run, and one whose frames
+// stalled the visuals twice within a month is remembered here, by name, in
+// the page's storage, which lasts between runs, and is not taken on this
+// machine until that month is over.
 
 import { drawing_in_software } from '../frames/page-frames.js';
 import { QUICK_ON_SOFTWARE } from './quick-presets.js';
@@ -17,30 +18,49 @@ export function is_quick_on_software(name) {
 }
 
 const HELD_KEY = 'vel.heldPresets';
+// One stall may be the machine's load, not the preset: a preset is kept off
+// this machine once it has stalled twice within this time, and a stall older
+// than that is forgotten.
+const STALLS_TO_BAR = 2;
+const STALL_KEPT_MS = 30 * 24 * 3600 * 1000;
 
-// The presets that held the page on this machine. `storage()` answers the
-// page's local storage (null without one: then they are remembered for this
-// run only).
-export function make_held_presets(storage = () => globalThis.localStorage ?? null) {
-  let names = null;
+// The presets that stalled the visuals on this machine: by name, the times
+// of their stalls. `storage()` answers the page's local storage (null
+// without one: then they are remembered for this run only). An earlier
+// list of names counts as one stall each, now.
+export function make_held_presets(storage = () => globalThis.localStorage ?? null, now = () => Date.now()) {
+  let stalls = null;
+  const recent = (times) => times.filter((t) => Number.isFinite(t) && now() - t < STALL_KEPT_MS);
   const read = () => {
+    const found = new Map();
     try {
-      const list = JSON.parse(storage()?.getItem(HELD_KEY) ?? '[]');
-      return new Set(Array.isArray(list) ? list.filter((n) => typeof n === 'string') : []);
+      const stored = JSON.parse(storage()?.getItem(HELD_KEY) ?? '{}');
+      if (Array.isArray(stored)) {
+        for (const name of stored) if (typeof name === 'string') found.set(name, [now()]);
+      } else if (stored && typeof stored === 'object') {
+        for (const [name, times] of Object.entries(stored)) {
+          const kept = Array.isArray(times) ? recent(times) : [];
+          if (kept.length > 0) found.set(name, kept.slice(-STALLS_TO_BAR));
+        }
+      }
     } catch {
-      return new Set();
+      // An unreadable list starts empty.
     }
+    return found;
   };
+  const of = (name) => recent((stalls ??= read()).get(name) ?? []);
   return {
-    has: (name) => (names ??= read()).has(name),
+    // Whether the preset stalled here often enough to stay off.
+    has: (name) => of(name).length >= STALLS_TO_BAR,
+    // The preset named `name` stalled the visuals now.
     add(name) {
-      names ??= read();
-      if (typeof name !== 'string' || names.has(name)) return;
-      names.add(name);
+      if (typeof name !== 'string') return;
+      const times = [...of(name), now()].slice(-STALLS_TO_BAR);
+      stalls.set(name, times);
       try {
-        storage()?.setItem(HELD_KEY, JSON.stringify([...names]));
+        storage()?.setItem(HELD_KEY, JSON.stringify(Object.fromEntries(stalls)));
       } catch {
-        // A full or missing storage keeps the name for this run.
+        // A full or missing storage keeps the stalls for this run.
       }
     },
   };

@@ -43,6 +43,10 @@ const FLIGHT_POLL_PART = 1 / 8;
 
 const scaled = (n, scale) => Math.max(1, Math.round(n * scale));
 
+// A preset's picture builds up from black over its first frames: a window or
+// a preset shown while nothing plays is drawn for this long.
+export const PICTURE_BUILT_MS = 1000;
+
 // What a budget is told and asks when its user says nothing.
 export const BUDGET_DEFAULTS = {
   renderer: (visualizer) => gl_renderer_name(visualizer.gl),
@@ -55,6 +59,8 @@ export const BUDGET_DEFAULTS = {
   resting: () => false,
   now: () => performance.now(),
   later: (f, rest_ms = 0) => setTimeout(f, rest_ms),
+  wake: () => {},
+  on_blank: () => {},
 };
 
 // Wraps butterchurn's `createVisualizer`. `renderer(visualizer)` answers
@@ -68,10 +74,13 @@ export const BUDGET_DEFAULTS = {
 // takes its place; `on_note(text)` is told how the visualizer starts and of
 // calls that held the page; `resting()` tells when no frame is drawn; `now`
 // is the clock; `later(f, rest_ms)` runs f in a later task, at least
-// `rest_ms` later.
+// `rest_ms` later; `wake()` tells the page's frame clock that the
+// visualizer wants frames again (`wantsFrames`); `on_blank(why)` is told
+// when no preset can draw (why, a short text) and again, with null, when
+// they draw again.
 export function budgeted_butterchurn(butterchurn, options = {}) {
   const {
-    renderer, held_here, remember_held, remember_slow, picked, on_heavy, on_note, resting, now, later,
+    renderer, held_here, remember_held, remember_slow, picked, on_heavy, on_note, resting, now, later, wake,
   } = { ...BUDGET_DEFAULTS, ...options };
   // The visualizer made, and how it takes a new canvas.
   let kept = null;
@@ -110,6 +119,16 @@ export function budgeted_butterchurn(butterchurn, options = {}) {
       // Whether a frame drawn aside has been shown: the visualizer's own
       // canvas then holds a picture.
       let pictured = false;
+      // Since when the canvas shown lacks a picture of the preset drawing: a
+      // window shown while nothing plays gets one all the same.
+      let owed_since = now();
+      const owe_picture = () => {
+        owed_since = now();
+        wake();
+      };
+      const paid_by = (frame_start) => {
+        if (frame_start - owed_since >= PICTURE_BUILT_MS) owed_since = null;
+      };
       // A size the player asked for while a frame was in flight: resizing
       // the drawing would wait for that frame.
       let size_waiting = null;
@@ -163,6 +182,7 @@ export function budgeted_butterchurn(butterchurn, options = {}) {
           output.drawImage(inner.internalCanvas, 0, 0);
         }
         pictured = true;
+        if (output) paid_by(frame.start);
         const end = now();
         frame_drawn(frame.preset, frame.start, end, frame.page_ms + end - t);
         return true;
@@ -171,6 +191,8 @@ export function budgeted_butterchurn(butterchurn, options = {}) {
       const inner_render = inner.render.bind(inner);
       const inner_load = inner.loadPreset.bind(inner);
       const own = {
+        // Frames are wanted while nothing plays until the canvas holds a picture.
+        wantsFrames: () => owed_since != null && budget != null && !resting(),
         setRendererSize(width, height, size_opts) {
           const before = asked;
           asked = { width, height };
@@ -224,7 +246,7 @@ export function budgeted_butterchurn(butterchurn, options = {}) {
             return undefined;
           }
           stretch();
-          drew(() => inner_render(...args));
+          if (drew(() => inner_render(...args))) paid_by(t);
           const end = now();
           frame_drawn(drawing, t, end, end - t);
           return undefined;
@@ -270,6 +292,7 @@ export function budgeted_butterchurn(butterchurn, options = {}) {
         preset = next;
         budget.restart();
         loaded_at = now();
+        owe_picture();
         load_cost = hold_ms;
         if (hold_ms > LONG_CALL_MS) on_note(`loading a preset held the page for ${hold_ms.toFixed(0)} ms`, next);
       };
@@ -320,6 +343,7 @@ export function budgeted_butterchurn(butterchurn, options = {}) {
         set_drawing_in_software(software);
         const start = budget_start(software);
         budget = make_frame_budget(start);
+        wake();
         on_note(`set up in ${setup_ms.toFixed(0)} ms (created in ${made_ms.toFixed(0)} ms, then ${steps.length} steps, `
           + `the longest ${longest_ms.toFixed(0)} ms) `
           + `on "${name}"; starts at ${Math.round(start.scale * 100)} % of its size and ${start.max_fps} frames a second`);
@@ -358,7 +382,7 @@ export function budgeted_butterchurn(butterchurn, options = {}) {
         if (pictured && !in_flight && output) {
           stretch();
           output.drawImage(inner.internalCanvas, 0, 0);
-        }
+        } else owe_picture();
         own.setRendererSize(next_opts.width ?? canvas.width, next_opts.height ?? canvas.height);
       };
 

@@ -18,7 +18,8 @@ import { set_drawing_in_software } from '../frames/page-frames.js';
 import { budget_start, is_software_renderer, make_frame_budget } from './frame-budget.js';
 import { drawn_in_software } from './software-visuals.js';
 import { LONG_CALL_MS, make_heavy_judge } from './heavy-presets.js';
-import { BUDGET_DEFAULTS, SLOW_SETUP_MS } from './visuals-budget.js';
+import { BUDGET_DEFAULTS, PICTURE_BUILT_MS, SLOW_SETUP_MS } from './visuals-budget.js';
+import { predicted_frame_ms } from './cost-probe.js';
 
 // The visualizer's own sound buffers: time-domain bytes of the mix and of
 // each channel, from analysers of its FFT size.
@@ -101,7 +102,7 @@ const scaled = (n, scale) => Math.max(1, Math.round(n * scale));
 // (visuals-budget.js).
 export function worker_butterchurn(first_worker, next_worker, options = {}) {
   const {
-    held_here, remember_held, remember_slow, picked, on_heavy, on_note, resting, now, later,
+    held_here, remember_held, remember_slow, picked, on_heavy, on_note, resting, now, later, wake, on_blank,
   } = { ...BUDGET_DEFAULTS, ...options };
   let kept = null;
   let spare = first_worker;
@@ -126,13 +127,24 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
     let title = null;
     // The preset a new worker starts with.
     let replay = null;
+    // Whether the canvas shown lacks a picture of the preset drawing: a
+    // window shown while nothing plays gets one all the same. A preset's
+    // first frames build its picture up from black, so it is owed until a
+    // frame begun a while after the debt came back.
+    let owed_since = now();
+    const owes_picture = () => owed_since != null;
+    const owe_picture = () => {
+      owed_since = now();
+      wake();
+    };
     const { slow, judge } = make_heavy_judge({ remember_slow, picked, on_heavy, on_note });
 
     const show_on = (canvas) => {
       screen = canvas.getContext?.('bitmaprenderer') ?? null;
     };
     const post = (message, transfer) => worker?.postMessage(message, transfer);
-    const size_now = () => ({ width: scaled(asked.width, drawn_scale), height: scaled(asked.height, drawn_scale) });
+    const size_at = (scale) => ({ width: scaled(asked.width, scale), height: scaled(asked.height, scale) });
+    const size_now = () => size_at(drawn_scale);
     const send_size = () => {
       drawn_scale = budget.scale;
       post({ type: 'size', ...size_now() });
@@ -145,17 +157,20 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
         set_drawing_in_software(software);
         const start = budget_start(software);
         budget ??= make_frame_budget(start);
+        owe_picture();
         on_note(`drawn in a worker, set up in ${setup_ms.toFixed(0)} ms on "${renderer}"; `
           + `starts at ${Math.round(budget.scale * 100)} % of its size and ${start.max_fps} frames a second`);
         send_size();
       },
-      loaded({ id, ms }) {
+      loaded({ id, ms, cost, threads }) {
         if (coming?.id !== id) return;
         preset = coming.preset;
         coming = null;
         loaded_at = now();
         budget?.restart();
+        owe_picture();
         if (ms > LONG_CALL_MS) on_note(`loading a preset took ${ms.toFixed(0)} ms`, preset);
+        if (cost && budget) judge_cost(cost, threads);
       },
       'load-failed'({ id, error }) {
         if (coming?.id !== id) return;
@@ -164,10 +179,13 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
         if (preset && preset === leaving && !on_heavy(preset, 'held')) leaving = null;
       },
       frame({ picture }) {
-        if (screen) screen.transferFromImageBitmap(picture);
-        else picture.close();
         const frame = in_flight;
         in_flight = null;
+        if (screen) {
+          screen.transferFromImageBitmap(picture);
+          if (frame && frame.start - owed_since >= PICTURE_BUILT_MS) owed_since = null;
+        } else picture.close();
+        stand_in(null);
         if (frame) frame_drawn(frame, now());
       },
       note({ text }) {
@@ -182,6 +200,21 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
     const frame_drawn = ({ preset: drawn, start }, end) => {
       budget.drew(start, end);
       if (drawn && drawn === preset) judge(budget, drawn, { start, end, loaded_at, replaced: coming != null, leaving: drawn === leaving });
+    };
+
+    // A preset whose frame would take too long here even at the smallest
+    // size is never drawn: it is left, and counts as a stall.
+    const judge_cost = (cost, threads) => {
+      const smallest = size_at(budget.min_scale);
+      const ms = predicted_frame_ms(cost, smallest.width, smallest.height, threads);
+      if (ms <= LONG_FRAME_MS) return;
+      on_note(`a preset would take about ${ms.toFixed(0)} ms a frame here (${cost.block_ms.toFixed(1)} ms a block of pixels); `
+        + 'it is not drawn', preset);
+      slow(preset);
+      remember_held(preset);
+      leaving = preset;
+      stand_in('the preset chosen draws too slowly here');
+      on_heavy(preset, 'costly');
     };
 
     // The frame in flight has not come back for long: its preset is left;
@@ -201,10 +234,20 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
       restart('a frame');
     };
 
+    // While no preset can draw, something else stands in for the picture
+    // (`on_blank` with the reason), until a picture comes again.
+    let blank = null;
+    const stand_in = (why) => {
+      if (why === blank) return;
+      blank = why;
+      on_blank(why);
+    };
+
     // Ends the worker and starts a new one, on a fresh canvas, with the
     // latest preset asked for (not one being left).
     const restart = (why) => {
       on_note(`the visuals worker stopped answering in ${why}; a new one takes its place`);
+      stand_in(why === 'a frame' ? 'a preset\'s frame took too long' : 'a preset took too long to load');
       worker.terminate();
       worker = null;
       in_flight = null;
@@ -241,7 +284,9 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
       later(start_next, RETRY_MS);
     });
 
-    const ask_load = (next, blend) => {
+    const ask_load = (next, blend_time) => {
+      // A blend draws the preset left too.
+      const blend = preset && preset === leaving ? 0 : blend_time;
       coming = { id: ++load_ids, preset: next, blend, at: now() };
       send_load(coming);
     };
@@ -263,6 +308,7 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
           budget.scale_by(Math.sqrt((before.width * before.height) / (width * height)));
         }
         send_size();
+        if (width !== before.width || height !== before.height) owe_picture();
       },
       loadPreset(next, blend_time) {
         // A visuals window shown anew asks again for the preset it shows.
@@ -277,6 +323,9 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
         title = text;
         post({ type: 'title', text });
       },
+      // Frames are wanted while nothing plays until the canvas holds a
+      // picture, and a frame or a load on its way is followed.
+      wantsFrames: () => worker != null && !resting() && (owes_picture() || in_flight != null || coming != null),
       render() {
         const t = now();
         if (!worker) return;
@@ -311,6 +360,7 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
       take_canvas(canvas, next_opts) {
         show_on(canvas);
         shown_anew = true;
+        owe_picture();
         visualizer.setRendererSize(next_opts.width ?? canvas.width, next_opts.height ?? canvas.height);
       },
       takes: (context) => context === audio_context,

@@ -12,6 +12,7 @@ import { page_clock } from '../frames/page-frames.js';
 import { ui_settings } from '../settings/settings.js';
 import { load_presets_aside } from './presets-aside.js';
 import { make_woken_poll } from '../back-end/polls.js';
+import { show_notice } from '../top-bar/messages.js';
 
 // The preset packs, read by the worker the build names (build.mjs).
 export const load_preset_packs = () => load_presets_aside(globalThis.__VEL_PRESETS_WORKER__);
@@ -162,17 +163,24 @@ export function make_screensaver({ playing, settings, keep_awake, idle_seconds, 
 }
 
 // Code rain over the visuals window while the VIS choice is Code Rain and
-// no full-screen visuals run.
-function make_window_rain({ settings, full, rain, doc = document }) {
+// no full-screen visuals run; and over the presets, in the window or full
+// screen, while they cannot draw (`standing_in()`).
+function make_window_rain({ settings, full, rain, standing_in = () => false, doc = document, wake_frames = () => {} }) {
+  const presets_canvas = () => (full.running
+    ? doc.querySelector('.webamp-desktop canvas:not(.code-rain)')
+    : doc.querySelector('#webamp .gen-window canvas:not(.code-rain)'));
   return function update_window_rain() {
-    const canvas = doc.querySelector('#webamp .gen-window canvas:not(.code-rain)');
-    if (settings().visMode === 'rain' && canvas && !full.running) {
+    const rain_chosen = settings().visMode === 'rain';
+    const canvas = rain_chosen && full.running ? null : presets_canvas();
+    if ((rain_chosen || standing_in()) && canvas) {
       const parent = canvas.parentNode;
       if (rain.running && rain.canvas.parentNode === parent) return;
       if (getComputedStyle(parent).position === 'static') parent.style.position = 'relative';
       rain.start(parent);
     } else if (rain.running) {
       rain.stop();
+      // The visualizer under the rain may owe its canvas a picture.
+      wake_frames();
     }
   };
 }
@@ -206,7 +214,9 @@ export function install_visuals({ store }) {
     idle_seconds: idle_seconds,
     full,
   });
-  const window_rain = make_window_rain({ settings, full, rain: new CodeRain(current_analyser) });
+  const window_rain = make_window_rain({
+    settings, full, rain: new CodeRain(current_analyser), standing_in: () => stand_in_why != null, wake_frames: () => page_clock().wake(),
+  });
   // Besides the VIS choice (the menu's own call), the rain follows the
   // visuals window's canvas coming and going and full-screen visuals
   // starting or ending (the body's class).
@@ -214,6 +224,22 @@ export function install_visuals({ store }) {
     childList: true, subtree: true, attributes: true, attributeFilter: ['class'],
   });
   page_visuals = { full, saver, window_rain };
+}
+
+// Why the presets cannot draw now, null while they can: Code Rain stands in
+// for them, and a notice says why (not again within minutes).
+let stand_in_why = null;
+let told_at = -Infinity;
+const TELL_AGAIN_MS = 10 * 60 * 1000;
+const STAND_IN_NOTICE = (why) => `The visual presets cannot draw just now (${why}), so Code Rain stands in until they can.`;
+export function presets_stand_in(why) {
+  const was = stand_in_why;
+  stand_in_why = why;
+  if (why && !was && performance.now() - told_at > TELL_AGAIN_MS) {
+    told_at = performance.now();
+    show_notice(STAND_IN_NOTICE(why), 'warn');
+  }
+  page_visuals?.window_rain();
 }
 
 let wake_saver_ticks = () => {};

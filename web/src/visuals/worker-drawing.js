@@ -6,6 +6,8 @@
 import './worker-globals.js';
 import butterchurn from 'butterchurn';
 import { gl_renderer_name } from './gl-renderer.js';
+import { probe_cost } from './cost-probe.js';
+import { make_frame_aside } from './frame-aside.js';
 
 const inert_node = () => ({ connect() {}, disconnect() {} });
 // The visualizer reads the sound's rate from its audio context and makes its
@@ -14,6 +16,8 @@ const inert_node = () => ({ connect() {}, disconnect() {} });
 const audio_context_stand_in = (sample_rate) => ({
   sampleRate: sample_rate, createDelay: inert_node, createAnalyser: inert_node, createChannelSplitter: inert_node,
 });
+
+const quiet = () => new Uint8Array(1024).fill(128);
 
 // Answers the handlers of the page's messages; `reply(message, transfer)`
 // answers the page.
@@ -25,6 +29,53 @@ export function make_worker_drawing(reply) {
   let drawing = null;
   let first_frame_of = null;
   let told_failure = false;
+  // The visualizer draws into a new texture at each new size and never
+  // deletes the one it leaves.
+  const resize = (width, height) => {
+    const renderer = visualizer.renderer;
+    const left = renderer?.targetTexture;
+    output.width = width;
+    output.height = height;
+    visualizer.setRendererSize(width, height);
+    if (left && renderer.targetTexture !== left) visualizer.gl.deleteTexture(left);
+  };
+  const draw = (levels) => {
+    try {
+      visualizer.render({ audioLevels: levels });
+    } catch (e) {
+      // A preset whose code fails on odd sound data skips that frame.
+      if (!told_failure) reply({ type: 'note', text: `a visual preset failed to draw a frame: ${e}` });
+      told_failure = true;
+    }
+  };
+  // The cost of the preset just switched in, drawn small on silence.
+  const cost = () => {
+    const gl = visualizer.gl;
+    const aside = make_frame_aside(gl);
+    return probe_cost({
+      draw: () => {
+        draw({ timeByteArray: quiet(), timeByteArrayL: quiet(), timeByteArrayR: quiet() });
+        aside.hand_over();
+      },
+      drawn: () => new Promise((resolve) => {
+        let wait = 1;
+        const ask = () => {
+          if (aside.drawn()) resolve();
+          else setTimeout(ask, (wait = Math.min(50, wait * 2)));
+        };
+        setTimeout(ask, 0);
+      }),
+      resize,
+      clip: (on) => {
+        if (on) {
+          gl.enable(gl.SCISSOR_TEST);
+          gl.scissor(0, 0, 0, 0);
+        } else gl.disable(gl.SCISSOR_TEST);
+      },
+      width: output.width,
+      height: output.height,
+    });
+  };
   return {
     create({ width, height, sample_rate, opts }) {
       const t = performance.now();
@@ -33,9 +84,7 @@ export function make_worker_drawing(reply) {
       reply({ type: 'ready', renderer: gl_renderer_name(visualizer.gl), setup_ms: performance.now() - t });
     },
     size({ width, height }) {
-      output.width = width;
-      output.height = height;
-      visualizer.setRendererSize(width, height);
+      resize(width, height);
     },
     async load({ id, preset, blend }) {
       asked = id;
@@ -48,27 +97,24 @@ export function make_worker_drawing(reply) {
       }
       // A load overtaken by a newer one never switches in.
       if (asked !== id) return;
+      const ms = performance.now() - t;
       drawing = id;
-      reply({ type: 'loaded', id, ms: performance.now() - t });
+      // The preset's first drawing, the probe of its cost, is told before it
+      // begins: on a renderer in trouble it may take long.
+      first_frame_of = id;
+      reply({ type: 'drawing', id });
+      reply({ type: 'loaded', id, ms, cost: await cost(), threads: navigator.hardwareConcurrency ?? 1 });
     },
     title({ text }) {
       visualizer.launchSongTitleAnim(text);
     },
     frame({ levels }) {
-      // The first frame of a preset is told before it is drawn: its drawing
-      // may take long.
       if (first_frame_of !== drawing) {
         first_frame_of = drawing;
         reply({ type: 'drawing', id: drawing });
       }
       const t = performance.now();
-      try {
-        visualizer.render({ audioLevels: levels });
-      } catch (e) {
-        // A preset whose code fails on odd sound data skips that frame.
-        if (!told_failure) reply({ type: 'note', text: `a visual preset failed to draw a frame: ${e}` });
-        told_failure = true;
-      }
+      draw(levels);
       const picture = output.transferToImageBitmap();
       reply({ type: 'frame', id: drawing, ms: performance.now() - t, picture }, [picture]);
     },

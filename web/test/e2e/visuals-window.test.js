@@ -31,7 +31,8 @@ export function base_presets() {
 
 const SONG = '/music/tone.wav';
 
-async function visuals_page({ setup_ms = 0, slow_preset = -1, held = [] } = {}) {
+// `held`: the stalls stored by preset name (their times, ms since the epoch).
+async function visuals_page({ setup_ms = 0, slow_preset = -1, held = {} } = {}) {
   const backend = new StandInBackEnd({
     settings: JSON.stringify({ v: 4, libOpen: false, playlist: [{ p: SONG, t: 'TONE' }] }),
     files: { [SONG]: Buffer.alloc(0) },
@@ -183,7 +184,7 @@ describe('the visuals window', () => {
   });
 
   it('refuses a preset that held the page on this computer, greyed in the list, with a notice naming it', async () => {
-    const { view, page } = await visuals_page({ held: ['preset 9'] });
+    const { view, page } = await visuals_page({ held: { 'preset 9': [Date.now() - 60000, Date.now()] } });
     try {
       const { index } = await milkdrop(page);
       await page.locator('#webamp .gen-window canvas').click({ button: 'right' });

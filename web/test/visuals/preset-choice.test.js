@@ -37,6 +37,7 @@ describe('choosing a preset', () => {
 
   it('takes by itself, on software drawing, presets measured quick, or in a list of none any but one that held the page', () => {
     held_presets.add('p9');
+    held_presets.add('p9');
     const taken = (list) => {
       const takes = takes_among(list);
       return list.map((p) => p.name).filter((name) => takes(name));

@@ -44,6 +44,7 @@ describe('presets taken on software drawing', () => {
 describe('presets the visuals take by themselves', () => {
   it('on software drawing only those measured quick, elsewhere any; never one slow or held here', () => {
     held_presets.add('Flexi - area 51');
+    held_presets.add('Flexi - area 51');
     slow_presets.add('Flexi - alien fader');
     // name, on software, on a graphics card
     const cases = [
@@ -68,24 +69,46 @@ describe('presets that held the page on this machine', () => {
     },
   });
 
-  it('are remembered by name for the next run', () => {
+  it('are kept off this machine after a second stall within a month, by name, for the next runs', () => {
     const storage = fake_storage();
-    const first = make_held_presets(() => storage);
+    const clock = { t: 1e12 };
+    const run = () => make_held_presets(() => storage, () => clock.t);
+    const first = run();
     assert.equal(first.has('Flexi - alien fader'), false);
     first.add('Flexi - alien fader');
     first.add(undefined);
-    const next_run = make_held_presets(() => storage);
-    assert.equal(next_run.has('Flexi - alien fader'), true);
-    assert.equal(next_run.has('Flexi - area 51'), false);
+    assert.equal(first.has('Flexi - alien fader'), false, 'one stall may be the load');
+    clock.t += 3600e3;
+    run().add('Flexi - alien fader');
+    assert.equal(run().has('Flexi - alien fader'), true);
+    assert.equal(run().has('Flexi - area 51'), false);
+    clock.t += 31 * 24 * 3600e3;
+    assert.equal(run().has('Flexi - alien fader'), false, 'stalls expire');
+  });
+
+  it('take a stall a month apart from the last as the first again, and an earlier list of names as one stall each', () => {
+    const clock = { t: 1e12 };
+    const storage = fake_storage();
+    const held = make_held_presets(() => storage, () => clock.t);
+    held.add('a');
+    clock.t += 40 * 24 * 3600e3;
+    held.add('a');
+    assert.equal(held.has('a'), false);
+    const earlier = make_held_presets(() => fake_storage({ 'vel.heldPresets': '["a","b"]' }), () => clock.t);
+    assert.equal(earlier.has('a'), false);
+    earlier.add('a');
+    assert.equal(earlier.has('a'), true);
+    assert.equal(earlier.has('b'), false);
   });
 
   it('start empty from a stored text they cannot read, and keep a name for the run without storage', () => {
-    for (const stored of ['not json', '{"a":1}', '[1,null]']) {
+    for (const stored of ['not json', '{"1":1}', '{"1":["x",null]}', '[1,null]']) {
       assert.equal(make_held_presets(() => fake_storage({ 'vel.heldPresets': stored })).has('1'), false, stored);
     }
     const full = { getItem: () => null, setItem: () => { throw new Error('quota'); } };
     for (const storage of [null, full]) {
       const held = make_held_presets(() => storage);
+      held.add('Flexi - area 51');
       held.add('Flexi - area 51');
       assert.equal(held.has('Flexi - area 51'), true);
     }

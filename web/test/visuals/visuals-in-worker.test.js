@@ -36,7 +36,9 @@ function worker_visuals({ next = [] } = {}) {
   const heavy = [];
   const held = [];
   const notes = [];
+  const blanks = [];
   const made = worker_butterchurn(first, async () => next.shift() ?? null, {
+    on_blank: (why) => blanks.push(why),
     on_heavy: (preset, why) => {
       heavy.push([preset, why]);
       return true;
@@ -49,14 +51,14 @@ function worker_visuals({ next = [] } = {}) {
   const audio = { sampleRate: 48000 };
   const visualizer = made.createVisualizer(audio, canvas, { width: 400, height: 300 });
   first.answer({ type: 'ready', renderer: 'a card', setup_ms: 20 });
-  return { clock, first, shown, visualizer, heavy, held, notes, made, audio, waiting };
+  return { clock, first, shown, visualizer, heavy, held, notes, made, audio, waiting, blanks };
 }
 
-// Loads `preset` and has `worker` switch it in.
-function load(v, worker, preset) {
+// Loads `preset` and has `worker` switch it in, its cost probed as `cost`.
+function load(v, worker, preset, cost = undefined) {
   v.visualizer.loadPreset(preset, 0);
   const { id } = worker.sent('load').at(-1);
-  worker.answer({ type: 'loaded', id, ms: 5 });
+  worker.answer({ type: 'loaded', id, ms: 5, cost, threads: 8 });
   return id;
 }
 
@@ -125,6 +127,46 @@ describe('presets drawn in a worker', () => {
     v.clock.t += 100;
     v.visualizer.render();
     assert.equal(second.sent('frame').length, 1, 'the pictures come back');
+  });
+
+  it('wants frames while nothing plays until a picture has built up, again for a new preset or canvas', () => {
+    const v = worker_visuals();
+    const id = load(v, v.first, { name: 'a' });
+    const draw_one = () => {
+      v.clock.t += 400;
+      v.visualizer.render();
+      v.first.answer({ type: 'frame', id, picture: picture() });
+    };
+    assert.equal(v.visualizer.wantsFrames(), true);
+    draw_one();
+    assert.equal(v.visualizer.wantsFrames(), true, 'one frame is the first of a picture building up');
+    for (let i = 0; i < 3; i++) draw_one();
+    assert.equal(v.visualizer.wantsFrames(), false);
+    v.made.createVisualizer(v.audio, { width: 800, height: 600, getContext: () => null }, { width: 800, height: 600 });
+    assert.equal(v.visualizer.wantsFrames(), true);
+  });
+
+  it('never draws a preset whose probed frame would take over a second even at the smallest size, and stands in', () => {
+    const v = worker_visuals();
+    const heavy = { name: 'tile' };
+    load(v, v.first, heavy, { fixed_ms: 5, block_ms: 900 });
+    v.clock.t += 100;
+    v.visualizer.render();
+    assert.equal(v.first.sent('frame').length, 0);
+    assert.deepEqual(v.heavy, [[heavy, 'costly']]);
+    assert.deepEqual(v.held, [heavy]);
+    assert.equal(v.blanks.length, 1);
+    assert.ok(v.blanks[0]);
+    // The next preset loads without a blend that would draw the heavy one.
+    v.visualizer.loadPreset({ name: 'light' }, 2.7);
+    const next = v.first.sent('load').at(-1);
+    assert.equal(next.blend, 0);
+    v.first.answer({ type: 'loaded', id: next.id, ms: 5, cost: { fixed_ms: 5, block_ms: 0.01 }, threads: 8 });
+    v.clock.t += 100;
+    v.visualizer.render();
+    assert.equal(v.first.sent('frame').length, 1);
+    v.first.answer({ type: 'frame', id: next.id, picture: picture() });
+    assert.deepEqual(v.blanks.slice(1), [null], 'the stand-in ends with the first picture');
   });
 
   it('keeps its worker for a visuals window shown anew, on the new canvas, without loading its preset again', () => {

@@ -230,4 +230,21 @@ describe('visualizer frames around a play request', () => {
     hold.saw('SET_VOLUME');
     assert.equal(hold.holds(), false);
   });
+
+  it('ends at a pause or stop, and tells when a rest runs out by itself', () => {
+    const time = clock();
+    const timers = [];
+    let ended = 0;
+    const hold = make_play_hold({ now: time.now, later: (f) => timers.push(f), on_end: () => ended++ });
+    for (const end of ['PAUSE', 'STOP']) {
+      hold.saw('PLAY');
+      hold.saw(end);
+      assert.equal(hold.holds(), false, end);
+    }
+    hold.saw('PLAY');
+    time.set(1000);
+    timers.forEach((f) => f());
+    assert.equal(ended, 1, 'only the rest still on is told, once');
+    assert.equal(hold.holds(), false);
+  });
 });
