@@ -120,6 +120,10 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
     let load_ids = 0;
     let preset = null;
     let coming = null;
+    // The loads asked for by number, until the worker switches one in, and
+    // the preset whose first drawing (its cost probed) the worker began last.
+    const asked_loads = new Map();
+    let probing = null;
     let in_flight = null;
     let leaving = null;
     let loaded_at = 0;
@@ -149,7 +153,15 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
       drawn_scale = budget.scale;
       post({ type: 'size', ...size_now() });
     };
-    const send_load = (load) => post({ type: 'load', id: load.id, preset: load.preset, blend: load.blend });
+    // The probe of a preset's cost measures again a cost too high for the
+    // smallest drawing size.
+    const send_load = (load) => post({
+      type: 'load',
+      id: load.id,
+      preset: load.preset,
+      blend: load.blend,
+      probe: { smallest: size_at(budget?.min_scale ?? 1), limit_ms: LONG_FRAME_MS },
+    });
 
     const messages = {
       ready({ renderer, setup_ms }) {
@@ -162,7 +174,11 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
           + `starts at ${Math.round(budget.scale * 100)} % of its size and ${start.max_fps} frames a second`);
         send_size();
       },
+      drawing({ id }) {
+        probing = asked_loads.get(id) ?? null;
+      },
       loaded({ id, ms, cost, threads }) {
+        worker_answered(id);
         if (coming?.id !== id) return;
         preset = coming.preset;
         coming = null;
@@ -173,6 +189,7 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
         if (cost && budget) judge_cost(cost, threads);
       },
       'load-failed'({ id, error }) {
+        worker_answered(id);
         if (coming?.id !== id) return;
         on_note(`could not load a preset: ${error}`, coming.preset);
         coming = null;
@@ -208,7 +225,7 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
       const smallest = size_at(budget.min_scale);
       const ms = predicted_frame_ms(cost, smallest.width, smallest.height, threads);
       if (ms <= LONG_FRAME_MS) return;
-      on_note(`a preset would take about ${ms.toFixed(0)} ms a frame here (${cost.block_ms.toFixed(1)} ms a block of pixels); `
+      on_note(`a preset would take about ${ms.toFixed(0)} ms a frame here (${cost.small_ms.toFixed(0)} ms at 4 x 4 pixels, ${(cost.px_ms * 1000).toFixed(0)} µs a pixel more); `
         + 'it is not drawn', preset);
       slow(preset);
       remember_held(preset);
@@ -240,6 +257,7 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
     const stand_in = (why) => {
       if (why === blank) return;
       blank = why;
+      if (why) on_note(`Code Rain stands in for the presets: ${why}`);
       on_blank(why);
     };
 
@@ -251,6 +269,8 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
       worker.terminate();
       worker = null;
       in_flight = null;
+      asked_loads.clear();
+      probing = null;
       replay = coming ?? (preset && preset !== leaving ? { preset, blend: 0 } : null);
       coming = null;
       preset = null;
@@ -284,11 +304,19 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
       later(start_next, RETRY_MS);
     });
 
+    // A load waits for the worker to answer the loads before it: a load is
+    // stuck from the time the oldest load not answered was asked for.
     const ask_load = (next, blend_time) => {
       // A blend draws the preset left too.
       const blend = preset && preset === leaving ? 0 : blend_time;
-      coming = { id: ++load_ids, preset: next, blend, at: now() };
+      coming = { id: ++load_ids, preset: next, blend, at: coming?.at ?? now() };
+      asked_loads.set(coming.id, next);
       send_load(coming);
+    };
+    const worker_answered = (id) => {
+      for (const asked of asked_loads.keys()) if (asked <= id) asked_loads.delete(asked);
+      probing = null;
+      if (coming) coming.at = now();
     };
 
     const visualizer = {
@@ -333,11 +361,16 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
           follow_flight(t);
           return;
         }
+        if (coming && t - coming.at > STUCK_MS) stand_in('a preset takes long to load');
         if (coming && t - coming.at > STUCK_LOAD_MS) {
-          const load = coming;
-          coming = null;
-          on_note('a preset took too long to load', load.preset);
-          slow(load.preset);
+          // The preset the worker is stuck in is the one whose drawing it
+          // began, else the one asked for.
+          const stuck = probing ?? coming.preset;
+          // A later preset asked for is drawn by the next worker.
+          if (coming.preset === stuck) coming = null;
+          on_note('a preset took too long to load', stuck);
+          slow(stuck);
+          if (probing) remember_held(stuck);
           restart('a preset load');
           return;
         }

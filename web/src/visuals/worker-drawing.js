@@ -6,7 +6,7 @@
 import './worker-globals.js';
 import butterchurn from 'butterchurn';
 import { gl_renderer_name } from './gl-renderer.js';
-import { probe_cost } from './cost-probe.js';
+import { predicted_frame_ms, probe_cost } from './cost-probe.js';
 import { make_frame_aside } from './frame-aside.js';
 
 const inert_node = () => ({ connect() {}, disconnect() {} });
@@ -48,8 +48,11 @@ export function make_worker_drawing(reply) {
       told_failure = true;
     }
   };
-  // The cost of the preset just switched in, drawn small on silence.
-  const cost = () => {
+  const threads = navigator.hardwareConcurrency ?? 1;
+  // The cost of the preset just switched in, drawn small on silence;
+  // measured again when its frame at the size `smallest` would last over
+  // `limit_ms`.
+  const cost = ({ smallest, limit_ms }) => {
     const gl = visualizer.gl;
     const aside = make_frame_aside(gl);
     return probe_cost({
@@ -74,6 +77,7 @@ export function make_worker_drawing(reply) {
       },
       width: output.width,
       height: output.height,
+      over: (found) => predicted_frame_ms(found, smallest.width, smallest.height, threads) > limit_ms,
     });
   };
   return {
@@ -86,7 +90,7 @@ export function make_worker_drawing(reply) {
     size({ width, height }) {
       resize(width, height);
     },
-    async load({ id, preset, blend }) {
+    async load({ id, preset, blend, probe }) {
       asked = id;
       const t = performance.now();
       try {
@@ -103,7 +107,7 @@ export function make_worker_drawing(reply) {
       // begins: on a renderer in trouble it may take long.
       first_frame_of = id;
       reply({ type: 'drawing', id });
-      reply({ type: 'loaded', id, ms, cost: await cost(), threads: navigator.hardwareConcurrency ?? 1 });
+      reply({ type: 'loaded', id, ms, cost: await cost(probe), threads });
     },
     title({ text }) {
       visualizer.launchSongTitleAnim(text);

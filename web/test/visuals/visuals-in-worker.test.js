@@ -129,6 +129,31 @@ describe('presets drawn in a worker', () => {
     assert.equal(second.sent('frame').length, 1, 'the pictures come back');
   });
 
+  it('counts a stuck load from the oldest load not answered, stands Code Rain in, and gives up the preset it probes', async () => {
+    const second = fake_worker();
+    const v = worker_visuals({ next: [second] });
+    const drawing = { name: 'a' };
+    load(v, v.first, drawing);
+    const heavy = { name: 'tile' };
+    v.visualizer.loadPreset(heavy, 0);
+    v.first.answer({ type: 'drawing', id: v.first.sent('load').at(-1).id });
+    // The cycle asks for another preset every 15 s; the worker answers none.
+    const later = { name: 'later' };
+    for (let i = 0; i < 2; i++) {
+      v.clock.t += 15000;
+      v.visualizer.render();
+      v.visualizer.loadPreset(i === 0 ? { name: 'between' } : later, 0);
+    }
+    assert.deepEqual(v.blanks, ['a preset takes long to load'], 'Code Rain stands in, said once');
+    assert.equal(v.first.ended, false);
+    v.clock.t += 1;
+    v.visualizer.render();
+    assert.ok(v.first.ended, '30 s after the first load not answered, its worker is ended');
+    assert.deepEqual(v.held, [heavy], 'the preset it was probing counts a stall');
+    await new Promise((resolve) => setImmediate(resolve));
+    assert.deepEqual(second.sent('load').map((m) => m.preset), [later], 'the new worker draws the preset asked for last');
+  });
+
   it('wants frames while nothing plays until a picture has built up, again for a new preset or canvas', () => {
     const v = worker_visuals();
     const id = load(v, v.first, { name: 'a' });
@@ -149,7 +174,7 @@ describe('presets drawn in a worker', () => {
   it('never draws a preset whose probed frame would take over a second even at the smallest size, and stands in', () => {
     const v = worker_visuals();
     const heavy = { name: 'tile' };
-    load(v, v.first, heavy, { fixed_ms: 5, block_ms: 900 });
+    load(v, v.first, heavy, { fixed_ms: 5, small_ms: 905, px_ms: 900 / 16 });
     v.clock.t += 100;
     v.visualizer.render();
     assert.equal(v.first.sent('frame').length, 0);
@@ -161,7 +186,7 @@ describe('presets drawn in a worker', () => {
     v.visualizer.loadPreset({ name: 'light' }, 2.7);
     const next = v.first.sent('load').at(-1);
     assert.equal(next.blend, 0);
-    v.first.answer({ type: 'loaded', id: next.id, ms: 5, cost: { fixed_ms: 5, block_ms: 0.01 }, threads: 8 });
+    v.first.answer({ type: 'loaded', id: next.id, ms: 5, cost: { fixed_ms: 5, small_ms: 6, px_ms: 0.0001 }, threads: 8 });
     v.clock.t += 100;
     v.visualizer.render();
     assert.equal(v.first.sent('frame').length, 1);
