@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The visuals in the running program: the backdrop (Aurora) draws behind the
-# player; playing and pausing reach the desktop's media controls through the
+# player (at its Normal size, which leaves the stage partly bare); playing and pausing reach the desktop's media controls through the
 # keep-awake request; the VISUALS button turns the main window full screen
 # with Code Rain drawn (its katakana from an installed font); a key pressed
 # 1.5 s later ends it, full screen and all; then, with the VIS choice on
@@ -19,11 +19,11 @@ shots="$(screenshots_folder)"
 tone_songs "$DATA_HOME/music" 60 one
 song="$DATA_HOME/music/one song.wav"
 mkdir -p "$XDG_DATA_HOME/com.velmo.player"
-printf '{"v":4,"visMode":"rain","backdrop":"aurora","libSource":"dv","layout":%s,"playlist":[{"p":%s}]}' \
+printf '{"v":4,"visMode":"rain","backdrop":"aurora","size":1,"libSource":"dv","layout":%s,"playlist":[{"p":%s}]}' \
   "$QUIET_LAYOUT" "$(printf '%s' "$song" | python3 -c 'import json,sys; print(json.dumps(sys.stdin.read()))')" \
   >"$XDG_DATA_HOME/com.velmo.player/settings.json"
 
-# Logs "backdrop lit" once the backdrop canvas holds bright pixels, presses
+# Logs "backdrop lit" once a backdrop canvas holds bright pixels, presses
 # play once the player shows, logs the VISUALS button's box, and logs the
 # full-screen visuals' "saver on", "saver 1.5 s" (that long after) and
 # "saver off". After the first "saver off" it sets the VIS choice to Presets
@@ -34,12 +34,14 @@ use_probe "$(cat "$(dirname "$0")/probes/lit.js")" <<'JS'
   if (!['/', '/index.html'].includes(location.pathname)) return;
   const log = probeLog;
   const lit = probeLitPixels;
-  // Logs "<name> lit" once the canvas `find()` answers holds bright pixels.
+  // Logs "<name> lit" once one of the canvases `find()` answers holds
+  // bright pixels.
   const watch_lit = (name, find) => {
-    const canvas = find();
-    const n = canvas && canvas.width > 0 ? lit(canvas) : 0;
-    if (n > 0) log(`${name} lit ${n} of ${canvas.width}x${canvas.height}`);
-    else setTimeout(() => watch_lit(name, find), 250);
+    for (const canvas of find()) {
+      const n = canvas.width > 0 ? lit(canvas) : 0;
+      if (n > 0) return log(`${name} lit ${n} of ${canvas.width}x${canvas.height}`);
+    }
+    setTimeout(() => watch_lit(name, find), 250);
   };
   const press_play = () => {
     const play = document.querySelector('#webamp .actions #play');
@@ -52,7 +54,7 @@ use_probe "$(cat "$(dirname "$0")/probes/lit.js")" <<'JS'
     vis.value = 'milkdrop';
     vis.dispatchEvent(new Event('change', { bubbles: true }));
     log('presets chosen');
-    watch_lit('presets', () => document.querySelector('body > .webamp-desktop canvas'));
+    watch_lit('presets', () => [document.querySelector('body > .webamp-desktop canvas')].filter(Boolean));
   };
   let ended = 0;
   const watch_saver = () => {
@@ -73,7 +75,7 @@ use_probe "$(cat "$(dirname "$0")/probes/lit.js")" <<'JS'
     }).observe(document.body, { attributes: true, attributeFilter: ['class'] });
   };
   addEventListener('DOMContentLoaded', () => {
-    watch_lit('backdrop', () => document.getElementById('vel-backdrop'));
+    watch_lit('backdrop', () => document.querySelectorAll('#vel-backdrop > canvas'));
     watch_saver();
     press_play();
   });

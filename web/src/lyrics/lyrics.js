@@ -67,12 +67,13 @@ function button(label, action, tip = '') {
 const clamp = (v, lo, hi) => Math.min(Math.max(v, lo), hi);
 
 // The visuals' canvas: the largest one on the page big enough to read a line
-// on. The backdrop scene behind the player is the page's largest canvas but
-// not the visuals, so it never carries the line.
+// on. The backdrop's canvases behind the player may be as large but are not
+// the visuals, so they never carry the line.
 function visuals_canvas() {
   let best = null;
   let best_area = 0;
-  for (const canvas of document.querySelectorAll('canvas:not(#vel-backdrop)')) {
+  for (const canvas of document.querySelectorAll('canvas')) {
+    if (canvas.closest('#vel-backdrop')) continue;
     const r = canvas.getBoundingClientRect();
     if (r.width > VISUALS_MIN_W && r.height > VISUALS_MIN_H && r.width * r.height > best_area) {
       best = r;

@@ -1,19 +1,22 @@
 // The animated backdrop behind the player windows: an aurora, a starfield,
 // clouds or water in the skin's colours, moving with the music. Each scene
-// draws into a small canvas that the stylesheet stretches over the stage, at
-// most one frame every 32 ms, smaller still when the frame budget
-// (frame-budget.js) finds its frames long. The windows and the library cover
-// most of it, and a frame of the canvas costs the page a repaint of all it
-// covers, so it draws only the parts no window covers, and takes no frame of
-// the page's clock when none can be seen. It moves whether or not a song
-// plays: without sound it drifts at its quiet pace. Nothing advances or draws
-// while the visibility function says no (mini mode, full-screen visuals),
-// and the loop ends while the mode is "off".
+// draws into one small picture out of the page, the stage's size times the
+// scene's factor, at most one frame every 32 ms, smaller still when the frame
+// budget (frame-budget.js) finds its frames long. The page shows that picture
+// only where the stage is bare: a canvas of its own over each part no window,
+// cover well or library covers, so its frames repaint nothing under them, and
+// together the canvases show one picture. Every frame that changes what the
+// page shows costs the web view a redraw of the window, however few pixels
+// change, so the slivers between windows laid side by side are left out, and
+// no frame of the page's clock is taken while no part can be seen. It moves
+// whether or not a song plays: without sound it drifts at its quiet pace.
+// Nothing advances or draws while the visibility function says no (mini
+// mode, full-screen visuals), and the loop ends while the mode is "off".
 
 import { page_clock } from '../frames/page-frames.js';
 import { page_box } from '../layout/page-box.js';
 import { make_frame_budget } from './frame-budget.js';
-import { bounds_of, uncovered_parts } from './uncovered.js';
+import { bounds_of, roomy_parts } from './uncovered.js';
 
 const BACKDROP_MODES = ['aurora', 'stars', 'clouds', 'water'];
 const DEFAULT_PALETTE = { dark: [0, 0, 0], mid: [28, 28, 38], light: [66, 67, 116], text: [1, 240, 58] };
@@ -24,6 +27,8 @@ const BLACK = [0, 0, 0];
 const WHITE = [255, 255, 255];
 // What hides the backdrop: the player's windows, the cover well, the library.
 const COVERS = '#webamp .window, #vel-art, #lib';
+// The narrowest part of the stage the backdrop shows in, in page pixels.
+const PART_SIDE = 16;
 
 const mix = (a, b, k) => a.map((v, i) => v + (b[i] - v) * k);
 const rgba = (c, alpha = 1) => `rgba(${c.map((v) => Math.round(v)).join(',')},${alpha})`;
@@ -41,10 +46,15 @@ export class BackdropScene {
     this.visible = visible;
     this.random = random;
     this.doc = doc;
+    this.stage = stage;
+    // The whole scene at its low resolution, never in the page.
     this.canvas = doc.createElement('canvas');
-    this.canvas.id = 'vel-backdrop';
     this.ctx = this.canvas.getContext('2d');
-    stage.prepend(this.canvas);
+    // What the page shows of it: one canvas per uncovered part.
+    this.holder = doc.createElement('div');
+    this.holder.id = 'vel-backdrop';
+    stage.prepend(this.holder);
+    this.shown = [];
     this.mode = 'off';
     this.t = 0;
     this.pal = DEFAULT_PALETTE;
@@ -59,7 +69,8 @@ export class BackdropScene {
     this.img = null;
     this.loop = null;
     this.last = null;
-    // The parts of the stage no cover hides, in the page's pixels.
+    // The parts of the stage no cover hides, wide enough to show the scene,
+    // in the page's pixels.
     this.parts = [];
     this.budget = make_frame_budget({ budget_ms: 8, scale: 1, min_scale: 0.25, max_fps: 1000 / FRAME_GAP_MS });
     doc.defaultView?.addEventListener('resize', () => this.loop?.wake());
@@ -71,7 +82,7 @@ export class BackdropScene {
 
   setMode(mode) {
     this.mode = BACKDROP_MODES.includes(mode) ? mode : 'off';
-    this.canvas.hidden = this.mode === 'off';
+    this.holder.hidden = this.mode === 'off';
     this.budget.restart();
     this.follow_loop();
   }
@@ -91,17 +102,14 @@ export class BackdropScene {
   wants() {
     if (!this.visible()) return false;
     this.find_parts();
+    // No canvas stays behind under a window that now covers its part.
+    if (this.parts.length === 0) this.show_parts(null);
     return this.parts.length > 0;
   }
 
   find_parts() {
-    const stage = this.canvas.parentNode?.getBoundingClientRect?.();
-    if (!stage) {
-      this.parts = [];
-      return;
-    }
     const covers = [...this.doc.querySelectorAll(COVERS)].map((el) => page_box(el));
-    this.parts = uncovered_parts(stage, covers);
+    this.parts = roomy_parts(this.stage.getBoundingClientRect(), covers, PART_SIDE);
   }
 
   tick(now) {
@@ -117,21 +125,22 @@ export class BackdropScene {
   step(dt) {
     this.t += dt;
     this.listen(dt);
-    this.fit();
+    const stage = this.stage.getBoundingClientRect();
+    this.fit(stage);
     const { ctx } = this;
-    const shown = this.shown_parts();
+    const drawn = this.picture_parts(stage);
     ctx.save();
     ctx.beginPath();
-    for (const r of shown) ctx.rect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    for (const r of drawn) ctx.rect(r.left, r.top, r.right - r.left, r.bottom - r.top);
     ctx.clip();
-    this[`draw_${this.mode}`](dt, bounds_of(shown));
+    this[`draw_${this.mode}`](dt, bounds_of(drawn));
     ctx.restore();
+    this.show_parts(stage);
   }
 
-  // The uncovered parts in the canvas's pixels, widened to whole pixels.
-  shown_parts() {
-    const stage = this.canvas.parentNode?.getBoundingClientRect?.();
-    if (!stage?.width || !stage.height) return [];
+  // The uncovered parts in the picture's pixels, widened to whole pixels.
+  picture_parts(stage) {
+    if (!stage.width || !stage.height) return [];
     const kx = this.canvas.width / stage.width;
     const ky = this.canvas.height / stage.height;
     return this.parts.map((r) => ({
@@ -140,6 +149,42 @@ export class BackdropScene {
       right: Math.min(this.canvas.width, Math.ceil((r.right - stage.left) * kx)),
       bottom: Math.min(this.canvas.height, Math.ceil((r.bottom - stage.top) * ky)),
     }));
+  }
+
+  // Shows each uncovered part in a canvas placed over just that part, holding
+  // the picture's pixels there, so neighbouring parts join into one scene.
+  // Canvases are kept from frame to frame and moved, sized, made or dropped
+  // as the parts change; `stage` null drops them all.
+  show_parts(stage) {
+    const parts = stage?.width && stage.height ? this.parts : [];
+    const kx = stage ? this.canvas.width / stage.width : 0;
+    const ky = stage ? this.canvas.height / stage.height : 0;
+    parts.forEach((r, i) => {
+      const canvas = this.shown[i] ?? this.add_part_canvas();
+      const from = {
+        x: (r.left - stage.left) * kx, y: (r.top - stage.top) * ky, w: (r.right - r.left) * kx, h: (r.bottom - r.top) * ky,
+      };
+      const w = Math.max(1, Math.ceil(from.w));
+      const h = Math.max(1, Math.ceil(from.h));
+      if (canvas.width !== w) canvas.width = w;
+      if (canvas.height !== h) canvas.height = h;
+      const place = `left:${r.left - stage.left}px;top:${r.top - stage.top}px;width:${r.right - r.left}px;height:${r.bottom - r.top}px`;
+      if (canvas.dataset.place !== place) {
+        canvas.dataset.place = place;
+        canvas.style.cssText = place;
+      }
+      const part = canvas.getContext('2d');
+      part.globalCompositeOperation = 'copy';
+      part.drawImage(this.canvas, from.x, from.y, from.w, from.h, 0, 0, w, h);
+    });
+    for (const canvas of this.shown.splice(parts.length)) canvas.remove();
+  }
+
+  add_part_canvas() {
+    const canvas = this.doc.createElement('canvas');
+    this.holder.append(canvas);
+    this.shown.push(canvas);
+    return canvas;
   }
 
   listen(dt) {
@@ -159,8 +204,7 @@ export class BackdropScene {
     this.kick *= 0.05 ** dt;
   }
 
-  fit() {
-    const box = this.canvas.parentNode?.getBoundingClientRect?.() ?? { width: 0, height: 0 };
+  fit(box) {
     const k = SCALE[this.mode] * this.budget.scale;
     const w = Math.max(16, Math.round(box.width * k));
     const h = Math.max(16, Math.round(box.height * k));

@@ -22,6 +22,19 @@ export function uncovered_parts(area, covers) {
   return parts;
 }
 
+const grow = (r, by) => ({ left: r.left - by, top: r.top - by, right: r.right + by, bottom: r.bottom + by });
+
+// The uncovered parts wide enough to show something: every point of `area`
+// that lies in a `side` x `side` square of it no cover reaches. The slivers
+// between windows laid side by side drop out, where a moving scene would show
+// as a flickering line and cost as much as a whole one. The parts found in
+// the area shrunk by half a side, away from the covers grown by as much, each
+// grown back: they may overlap one another, never a cover.
+export function roomy_parts(area, covers, side) {
+  const half = side / 2;
+  return uncovered_parts(grow(area, -half), covers.map((c) => grow(c, half))).map((r) => grow(r, half));
+}
+
 // The smallest rectangle holding every part; null when there is none.
 export function bounds_of(parts) {
   if (parts.length === 0) return null;

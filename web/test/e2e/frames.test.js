@@ -70,9 +70,9 @@ async function first_start_page(settings = {}, title = 'ONE') {
 const COUNT_DRAWN = () => {
   window.__drawn = { backdrop: 0, rain: 0 };
   const last = {};
-  const kind = (canvas) => (canvas.id === 'vel-backdrop' ? 'backdrop'
+  const kind = (canvas) => (canvas.matches('#vel-backdrop > canvas') ? 'backdrop'
     : canvas.matches('#webamp .gen-window canvas.code-rain') ? 'rain' : null);
-  for (const name of ['fillRect', 'putImageData']) {
+  for (const name of ['fillRect', 'putImageData', 'drawImage']) {
     const own = CanvasRenderingContext2D.prototype[name];
     CanvasRenderingContext2D.prototype[name] = function (...args) {
       const k = kind(this.canvas);
@@ -153,7 +153,8 @@ describe('the page\'s frames', () => {
   });
 
   it('are taken by the backdrop and the window\'s Code Rain stopped or paused, and by neither while covered or hidden', async () => {
-    const view = await first_start_page({ visMode: 'rain', backdrop: 'aurora' });
+    // The windows at their classic size, so the backdrop shows beside them.
+    const view = await first_start_page({ visMode: 'rain', backdrop: 'aurora', size: 1 });
     const { page } = view;
     // The frames each drew in `ms`, after a first second in which what was
     // under way ends.
@@ -207,6 +208,22 @@ describe('the page\'s frames', () => {
       await set_hidden(page, false);
       const shown = await drawn_over(2000);
       assert.ok(shown.backdrop >= 40 && shown.rain >= 40, `shown again, both move (${JSON.stringify(shown)})`);
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+
+  it('are not taken by the backdrop at rest in the first-start layout, where only slivers between the windows are bare', async () => {
+    // The windows fill the stage: the scene would show only in lines a few
+    // pixels wide, each of its frames costing a redraw of the window.
+    const view = await first_start_page({ backdrop: 'aurora' });
+    const { page } = view;
+    try {
+      await page.evaluate(COUNT_FRAMES);
+      await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
+      assert.deepEqual(await frames_over(page, 10000), { frames: 0, vis: 0, pending: 0 }, 'stopped, nothing moves');
+      assert.equal(await page.locator('#vel-backdrop > canvas').count(), 0, 'no backdrop canvas in a sliver');
       assert.deepEqual(view.errors, []);
     } finally {
       await view.close();

@@ -206,6 +206,75 @@ describe('the visuals on the page', () => {
     }
   });
 
+  it('draws the backdrop only where no window lies, lit wherever it shows, and follows a window moved', async () => {
+    // The windows at their classic size, the visuals window open, the default
+    // scene: most of the stage is bare.
+    const { view, page } = await visuals_page({ size: 1, layout: LAYOUT(false) });
+    // The backdrop's canvases, the windows over it and a grid of points of the
+    // stage well clear of every window (a 16-pixel square around each is
+    // bare: the backdrop leaves out only the slivers between windows).
+    const look = () => page.evaluate(() => {
+      const box = (el) => el.getBoundingClientRect();
+      const inside = (r, x, y) => x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+      const overlap = (a, b) => Math.min(a.right, b.right) - Math.max(a.left, b.left) > 0.5
+        && Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > 0.5;
+      const canvases = [...document.querySelectorAll('#vel-backdrop, #vel-backdrop canvas')].filter((el) => el.tagName === 'CANVAS');
+      const windows = [...document.querySelectorAll('#webamp .window, #vel-art, #lib')]
+        .map(box).filter((r) => r.width > 0 && r.height > 0);
+      const stage = box(document.getElementById('stage'));
+      const bare = [];
+      for (let x = stage.left + 8; x <= stage.right - 8; x += 16) {
+        for (let y = stage.top + 8; y <= stage.bottom - 8; y += 16) {
+          const square = { left: x - 8, top: y - 8, right: x + 8, bottom: y + 8 };
+          if (!windows.some((w) => overlap(w, square))) bare.push({ x, y });
+        }
+      }
+      const read = (canvas) => canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      const lit = canvases.map((canvas) => {
+        const data = read(canvas);
+        let n = 0;
+        for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] > 60) n++;
+        return n;
+      });
+      const blank = canvases.filter((canvas) => read(canvas).some((v, i) => i % 4 === 3 && v < 255)).length;
+      return {
+        canvases: canvases.length,
+        under_windows: canvases.filter((c) => windows.some((w) => overlap(box(c), w))).length,
+        bare: bare.length,
+        bare_unshown: bare.filter((p) => !canvases.some((c) => inside(box(c), p.x, p.y))).length,
+        lit: lit.reduce((a, b) => a + b, 0),
+        blank,
+        main: box(document.querySelector('#webamp #main-window')),
+      };
+    });
+    // Drawn as it should be: canvases over every bare point, none under a
+    // window, each wholly drawn, some of it lit by the curtains.
+    const right = (s) => s.canvases > 0 && s.under_windows === 0 && s.bare_unshown === 0 && s.blank === 0 && s.lit > 0;
+    const settled = async () => {
+      let seen = null;
+      await wait_until(async () => right(seen = await look()), scaled(10000), 'the backdrop around the windows').catch(() => {});
+      return seen;
+    };
+    try {
+      const first = await settled();
+      assert.ok(first.bare > 20, `the stage is partly bare (${JSON.stringify(first)})`);
+      assert.ok(right(first), `the backdrop lies only around the windows (${JSON.stringify(first)})`);
+
+      // The main window dragged by its title bar well away from where it was.
+      const title = await page.locator('#webamp #main-window #title-bar').boundingBox();
+      await page.mouse.move(title.x + 40, title.y + 5);
+      await page.mouse.down();
+      await page.mouse.move(title.x + 240, title.y + 305, { steps: 8 });
+      await page.mouse.up();
+      const moved = await settled();
+      assert.ok(Math.abs(moved.main.top - first.main.top) > 100, `the window moved (${JSON.stringify(moved.main)})`);
+      assert.ok(right(moved), `the backdrop follows the moved window (${JSON.stringify(moved)})`);
+      assert.deepEqual(view.errors, []);
+    } finally {
+      await view.close();
+    }
+  });
+
   it('reads the three preset packs in a worker once the visuals show, not their minified copies, and no other pack', async () => {
     const { view, page } = await visuals_page({ layout: LAYOUT(true) });
     const pack = (url) => /\/((?:all|base|extra|image|imageData|md1|minimal|nonMinimal|presetPackMeta)(?:\.min)?)-[A-Z0-9]+\.js$/.exec(url)?.[1];
