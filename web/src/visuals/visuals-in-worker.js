@@ -113,6 +113,8 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
     let worker = null;
     let budget = null;
     let drawn_scale = 1;
+    // Until the worker tells its renderer, it is taken for software.
+    let software = true;
     let read_sound = silence;
     let sound_node = null;
     // `preset` draws; `coming` is the latest load asked for, until the worker
@@ -153,19 +155,21 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
       drawn_scale = budget.scale;
       post({ type: 'size', ...size_now() });
     };
-    // The probe of a preset's cost measures again a cost too high for the
-    // smallest drawing size.
+    // A preset's cost is probed on software drawing only: the probe's small
+    // sizes blur the picture the preset blends from, and a graphics card
+    // draws any preset's frame in good time. The probe measures again a cost
+    // too high for the smallest drawing size.
     const send_load = (load) => post({
       type: 'load',
       id: load.id,
       preset: load.preset,
       blend: load.blend,
-      probe: { smallest: size_at(budget?.min_scale ?? 1), limit_ms: LONG_FRAME_MS },
+      probe: software ? { smallest: size_at(budget?.min_scale ?? 1), limit_ms: LONG_FRAME_MS } : null,
     });
 
     const messages = {
       ready({ renderer, setup_ms }) {
-        const software = setup_ms > SLOW_SETUP_MS || is_software_renderer(renderer) || drawn_in_software();
+        software = setup_ms > SLOW_SETUP_MS || is_software_renderer(renderer) || drawn_in_software();
         set_drawing_in_software(software);
         const start = budget_start(software);
         budget ??= make_frame_budget(start);

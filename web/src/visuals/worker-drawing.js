@@ -107,7 +107,7 @@ export function make_worker_drawing(reply) {
       // begins: on a renderer in trouble it may take long.
       first_frame_of = id;
       reply({ type: 'drawing', id });
-      reply({ type: 'loaded', id, ms, cost: await cost(probe), threads });
+      reply({ type: 'loaded', id, ms, cost: probe ? await cost(probe) : null, threads });
     },
     title({ text }) {
       visualizer.launchSongTitleAnim(text);

@@ -129,6 +129,17 @@ describe('presets drawn in a worker', () => {
     assert.equal(second.sent('frame').length, 1, 'the pictures come back');
   });
 
+  it('probes a preset\'s cost on software drawing only', () => {
+    const v = worker_visuals();
+    v.visualizer.loadPreset({ name: 'on a card' }, 0);
+    assert.equal(v.first.sent('load').at(-1).probe, null);
+    const soft = worker_visuals();
+    soft.first.answer({ type: 'ready', renderer: 'llvmpipe (LLVM 19.1.7, 256 bits)', setup_ms: 20 });
+    soft.visualizer.loadPreset({ name: 'in software' }, 0);
+    const { probe } = soft.first.sent('load').at(-1);
+    assert.ok(probe.limit_ms > 0 && probe.smallest.width > 0 && probe.smallest.width <= 400);
+  });
+
   it('counts a stuck load from the oldest load not answered, stands Code Rain in, and gives up the preset it probes', async () => {
     const second = fake_worker();
     const v = worker_visuals({ next: [second] });
