@@ -182,15 +182,23 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
         probing = asked_loads.get(id) ?? null;
       },
       loaded({ id, ms, cost, threads }) {
+        const loaded = asked_loads.get(id);
         worker_answered(id);
-        if (coming?.id !== id) return;
+        if (coming?.id !== id) {
+          if (cost && budget && loaded) judge_cost(loaded, cost, threads);
+          return;
+        }
         preset = coming.preset;
         coming = null;
         loaded_at = now();
         budget?.restart();
         owe_picture();
         if (ms > LONG_CALL_MS) on_note(`loading a preset took ${ms.toFixed(0)} ms`, preset);
-        if (cost && budget) judge_cost(cost, threads);
+        if (cost && budget && judge_cost(preset, cost, threads)) {
+          leaving = preset;
+          stand_in('the preset chosen draws too slowly here');
+          on_heavy(preset, 'costly');
+        }
       },
       'load-failed'({ id, error }) {
         worker_answered(id);
@@ -225,17 +233,17 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
 
     // A preset whose frame would take too long here even at the smallest
     // size is never drawn: it is left, and counts as a stall.
-    const judge_cost = (cost, threads) => {
+    // A preset overtaken while its cost was probed is judged all the same,
+    // for the next time it is asked for. Answers whether it is too costly.
+    const judge_cost = (judged, cost, threads) => {
       const smallest = size_at(budget.min_scale);
       const ms = predicted_frame_ms(cost, smallest.width, smallest.height, threads);
-      if (ms <= LONG_FRAME_MS) return;
-      on_note(`a preset would take about ${ms.toFixed(0)} ms a frame here (${cost.small_ms.toFixed(0)} ms at 4 x 4 pixels, ${(cost.px_ms * 1000).toFixed(0)} µs a pixel more); `
-        + 'it is not drawn', preset);
-      slow(preset);
-      remember_held(preset);
-      leaving = preset;
-      stand_in('the preset chosen draws too slowly here');
-      on_heavy(preset, 'costly');
+      if (ms <= LONG_FRAME_MS) return false;
+      on_note(`a preset would take about ${ms.toFixed(0)} ms a frame here (${cost.small_ms.toFixed(0)} ms at 4 x 4 pixels, `
+        + `${(cost.px_ms * 1000).toFixed(0)} µs a pixel more); it is not drawn`, judged);
+      slow(judged);
+      remember_held(judged);
+      return true;
     };
 
     // The frame in flight has not come back for long: its preset is left;
@@ -366,15 +374,15 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
           return;
         }
         if (coming && t - coming.at > STUCK_MS) stand_in('a preset takes long to load');
-        if (coming && t - coming.at > STUCK_LOAD_MS) {
-          // The preset the worker is stuck in is the one whose drawing it
-          // began, else the one asked for.
-          const stuck = probing ?? coming.preset;
-          // A later preset asked for is drawn by the next worker.
-          if (coming.preset === stuck) coming = null;
-          on_note('a preset took too long to load', stuck);
-          slow(stuck);
-          if (probing) remember_held(stuck);
+        // A worker drawing a preset's first frames (its cost probed) is left
+        // to finish them: ending it would not end that work, which keeps
+        // WebGL from any other worker until it is done, and the end of a
+        // worker whose frame is still being drawn holds the page.
+        if (coming && !probing && t - coming.at > STUCK_LOAD_MS) {
+          const load = coming;
+          coming = null;
+          on_note('a preset took too long to load', load.preset);
+          slow(load.preset);
           restart('a preset load');
           return;
         }

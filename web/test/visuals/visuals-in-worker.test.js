@@ -140,29 +140,43 @@ describe('presets drawn in a worker', () => {
     assert.ok(probe.limit_ms > 0 && probe.smallest.width > 0 && probe.smallest.width <= 400);
   });
 
-  it('counts a stuck load from the oldest load not answered, stands Code Rain in, and gives up the preset it probes', async () => {
-    const second = fake_worker();
-    const v = worker_visuals({ next: [second] });
-    const drawing = { name: 'a' };
-    load(v, v.first, drawing);
+  it('leaves a worker probing a preset to finish, with Code Rain standing in, and judges the preset it probed', () => {
+    const v = worker_visuals();
+    load(v, v.first, { name: 'a' });
     const heavy = { name: 'tile' };
     v.visualizer.loadPreset(heavy, 0);
-    v.first.answer({ type: 'drawing', id: v.first.sent('load').at(-1).id });
-    // The cycle asks for another preset every 15 s; the worker answers none.
+    const heavy_id = v.first.sent('load').at(-1).id;
+    v.first.answer({ type: 'drawing', id: heavy_id });
+    // The cycle asks for another preset every 15 s while the worker probes.
     const later = { name: 'later' };
+    for (let i = 0; i < 4; i++) {
+      v.clock.t += 15000;
+      v.visualizer.render();
+      v.visualizer.loadPreset(i < 3 ? { name: `between ${i}` } : later, 0);
+    }
+    assert.deepEqual(v.blanks, ['a preset takes long to load'], 'Code Rain stands in, said once');
+    assert.equal(v.first.ended, false, 'ending it would end none of its work');
+    v.first.answer({ type: 'loaded', id: heavy_id, ms: 5, cost: { fixed_ms: 5, small_ms: 60000, px_ms: 3750 }, threads: 8 });
+    assert.deepEqual(v.held, [heavy], 'the preset it probed counts a stall, though overtaken');
+    const { id } = v.first.sent('load').at(-1);
+    v.first.answer({ type: 'loaded', id, ms: 5, cost: { fixed_ms: 5, small_ms: 6, px_ms: 0.0001 }, threads: 8 });
+    v.visualizer.render();
+    assert.equal(v.first.sent('frame').length, 1, 'the preset asked for last draws');
+    assert.deepEqual(v.first.sent('load').at(-1).preset, later);
+  });
+
+  it('counts a stuck load from the oldest load the worker has not answered, and then replaces the worker', () => {
+    const v = worker_visuals({ next: [fake_worker()] });
+    v.visualizer.loadPreset({ name: 'a' }, 0);
     for (let i = 0; i < 2; i++) {
       v.clock.t += 15000;
       v.visualizer.render();
-      v.visualizer.loadPreset(i === 0 ? { name: 'between' } : later, 0);
+      v.visualizer.loadPreset({ name: `next ${i}` }, 0);
     }
-    assert.deepEqual(v.blanks, ['a preset takes long to load'], 'Code Rain stands in, said once');
     assert.equal(v.first.ended, false);
     v.clock.t += 1;
     v.visualizer.render();
-    assert.ok(v.first.ended, '30 s after the first load not answered, its worker is ended');
-    assert.deepEqual(v.held, [heavy], 'the preset it was probing counts a stall');
-    await new Promise((resolve) => setImmediate(resolve));
-    assert.deepEqual(second.sent('load').map((m) => m.preset), [later], 'the new worker draws the preset asked for last');
+    assert.ok(v.first.ended, '30 s after the first load not answered');
   });
 
   it('wants frames while nothing plays until a picture has built up, again for a new preset or canvas', () => {
