@@ -131,15 +131,27 @@ wait_until '[[ -s "$DATA_HOME/folders.txt" ]]' 10 "the refused song's folder did
   fail "opened folders: $(cat "$DATA_HOME/folders.txt")"
 [[ "$(cat "$DATA_HOME/shown.txt")" == *"/held/unanswered%20song.mp3"$'\n'*"/refused/song.mp3" ]] ||
   fail "the file manager was asked for: $(cat "$DATA_HOME/shown.txt")"
-status="$(gdbus call --session --dest org.mpris.MediaPlayer2.velmo --object-path /org/mpris/MediaPlayer2 \
-  --method org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player PlaybackStatus)"
-[[ "$status" == "(<'Playing'>,)" ]] || { echo "FAIL: PlaybackStatus $status"; exit 1; }
+playback() {
+  gdbus call --session --dest org.mpris.MediaPlayer2.velmo --object-path /org/mpris/MediaPlayer2 \
+    --method org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player PlaybackStatus
+}
+toggles() { grep -c 'vel-tray "toggle"' "$(log_file)"; }
+[[ "$(playback)" == "(<'Playing'>,)" ]] || fail "PlaybackStatus $(playback)"
 mpris PlayPause
-wait_for_log '\[probe\] vel-tray "toggle"' 20
-# Play while playing changes nothing; Pause does.
+wait_until '(( $(toggles) == 1 ))' 20 "PlayPause did not toggle"
+# Each request acts on the state the player last told: once it tells it
+# paused, Pause changes nothing and Play toggles; once it tells it plays,
+# Play changes nothing and Pause toggles.
+wait_until '[[ "$(playback)" == "(<'"'Paused'"'>,)" ]]' 20 "PlayPause did not pause"
+mpris Pause
+mpris Play
+wait_until '(( $(toggles) == 2 ))' 20 "Play did not toggle a paused player"
+wait_until '[[ "$(playback)" == "(<'"'Playing'"'>,)" ]]' 20 "Play did not play"
 mpris Play
 mpris Pause
-wait_until '(( $(grep -c "vel-tray \"toggle\"" "$(log_file)") == 2 ))' 20 "Play/Pause toggles"
+wait_until '(( $(toggles) == 3 ))' 20 "Pause did not toggle a playing player"
+wait_until '[[ "$(playback)" == "(<'"'Paused'"'>,)" ]]' 20 "Pause did not pause"
+(($(toggles) == 3)) || fail "$(toggles) toggles for PlayPause, Pause, Play, Play, Pause"
 
 [[ ! -e "$doomed" ]] || { echo "FAIL: the song is still in place"; exit 1; }
 name="$(basename "$doomed")"
