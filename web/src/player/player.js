@@ -77,7 +77,7 @@ function guarded_butterchurn(butterchurn, store) {
     createVisualizer: (...args) => without_offscreen_canvas(() => butterchurn.createVisualizer(...args)),
   };
   const budget_options = {
-    held_here: (preset) => held_presets.has(name_of(store, preset)),
+    held_here: (preset) => held_presets.off_now(name_of(store, preset)),
     remember_held: (preset) => held_presets.add(name_of(store, preset)),
     remember_slow: (preset) => slow_presets.add(name_of(store, preset)),
     picked: (preset) => is_picked(name_of(store, preset)),

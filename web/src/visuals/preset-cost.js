@@ -49,12 +49,18 @@ export function make_held_presets(storage = () => globalThis.localStorage ?? nul
     return found;
   };
   const of = (name) => recent((stalls ??= read()).get(name) ?? []);
+  // The presets that stalled in this run: not drawn again until the next,
+  // even when picked, as the stall may come again at once.
+  const this_run = new Set();
   return {
     // Whether the preset stalled here often enough to stay off.
     has: (name) => of(name).length >= STALLS_TO_BAR,
+    // Whether the preset stays off now: barred here, or stalled in this run.
+    off_now: (name) => this_run.has(name) || of(name).length >= STALLS_TO_BAR,
     // The preset named `name` stalled the visuals now.
     add(name) {
       if (typeof name !== 'string') return;
+      this_run.add(name);
       const times = [...of(name), now()].slice(-STALLS_TO_BAR);
       stalls.set(name, times);
       try {

@@ -33,6 +33,9 @@ const STUCK_MS = 5000;
 // A preset load compiles its programs (seconds on a busy software renderer);
 // one that takes this long is given up with its worker.
 const STUCK_LOAD_MS = 30000;
+// A worker still drawing a preset's first frames after this long is in a
+// frame that may take minutes.
+const PROBE_STAND_IN_MS = 10000;
 // How long the page waits for a new worker to tell whether it can draw, and
 // how long before another is tried when one cannot.
 const ANSWER_MS = 10000;
@@ -373,7 +376,9 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
           follow_flight(t);
           return;
         }
-        if (coming && t - coming.at > STUCK_MS) stand_in('a preset takes long to load');
+        // A preset's first frames (its cost probed) that take long may take
+        // minutes: Code Rain stands in meanwhile.
+        if (coming && probing && t - coming.at > PROBE_STAND_IN_MS) stand_in('a preset takes long to load');
         // A worker drawing a preset's first frames (its cost probed) is left
         // to finish them: ending it would not end that work, which keeps
         // WebGL from any other worker until it is done, and the end of a

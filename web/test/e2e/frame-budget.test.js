@@ -303,7 +303,7 @@ export function base_presets() {
 `;
 
 describe('a preset whose frame holds the page', () => {
-  it('is replaced after one frame, and not taken again, not even after a restart', async () => {
+  it('is replaced after one frame, not taken again in that run, and kept off for good once it held the page twice', async () => {
     const { backend, view } = await one_song_page({
       init: [FAKE_MEDIA_SCRIPT],
       scripts: { '**/visuals-code-*.js': HOLDING_VISUALS, '**/presets-worker-*.js': 'throw new Error("no packs here")' },
@@ -344,11 +344,20 @@ describe('a preset whose frame holds the page', () => {
       await moved_off();
       assert.equal(await loads_of_holding(), 1, 'picked again, it is not loaded');
 
+      // One hold may be the machine's load: after a restart the preset is
+      // drawn when picked. Held a second time, it is kept off for good.
+      await page.reload();
+      await started();
+      await pick_holding();
+      // It moves off once it has held the page again.
+      await moved_off();
+      assert.equal(await loads_of_holding(), 1, 'after a restart, picked, it is drawn again');
+
       await page.reload();
       await started();
       await pick_holding();
       await moved_off();
-      assert.equal(await loads_of_holding(), 0, 'after a restart it is not loaded');
+      assert.equal(await loads_of_holding(), 0, 'held twice, after a restart it is not loaded');
       assert.equal(await page.evaluate(() => window.__holding_vis.frames['holds the page'] ?? 0), 0);
       assert.deepEqual(view.errors, []);
     } finally {

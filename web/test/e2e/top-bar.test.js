@@ -320,7 +320,9 @@ describe('top bar', () => {
   });
 
   it('opens the skin archive in the browser, and shows a manual that cannot open for 6 s', async () => {
-    const { backend, view, page } = await bar_page();
+    // The test's clock jumps ahead: the visuals show Code Rain, so that no
+    // watch of the presets' drawing takes the jump for a stall.
+    const { backend, view, page } = await bar_page({ visMode: 'rain' });
     try {
       await use_item(page, 'LOOK', 'GET SKINS');
       const opened = await backend.wait_for('open_url');

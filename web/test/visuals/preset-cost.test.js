@@ -78,7 +78,9 @@ describe('presets that held the page on this machine', () => {
     first.add('Flexi - alien fader');
     first.add(undefined);
     assert.equal(first.has('Flexi - alien fader'), false, 'one stall may be the load');
+    assert.equal(first.off_now('Flexi - alien fader'), true, 'but the preset stays off in this run');
     clock.t += 3600e3;
+    assert.equal(run().off_now('Flexi - alien fader'), false, 'the next run takes it again');
     run().add('Flexi - alien fader');
     assert.equal(run().has('Flexi - alien fader'), true);
     assert.equal(run().has('Flexi - area 51'), false);
