@@ -27,6 +27,7 @@ const entries = {
   lyrics: 'src/lyrics-page.js',
   splash: 'src/splash.js',
   manual: 'src/manual.js',
+  visualshost: 'src/visuals/visuals-host.js',
 };
 
 // Our changes to webamp are applied to its bundle as it is loaded; a change

@@ -4,11 +4,11 @@
 // runs nothing. Styles may be inline (the player draws each skin's rules
 // into a style element); pictures, songs and fetches come from the program's
 // files, blobs and data addresses the page made, and the media server on
-// loopback. Only the player's page compiles the visual presets' equations,
-// which become WebAssembly there. The idea form posts to the maker's site:
-// the https origin of the address the build was given, and no other, may be
-// reached (a test's loopback idea endpoint is already inside the loopback
-// rule).
+// loopback. Only the player's page and the hidden page the presets draw in
+// compile the visual presets' equations, which become WebAssembly there. The
+// idea form posts to the maker's site: the https origin of the address the
+// build was given, and no other, may be reached (a test's loopback idea
+// endpoint is already inside the loopback rule).
 
 const MEDIA_SERVER = 'http://127.0.0.1:*';
 const PAGE_POLICY = {
@@ -25,7 +25,7 @@ const PAGE_POLICY = {
   'base-uri': ["'none'"],
   'form-action': ["'none'"],
 };
-const COMPILES_PRESETS = new Set(['index.html']);
+const COMPILES_PRESETS = new Set(['index.html', 'visuals-host.html']);
 const SENDS_IDEAS = new Set(['index.html']);
 
 // The origin ("https://host[:port]") of the maker's address, or null for an

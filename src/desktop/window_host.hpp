@@ -76,6 +76,10 @@ class WindowHost {
   virtual Status set_outer_position(std::string_view label, Point physical) = 0;
   // The page zoom of the window's web view.
   virtual Status set_zoom(std::string_view label, double factor) = 0;
+  // On: starts the hidden web view the visual presets draw in for window
+  // `label`'s page, ending the one before; `channel` names their link. Off:
+  // ends that view, and with its web process any frame it is still in.
+  virtual Status visuals_host(std::string_view label, std::string_view channel, bool on) = 0;
   // Creates a window made on demand ("lyrics", "manual") from its configuration.
   virtual Status create(std::string_view label) = 0;
 

@@ -113,6 +113,7 @@ const std::vector<CommandSpec> kTable = {
     {"tag_save", {{"st", StoreState}, {"paths", TextList}, {"change", Value}}, Task, cmd_tag_save},
     {"take_enqueued", {}, Immediate, cmd_take_enqueued},
     {"text_zoom", {{"k", Number}}, Immediate, cmd_text_zoom},
+    {"visuals_host", {{"channel", Text}, {"on", Bool}}, Immediate, cmd_visuals_host},
     {"toggle_max", {}, Immediate, cmd_toggle_max},
 };
 

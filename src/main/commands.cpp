@@ -113,6 +113,13 @@ CommandResult cmd_text_zoom(CommandContext& c) {
   return with_windows(c, [&c, k](WindowCommands& w) { w.text_zoom(c.window, k); });
 }
 
+CommandResult cmd_visuals_host(CommandContext& c) {
+  if (!c.app.windows) return answer_null();
+  if (auto done = c.app.windows->visuals_host(c.window, c.args.text("channel"), c.args.boolean("on")); !done)
+    return fail(done.error());
+  return answer_null();
+}
+
 CommandResult cmd_set_mini(CommandContext& c) {
   const bool on = c.args.boolean("on");
   const double width = c.args.number("width");

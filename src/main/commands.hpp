@@ -42,6 +42,7 @@ command::CommandResult cmd_set_fullscreen(command::CommandContext& c);
 command::CommandResult cmd_set_on_top(command::CommandContext& c);
 command::CommandResult cmd_start_drag(command::CommandContext& c);
 command::CommandResult cmd_text_zoom(command::CommandContext& c);
+command::CommandResult cmd_visuals_host(command::CommandContext& c);
 command::CommandResult cmd_set_mini(command::CommandContext& c);
 command::CommandResult cmd_splash_set(command::CommandContext& c);
 command::CommandResult cmd_splash_text(command::CommandContext& c);

@@ -52,6 +52,15 @@ void WindowCommands::text_zoom(std::string_view window, double k) {
   (void)host_.set_zoom(window, std::min(std::max(kMinZoom, k), kMaxZoom));
 }
 
+Status WindowCommands::visuals_host(std::string_view window, std::string_view channel, bool on) {
+  if (window != kMainWindow) return fail("only the player's page draws visual presets");
+  const bool word = !channel.empty() && channel.size() <= 64 && std::ranges::all_of(channel, [](char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-';
+  });
+  if (!word) return fail("not a name for the visuals' channel");
+  return host_.visuals_host(window, channel, on);
+}
+
 void WindowCommands::set_mini(bool on, double width, double height) {
   if (!host_.exists(kMainWindow)) return;
   // Held across the window requests, so the settle check never sees half a change.

@@ -39,6 +39,11 @@ class WindowCommands {
   // Sets the zoom of the calling window's page, held within 0.5 .. 2.0.
   void text_zoom(std::string_view window, double k);
 
+  // Starts (on) or ends the hidden web view the visual presets of the
+  // player's page draw in. Only "main" has one; a channel name is a short
+  // word of letters, digits and dashes.
+  Status visuals_host(std::string_view window, std::string_view channel, bool on);
+
   // On: the first call keeps the place, size and maximized state of "main"
   // and takes away its frame, minimum size and resize edges; every call sets
   // the size when it is at least 50 x 20. Off gives back what was kept.

@@ -39,7 +39,8 @@ class Rows : public ::testing::Test {
 TEST_F(Rows, EveryWindowCommandHasARow) {
   for (const char* name : {"app_ready", "close_main", "quit", "minimize", "toggle_max", "is_fullscreen",
                            "set_fullscreen", "set_on_top", "start_drag", "text_zoom", "set_mini", "splash_set",
-                           "splash_text", "lyrics_popout", "manual_open", "open_url", "pick_files", "pick_folder"}) {
+                           "splash_text", "lyrics_popout", "manual_open", "open_url", "pick_files", "pick_folder",
+                           "visuals_host"}) {
     const CommandSpec* spec = dispatcher.find(name);
     ASSERT_NE(spec, nullptr) << name;
   }

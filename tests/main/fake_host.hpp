@@ -113,6 +113,9 @@ class FakeHost : public WindowHost {
     return request("set_outer_position", l, fmt::format("{},{}", p.x, p.y));
   }
   Status set_zoom(std::string_view l, double f) override { return request("set_zoom", l, fmt::format("{}", f)); }
+  Status visuals_host(std::string_view l, std::string_view channel, bool on) override {
+    return request("visuals_host", l, fmt::format("{} {}", channel, onoff(on)));
+  }
   Status create(std::string_view l) override {
     calls.push_back(fmt::format("create {}", l));
     if (create_result) windows.insert(std::string(l));

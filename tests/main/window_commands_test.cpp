@@ -105,6 +105,30 @@ TEST(TextZoom, HeldWithinHalfAndDoubleOnTheCallingWindow) {
   EXPECT_EQ(s.host.calls, Calls{"set_zoom lyrics 1.5"});
 }
 
+TEST(VisualsHost, OnlyThePlayersPageWithAPlainChannelName) {
+  struct Case {
+    const char* window;
+    std::string channel;
+    bool on;
+    const char* expected;  // the host's call, or null when refused
+  } cases[] = {{"main", "visuals-mxs1v8zh-2", true, "visuals_host main visuals-mxs1v8zh-2 on"},
+               {"main", "visuals-mxs1v8zh-2", false, "visuals_host main visuals-mxs1v8zh-2 off"},
+               {"lyrics", "visuals-1", true, nullptr},
+               {"main", "", true, nullptr},
+               {"main", "a#b", true, nullptr},
+               {"main", "../x", true, nullptr},
+               {"main", "x?y=1", true, nullptr},
+               {"main", std::string(64, 'v'), true, "visuals_host main vvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvv on"},
+               {"main", std::string(65, 'v'), true, nullptr}};
+  for (const auto& c : cases) {
+    Shell s;
+    s.host.windows.insert("lyrics");
+    const auto done = s.commands.visuals_host(c.window, c.channel, c.on);
+    EXPECT_EQ(done.has_value(), c.expected != nullptr) << c.window << " " << c.channel;
+    EXPECT_EQ(s.host.calls, c.expected ? Calls{c.expected} : Calls{}) << c.window << " " << c.channel;
+  }
+}
+
 TEST(SplashText, KeepsTheFirstEightyCharactersNeverCuttingOne) {
   Shell s;
   EXPECT_EQ(s.commands.splash_text(), "");

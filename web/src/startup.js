@@ -97,7 +97,7 @@ import { edit_tags, picard_for_rows, reread_picard_songs } from './tags/tag-foll
 import { backdrop_visible, follow_playing, follow_saver_ticks, install_visuals, load_preset_packs } from './visuals/visuals.js';
 import { BackdropScene } from './visuals/backdrop.js';
 import { CODE_RAIN_NOTICE, presets_drawn_aside, start_on_code_rain } from './visuals/software-visuals.js';
-import { first_visuals_worker } from './visuals/visuals-in-worker.js';
+import { presets_draw_aside } from './visuals/visuals-in-worker.js';
 
 const SIX_HOURS = 6 * 60 * 60 * 1000;
 
@@ -661,7 +661,7 @@ function follow_window_and_keys(page) {
 async function run_start(page, listen) {
   note_phase('scripts_evaluated');
   set_splash_text('Loading settings...');
-  const presets_aside = first_visuals_worker().then((worker) => worker != null);
+  const presets_aside = presets_draw_aside();
   await Promise.all([follow_server_mode(page), load_and_keep_settings(page)]);
   note_phase('settings_loaded');
   presets_drawn_aside(await presets_aside);

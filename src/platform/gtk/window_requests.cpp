@@ -313,6 +313,16 @@ Status Windows::set_zoom(std::string_view label, double factor) {
   });
 }
 
+Status Windows::visuals_host(std::string_view label, std::string_view channel, bool on) {
+  return with_entry<Status>(label, [this, channel, on](Entry&) {
+    if (on)
+      visuals_host_.start(channel);
+    else
+      visuals_host_.end(channel);
+    return done();
+  });
+}
+
 Status Windows::create(std::string_view label) {
   return on_main_thread([&]() -> Status {
     const main::WindowConfig* config = main::window_config(label);

@@ -16,6 +16,7 @@
 #include "platform/gtk/page_print.hpp"
 #include "platform/gtk/page_recovery.hpp"
 #include "platform/gtk/script_dialogs.hpp"
+#include "platform/gtk/view_settings.hpp"
 
 namespace velmo::platform::gtk {
 
@@ -124,16 +125,6 @@ void paint_background(GtkWindow* window, const main::Rgba& colour) {
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
-// Turns on one of WebKit's switchable features by its name; a WebKit
-// without it goes on as it is.
-void enable_feature(WebKitSettings* settings, std::string_view identifier) {
-  g_autoptr(WebKitFeatureList) features = webkit_settings_get_all_features();
-  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
-    WebKitFeature* feature = webkit_feature_list_get(features, i);
-    if (identifier == webkit_feature_get_identifier(feature)) webkit_settings_set_feature_enabled(settings, feature, TRUE);
-  }
-}
-
 }  // namespace
 
 WebKitWebView* Windows::make_view(const main::WindowConfig& config) {
@@ -150,18 +141,10 @@ WebKitWebView* Windows::make_view(const main::WindowConfig& config) {
       ucm, "website-policies", policies, nullptr));
 
   WebKitSettings* settings = webkit_web_view_get_settings(view);
-  // On a graphics card WebKit's own policy stands; in software, compositing
-  // GL costs far more than plain drawing.
-  if (drawing_ == main::WebDrawing::software)
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  webkit_settings_set_enable_webgl(settings, TRUE);
-  // The visual presets draw with WebGL in a worker, so no wait of WebKit for
-  // the GL driver holds the page.
-  enable_feature(settings, "AllowWebGLInWorkers");
+  set_up_drawing(settings, drawing_);
   webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-  if (g_getenv("VELMO_PAGE_CONSOLE")) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 
   const GdkRGBA bg{config.background.r / 255.0, config.background.g / 255.0, config.background.b / 255.0,
                    config.background.a / 255.0};

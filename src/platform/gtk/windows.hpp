@@ -20,6 +20,7 @@
 #include "desktop/opener.hpp"
 #include "platform/gtk/bridge.hpp"
 #include "platform/gtk/owned.hpp"
+#include "platform/gtk/visuals_host.hpp"
 #include "desktop/window_host.hpp"
 
 namespace velmo::platform::gtk {
@@ -84,6 +85,7 @@ class Windows : public desktop::EventSink, public desktop::WindowHost {
   Status set_inner_size(std::string_view label, desktop::Size size, desktop::Unit unit) override;
   Status set_outer_position(std::string_view label, desktop::Point physical) override;
   Status set_zoom(std::string_view label, double factor) override;
+  Status visuals_host(std::string_view label, std::string_view channel, bool on) override;
   Status create(std::string_view label) override;
   void exit(int code) override;
   void after(std::chrono::milliseconds delay, std::function<void()> work) override;
@@ -161,6 +163,7 @@ class Windows : public desktop::EventSink, public desktop::WindowHost {
   desktop::Opener* opener_ = nullptr;
   main::WindowEvents* events_ = nullptr;
   std::map<std::string, std::unique_ptr<Entry>, std::less<>> windows_;
+  VisualsHost visuals_host_{context_, drawing_};
 };
 
 }  // namespace velmo::platform::gtk

@@ -28,29 +28,31 @@ const probeOnMarkedDraw = (mark, f) => {
 };
 // Where the presets draw in a worker, the page's WebGL is not theirs:
 // `probeOnWorkerFrames(mark, { ready, drawing, picture })` follows the visuals
-// worker's messages instead, calling `ready(size)` once the worker has set
-// the visualizer up on a canvas of that size, `drawing()` when it starts the
+// worker's messages instead (or the hidden visuals page's, over its
+// broadcast channel), calling `ready(size)` once the worker has set the
+// visualizer up on a canvas of that size, `drawing()` when it starts the
 // first frame of a preset whose shader text holds `mark`, and
 // `picture(marked)` at each picture it answers, with whether that preset
 // drew it.
 const probeOnWorkerFrames = (mark, { ready = () => {}, drawing = () => {}, picture = () => {} }) => {
-  const marked = new Set();
-  const Plain = globalThis.Worker;
-  globalThis.Worker = class extends Plain {
+  const follow = (Plain) => class extends Plain {
     constructor(...args) {
       super(...args);
+      this.probeMarked = new Set();
       this.addEventListener('message', ({ data }) => {
         if (data?.type === 'ready') ready(this.probeSize);
-        if (data?.type === 'drawing' && marked.has(data.id)) drawing();
-        if (data?.type === 'frame') picture(marked.has(data.id));
+        if (data?.type === 'drawing' && this.probeMarked.has(data.id)) drawing();
+        if (data?.type === 'frame') picture(this.probeMarked.has(data.id));
       });
     }
 
     postMessage(message, ...rest) {
       const { type, id, preset, width, height } = message ?? {};
       if (type === 'create') this.probeSize = { width, height };
-      if (type === 'load' && `${preset?.warp}${preset?.comp}`.includes(mark)) marked.add(id);
+      if (type === 'load' && `${preset?.warp}${preset?.comp}`.includes(mark)) this.probeMarked.add(id);
       return super.postMessage(message, ...rest);
     }
   };
+  globalThis.Worker = follow(globalThis.Worker);
+  globalThis.BroadcastChannel = follow(globalThis.BroadcastChannel);
 };

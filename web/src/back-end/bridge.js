@@ -215,6 +215,9 @@ export const pick_files = () => invoke_logged('pick_files');
 export const take_enqueued = () => invoke_logged('take_enqueued');
 export const set_on_top = (on) => invoke_logged('set_on_top', { on });
 export const set_fullscreen = (on) => invoke_logged('set_fullscreen', { on });
+// Starts (on) or ends the hidden page the visual presets draw in, linked to
+// this page by the broadcast channel `channel`.
+export const visuals_host = (channel, on) => invoke_logged('visuals_host', { channel, on });
 export const is_fullscreen = () => invoke_logged('is_fullscreen');
 export const idle_seconds = () => invoke_logged('idle_seconds');
 export const keep_awake = (on) => invoke_logged('keep_awake', { on });

@@ -20,6 +20,7 @@ import { drawn_in_software } from './software-visuals.js';
 import { LONG_CALL_MS, make_heavy_judge } from './heavy-presets.js';
 import { BUDGET_DEFAULTS, PICTURE_BUILT_MS, SLOW_SETUP_MS } from './visuals-budget.js';
 import { predicted_frame_ms } from './cost-probe.js';
+import { make_host_link } from './host-link.js';
 
 // The visualizer's own sound buffers: time-domain bytes of the mix and of
 // each channel, from analysers of its FFT size.
@@ -42,10 +43,14 @@ const ANSWER_MS = 10000;
 const RETRY_MS = 5000;
 
 const make_module_worker = (url) => new Worker(url, { type: 'module' });
+// On software drawing in the program the presets draw in its hidden visuals
+// page, whose end ends the GL driver's work with it (host-link.js).
+const draws_in_host = () => drawn_in_software() && globalThis.__vel != null;
+const make_drawing_worker = (url) => (draws_in_host() ? make_host_link() : make_module_worker(url));
 
 // A worker from `url` once it has told whether it can draw; null when it
 // cannot or does not answer in time.
-export function start_visuals_worker(url, { make_worker = make_module_worker, wait_ms = ANSWER_MS } = {}) {
+export function start_visuals_worker(url, { make_worker = make_drawing_worker, wait_ms = ANSWER_MS } = {}) {
   return new Promise((resolve) => {
     let worker;
     try {
@@ -96,16 +101,23 @@ let checked = null;
 // presets can draw in a worker here; answers it, or null.
 export const first_visuals_worker = () => (checked ??= start_visuals_worker(globalThis.__VEL_VISUALS_WORKER__));
 export const next_visuals_worker = () => start_visuals_worker(globalThis.__VEL_VISUALS_WORKER__);
+// Whether the presets draw away from the page, as start-up needs to know.
+// The hidden visuals page is a process of its own: it starts only once the
+// visuals need it, and where it cannot draw the page draws them itself.
+export const presets_draw_aside = () =>
+  (draws_in_host() ? Promise.resolve(true) : first_visuals_worker().then((worker) => worker != null));
 
 const scaled = (n, scale) => Math.max(1, Math.round(n * scale));
 
 // The player's butterchurn, drawing in workers: `first_worker` is one that
 // told it can draw, `next_worker()` makes another (a promise of null when it
 // cannot). The callbacks are those of the page's own budget
-// (visuals-budget.js).
+// (visuals-budget.js); `ends_work` tells that ending a worker ends the
+// drawing it is in (the hidden visuals page's).
 export function worker_butterchurn(first_worker, next_worker, options = {}) {
   const {
     held_here, remember_held, remember_slow, picked, on_heavy, on_note, resting, now, later, wake, on_blank,
+    ends_work = draws_in_host(),
   } = { ...BUDGET_DEFAULTS, ...options };
   let kept = null;
   let spare = first_worker;
@@ -129,6 +141,7 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
     // the preset whose first drawing (its cost probed) the worker began last.
     const asked_loads = new Map();
     let probing = null;
+    let probing_since = 0;
     let in_flight = null;
     let leaving = null;
     let loaded_at = 0;
@@ -183,6 +196,7 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
       },
       drawing({ id }) {
         probing = asked_loads.get(id) ?? null;
+        probing_since = now();
       },
       loaded({ id, ms, cost, threads }) {
         const loaded = asked_loads.get(id);
@@ -263,7 +277,7 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
       }
       if (waited <= STUCK_MS) return;
       if (drawn) remember_held(drawn);
-      restart('a frame');
+      restart('a frame', 'a preset\'s frame took too long');
     };
 
     // While no preset can draw, something else stands in for the picture
@@ -278,9 +292,9 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
 
     // Ends the worker and starts a new one, on a fresh canvas, with the
     // latest preset asked for (not one being left).
-    const restart = (why) => {
+    const restart = (why, blank_why) => {
       on_note(`the visuals worker stopped answering in ${why}; a new one takes its place`);
-      stand_in(why === 'a frame' ? 'a preset\'s frame took too long' : 'a preset took too long to load');
+      stand_in(blank_why);
       worker.terminate();
       worker = null;
       in_flight = null;
@@ -318,6 +332,19 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
       told_waiting = true;
       later(start_next, RETRY_MS);
     });
+
+    // The preset whose first frames ran long is not drawn again this run
+    // and counts as a stall; the worker is ended with its work, and another
+    // preset takes its place unless a newer one was asked for.
+    const give_up_first_frames = () => {
+      const given_up = probing;
+      on_note(`a preset's first frames ran over ${PROBE_STAND_IN_MS} ms; they are ended`, given_up);
+      slow(given_up);
+      remember_held(given_up);
+      if (coming.preset === given_up) coming = null;
+      restart('a preset\'s first frames', 'a preset took too long to draw');
+      if (!coming) on_heavy(given_up, 'stalled');
+    };
 
     // A load waits for the worker to answer the loads before it: a load is
     // stuck from the time the oldest load not answered was asked for.
@@ -377,8 +404,15 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
           return;
         }
         // A preset's first frames (its cost probed) that take long may take
-        // minutes: Code Rain stands in meanwhile.
-        if (coming && probing && t - coming.at > PROBE_STAND_IN_MS) stand_in('a preset takes long to load');
+        // minutes: they are ended where ending the worker ends them, else
+        // Code Rain stands in meanwhile.
+        if (coming && probing && t - probing_since > PROBE_STAND_IN_MS) {
+          if (ends_work) {
+            give_up_first_frames();
+            return;
+          }
+          stand_in('a preset takes long to load');
+        }
         // A worker drawing a preset's first frames (its cost probed) is left
         // to finish them: ending it would not end that work, which keeps
         // WebGL from any other worker until it is done, and the end of a
@@ -388,7 +422,7 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
           coming = null;
           on_note('a preset took too long to load', load.preset);
           slow(load.preset);
-          restart('a preset load');
+          restart('a preset load', 'a preset took too long to load');
           return;
         }
         // A frame waits for a load on its way: it would be drawn after it.

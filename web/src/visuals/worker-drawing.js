@@ -19,6 +19,18 @@ const audio_context_stand_in = (sample_rate) => ({
 
 const quiet = () => new Uint8Array(1024).fill(128);
 
+// The picture just drawn, as pixels with the top row first (GL reads the
+// bottom row first).
+export function read_pixels(gl, width, height) {
+  const stride = width * 4;
+  const rows = new Uint8Array(stride * height);
+  gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+  gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, rows);
+  const pixels = new Uint8Array(rows.length);
+  for (let y = 0; y < height; y++) pixels.set(rows.subarray((height - 1 - y) * stride, (height - y) * stride), y * stride);
+  return pixels;
+}
+
 // Answers the handlers of the page's messages; `reply(message, transfer)`
 // answers the page.
 export function make_worker_drawing(reply) {
@@ -29,6 +41,9 @@ export function make_worker_drawing(reply) {
   let drawing = null;
   let first_frame_of = null;
   let told_failure = false;
+  // Whether each frame goes out as pixels rather than a bitmap: a bitmap
+  // cannot leave the web process (host-link.js).
+  let as_pixels = false;
   // The visualizer draws into a new texture at each new size and never
   // deletes the one it leaves.
   const resize = (width, height) => {
@@ -81,8 +96,9 @@ export function make_worker_drawing(reply) {
     });
   };
   return {
-    create({ width, height, sample_rate, opts }) {
+    create({ width, height, sample_rate, opts, pixels }) {
       const t = performance.now();
+      as_pixels = pixels === true;
       output = new OffscreenCanvas(width, height);
       visualizer = butterchurn.createVisualizer(audio_context_stand_in(sample_rate), output, opts);
       reply({ type: 'ready', renderer: gl_renderer_name(visualizer.gl), setup_ms: performance.now() - t });
@@ -119,6 +135,11 @@ export function make_worker_drawing(reply) {
       }
       const t = performance.now();
       draw(levels);
+      if (as_pixels) {
+        const pixels = read_pixels(visualizer.gl, output.width, output.height);
+        reply({ type: 'frame', id: drawing, ms: performance.now() - t, pixels, width: output.width, height: output.height }, [pixels.buffer]);
+        return;
+      }
       const picture = output.transferToImageBitmap();
       reply({ type: 'frame', id: drawing, ms: performance.now() - t, picture }, [picture]);
     },

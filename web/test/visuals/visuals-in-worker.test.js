@@ -27,7 +27,7 @@ const picture = () => ({ closed: false, close() { this.closed = true; } });
 
 // A visualizer drawing in a fake worker on a canvas that records what it
 // shows, with a fake clock; `heavy` records the presets left.
-function worker_visuals({ next = [] } = {}) {
+function worker_visuals({ next = [], ...options } = {}) {
   const waiting = [];
   const clock = { t: 0 };
   const first = fake_worker();
@@ -47,6 +47,7 @@ function worker_visuals({ next = [] } = {}) {
     on_note: (text) => notes.push(text),
     now: () => clock.t,
     later: (f) => waiting.push(f),
+    ...options,
   });
   const audio = { sampleRate: 48000 };
   const visualizer = made.createVisualizer(audio, canvas, { width: 400, height: 300 });
@@ -163,6 +164,37 @@ describe('presets drawn in a worker', () => {
     v.visualizer.render();
     assert.equal(v.first.sent('frame').length, 1, 'the preset asked for last draws');
     assert.deepEqual(v.first.sent('load').at(-1).preset, later);
+  });
+
+  it('ends a worker whose end ends its work once a preset\'s first frames run long, and another preset takes over', async () => {
+    const second = fake_worker();
+    const v = worker_visuals({ next: [second], ends_work: true });
+    const a = { name: 'a' };
+    load(v, v.first, a);
+    const heavy = { name: 'tile' };
+    v.visualizer.loadPreset(heavy, 0);
+    v.first.answer({ type: 'drawing', id: v.first.sent('load').at(-1).id });
+    v.clock.t += 9000;
+    v.visualizer.render();
+    assert.equal(v.first.ended, false, 'not yet');
+    v.clock.t += 1500;
+    v.visualizer.render();
+    assert.ok(v.first.ended, 'ended with its work');
+    assert.deepEqual(v.held, [heavy], 'counts a stall');
+    assert.deepEqual(v.heavy, [[heavy, 'stalled']], 'another takes its place');
+    assert.deepEqual(v.blanks, ['a preset took too long to draw'], 'Code Rain stands in meanwhile');
+    await new Promise((resolve) => setImmediate(resolve));
+    assert.deepEqual(second.sent('load').map((m) => m.preset), [a], 'the new worker draws the preset before it');
+    const next = { name: 'next' };
+    v.visualizer.loadPreset(next, 0);
+    second.answer({ type: 'ready', renderer: 'llvmpipe', setup_ms: 20 });
+    const { id } = second.sent('load').at(-1);
+    assert.equal(second.sent('load').at(-1).preset, next);
+    second.answer({ type: 'loaded', id, ms: 5 });
+    v.clock.t += 100;
+    v.visualizer.render();
+    second.answer({ type: 'frame', id, picture: picture() });
+    assert.deepEqual(v.blanks.at(-1), null, 'a real preset\'s picture ends the stand-in');
   });
 
   it('counts a stuck load from the oldest load the worker has not answered, and then replaces the worker', () => {
