@@ -171,9 +171,9 @@ TEST(Dispatcher, RejectionsAndStrayExceptionsAnswerOnce) {
   EXPECT_EQ(answers.order().size(), 3u);
 }
 
-TEST(CommandTable, HoldsTheSeventyCommandsOnce) {
+TEST(CommandTable, HoldsTheSeventyOneCommandsOnce) {
   auto table = command_table();
-  EXPECT_EQ(table.size(), 70u);
+  EXPECT_EQ(table.size(), 71u);
   std::set<std::string_view> names;
   for (const auto& spec : table) EXPECT_TRUE(names.insert(spec.name).second) << spec.name;
 }

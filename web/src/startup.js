@@ -411,7 +411,13 @@ function player_options(page, { skins, restored }) {
 // the stored skin from outside it starts on, if any (judged_start_skin).
 async function start_player(page, options, judged) {
   const created = () => {
-    const { webamp, release_visuals } = create_player(options, { load_presets: () => load_preset_packs() });
+    const { webamp, release_visuals } = create_player(options, {
+      load_presets: () => load_preset_packs(),
+      presets_held_back: () => {
+        presets_drawn_aside(false);
+        if (start_on_code_rain(ui_settings, { set_setting })) show_notice(CODE_RAIN_NOTICE, 'warn');
+      },
+    });
     page.webamp = webamp;
     page.release_visuals = release_visuals;
   };

@@ -25,9 +25,10 @@ class VisualsHost {
   // Ends the view of `channel` with its web process; another channel's view
   // is left as it is.
   void end(std::string_view channel);
+  // Ends the view, whatever its channel.
+  void end();
 
  private:
-  void end();
 
   WebKitWebContext* context_;
   main::WebDrawing drawing_;

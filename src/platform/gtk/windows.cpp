@@ -206,6 +206,13 @@ GtkWindow* Windows::create(const main::WindowConfig& config) {
   entry->edge_band = config.resizable && !config.decorations;
   if (entry->edge_band) install_edge_band(view);
   if (label == kPrintableWindow) print_on_ctrl_p(window, view);
+  // The hidden visuals page serves the player's page it was started for: a
+  // page loading anew starts its own when its visuals need one.
+  if (label == main::kMainWindow)
+    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                       if (event == WEBKIT_LOAD_STARTED) static_cast<Windows*>(self)->visuals_host_.end();
+                     }),
+                     this);
   windows_[label] = std::move(entry);
   g_object_set_data_full(G_OBJECT(window), kLabelKey, g_strdup(label.c_str()), g_free);
   g_object_set_data_full(G_OBJECT(view), kLabelKey, g_strdup(label.c_str()), g_free);

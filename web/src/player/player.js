@@ -6,7 +6,7 @@ import { BANDS } from '../audio/audio-engine.js';
 import { read_formats_of_current_songs } from './song-format.js';
 import { make_visuals_gate } from '../visuals/visuals-gate.js';
 import { budgeted_butterchurn } from '../visuals/visuals-budget.js';
-import { first_visuals_worker, next_visuals_worker, worker_butterchurn } from '../visuals/visuals-in-worker.js';
+import { draws_in_host, first_visuals_worker, next_visuals_worker, worker_butterchurn } from '../visuals/visuals-in-worker.js';
 import { DRAWING_CONTEXT_STEPS } from '../visuals/drawing-context.js';
 import { make_play_hold } from '../visuals/play-hold.js';
 import { presets_stand_in } from '../visuals/visuals.js';
@@ -134,14 +134,17 @@ const load_page_visuals = async () => {
 // The visuals draw in a worker where the page can (visuals-in-worker.js);
 // the page then needs the visuals code only for the base presets. Elsewhere
 // the page draws them, its drawing context made ahead (drawing-context.js).
-async function load_visuals() {
+// The hidden visuals page starts only now: where it cannot draw, the page
+// is told (`presets_held_back`) as start-up is told of a worker that cannot.
+async function load_visuals(presets_held_back) {
   const worker = await first_visuals_worker();
+  if (!worker && draws_in_host()) presets_held_back();
   if (!worker) return load_page_visuals();
   return { butterchurn: { worker }, base_presets: async () => (await import('../visuals/visuals-code.js')).base_presets() };
 }
 
-export function create_player(options, { load_presets = async () => null } = {}) {
-  const visuals = make_visuals_gate({ load_code: load_visuals, load_presets, prepare: [] });
+export function create_player(options, { load_presets = async () => null, presets_held_back = () => {} } = {}) {
+  const visuals = make_visuals_gate({ load_code: () => load_visuals(presets_held_back), load_presets, prepare: [] });
   const webamp = new Webamp({
     ...readers,
     ...options,

@@ -13,6 +13,10 @@
 // after a second is left at once. A worker that answers nothing for several
 // seconds is ended, a new one draws on a fresh canvas, and the preset it was
 // stuck in is not taken again on this machine (`remember_held`).
+//
+// On software drawing in the program the worker is the hidden visuals page's
+// (host-link.js), whose end ends its frame too: there a preset's first
+// frames that run long are ended rather than waited out.
 
 import { set_drawing_in_software } from '../frames/page-frames.js';
 import { budget_start, is_software_renderer, make_frame_budget } from './frame-budget.js';
@@ -37,6 +41,9 @@ const STUCK_LOAD_MS = 30000;
 // A worker still drawing a preset's first frames after this long is in a
 // frame that may take minutes.
 const PROBE_STAND_IN_MS = 10000;
+// A preset asked for behind a frame, or first frames, that have run this
+// long does not wait for them, where ending the worker ends them.
+const OVERTAKEN_MS = 2000;
 // How long the page waits for a new worker to tell whether it can draw, and
 // how long before another is tried when one cannot.
 const ANSWER_MS = 10000;
@@ -45,7 +52,7 @@ const RETRY_MS = 5000;
 const make_module_worker = (url) => new Worker(url, { type: 'module' });
 // On software drawing in the program the presets draw in its hidden visuals
 // page, whose end ends the GL driver's work with it (host-link.js).
-const draws_in_host = () => drawn_in_software() && globalThis.__vel != null;
+export const draws_in_host = () => drawn_in_software() && globalThis.__vel != null;
 const make_drawing_worker = (url) => (draws_in_host() ? make_host_link() : make_module_worker(url));
 
 // A worker from `url` once it has told whether it can draw; null when it
@@ -275,7 +282,7 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
         slow(drawn);
         if (coming || on_heavy(drawn, 'stalled')) leaving = drawn;
       }
-      if (waited <= STUCK_MS) return;
+      if (waited <= (ends_work && coming ? OVERTAKEN_MS : STUCK_MS)) return;
       if (drawn) remember_held(drawn);
       restart('a frame', 'a preset\'s frame took too long');
     };
@@ -346,6 +353,14 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
       if (!coming) on_heavy(given_up, 'stalled');
     };
 
+    // First frames that hold up a newer preset are ended with the worker,
+    // the preset they were of counted slow; the new worker draws the newer.
+    const leave_first_frames = () => {
+      on_note(`a preset's first frames ran over ${OVERTAKEN_MS} ms with another preset asked for; they are ended`, probing);
+      slow(probing);
+      restart('a preset\'s first frames', 'a preset took too long to draw');
+    };
+
     // A load waits for the worker to answer the loads before it: a load is
     // stuck from the time the oldest load not answered was asked for.
     const ask_load = (next, blend_time) => {
@@ -412,6 +427,10 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
             return;
           }
           stand_in('a preset takes long to load');
+        }
+        if (ends_work && coming && probing && probing !== coming.preset && t - probing_since > OVERTAKEN_MS) {
+          leave_first_frames();
+          return;
         }
         // A worker drawing a preset's first frames (its cost probed) is left
         // to finish them: ending it would not end that work, which keeps

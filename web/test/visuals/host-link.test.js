@@ -29,6 +29,9 @@ function fake_channel_class() {
 }
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 20));
+const until = async (holds) => {
+  while (!holds()) await settle();
+};
 
 describe('the link to the hidden visuals page', () => {
   it('starts a host on its own channel, asks it for pixels, and ends it with the link', async () => {
@@ -67,7 +70,7 @@ describe('the link to the hidden visuals page', () => {
     channel.arrive({ type: 'frame', id: 1, width: 4, height: 1, pixels: new Uint8Array(16) });
     channel.arrive({ type: 'loaded', id: 2 });
     channel.arrive({ type: 'frame', id: 2, width: 8, height: 1, pixels: new Uint8Array(32) });
-    await settle();
+    await until(() => got.length === 3);
     assert.deepEqual(got.map((m) => [m.type, m.id]), [['frame', 1], ['loaded', 2], ['frame', 2]]);
     assert.deepEqual(got[0].picture, { width: 4 });
     assert.equal(got[0].pixels, null, 'the pixels are not kept');
@@ -86,7 +89,7 @@ describe('the link to the hidden visuals page', () => {
     link.onmessage = ({ data }) => got.push(data);
     made[0].arrive({ type: 'frame', id: 1, width: 1, height: 1, pixels: new Uint8Array(4) });
     link.terminate();
-    await settle();
+    await until(() => closed > 0);
     assert.deepEqual(got, []);
     assert.equal(closed, 1);
   });
@@ -96,7 +99,7 @@ describe('the link to the hidden visuals page', () => {
     const link = make_host_link({ ask_host: async () => { throw new Error('no'); }, Channel: FakeChannel });
     const errors = [];
     link.onerror = (e) => errors.push(e.message);
-    await settle();
+    await until(() => errors.length > 0);
     assert.deepEqual(errors, ['no']);
   });
 });

@@ -197,6 +197,48 @@ describe('presets drawn in a worker', () => {
     assert.deepEqual(v.blanks.at(-1), null, 'a real preset\'s picture ends the stand-in');
   });
 
+  it('ends first frames that hold up a newer preset for over 2 s where ending the worker ends them', async () => {
+    const second = fake_worker();
+    const v = worker_visuals({ next: [second], ends_work: true });
+    load(v, v.first, { name: 'a' });
+    const heavy = { name: 'tile' };
+    v.visualizer.loadPreset(heavy, 0);
+    v.first.answer({ type: 'drawing', id: v.first.sent('load').at(-1).id });
+    v.clock.t += 1500;
+    v.visualizer.render();
+    const next = { name: 'next' };
+    v.visualizer.loadPreset(next, 0);
+    v.visualizer.render();
+    assert.equal(v.first.ended, false, 'quick first frames are waited for');
+    v.clock.t += 600;
+    v.visualizer.render();
+    assert.ok(v.first.ended);
+    assert.deepEqual(v.held, [], 'overtaken, not a stall');
+    assert.deepEqual(v.heavy, [], 'the newer preset is the one drawn');
+    await new Promise((resolve) => setImmediate(resolve));
+    assert.deepEqual(second.sent('load').map((m) => m.preset), [next]);
+  });
+
+  it('ends a frame that holds up a newer preset for over 2 s where ending the worker ends it', async () => {
+    const second = fake_worker();
+    const v = worker_visuals({ next: [second], ends_work: true });
+    const stuck = { name: 'tile' };
+    load(v, v.first, stuck);
+    v.clock.t += 100;
+    v.visualizer.render();
+    const next = { name: 'next' };
+    v.clock.t += 1000;
+    v.visualizer.loadPreset(next, 0);
+    v.visualizer.render();
+    assert.equal(v.first.ended, false, 'not yet');
+    v.clock.t += 1100;
+    v.visualizer.render();
+    assert.ok(v.first.ended, 'ended at 2 s, not 5');
+    assert.deepEqual(v.held, [stuck]);
+    await new Promise((resolve) => setImmediate(resolve));
+    assert.deepEqual(second.sent('load').map((m) => m.preset), [next]);
+  });
+
   it('counts a stuck load from the oldest load the worker has not answered, and then replaces the worker', () => {
     const v = worker_visuals({ next: [fake_worker()] });
     v.visualizer.loadPreset({ name: 'a' }, 0);
