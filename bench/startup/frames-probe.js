@@ -1,6 +1,6 @@
 // Runs in every page of the program (injected through
 // VELMO_TEST_USER_SCRIPT, after a first line `const framesState = 'playing' |
-// 'paused' | 'stopped'; const framesSeconds = N;`). It counts, without
+// 'paused' | 'stopped' | 'cycle'; const framesSeconds = N;`). It counts, without
 // changing the page, what each of the page's loops costs: every animation
 // frame callback, timer callback and media time update is timed and booked
 // to the place in the page's code that asked for it (the first frame of the
@@ -133,6 +133,73 @@
   const status = () => document.querySelector('#webamp #main-window')?.className ?? '';
   const button = (id) => document.querySelector(`#webamp #main-window #${id}`);
 
+  // The cycle: the long song plays on with the playlist repeating, and a
+  // "Next preset" click through the visuals window's context menu every 3
+  // minutes. The picture the visuals window shows (Code Rain's canvas while
+  // it stands in, else the presets') is shrunk to 16x16 four times a second:
+  // the longest time it stands still while the song plays, and each still
+  // over 5 s ("[frames] still ..."), end in "[frames] stills <longest s>
+  // <over 5 s> <clicks> <clicks that found no item>".
+  const watch_cycle = (started) => {
+    const shown = () => document.querySelector('#webamp .gen-window canvas.code-rain') ??
+      document.querySelector('#webamp .gen-window canvas');
+    const small = Object.assign(document.createElement('canvas'), { width: 16, height: 16 });
+    const ctx = small.getContext('2d', { willReadFrequently: true });
+    const picture = () => {
+      const canvas = shown();
+      if (!canvas?.width || !canvas.height) return 'none';
+      ctx.clearRect(0, 0, 16, 16);
+      try {
+        ctx.drawImage(canvas, 0, 0, 16, 16);
+      } catch {
+        return 'unreadable';
+      }
+      return ctx.getImageData(0, 0, 16, 16).data.join();
+    };
+    let last = null;
+    let since = null;
+    let longest = 0;
+    let over_5 = 0;
+    const end_still = (t) => {
+      const s = (t - since) / 1000;
+      longest = Math.max(longest, s);
+      if (s > 5) {
+        over_5++;
+        log(`still ${s.toFixed(1)} s from ${((since - started) / 1000).toFixed(0)} s`);
+      }
+    };
+    const sample = () => {
+      const t = now();
+      const seen = picture();
+      const playing = /\bplay\b/.test(status());
+      if (playing && seen === last && since !== null) return;
+      if (since !== null) end_still(t);
+      since = playing ? t : null;
+      last = seen;
+    };
+    let clicks = 0;
+    let missed = 0;
+    const next_preset = () => {
+      const canvas = shown();
+      const r = canvas?.getBoundingClientRect();
+      canvas?.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: r.x + 5, clientY: r.y + 5 }));
+      const item = [...document.querySelectorAll('.vel-eject .item')].find((i) => i.textContent === 'Next preset');
+      if (item && !item.classList.contains('disabled')) {
+        item.click();
+        log(`next preset ${++clicks}`);
+      } else {
+        missed++;
+        dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));
+      }
+    };
+    const timers = [real.set_interval(sample, 250), real.set_interval(next_preset, 180000)];
+    return () => {
+      timers.forEach(clearInterval);
+      if (since !== null) end_still(now());
+      return log(`stills ${longest.toFixed(1)} ${over_5} ${clicks} ${missed}`);
+    };
+  };
+
   async function run() {
     await until(() => document.querySelectorAll('#webamp #playlist-window .track-cell').length >= 2 && button('play'),
       180000, 'player with the saved playlist');
@@ -144,6 +211,7 @@
       await pause(1000);
       await until(() => /\bplay\b/.test(status()), 60000, 'playing the long song');
     }
+    if (framesState === 'cycle' && !button('repeat').classList.contains('selected')) button('repeat').click();
     if (framesState === 'paused') {
       button('pause').click();
       await until(() => /\bpause\b/.test(status()), 60000, 'paused');
@@ -154,9 +222,11 @@
     localStorage.setItem('vel-frames', 'begin');
     await log('begin');
     const started = begin();
+    const end_cycle = framesState === 'cycle' ? watch_cycle(started) : null;
     await pause(framesSeconds * 1000);
     localStorage.setItem('vel-frames', 'end');
     await report(started);
+    await end_cycle?.();
     localStorage.removeItem('vel-frames');
     await log('done');
   }

@@ -157,6 +157,21 @@ for (const layout of layouts) {
   console.log('CPU, % of one core');
   table(['process / thread', '% core'], cpu_lines(field('ticks_before'), field('ticks_after'), Number(seconds)));
 
+  // The cycle's figures.
+  const samples = field('process');
+  if (samples.length) {
+    console.log('Web processes and the whole program: CPU over 30 s and memory (PSS)');
+    table(['at', 'process', 'pid', '% core', 'PSS MiB'],
+      samples.map(([at, name, pid, pct, kib]) => [at, name, pid, pct, (Number(kib) / 1024).toFixed(1)]));
+  }
+  for (const [longest, over_5, clicks, missed] of field('stills')) {
+    console.log(`Longest still picture while playing: ${longest} s; stills over 5 s: ${over_5}; ` +
+      `"Next preset" clicks: ${clicks}${Number(missed) ? `, ${missed} with no such item` : ''}`);
+  }
+  for (const [given_up, rain] of field('given_up')) {
+    console.log(`Presets whose first frames ran over and were given up: ${given_up}; Code Rain stood in: ${rain} times\n`);
+  }
+
   for (const [page, frames, span] of field('end')) {
     console.log(`Page ${page}, counted over ${Number(span).toFixed(1)} s: ` +
       `${(Number(frames) / Number(span)).toFixed(1)} animation frames with work per second`);
