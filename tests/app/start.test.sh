@@ -13,12 +13,14 @@ unset VELMO_WEBVIEW_DRAWING
 
 start_velmo "$velmo"
 # The splash's page starts in the player page's web process: one web process
-# for the two pages until the player page has started.
+# for the two pages until the player page has started (the visuals' hidden
+# page may start once it has).
 most=0
 count_web_processes() {
+  log_has "\[main\] page started" && return 0
   local now; now="$(pgrep -c -P "$VELMO_PID" WebKitWebProces || true)"
   ((now > most)) && most=$now
-  log_has "\[main\] page started"
+  return 1
 }
 wait_until count_web_processes 20 "the main page did not start"
 ((most == 1)) || fail "$most web processes ran while the pages started"
