@@ -15,8 +15,9 @@ tone_songs "$DATA_HOME/music" 600 one
 first_start_settings '{"size":-1}' "$DATA_HOME/music/one song.wav"
 
 # Logs "stand-in drawing N" once the stand-in's first frames have begun,
-# "given up N" when Code Rain stands in for it, then "real preset N" once a
-# Next preset click has brought a real preset's pictures.
+# "given up N" when the hidden visuals page drawing it is ended, then, with
+# Code Rain standing in, "real preset N" once a Next preset click has brought
+# a real preset's pictures.
 use_probe "$(cat "$(dirname "$0")/probes/wait.js" "$(dirname "$0")/probes/gl-programs.js" "$(dirname "$0")/probes/tile-stand-in.js")" <<'JS'
 (() => {
   if (!probeOnMainPage) return;
@@ -28,8 +29,11 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js" "$(dirname "$0")/probes/gl-pro
     drawing: () => { stand_ins_drawing++; },
     picture: (marked) => { if (!marked) real_pictures++; },
   });
-  // The next preset the visuals load draws the stand-in in its place.
+  // The next preset the visuals load draws the stand-in in its place. The
+  // link to the hidden visuals page closes its channel when that page is
+  // ended.
   let swap = true;
+  let ended = 0;
   const swap_in = (Plain) => class extends Plain {
     postMessage(message, ...rest) {
       if (message?.type === 'load' && swap) {
@@ -37,6 +41,11 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js" "$(dirname "$0")/probes/gl-pro
         message = { ...message, preset: { ...message.preset, ...probeTileStandIn } };
       }
       return super.postMessage(message, ...rest);
+    }
+
+    close() {
+      ended++;
+      return super.close();
     }
   };
   globalThis.Worker = swap_in(globalThis.Worker);
@@ -51,9 +60,11 @@ use_probe "$(cat "$(dirname "$0")/probes/wait.js" "$(dirname "$0")/probes/gl-pro
   };
   const round = async (n) => {
     await probeWaitFor(() => stand_ins_drawing >= n, 120000, 'the stand-in drawing');
+    const before = ended;
     log(`stand-in drawing ${n}`);
-    await probeWaitFor(rain, 120000, 'the stand-in given up');
+    await probeWaitFor(() => ended > before, 120000, 'the stand-in given up');
     log(`given up ${n}`);
+    await probeWaitFor(rain, 10000, 'Code Rain standing in');
     const seen = real_pictures;
     next_preset();
     await probeWaitFor(() => !rain() && real_pictures > seen + 3, 10000, 'a real preset after Next preset');

@@ -44,6 +44,9 @@ const PROBE_STAND_IN_MS = 10000;
 // A preset asked for behind a frame, or first frames, that have run this
 // long does not wait for them, where ending the worker ends them.
 const OVERTAKEN_MS = 2000;
+// A picture left standing this long while a preset loads or draws is a dead
+// one: Code Rain stands in until the next picture.
+const STILL_MS = 3000;
 // How long the page waits for a new worker to tell whether it can draw, and
 // how long before another is tried when one cannot.
 const ANSWER_MS = 10000;
@@ -161,6 +164,8 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
     // first frames build its picture up from black, so it is owed until a
     // frame begun a while after the debt came back.
     let owed_since = now();
+    // When the latest picture came (or the visualizer was made).
+    let pictured_at = now();
     const owes_picture = () => owed_since != null;
     const owe_picture = () => {
       owed_since = now();
@@ -238,6 +243,7 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
           screen.transferFromImageBitmap(picture);
           if (frame && frame.start - owed_since >= PICTURE_BUILT_MS) owed_since = null;
         } else picture.close();
+        pictured_at = now();
         stand_in(null);
         if (frame) frame_drawn(frame, now());
       },
@@ -414,6 +420,7 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
       render() {
         const t = now();
         if (!worker) return;
+        if ((coming || in_flight) && !resting() && t - pictured_at > STILL_MS) stand_in('a preset takes long to draw');
         if (in_flight) {
           follow_flight(t);
           return;
@@ -426,7 +433,7 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
             give_up_first_frames();
             return;
           }
-          stand_in('a preset takes long to load');
+          stand_in('a preset takes long to draw');
         }
         if (ends_work && coming && probing && probing !== coming.preset && t - probing_since > OVERTAKEN_MS) {
           leave_first_frames();

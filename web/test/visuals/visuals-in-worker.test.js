@@ -155,7 +155,7 @@ describe('presets drawn in a worker', () => {
       v.visualizer.render();
       v.visualizer.loadPreset(i < 3 ? { name: `between ${i}` } : later, 0);
     }
-    assert.deepEqual(v.blanks, ['a preset takes long to load'], 'Code Rain stands in, said once');
+    assert.deepEqual(v.blanks, ['a preset takes long to draw'], 'Code Rain stands in, said once');
     assert.equal(v.first.ended, false, 'ending it would end none of its work');
     v.first.answer({ type: 'loaded', id: heavy_id, ms: 5, cost: { fixed_ms: 5, small_ms: 60000, px_ms: 3750 }, threads: 8 });
     assert.deepEqual(v.held, [heavy], 'the preset it probed counts a stall, though overtaken');
@@ -182,7 +182,7 @@ describe('presets drawn in a worker', () => {
     assert.ok(v.first.ended, 'ended with its work');
     assert.deepEqual(v.held, [heavy], 'counts a stall');
     assert.deepEqual(v.heavy, [[heavy, 'stalled']], 'another takes its place');
-    assert.deepEqual(v.blanks, ['a preset took too long to draw'], 'Code Rain stands in meanwhile');
+    assert.deepEqual(v.blanks, ['a preset takes long to draw', 'a preset took too long to draw'], 'Code Rain stands in meanwhile');
     await new Promise((resolve) => setImmediate(resolve));
     assert.deepEqual(second.sent('load').map((m) => m.preset), [a], 'the new worker draws the preset before it');
     const next = { name: 'next' };
@@ -237,6 +237,26 @@ describe('presets drawn in a worker', () => {
     assert.deepEqual(v.held, [stuck]);
     await new Promise((resolve) => setImmediate(resolve));
     assert.deepEqual(second.sent('load').map((m) => m.preset), [next]);
+  });
+
+  it('lets Code Rain stand in for a picture left standing over 3 s while a preset loads, until the next picture', () => {
+    const v = worker_visuals();
+    const id = load(v, v.first, { name: 'a' });
+    v.clock.t += 100;
+    v.visualizer.render();
+    v.first.answer({ type: 'frame', id, picture: picture() });
+    v.visualizer.loadPreset({ name: 'slow to compile' }, 0);
+    v.clock.t += 2900;
+    v.visualizer.render();
+    assert.deepEqual(v.blanks, [], 'not yet');
+    v.clock.t += 200;
+    v.visualizer.render();
+    assert.deepEqual(v.blanks, ['a preset takes long to draw']);
+    const next = v.first.sent('load').at(-1).id;
+    v.first.answer({ type: 'loaded', id: next, ms: 3000 });
+    v.visualizer.render();
+    v.first.answer({ type: 'frame', id: next, picture: picture() });
+    assert.deepEqual(v.blanks, ['a preset takes long to draw', null]);
   });
 
   it('counts a stuck load from the oldest load the worker has not answered, and then replaces the worker', () => {
