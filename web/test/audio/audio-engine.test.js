@@ -277,6 +277,32 @@ describe('stuck player', () => {
     near(a_left[0], 2, 0.11, 'handed over 2 s before the end');
   });
 
+  it('a seek the element never finishes is asked for again, each time after twice the wait, until it ends', async () => {
+    const { clock, engine } = rig({ durations: { a: 600 } });
+    await engine.loadFromUrl('a', true);
+    const a = deck_of(engine, 'a').audio;
+    clock.advance(500);
+    engine.seekToTime(300);
+    a.seeking = true;
+    const asks = () => a.seeks.slice(1);
+    clock.advance(2800);
+    assert.deepEqual(asks(), [], 'a seek taking under 3 s is left to run');
+    clock.advance(300);
+    assert.deepEqual(asks(), [300], 'asked again for the same time');
+    clock.advance(5900);
+    assert.equal(asks().length, 1, 'the next ask waits 6 s');
+    clock.advance(300);
+    assert.equal(asks().length, 2);
+    a.seeking = false;
+    clock.advance(30000);
+    assert.equal(asks().length, 2, 'a finished seek is left alone');
+
+    engine.pause();
+    a.seeking = true;
+    clock.advance(30000);
+    assert.equal(asks().length, 2, 'a paused player is left alone');
+  });
+
   for (const [what, hold] of [
     ['waiting for data it does not hold', (engine, a) => { a.loaded = 0.5; a.stuck = true; }],
     ['paused by the user', (engine) => engine.pause()],

@@ -91,6 +91,7 @@ export class FakeAudio {
     this.ended = false;
     this.t = 0;
     this.seeking = false;
+    this.seeks = [];
     this.stuck = false;
     this.loaded = Infinity;
     this.hold_plays = false;
@@ -101,6 +102,7 @@ export class FakeAudio {
   }
   get currentTime() { return this.t; }
   set currentTime(v) {
+    this.seeks.push(v);
     this.t = v;
     this.ended = v >= this.duration;
   }
@@ -157,7 +159,7 @@ export class FakeAudio {
     this.paused = true;
   }
   tick(ms) {
-    if (this.paused || !this.src || this.stuck) return;
+    if (this.paused || !this.src || this.stuck || this.seeking) return;
     this.t += ms / 1000;
     if (this.t >= this.duration) {
       this.t = this.duration;
