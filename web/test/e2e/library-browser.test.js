@@ -49,6 +49,9 @@ const status = (page) => page.locator('#lib .lb-status').textContent();
 const drawn = (page) => page.locator('#lib .lb-row').evaluateAll((rows) => rows.map((r) => Number(r.dataset.i)));
 const selected = (page) => page.locator('#lib .lb-row.sel').evaluateAll((rows) => rows.map((r) => Number(r.dataset.i)));
 const row = (page, i) => page.locator(`#lib .lb-row[data-i="${i}"]`);
+// An element's box once it is laid out: the tree may be drawn again
+// between finding a node and measuring it.
+const box_of = (locator) => wait_until(() => locator.boundingBox(), 10000, 'a laid-out element');
 
 async function wait_status(page, pattern) {
   await page.waitForFunction((src) => new RegExp(src).test(document.querySelector('#lib .lb-status')?.textContent ?? ''), pattern.source);
@@ -213,8 +216,8 @@ describe('library browser', () => {
       await target.waitFor();
       await row(page, 0).click();
       await row(page, 1).click({ modifiers: ['Shift'] });
-      const from = await row(page, 1).boundingBox();
-      const to = await target.boundingBox();
+      const from = await box_of(row(page, 1));
+      const to = await box_of(target);
       await page.mouse.move(from.x + 20, from.y + 10);
       await page.mouse.down();
       await page.mouse.move(from.x + 40, from.y + 30, { steps: 3 });
