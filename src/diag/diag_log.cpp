@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -48,8 +49,15 @@ class AsyncWriter {
       std::thread([this] { run(); }).detach();
       started_ = true;
       ++g_writer_threads;
+      // A page's last lines before it quits are the ones that say why.
+      std::atexit([] { flush_log_lines(); });
     }
     wake_.notify_one();
+  }
+
+  void drain(std::chrono::milliseconds cap) {
+    std::unique_lock lock(mutex_);
+    drained_.wait_for(lock, cap, [this] { return queue_.empty() && !writing_; });
   }
 
  private:
@@ -59,15 +67,27 @@ class AsyncWriter {
       wake_.wait(lock, [this] { return !queue_.empty(); });
       std::string line = std::move(queue_.front());
       queue_.pop_front();
+      writing_ = true;
       lock.unlock();
       write_diag_line(line);
+      lock.lock();
+      writing_ = false;
+      if (queue_.empty()) drained_.notify_all();
     }
   }
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable drained_;
   std::deque<std::string> queue_;
   bool started_ = false;
+  bool writing_ = false;
 };
+
+// Never destroyed: its thread outlives every static destructor.
+AsyncWriter& async_writer() {
+  static auto* writer = new AsyncWriter;
+  return *writer;
+}
 
 }  // namespace
 
@@ -120,10 +140,11 @@ void write_diag_line(std::string_view text) {
 
 unsigned log_writer_threads() { return g_writer_threads; }
 
-void log_line_async(std::string text) {
-  // Never destroyed: its thread outlives every static destructor.
-  static auto* writer = new AsyncWriter;
-  writer->push(std::move(text));
+void log_line_async(std::string text) { async_writer().push(std::move(text)); }
+
+void flush_log_lines() {
+  // Bounded, so a log on a stalled disk cannot hold the program's end.
+  if (g_writer_threads > 0) async_writer().drain(std::chrono::seconds(2));
 }
 
 }  // namespace velmo::diag

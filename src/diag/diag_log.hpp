@@ -33,6 +33,10 @@ void write_diag_line(std::string_view text);
 // may reach the file in any order relative to other writers.
 void log_line_async(std::string text);
 
+// Waits (for at most 2 s) until every line handed to `log_line_async` so far
+// is in the file; also runs when the process exits.
+void flush_log_lines();
+
 // How many writer threads `log_line_async` has started in this process.
 unsigned log_writer_threads();
 

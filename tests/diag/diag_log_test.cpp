@@ -6,7 +6,6 @@
 #include <chrono>
 #include <ctime>
 #include <fstream>
-#include <thread>
 
 #include "support/env_var.hpp"
 #include "support/temp_folder.hpp"
@@ -109,22 +108,20 @@ TEST_F(DiagLogTest, MissingFolderLosesTheLineQuietly) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "gone"));
 }
 
-// A page that floods the log must not start a thread per line.
-TEST_F(DiagLogTest, AFloodOfLinesUsesOneWriterThread) {
+// A page that floods the log must not start a thread per line, and every
+// line is in the file once flushed (as at the program's end).
+TEST_F(DiagLogTest, AFloodOfLinesUsesOneWriterThreadAndAllReachTheFileWhenFlushed) {
   TempFolder dir;
   set_log_dir(dir.path());
   constexpr int kLines = 3000;
   for (int i = 0; i < kLines; ++i) log_line_async("[main] line " + std::to_string(i));
   EXPECT_EQ(log_writer_threads(), 1u);
 
+  flush_log_lines();
   int lines = 0;
-  for (int tries = 0; tries < 500 && lines < kLines; ++tries) {
-    std::this_thread::sleep_for(milliseconds(10));
-    lines = 0;
-    for (const auto& file : std::filesystem::directory_iterator(dir.path())) {
-      const std::string content = read_file(file.path());
-      lines += static_cast<int>(std::count(content.begin(), content.end(), '\n'));
-    }
+  for (const auto& file : std::filesystem::directory_iterator(dir.path())) {
+    const std::string content = read_file(file.path());
+    lines += static_cast<int>(std::count(content.begin(), content.end(), '\n'));
   }
   EXPECT_EQ(lines, kLines);
 }
