@@ -27,6 +27,16 @@
     add_listener: EventTarget.prototype.addEventListener,
   };
 
+  // The presets' pictures as they reach the visuals window's canvas (a
+  // bitmap renderer), so that a still can be told from a still picture.
+  let pictures = 0;
+  const bitmaps = window.ImageBitmapRenderingContext?.prototype;
+  const transfer = bitmaps?.transferFromImageBitmap;
+  if (transfer) bitmaps.transferFromImageBitmap = function (bitmap) {
+    pictures++;
+    return transfer.call(this, bitmap);
+  };
+
   // place -> { kind, runs, ms, max, text }
   const places = new Map();
   let frames = new Set();
@@ -138,8 +148,10 @@
   // minutes. The picture the visuals window shows (Code Rain's canvas while
   // it stands in, else the presets') is shrunk to 16x16 four times a second:
   // the longest time it stands still while the song plays, and each still
-  // over 5 s ("[frames] still ..."), end in "[frames] stills <longest s>
-  // <over 5 s> <clicks> <clicks that found no item>".
+  // over 5 s with the presets' pictures that came meanwhile ("[frames] still
+  // ..."; none came: a dead picture), end in "[frames] stills <longest s>
+  // <over 5 s> <clicks> <clicks that found no item> <longest with no picture
+  // coming s> <such over 5 s>".
   const watch_cycle = (started) => {
     const shown = () => document.querySelector('#webamp .gen-window canvas.code-rain') ??
       document.querySelector('#webamp .gen-window canvas');
@@ -158,14 +170,20 @@
     };
     let last = null;
     let since = null;
+    let pictures_since = 0;
     let longest = 0;
     let over_5 = 0;
+    let longest_dead = 0;
+    let dead_over_5 = 0;
     const end_still = (t) => {
       const s = (t - since) / 1000;
+      const came = pictures - pictures_since;
       longest = Math.max(longest, s);
+      if (!came) longest_dead = Math.max(longest_dead, s);
       if (s > 5) {
         over_5++;
-        log(`still ${s.toFixed(1)} s from ${((since - started) / 1000).toFixed(0)} s`);
+        if (!came) dead_over_5++;
+        log(`still ${s.toFixed(1)} s from ${((since - started) / 1000).toFixed(0)} s, ${came} pictures came meanwhile`);
       }
     };
     const sample = () => {
@@ -175,6 +193,7 @@
       if (playing && seen === last && since !== null) return;
       if (since !== null) end_still(t);
       since = playing ? t : null;
+      pictures_since = pictures;
       last = seen;
     };
     let clicks = 0;
@@ -196,7 +215,7 @@
     return () => {
       timers.forEach(clearInterval);
       if (since !== null) end_still(now());
-      return log(`stills ${longest.toFixed(1)} ${over_5} ${clicks} ${missed}`);
+      return log(`stills ${longest.toFixed(1)} ${over_5} ${clicks} ${missed} ${longest_dead.toFixed(1)} ${dead_over_5}`);
     };
   };
 

@@ -164,9 +164,10 @@ for (const layout of layouts) {
     table(['at', 'process', 'pid', '% core', 'PSS MiB'],
       samples.map(([at, name, pid, pct, kib]) => [at, name, pid, pct, (Number(kib) / 1024).toFixed(1)]));
   }
-  for (const [longest, over_5, clicks, missed] of field('stills')) {
+  for (const [longest, over_5, clicks, missed, dead, dead_over_5] of field('stills')) {
     console.log(`Longest still picture while playing: ${longest} s; stills over 5 s: ${over_5}; ` +
       `"Next preset" clicks: ${clicks}${Number(missed) ? `, ${missed} with no such item` : ''}`);
+    console.log(`Of those, with no presets' picture coming (a dead picture): longest ${dead} s; over 5 s: ${dead_over_5}`);
   }
   for (const [given_up, rain] of field('given_up')) {
     console.log(`Presets whose first frames ran over and were given up: ${given_up}; Code Rain stood in: ${rain} times\n`);
