@@ -51,6 +51,10 @@ const STILL_MS = 3000;
 // how long before another is tried when one cannot.
 const ANSWER_MS = 10000;
 const RETRY_MS = 5000;
+// The hidden visuals page is a web process of its own (a few hundred MB):
+// visuals asked for no frame this long (their window closed, the player
+// paused or under Code Rain) end it, and it starts again when they draw.
+const REST_END_MS = 60000;
 
 const make_module_worker = (url) => new Worker(url, { type: 'module' });
 // On software drawing in the program the presets draw in its hidden visuals
@@ -159,6 +163,11 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
     let title = null;
     // The preset a new worker starts with.
     let replay = null;
+    // When a frame was last asked for, and whether the worker was ended for
+    // want of them (`REST_END_MS`).
+    let asked_at = now();
+    let rested = false;
+    let rest_watched = false;
     // Whether the canvas shown lacks a picture of the preset drawing: a
     // window shown while nothing plays gets one all the same. A preset's
     // first frames build its picture up from black, so it is owed until a
@@ -308,6 +317,11 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
     const restart = (why, blank_why) => {
       on_note(`the visuals worker stopped answering in ${why}; a new one takes its place`);
       stand_in(blank_why);
+      drop_worker();
+      start_next();
+    };
+
+    const drop_worker = () => {
       worker.terminate();
       worker = null;
       in_flight = null;
@@ -316,6 +330,31 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
       replay = coming ?? (preset && preset !== leaving ? { preset, blend: 0 } : null);
       coming = null;
       preset = null;
+    };
+
+    // Where ending the worker ends its process, a worker asked for no frame
+    // for `REST_END_MS` is ended until frames are wanted again.
+    const watch_rest = (wait_ms = REST_END_MS) => {
+      if (!ends_work || rest_watched) return;
+      rest_watched = true;
+      later(() => {
+        rest_watched = false;
+        if (!worker) return;
+        const idle = now() - asked_at;
+        if (idle < REST_END_MS) {
+          watch_rest(REST_END_MS - idle);
+          return;
+        }
+        on_note('the visuals rest; their page is ended until they draw again');
+        drop_worker();
+        rested = true;
+      }, wait_ms);
+    };
+    const wake_from_rest = () => {
+      rested = false;
+      // The picture shown stays until the new worker draws; it is not a
+      // dead one yet.
+      pictured_at = now();
       start_next();
     };
 
@@ -329,6 +368,8 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
       const load = coming ?? replay;
       replay = null;
       if (load) ask_load(load.preset, load.blend);
+      asked_at = now();
+      watch_rest();
     };
 
     // WebKit gives WebGL to one worker at a time, and a worker ended in the
@@ -416,9 +457,11 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
       },
       // Frames are wanted while nothing plays until the canvas holds a
       // picture, and a frame or a load on its way is followed.
-      wantsFrames: () => worker != null && !resting() && (owes_picture() || in_flight != null || coming != null),
+      wantsFrames: () => (worker != null || rested) && !resting() && (owes_picture() || in_flight != null || coming != null),
       render() {
         const t = now();
+        asked_at = t;
+        if (rested) wake_from_rest();
         if (!worker) return;
         if ((coming || in_flight) && !resting() && t - pictured_at > STILL_MS) stand_in('a preset takes long to draw');
         if (in_flight) {

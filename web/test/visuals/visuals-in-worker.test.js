@@ -197,6 +197,41 @@ describe('presets drawn in a worker', () => {
     assert.deepEqual(v.blanks.at(-1), null, 'a real preset\'s picture ends the stand-in');
   });
 
+  it('ends a worker whose end ends its process once its visuals have asked for no frame for a minute, and starts one when they draw', async () => {
+    const second = fake_worker();
+    const v = worker_visuals({ next: [second], ends_work: true });
+    const a = { name: 'a' };
+    const id = load(v, v.first, a);
+    // What was waiting then (a check looks again later).
+    const run_waiting = () => v.waiting.splice(0).forEach((f) => f());
+    // Frames asked for every 20 s keep it.
+    for (let i = 0; i < 4; i++) {
+      v.clock.t += 20000;
+      v.visualizer.render();
+      v.first.answer({ type: 'frame', id, picture: picture() });
+      run_waiting();
+    }
+    assert.equal(v.first.ended, false);
+    // Then the window closes: nothing renders.
+    v.clock.t += 59000;
+    run_waiting();
+    assert.equal(v.first.ended, false, 'not yet');
+    v.clock.t += 1000;
+    run_waiting();
+    assert.ok(v.first.ended, 'ended after a minute without a frame asked for');
+    assert.equal(v.notes.filter((n) => /rest/.test(n)).length, 1);
+    // Shown anew, it wants frames and the first one starts a worker with the
+    // preset it drew, without Code Rain standing in at once.
+    v.made.createVisualizer(v.audio, { width: 400, height: 300, getContext: () => null }, { width: 400, height: 300 });
+    assert.equal(v.visualizer.wantsFrames(), true);
+    v.visualizer.render();
+    await new Promise((resolve) => setImmediate(resolve));
+    assert.deepEqual(second.sent('load').map((m) => m.preset), [a]);
+    v.clock.t += 100;
+    v.visualizer.render();
+    assert.deepEqual(v.blanks, []);
+  });
+
   it('ends first frames that hold up a newer preset for over 2 s where ending the worker ends them', async () => {
     const second = fake_worker();
     const v = worker_visuals({ next: [second], ends_work: true });
