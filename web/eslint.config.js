@@ -105,6 +105,7 @@ export default [
       globals: {
         benchRoundTrip: 'readonly', benchFullVisuals: 'readonly', benchIdle: 'readonly', framesState: 'readonly',
         framesSeconds: 'readonly',
+        framesClickSeconds: 'readonly',
       },
     },
   },

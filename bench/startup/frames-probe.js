@@ -1,6 +1,7 @@
 // Runs in every page of the program (injected through
 // VELMO_TEST_USER_SCRIPT, after a first line `const framesState = 'playing' |
-// 'paused' | 'stopped' | 'cycle'; const framesSeconds = N;`). It counts, without
+// 'paused' | 'stopped' | 'cycle'; const framesSeconds = N; const
+// framesClickSeconds = N;`). It counts, without
 // changing the page, what each of the page's loops costs: every animation
 // frame callback, timer callback and media time update is timed and booked
 // to the place in the page's code that asked for it (the first frame of the
@@ -144,14 +145,15 @@
   const button = (id) => document.querySelector(`#webamp #main-window #${id}`);
 
   // The cycle: the long song plays on with the playlist repeating, and a
-  // "Next preset" click through the visuals window's context menu every 3
-  // minutes. The picture the visuals window shows (Code Rain's canvas while
-  // it stands in, else the presets') is shrunk to 16x16 four times a second:
-  // the longest time it stands still while the song plays, and each still
-  // over 5 s with the presets' pictures that came meanwhile ("[frames] still
-  // ..."; none came: a dead picture), end in "[frames] stills <longest s>
-  // <over 5 s> <clicks> <clicks that found no item> <longest with no picture
-  // coming s> <such over 5 s>".
+  // "Next preset" click through the visuals window's context menu every
+  // framesClickSeconds. The picture the visuals window shows (Code Rain's
+  // canvas while it stands in, else the presets') is shrunk to 16x16 four
+  // times a second: the longest time it stands still while the song plays;
+  // each still over 5 s with the presets' pictures that came meanwhile
+  // ("[frames] still ..."; none came: a dead picture); the longest still in
+  // the 10 s after each click ("[frames] click <n> <s>"). It ends in
+  // "[frames] stills <longest s> <over 5 s> <clicks> <clicks that found no
+  // item> <longest with no picture coming s> <such over 5 s>".
   const watch_cycle = (started) => {
     const shown = () => document.querySelector('#webamp .gen-window canvas.code-rain') ??
       document.querySelector('#webamp .gen-window canvas');
@@ -186,9 +188,20 @@
         log(`still ${s.toFixed(1)} s from ${((since - started) / 1000).toFixed(0)} s, ${came} pictures came meanwhile`);
       }
     };
+    // The click being followed: when, and the picture's latest change.
+    let click = null;
+    const follow_click = (t, changed) => {
+      if (!click) return;
+      if (changed) click.changed_at = t;
+      click.longest = Math.max(click.longest, t - click.changed_at);
+      if (t - click.at < 10000) return;
+      log(`click ${clicks} ${(click.longest / 1000).toFixed(2)}`);
+      click = null;
+    };
     const sample = () => {
       const t = now();
       const seen = picture();
+      follow_click(t, seen !== last);
       const playing = /\bplay\b/.test(status());
       if (playing && seen === last && since !== null) return;
       if (since !== null) end_still(t);
@@ -206,12 +219,13 @@
       if (item && !item.classList.contains('disabled')) {
         item.click();
         log(`next preset ${++clicks}`);
+        click = { at: now(), changed_at: now(), longest: 0 };
       } else {
         missed++;
         dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));
       }
     };
-    const timers = [real.set_interval(sample, 250), real.set_interval(next_preset, 180000)];
+    const timers = [real.set_interval(sample, 250), real.set_interval(next_preset, framesClickSeconds * 1000)];
     return () => {
       timers.forEach(clearInterval);
       if (since !== null) end_still(now());

@@ -169,6 +169,11 @@ for (const layout of layouts) {
       `"Next preset" clicks: ${clicks}${Number(missed) ? `, ${missed} with no such item` : ''}`);
     console.log(`Of those, with no presets' picture coming (a dead picture): longest ${dead} s; over 5 s: ${dead_over_5}`);
   }
+  const after_clicks = field('click').map(([, s]) => Number(s));
+  if (after_clicks.length) {
+    console.log(`Longest still in the 10 s after each "Next preset" click: ${after_clicks.map((s) => s.toFixed(2)).join(', ')} s ` +
+      `(at most ${Math.max(...after_clicks).toFixed(2)} s)`);
+  }
   for (const [given_up, rain] of field('given_up')) {
     console.log(`Presets whose first frames ran over and were given up: ${given_up}; Code Rain stood in: ${rain} times\n`);
   }
