@@ -6,7 +6,9 @@ import { BANDS } from '../audio/audio-engine.js';
 import { read_formats_of_current_songs } from './song-format.js';
 import { make_visuals_gate } from '../visuals/visuals-gate.js';
 import { budgeted_butterchurn } from '../visuals/visuals-budget.js';
-import { draws_in_host, first_visuals_worker, next_visuals_worker, worker_butterchurn } from '../visuals/visuals-in-worker.js';
+import {
+  draws_in_host, first_visuals_worker, first_visuals_worker_silent, next_visuals_worker, worker_butterchurn,
+} from '../visuals/visuals-in-worker.js';
 import { DRAWING_CONTEXT_STEPS } from '../visuals/drawing-context.js';
 import { make_play_hold } from '../visuals/play-hold.js';
 import { presets_stand_in } from '../visuals/visuals.js';
@@ -88,7 +90,7 @@ function guarded_butterchurn(butterchurn, store) {
     wake: () => page_clock().wake(),
     on_blank: presets_stand_in,
   };
-  const budgeted = butterchurn.worker
+  const budgeted = butterchurn.aside
     ? worker_butterchurn(butterchurn.worker, next_visuals_worker, budget_options)
     : budgeted_butterchurn(guarded, budget_options);
   return {
@@ -136,11 +138,16 @@ const load_page_visuals = async () => {
 // the page draws them, its drawing context made ahead (drawing-context.js).
 // The hidden visuals page starts only now: where it cannot draw, the page
 // is told (`presets_held_back`) as start-up is told of a worker that cannot.
+// One that did not answer in time is starting on a loaded machine: the
+// visuals keep to it, and Code Rain stands in until one answers.
 async function load_visuals(presets_held_back) {
   const worker = await first_visuals_worker();
-  if (!worker && draws_in_host()) presets_held_back();
-  if (!worker) return load_page_visuals();
-  return { butterchurn: { worker }, base_presets: async () => (await import('../visuals/visuals-code.js')).base_presets() };
+  const in_host = draws_in_host();
+  if (worker || (in_host && first_visuals_worker_silent())) {
+    return { butterchurn: { worker, aside: true }, base_presets: async () => (await import('../visuals/visuals-code.js')).base_presets() };
+  }
+  if (in_host) presets_held_back();
+  return load_page_visuals();
 }
 
 export function create_player(options, { load_presets = async () => null, presets_held_back = () => {} } = {}) {

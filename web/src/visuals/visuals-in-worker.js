@@ -48,8 +48,11 @@ const OVERTAKEN_MS = 2000;
 // one: Code Rain stands in until the next picture.
 const STILL_MS = 3000;
 // How long the page waits for a new worker to tell whether it can draw, and
-// how long before another is tried when one cannot.
+// how long before another is tried when one cannot. A worker that did not
+// answer at all may be a hidden visuals page starting on a loaded machine:
+// the next is given twice as long, up to `LONGEST_ANSWER_MS`.
 const ANSWER_MS = 10000;
+const LONGEST_ANSWER_MS = 60000;
 const RETRY_MS = 5000;
 // The hidden visuals page is a web process of its own (a few hundred MB):
 // visuals asked for no frame this long (their window closed, the player
@@ -63,8 +66,8 @@ export const draws_in_host = () => drawn_in_software() && globalThis.__vel != nu
 const make_drawing_worker = (url) => (draws_in_host() ? make_host_link() : make_module_worker(url));
 
 // A worker from `url` once it has told whether it can draw; null when it
-// cannot or does not answer in time.
-export function start_visuals_worker(url, { make_worker = make_drawing_worker, wait_ms = ANSWER_MS } = {}) {
+// cannot or does not answer in time (then `silent()` is told).
+export function start_visuals_worker(url, { make_worker = make_drawing_worker, wait_ms = ANSWER_MS, silent = () => {} } = {}) {
   return new Promise((resolve) => {
     let worker;
     try {
@@ -80,7 +83,10 @@ export function start_visuals_worker(url, { make_worker = make_drawing_worker, w
       if (!can) worker.terminate();
       resolve(can ? worker : null);
     };
-    const timer = setTimeout(() => answer(false), wait_ms);
+    const timer = setTimeout(() => {
+      silent();
+      answer(false);
+    }, wait_ms);
     worker.onmessage = ({ data }) => answer(data?.type === 'can-draw' && data.answer === true);
     worker.onerror = () => answer(false);
   });
@@ -111,10 +117,16 @@ const silence = () => {
 };
 
 let checked = null;
+let first_silent = false;
 // The worker the build names (build.mjs), started once to learn whether the
 // presets can draw in a worker here; answers it, or null.
-export const first_visuals_worker = () => (checked ??= start_visuals_worker(globalThis.__VEL_VISUALS_WORKER__));
-export const next_visuals_worker = () => start_visuals_worker(globalThis.__VEL_VISUALS_WORKER__);
+export const first_visuals_worker = () => (checked ??= start_visuals_worker(globalThis.__VEL_VISUALS_WORKER__, {
+  silent: () => { first_silent = true; },
+}));
+// Whether that first worker gave no answer at all, rather than that it
+// cannot draw.
+export const first_visuals_worker_silent = () => first_silent;
+export const next_visuals_worker = (wait_ms) => start_visuals_worker(globalThis.__VEL_VISUALS_WORKER__, { wait_ms });
 // Whether the presets draw away from the page, as start-up needs to know.
 // The hidden visuals page is a process of its own: it starts only once the
 // visuals need it, and where it cannot draw the page draws them itself.
@@ -124,8 +136,8 @@ export const presets_draw_aside = () =>
 const scaled = (n, scale) => Math.max(1, Math.round(n * scale));
 
 // The player's butterchurn, drawing in workers: `first_worker` is one that
-// told it can draw, `next_worker()` makes another (a promise of null when it
-// cannot). The callbacks are those of the page's own budget
+// told it can draw (null: none answered in time), `next_worker(wait_ms)`
+// makes another (a promise of null when it cannot or is silent that long). The callbacks are those of the page's own budget
 // (visuals-budget.js); `ends_work` tells that ending a worker ends the
 // drawing it is in (the hidden visuals page's).
 export function worker_butterchurn(first_worker, next_worker, options = {}) {
@@ -376,14 +388,18 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
     // middle of a frame keeps it until the driver has drawn that frame: a
     // new worker is tried until one can draw.
     let told_waiting = false;
-    const start_next = () => next_worker().then((next) => {
+    let answer_ms = ANSWER_MS;
+    const start_next = () => next_worker(answer_ms).then((next) => {
       if (next) {
         told_waiting = false;
+        answer_ms = ANSWER_MS;
         start(next);
         return;
       }
       if (!told_waiting) on_note('no visuals worker can draw yet; another is tried every few seconds');
       told_waiting = true;
+      stand_in('the visuals are still starting');
+      answer_ms = Math.min(answer_ms * 2, LONGEST_ANSWER_MS);
       later(start_next, RETRY_MS);
     });
 
@@ -505,7 +521,12 @@ export function worker_butterchurn(first_worker, next_worker, options = {}) {
 
     show_on(first_canvas);
     if (spare) start(spare);
-    else start_next();
+    else {
+      // The first worker gave no answer in time: another is started, and
+      // the picture is not left black meanwhile.
+      stand_in('the visuals are still starting');
+      start_next();
+    }
     spare = null;
     return {
       visualizer,

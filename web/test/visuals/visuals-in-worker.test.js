@@ -130,6 +130,36 @@ describe('presets drawn in a worker', () => {
     assert.equal(second.sent('frame').length, 1, 'the pictures come back');
   });
 
+  it('with no first worker (none answered in time), stands in at once and gives each next one longer to answer', async () => {
+    const waits = [];
+    const later = [];
+    const blanks = [];
+    const worker = fake_worker();
+    const answers = [null, null, null, null, worker];
+    const made = worker_butterchurn(null, async (wait_ms) => {
+      waits.push(wait_ms);
+      return answers.shift();
+    }, { on_blank: (why) => blanks.push(why), later: (f) => later.push(f), now: () => 0 });
+    const shown = [];
+    const canvas = { width: 400, height: 300, getContext: () => ({ transferFromImageBitmap: (p) => shown.push(p) }) };
+    const visualizer = made.createVisualizer({ sampleRate: 48000 }, canvas, { width: 400, height: 300 });
+    visualizer.loadPreset({ name: 'a' }, 0);
+    assert.deepEqual(blanks, ['the visuals are still starting'], 'not a black picture meanwhile');
+    for (let i = 0; i < 4; i++) {
+      await new Promise((resolve) => setImmediate(resolve));
+      later.splice(0).forEach((f) => f());
+    }
+    await new Promise((resolve) => setImmediate(resolve));
+    assert.deepEqual(waits, [10000, 20000, 40000, 60000, 60000]);
+    assert.deepEqual(worker.sent('load').map((m) => m.preset), [{ name: 'a' }], 'the worker that answers draws the preset asked for');
+    worker.answer({ type: 'ready', renderer: 'llvmpipe', setup_ms: 20 });
+    worker.answer({ type: 'loaded', id: worker.sent('load')[0].id, ms: 5 });
+    visualizer.render();
+    worker.answer({ type: 'frame', picture: picture() });
+    assert.equal(shown.length, 1);
+    assert.equal(blanks.at(-1), null, 'its first picture ends the stand-in');
+  });
+
   it('probes a preset\'s cost on software drawing only', () => {
     const v = worker_visuals();
     v.visualizer.loadPreset({ name: 'on a card' }, 0);
@@ -383,13 +413,15 @@ describe('starting the visuals worker', () => {
     ];
     for (const [message, can] of cases) {
       const worker = fake_worker();
-      const started = start_visuals_worker('/w.js', { make_worker: () => worker });
+      const started = start_visuals_worker('/w.js', { make_worker: () => worker, silent: () => assert.fail('it answered') });
       worker.answer(message);
       assert.equal(await started, can ? worker : null);
       assert.equal(worker.ended, !can);
     }
     const silent = fake_worker();
-    assert.equal(await start_visuals_worker('/w.js', { make_worker: () => silent, wait_ms: 5 }), null);
+    let told = 0;
+    assert.equal(await start_visuals_worker('/w.js', { make_worker: () => silent, wait_ms: 5, silent: () => told++ }), null);
+    assert.equal(told, 1, 'silence is told apart from a worker that cannot draw');
     assert.equal(await start_visuals_worker('/w.js', { make_worker: () => { throw new Error('no workers'); } }), null);
   });
 });
