@@ -220,6 +220,9 @@ describe('the page\'s frames', () => {
     const view = await first_start_page({ backdrop: 'aurora' });
     const { page } = view;
     try {
+      // The visuals window's first picture is on its way (on a loaded
+      // machine it may start late); the count's first second sees it built.
+      await page.waitForFunction(() => window.__vis_frames > 0);
       await page.evaluate(COUNT_FRAMES);
       await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
       assert.deepEqual(await frames_over(page, 10000), { frames: 0, vis: 0, pending: 0 }, 'stopped, nothing moves');
