@@ -7,12 +7,25 @@ import { toast_if_recent } from '../back-end/button-feedback.js';
 const NOTICE_HIDE_MS = { ok: 2500, warn: 7000 };
 const NO_TOAST_PREFIXES = ['Playing ', 'Enqueued ', 'Added '];
 
+// A user's own answer stays readable this long before a notice nobody
+// asked for (the page's own news) may take its place.
+const ASIDE_AFTER_MS = 2500;
+
 let status_timer = null;
 let notice_timer = null;
+let just_said = false;
+let just_said_timer = null;
+let aside = null;
 
 export function show_status(text, ms = 5000, toast = true) {
   const line = document.getElementById('st');
   const shown = String(text ?? '');
+  just_said = true;
+  clearTimeout(just_said_timer);
+  just_said_timer = setTimeout(() => {
+    just_said = false;
+    show_aside_when_free();
+  }, ASIDE_AFTER_MS);
   if (line) {
     line.textContent = shown;
     line.title = shown;
@@ -37,6 +50,7 @@ export function show_notice(text, kind = 'ok') {
     box.addEventListener('click', () => {
       clearTimeout(notice_timer);
       box.className = '';
+      show_aside_when_free();
     });
     document.body.appendChild(box);
   }
@@ -44,7 +58,35 @@ export function show_notice(text, kind = 'ok') {
   box.className = `on ${kind}`;
   clearTimeout(notice_timer);
   const hide = NOTICE_HIDE_MS[kind];
-  if (hide) notice_timer = setTimeout(() => { box.className = ''; }, hide);
+  if (hide) {
+    notice_timer = setTimeout(() => {
+      box.className = '';
+      show_aside_when_free();
+    }, hide);
+  }
+}
+
+// A notice the user did not ask for: it waits while another notice shows or
+// the status line has just answered the user, so it never covers that answer.
+// It is dropped if `still()` no longer holds when its turn comes; a newer one
+// takes the place of one still waiting.
+export function show_notice_aside(text, kind = 'warn', still = () => true) {
+  aside = { text, kind, still };
+  show_aside_when_free();
+}
+
+function show_aside_when_free() {
+  if (!aside) return;
+  if (!aside.still()) {
+    aside = null;
+    return;
+  }
+  // The notice as it hides, or the status line's answer as it grows old,
+  // calls back here.
+  if (just_said || document.getElementById('vel-notice')?.className.startsWith('on')) return;
+  const { text, kind } = aside;
+  aside = null;
+  show_notice(text, kind);
 }
 
 // Any script error or unhandled rejection on the page shows on the status line.

@@ -12,7 +12,7 @@ import { page_clock } from '../frames/page-frames.js';
 import { ui_settings } from '../settings/settings.js';
 import { load_presets_aside } from './presets-aside.js';
 import { make_woken_poll } from '../back-end/polls.js';
-import { show_notice } from '../top-bar/messages.js';
+import { show_notice_aside } from '../top-bar/messages.js';
 
 // The preset packs, read by the worker the build names (build.mjs).
 export const load_preset_packs = () => load_presets_aside(globalThis.__VEL_PRESETS_WORKER__);
@@ -237,7 +237,7 @@ export function presets_stand_in(why) {
   stand_in_why = why;
   if (why && !was && performance.now() - told_at > TELL_AGAIN_MS) {
     told_at = performance.now();
-    show_notice(STAND_IN_NOTICE(why), 'warn');
+    show_notice_aside(STAND_IN_NOTICE(why), 'warn', () => stand_in_why !== null);
   }
   page_visuals?.window_rain();
 }
