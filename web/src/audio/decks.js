@@ -9,6 +9,11 @@ import { quietly } from './quietly.js';
 const CURVE_POINTS = 64;
 const MIN_FADE = 0.3;
 const GAPLESS_LEAD_MS = 15;
+// The old song's time can run ahead of its sound on a starved machine, and
+// read well short of its end once the next song is due: the start then waits
+// for the time it reads, at most this many times more.
+const GAPLESS_RECHECKS = 3;
+const GAPLESS_RECHECK_S = 0.1;
 const DROP_AFTER_FADE = 0.25;
 
 // Equal-power curves over 64 points; the fade-out starts from the gain the
@@ -58,6 +63,7 @@ export class Decks {
     this._old = null;
     this._old_timer = null;
     this._gap_timer = null;
+    this._gap_start = null;
     this._fading = false;
     this.all = [this._make_deck(mix), this._make_deck(mix)];
   }
@@ -101,8 +107,12 @@ export class Decks {
     audio.addEventListener('playing', () => is_current() && handlers.pass_on('playing'));
     audio.addEventListener('ended', () => {
       if (!heard()) return;
-      if (this._old === deck) this._drop_old();
-      else if (is_current()) handlers.ended();
+      if (this._old === deck) {
+        this._drop_old();
+        this._gap_start?.();
+      } else if (is_current()) {
+        handlers.ended();
+      }
     });
     audio.addEventListener('error', () => {
       if (is_current() && deck.url) handlers.failed();
@@ -184,6 +194,7 @@ export class Decks {
     if (this._gap_timer == null) return;
     this._env.clear_timeout(this._gap_timer);
     this._gap_timer = null;
+    this._gap_start = null;
     this._drop_old();
   }
 
@@ -205,14 +216,25 @@ export class Decks {
     quietly(() => deck.audio.load());
   }
 
-  // Starts the deck just before the old deck's song ends at `gap_end`; the old
-  // deck plays out its tail meanwhile and its own "ended" drops it.
+  // Starts the deck just before the old deck's song ends at `gap_end`, or as
+  // it ends if that comes first; the old deck plays out its tail meanwhile and
+  // its own "ended" drops it.
   play_after_gap(deck, gap_end) {
-    const wait = Math.max(0, gap_end - GAPLESS_LEAD_MS - this._env.now());
-    this._gap_timer = this._env.set_timeout(() => {
+    let checks = GAPLESS_RECHECKS;
+    this._gap_start = () => {
+      this._env.clear_timeout(this._gap_timer);
       this._gap_timer = null;
+      this._gap_start = null;
       quietly(() => deck.audio.play());
-    }, wait);
+    };
+    const start_before_end = (ms) => {
+      this._gap_timer = this._env.set_timeout(() => {
+        const left = this._old ? remaining(this._old) : 0;
+        if (left > GAPLESS_RECHECK_S && checks-- > 0) start_before_end(left * 1000 - GAPLESS_LEAD_MS);
+        else this._gap_start();
+      }, Math.max(0, ms));
+    };
+    start_before_end(gap_end - GAPLESS_LEAD_MS - this._env.now());
   }
 
   // Plays the current deck, from the start when `rewind_ended` is set and its

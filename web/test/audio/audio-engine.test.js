@@ -156,6 +156,37 @@ describe('gapless hand-over', () => {
     assert.equal(b.gain.gain.value, 1);
   });
 
+  // On a starved machine the old song's time ran ahead of its sound: read
+  // again when the next song was due, 4.8 s of it were left.
+  it('waits for the old song\'s end as its time reads when the next is due', async () => {
+    const { clock, engine } = rig({ xfade: 0, durations: { a: 10, b: 60 } });
+    play_through(engine, ['b']);
+    await engine.loadFromUrl('a', true);
+    const a = deck_of(engine, 'a');
+    clock.advance(8950);
+    const b = deck_of(engine, 'b');
+    assert.notEqual(b, a, 'handed over');
+    a.audio.t = 5.2 - (clock.now - 8950) / 1000;
+    clock.advance(1100);
+    assert.equal(b.audio.plays.length, 0, 'not over the old song\'s last 4.8 s');
+    clock.advance(3700);
+    assert.equal(b.audio.plays.length, 1);
+    near(b.audio.plays[0].at, 8950 + 4800 - 15, 2, 'next song start');
+
+  });
+
+  it('waits a bounded time for an old song whose time stands still', async () => {
+    const { clock, engine } = rig({ xfade: 0, durations: { a: 10, b: 60 } });
+    play_through(engine, ['b']);
+    await engine.loadFromUrl('a', true);
+    const a = deck_of(engine, 'a');
+    clock.advance(8950);
+    a.audio.stuck = true;
+    a.audio.t = 5;
+    clock.advance(3 * 5000 + 1200);
+    assert.equal(deck_of(engine, 'b').audio.plays.length, 1, 'started after at most three more waits');
+  });
+
   // Short songs and the last song of the list end normally.
   for (const [what, opts] of [
     ['a song of 3.9 s', { durations: { a: 3.9, b: 60 } }],
