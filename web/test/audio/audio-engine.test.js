@@ -131,6 +131,16 @@ describe('crossfade', () => {
   });
 });
 
+// Song a (10 s) played gapless toward b up to 8950 ms, just past its hand-over.
+async function past_gapless_hand_over() {
+  const r = rig({ xfade: 0, durations: { a: 10, b: 60 } });
+  play_through(r.engine, ['b']);
+  await r.engine.loadFromUrl('a', true);
+  const a = deck_of(r.engine, 'a');
+  r.clock.advance(8950);
+  return { ...r, a };
+}
+
 describe('gapless hand-over', () => {
   it('announces within the last 1.2 s and starts the next song 15 ms before the old one ends', async () => {
     const { clock, engine, ended_at } = rig({ xfade: 0, durations: { a: 10, b: 60 } });
@@ -159,28 +169,19 @@ describe('gapless hand-over', () => {
   // On a starved machine the old song's time ran ahead of its sound: read
   // again when the next song was due, 4.8 s of it were left.
   it('waits for the old song\'s end as its time reads when the next is due', async () => {
-    const { clock, engine } = rig({ xfade: 0, durations: { a: 10, b: 60 } });
-    play_through(engine, ['b']);
-    await engine.loadFromUrl('a', true);
-    const a = deck_of(engine, 'a');
-    clock.advance(8950);
+    const { clock, engine, a } = await past_gapless_hand_over();
     const b = deck_of(engine, 'b');
     assert.notEqual(b, a, 'handed over');
-    a.audio.t = 5.2 - (clock.now - 8950) / 1000;
+    a.audio.t = 5.2;
     clock.advance(1100);
     assert.equal(b.audio.plays.length, 0, 'not over the old song\'s last 4.8 s');
     clock.advance(3700);
     assert.equal(b.audio.plays.length, 1);
     near(b.audio.plays[0].at, 8950 + 4800 - 15, 2, 'next song start');
-
   });
 
   it('waits a bounded time for an old song whose time stands still', async () => {
-    const { clock, engine } = rig({ xfade: 0, durations: { a: 10, b: 60 } });
-    play_through(engine, ['b']);
-    await engine.loadFromUrl('a', true);
-    const a = deck_of(engine, 'a');
-    clock.advance(8950);
+    const { clock, engine, a } = await past_gapless_hand_over();
     a.audio.stuck = true;
     a.audio.t = 5;
     clock.advance(3 * 5000 + 1200);
